@@ -1,0 +1,3 @@
+#include "cube/engine/xhConsts.h"
+
+QString GetLocalizedText(const QString &, const QString &Text) { return Text; }

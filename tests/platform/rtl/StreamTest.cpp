@@ -1,0 +1,52 @@
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(MemoryStream, ReadWriteSeekAndShortReads) {
+  TMemoryStream S;
+  S.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(S.Size(), 6);
+  EXPECT_EQ(S.Position(), 6);
+  S.SetPosition(4);
+  char Buf[8] = {};
+  EXPECT_EQ(S.Read(Buf, 8), 2);
+  EXPECT_EQ(QByteArray(Buf, 2), "ef");
+  S.SetPosition(5);
+  EXPECT_THROW(S.ReadBuffer(Buf, 2), EReadError);
+  EXPECT_EQ(S.Seek(-2, TSeekOrigin::soEnd), 4);
+  S.SetSize(2);
+  EXPECT_EQ(S.Position(), 2);
+  EXPECT_EQ(S.ToBytes(), "ab");
+}
+
+TEST(MemoryStream, PositionsBeyondFourGigabytesAreNotTruncated) {
+  TMemoryStream S;
+  // Seeking is arithmetic only; no memory is taken for the far position.
+  EXPECT_EQ(S.Seek(int64_t(5) << 30, TSeekOrigin::soBeginning), int64_t(5) << 30);
+  EXPECT_EQ(S.Remaining(), -(int64_t(5) << 30));
+}
+
+TEST(FileStream, CreateWriteReopenAndErrors) {
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath(QStringLiteral("żółw.bin"));
+  {
+    TFileStream F(Name, fmCreate);
+    F.WriteBuffer("0123456789", 10);
+    F.SetSize(4);
+  }
+  TFileStream F(Name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(F.Size(), 4);
+  TMemoryStream M;
+  M.CopyFrom(F, 0);
+  EXPECT_EQ(M.ToBytes(), "0123");
+  try {
+    TFileStream Missing(Dir.filePath(QStringLiteral("missing")), fmOpenRead);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError &E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("missing"))) << E.what();
+  }
+  EXPECT_THROW(TFileStream(Dir.filePath(QStringLiteral("no/such/dir/x")), fmCreate), EFCreateError);
+}

@@ -1,0 +1,39 @@
+#include "platform/rtl/TextCompare.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+TEST(TextCompare, CaseInsensitiveAccentSensitive) {
+  struct Case { const char *A, *B; int Expected; };
+  const Case Cases[] = {
+      {"a", "A", 0},          {"Łódź", "łÓDŹ", 0}, {"a", "ą", -1},     {"ą", "b", -1},
+      {"z", "ż", -1},         {"ź", "ż", -1},      {". NULL", "a", -1}, {"", "a", -1},
+      {"abc", "abd", -1},     {"l", "ł", -1},      {"ł", "m", -1},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(QString::fromUtf8(C.A).toStdString() + " vs " + C.B);
+    const QString A = QString::fromUtf8(C.A), B = QString::fromUtf8(C.B);
+    EXPECT_EQ(WideCompareText(A, B), C.Expected);
+    EXPECT_EQ(WideCompareText(B, A), -C.Expected);
+    EXPECT_EQ(AnsiCompareText(A, B), C.Expected);
+  }
+}
+
+TEST(TextCompare, OrderIsTotalAndDeterministic) {
+  // Strings ICU calls equal (an ignorable control character) still get an order.
+  const QString A = QStringLiteral("ab"), B = QStringLiteral("a\u0001b");
+  EXPECT_NE(WideCompareText(A, B), 0);
+  EXPECT_EQ(WideCompareText(A, B), -WideCompareText(B, A));
+  QStringList L = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("ą"), QStringLiteral("A"),
+                   QStringLiteral("a"), QStringLiteral("-x"), QStringLiteral("10"), QStringLiteral("9")};
+  std::stable_sort(L.begin(), L.end(), [](const QString &X, const QString &Y) { return WideCompareText(X, Y) < 0; });
+  EXPECT_EQ(L.join(QLatin1Char(' ')), QStringLiteral("-x 10 9 A a ą b B"));
+}
+
+TEST(TextCompare, AsciiCompareTextFoldsOnlyAscii) {
+  EXPECT_EQ(CompareText(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
+  EXPECT_NE(CompareText(QStringLiteral("ą"), QStringLiteral("Ą")), 0);
+  EXPECT_TRUE(SameText(QStringLiteral("Kelmo"), QStringLiteral("KELMO")));
+  EXPECT_LT(CompareText(QStringLiteral("a"), QStringLiteral("ab")), 0);
+}
