@@ -1,0 +1,11 @@
+#pragma once
+// Wide-text case and trimming as the platform defines them: trimming removes
+// blanks and control characters (code units up to U+0020) at either end.
+
+#include <QString>
+
+QString WideUpperCase(const QString &S);
+QString WideLowerCase(const QString &S);
+QString WideTrim(const QString &S);
+QString WideTrimLeft(const QString &S);
+QString WideTrimRight(const QString &S);
