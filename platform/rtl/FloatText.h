@@ -13,6 +13,9 @@
 // starts more than 4 places after the decimal point; "NAN", "INF", "-INF".
 QString FloatToStr(double Value);
 QString FloatToStr(double Value, const TFormatSettings &Settings);
+// The same general format with Precision (1..17) significant digits; scientific
+// when the number needs more than Precision integer digits.
+QString FloatToStrGeneral(double Value, int Precision, const TFormatSettings &Settings);
 
 // Reads an optionally signed decimal number with the settings' decimal separator
 // and an optional exponent; blanks around it are allowed, thousands separators
