@@ -19,6 +19,10 @@ struct TTimeStamp {
 };
 
 TTimeStamp ToTimeStamp(TDateTime Value) {
+  // Values far outside the calendar (or NaN) decode as "no date" instead of
+  // overflowing the millisecond count.
+  if (!(std::fabs(Value) < 1e8))
+    return {0, 0};
   const int64_t MSecs = static_cast<int64_t>(std::nearbyint(Value * MSecsPerDay));
   return {DateDelta + MSecs / MSecsPerDayInt, std::abs(MSecs) % MSecsPerDayInt};
 }
