@@ -302,10 +302,11 @@ private:
       const double V = A.AsDouble();
       switch (Type) {
       case u'e':
-        return std::isfinite(V) ? ExponentText(V, Prec < 0 ? FloatDisplayPrecision : std::clamp<int>(int(Prec), 1, FloatDisplayPrecision), FSettings)
+        // Digits past the 17 a double holds print as zeros.
+        return std::isfinite(V) ? ExponentText(V, Prec < 0 ? FloatDisplayPrecision : std::clamp<int>(int(Prec), 1, MaxDecimals), FSettings)
                                 : FloatToStr(V, FSettings);
       case u'g':
-        return FloatToStrGeneral(V, Prec < 0 ? FloatDisplayPrecision : std::clamp<int>(int(Prec), 1, FloatDisplayPrecision), FSettings);
+        return FloatToStrGeneral(V, Prec < 0 ? FloatDisplayPrecision : std::clamp<int>(int(Prec), 1, 17), FSettings);
       case u'm':
         return CurrencyText(V, Prec < 0 ? FSettings.CurrencyDecimals : std::min<int>(int(Prec), MaxDecimals), FSettings);
       default:
