@@ -24,6 +24,32 @@ void ShortestDigits(double Abs, TFloatDecimal &D) {
   D.Count = N;
 }
 
+// Keeps Keep significant digits (none when Keep <= 0), rounding half away from zero.
+void RoundAt(TFloatDecimal &D, int Keep) {
+  if (Keep < 0 || D.Count == 0) {
+    D.Count = 0;
+    return;
+  }
+  if (Keep >= D.Count)
+    return;
+  const bool Up = D.Digits[Keep] >= '5';
+  D.Count = Keep;
+  if (!Up)
+    return;
+  int I = Keep - 1;
+  while (I >= 0 && D.Digits[I] == '9')
+    --I;
+  if (I < 0) {
+    // 999.5 -> 1000, and 0.5 kept to no digits -> 1
+    D.Digits[0] = '1';
+    D.Count = 1;
+    ++D.Exponent;
+  } else {
+    ++D.Digits[I];
+    D.Count = I + 1;
+  }
+}
+
 } // namespace
 
 TFloatDecimal FloatToDecimal(double Value, int Precision, int Decimals) {
@@ -43,30 +69,11 @@ TFloatDecimal FloatToDecimal(double Value, int Precision, int Decimals) {
   }
   ShortestDigits(std::fabs(Value), D);
   Precision = std::clamp(Precision, 1, 17);
-  // Digits to keep: limited by the precision and by the decimals (the latter as a
-  // 64-bit sum so a huge Decimals cannot overflow).
-  const int64_t ByDecimals = int64_t(D.Exponent) + Decimals;
-  const int Keep = int(std::min<int64_t>(Precision, ByDecimals));
-  if (Keep < 0) {
-    D.Count = 0;
-  } else if (Keep < D.Count) {
-    const bool Up = D.Digits[Keep] >= '5';
-    D.Count = Keep;
-    if (Up) {
-      int I = Keep - 1;
-      while (I >= 0 && D.Digits[I] == '9')
-        --I;
-      if (I < 0) {
-        // 999.5 -> 1000, and 0.5 kept to no digits -> 1
-        D.Digits[0] = '1';
-        D.Count = 1;
-        ++D.Exponent;
-      } else {
-        ++D.Digits[I];
-        D.Count = I + 1;
-      }
-    }
-  }
+  // First the digits the user sees (FloatToStr's 15), then the caller's limit, so
+  // that 1.005 (shown as 1,005) rounds to 1,01 at two decimals.
+  RoundAt(D, std::max(Precision, FloatDisplayPrecision));
+  // The decimals' limit as a 64-bit sum so a huge Decimals cannot overflow.
+  RoundAt(D, int(std::clamp<int64_t>(int64_t(D.Exponent) + Decimals, -1, Precision)));
   while (D.Count > 0 && D.Digits[D.Count - 1] == '0')
     --D.Count;
   D.Digits[D.Count] = 0;

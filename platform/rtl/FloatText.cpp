@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatDecimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,10 +12,6 @@ namespace {
 
 bool IsBlank(QChar C) { return C == QLatin1Char(' ') || C == QLatin1Char('\t'); }
 
-// Exponents of the form the general format switches to scientific notation at.
-bool NeedsScientific(const TFloatDecimal &D) {
-  return D.Exponent > FloatDisplayPrecision || D.Exponent < -3;
-}
 
 // Rough decimal magnitude of a checked number text ("123.4e5" -> 8, "0.001" -> -2):
 // tells an overflow from an underflow when the conversion is out of range.
@@ -53,7 +50,11 @@ int64_t TextMagnitude(const char *Buf, int N) {
 QString FloatToStr(double Value) { return FloatToStr(Value, FormatSettings()); }
 
 QString FloatToStr(double Value, const TFormatSettings &Settings) {
-  const TFloatDecimal D = FloatToDecimal(Value, FloatDisplayPrecision);
+  return FloatToStrGeneral(Value, FloatDisplayPrecision, Settings);
+}
+
+QString FloatToStrGeneral(double Value, int Precision, const TFormatSettings &Settings) {
+  const TFloatDecimal D = FloatToDecimal(Value, Precision);
   switch (D.Kind) {
   case TFloatDecimal::TKind::NaN:
     return QStringLiteral("NAN");
@@ -70,7 +71,7 @@ QString FloatToStr(double Value, const TFormatSettings &Settings) {
   R.reserve(D.Count + 8);
   if (D.Negative)
     R += QLatin1Char('-');
-  if (NeedsScientific(D)) {
+  if (D.Exponent > std::max(Precision, 1) || D.Exponent < -3) {
     R += QLatin1Char(D.Digits[0]);
     if (D.Count > 1) {
       R += Settings.DecimalSeparator;
@@ -190,13 +191,8 @@ double StrToFloatDef(const QString &S, double Default, const TFormatSettings &Se
   return TryStrToFloat(S, V, Settings) ? V : Default;
 }
 
-QString IntToStr(int Value) { return QString::number(Value); }
-QString IntToStr(int64_t Value) { return QString::number(qint64(Value)); }
-
-QString IntToHex(int Value, int Digits) { return IntToHex(int64_t(uint32_t(Value)), Digits); }
-
-QString IntToHex(int64_t Value, int Digits) {
-  QString R = QString::number(quint64(Value), 16).toUpper();
+QString IntToHex(uint64_t Bits, int Digits) {
+  QString R = QString::number(quint64(Bits), 16).toUpper();
   if (R.size() < Digits)
     R.prepend(QString(Digits - R.size(), QLatin1Char('0')));
   return R;
