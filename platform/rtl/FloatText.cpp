@@ -191,13 +191,8 @@ double StrToFloatDef(const QString &S, double Default, const TFormatSettings &Se
   return TryStrToFloat(S, V, Settings) ? V : Default;
 }
 
-QString IntToStr(int Value) { return QString::number(Value); }
-QString IntToStr(int64_t Value) { return QString::number(qint64(Value)); }
-
-QString IntToHex(int Value, int Digits) { return IntToHex(int64_t(uint32_t(Value)), Digits); }
-
-QString IntToHex(int64_t Value, int Digits) {
-  QString R = QString::number(quint64(Value), 16).toUpper();
+QString IntToHex(uint64_t Bits, int Digits) {
+  QString R = QString::number(quint64(Bits), 16).toUpper();
   if (R.size() < Digits)
     R.prepend(QString(Digits - R.size(), QLatin1Char('0')));
   return R;

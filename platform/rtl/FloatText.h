@@ -6,7 +6,9 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <QString>
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 // General format: up to 15 significant digits, no trailing zeros; scientific
 // ("1E15", "1,5E-7") when the number needs more than 15 integer digits or
@@ -28,12 +30,26 @@ double StrToFloat(const QString &S, const TFormatSettings &Settings);
 double StrToFloatDef(const QString &S, double Default);
 double StrToFloatDef(const QString &S, double Default, const TFormatSettings &Settings);
 
-QString IntToStr(int Value);
-QString IntToStr(int64_t Value);
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+QString IntToStr(T Value) {
+  if constexpr (std::is_signed_v<T>)
+    return QString::number(qint64(Value));
+  else
+    return QString::number(quint64(Value));
+}
+
 // Upper-case hexadecimal of at least Digits digits; negative numbers as their
-// two's complement of the argument's width.
-QString IntToHex(int Value, int Digits);
-QString IntToHex(int64_t Value, int Digits);
+// two's complement of the argument's width (32 or 64 bits).
+QString IntToHex(uint64_t Bits, int Digits);
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+QString IntToHex(T Value, int Digits) {
+  if constexpr (sizeof(T) <= 4)
+    return IntToHex(uint64_t(uint32_t(Value)), Digits);
+  else
+    return IntToHex(uint64_t(Value), Digits);
+}
 
 // Decimal, or hexadecimal after "$" or "0x"; optional sign; leading blanks allowed.
 // Out-of-range values fail. The raising forms throw EConvertError

@@ -393,8 +393,6 @@ Variant::~Variant() {
     delete FArr;
 }
 
-TVarType Variant::Type() const noexcept { return FType; }
-
 QString Variant::AsString() const {
   if (FType == varNull)
     RaiseCast(varNull, varString);

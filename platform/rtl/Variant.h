@@ -100,7 +100,7 @@ public:
   ~Variant();
 
   // The type code; varArray | element type for arrays.
-  TVarType Type() const noexcept;
+  TVarType Type() const noexcept { return FType; }
 
   // Conversions by the rules above.
   QString AsString() const;

@@ -117,6 +117,9 @@ TEST(IntText, IntToStrAndIntToHex) {
   EXPECT_EQ(IntToHex(0x1ABCD, 2), QStringLiteral("1ABCD"));
   EXPECT_EQ(IntToHex(-1, 2), QStringLiteral("FFFFFFFF"));
   EXPECT_EQ(IntToHex(int64_t(-1), 2), QStringLiteral("FFFFFFFFFFFFFFFF"));
+  EXPECT_EQ(IntToHex(-1LL, 2), QStringLiteral("FFFFFFFFFFFFFFFF"));
+  EXPECT_EQ(IntToStr(-5LL), QStringLiteral("-5"));
+  EXPECT_EQ(IntToStr(std::numeric_limits<uint64_t>::max()), QStringLiteral("18446744073709551615"));
 }
 
 TEST(IntText, StrToIntFamily) {
