@@ -20,6 +20,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
+#include "platform/data/RowStore.h"
 
 #include <memory>
 #include <vector>
@@ -171,7 +172,7 @@ private:
   void DefineFields(const st_mysql_field *Fields, unsigned Count);
   void FetchAll(struct st_mysql_res *Result);
   bool IsAccepted(int64_t Row);
-  const uint8_t *RowData(int64_t Row) const { return FRows.data() + size_t(Row) * FRowSize; }
+  const uint8_t *RowData(int64_t Row) const { return FStore.Row(Row); }
   int64_t BufferRow(const uint8_t *Buffer) const;
 
   TMySQLConnection *FConnection = nullptr;
@@ -181,12 +182,11 @@ private:
   bool FCursorOpen = false;
   int64_t FCurrent = -1;
 
-  // The row store: per row a null bitmap, then one 8-byte slot per column
-  // (the value, or the offset of [uint32 length][bytes] in FHeap).
+  // The rows: per row a null bitmap, then one 8-byte slot per column (the
+  // value, or the address of a [uint32 length][bytes] value in the store).
   std::vector<TColumn> FColumns;
   size_t FRowSize = 0;
   size_t FNullBytes = 0;
   int64_t FRowCount = 0;
-  std::vector<uint8_t> FRows;
-  std::vector<char> FHeap;
+  TRowStore FStore;
 };
