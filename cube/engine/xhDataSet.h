@@ -21,6 +21,10 @@
 
 class TxhMemoDataSet : public TDataSet {
   Q_OBJECT
+  Q_PROPERTY(int Capacity READ Capacity WRITE SetCapacity)
+  Q_PROPERTY(int IncCapacity READ IncCapacity WRITE SetIncCapacity)
+  Q_CLASSINFO("default:Capacity", "0")
+  Q_CLASSINFO("default:IncCapacity", "0")
 
 public:
   explicit TxhMemoDataSet(TComponent *AOwner = nullptr);

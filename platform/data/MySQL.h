@@ -43,6 +43,16 @@ class TMySQLQuery;
 
 class TMySQLConnection : public TComponent {
   Q_OBJECT
+  Q_PROPERTY(QString HostName MEMBER HostName)
+  Q_PROPERTY(int Port MEMBER Port)
+  Q_PROPERTY(QString UserName MEMBER UserName)
+  Q_PROPERTY(QString Password MEMBER Password)
+  Q_PROPERTY(QString DatabaseName MEMBER DatabaseName)
+  Q_PROPERTY(QString UnixSocket MEMBER UnixSocket)
+  Q_PROPERTY(QString CharacterSet MEMBER CharacterSet)
+  Q_PROPERTY(bool Connected READ Connected WRITE SetConnected STORED false)
+  Q_CLASSINFO("default:Port", "0")
+  Q_CLASSINFO("default:CharacterSet", "cp1250")
 
 public:
   explicit TMySQLConnection(TComponent *AOwner = nullptr);
@@ -109,6 +119,7 @@ private:
 // browsed; ExecSQL runs a statement without rows.
 class TMySQLQuery : public TDataSet {
   Q_OBJECT
+  Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
 
 public:
   explicit TMySQLQuery(TComponent *AOwner = nullptr);
