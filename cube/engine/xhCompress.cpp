@@ -47,39 +47,37 @@ inline void CopyMatch(uint8_t *Dst, int64_t Dist, int Len) {
   }
 }
 
-// Number of equal leading bytes of two 18-byte strings whose first bytes are
-// equal (1..18), and the sign of the first difference (0 when all are equal).
-inline int MatchBytes(const uint8_t *Key, const uint8_t *Node, int &Cmp) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (int Off = 1; Off < 17; Off += 8) {
-      const uint64_t X = Load64(Key + Off) ^ Load64(Node + Off);
-      if (X) {
-        const int I = Off + (std::countr_zero(X) >> 3);
-        Cmp = int(Key[I]) - int(Node[I]);
-        return I;
-      }
-    }
-    Cmp = int(Key[17]) - int(Node[17]);
-    return Cmp ? 17 : F;
-  } else {
-    for (int I = 1; I < F; ++I)
-      if ((Cmp = int(Key[I]) - int(Node[I])) != 0)
-        return I;
-    Cmp = 0;
-    return F;
-  }
+// Eight bytes from P as one number that orders like the bytes.
+inline uint64_t Ordered64(const uint8_t *P) {
+  const uint64_t V = Load64(P);
+  if constexpr (std::endian::native == std::endian::little)
+    return __builtin_bswap64(V);
+  else
+    return V;
 }
 
 } // namespace
 
 // The ring with its mirror of the first F - 1 bytes (so an 18-byte string read
-// at any position stays inside), then the trees: left children, right children
-// with one root per first byte at N + 1 + byte, and parents.
+// at any position stays inside), then the trees: per position its two children
+// (nodes N + 1 + byte are the roots, which use the right link only) and its
+// parent. A node also keeps bytes 1..8 of its string, so that most steps of a
+// search decide without touching the ring; a string never changes while its
+// node is in a tree (the ring is only written at the oldest position, after its
+// node has left). 16-bit links keep a node in 16 bytes.
 struct TCompressInfo::TWorkBlock {
+  struct alignas(16) TNode {
+    uint64_t Prefix;
+    uint16_t Son[2]; // left, right
+  };
   uint8_t Ring[N + F - 1];
-  int32_t LSon[N + 1];
-  int32_t RSon[N + 257];
-  int32_t Dad[N + 1];
+  TNode Node[N + 257];
+  uint16_t Dad[N + 1];
+
+  uint16_t &LSon(int P) { return Node[P].Son[0]; }
+  uint16_t &RSon(int P) { return Node[P].Son[1]; }
+  // Left link in bits 0..15, right link in 16..31 (one load).
+  uint32_t Links(int P) const { return uint32_t(Node[P].Son[0]) | uint32_t(Node[P].Son[1]) << 16; }
 };
 
 TCompressInfo::TCompressInfo(TStream &Source, TStream &Dest) : FSource(Source), FDest(Dest) {}
@@ -131,51 +129,62 @@ void TCompressInfo::FlushOutput() {
 
 void TCompressInfo::InsertNode(int R) {
   TWorkBlock &W = *FWork;
-  const uint8_t *Key = W.Ring + R;
+  const uint8_t *const Key = W.Ring + R;
+  const uint64_t KeyPrefix = Ordered64(Key + 1);
+  W.Node[R] = {KeyPrefix, {Nil, Nil}};
   int P = N + 1 + Key[0];
-  int Cmp = 1;
-  W.RSon[R] = W.LSon[R] = Nil;
-  FMatchLength = 0;
-  FSteps = 0;
+  int Dir = 1; // the tree hangs from the root's right link
+  int MatchLength = 0, MatchPosition = FMatchPosition, Steps = 0;
+  // Both links of a node are read with it, so the comparison selects the next
+  // node without a further dependent load.
+  uint32_t Links = W.Links(P);
   for (;;) {
-    if (Cmp >= 0) {
-      if (W.RSon[P] == Nil) {
-        W.RSon[P] = R;
-        W.Dad[R] = P;
-        break;
-      }
-      P = W.RSon[P];
-    } else {
-      if (W.LSon[P] == Nil) {
-        W.LSon[P] = R;
-        W.Dad[R] = P;
-        break;
-      }
-      P = W.LSon[P];
+    const int Next = int(Links >> (16 * Dir)) & 0xFFFF;
+    if (Next == Nil) {
+      W.Node[P].Son[Dir] = uint16_t(R);
+      W.Dad[R] = uint16_t(P);
+      break;
     }
-    ++FSteps;
-    const int I = MatchBytes(Key, W.Ring + P, Cmp);
-    if (I > FMatchLength) {
-      FMatchPosition = P;
-      FMatchLength = I;
-      if (I >= F) {
-        // Same 18 bytes: R takes P's place, P leaves the tree.
-        W.Dad[R] = W.Dad[P];
-        W.LSon[R] = W.LSon[P];
-        W.RSon[R] = W.RSon[P];
-        W.Dad[W.LSon[P]] = R;
-        W.Dad[W.RSon[P]] = R;
-        if (W.RSon[W.Dad[P]] == P)
-          W.RSon[W.Dad[P]] = R;
-        else
-          W.LSon[W.Dad[P]] = R;
-        W.Dad[P] = Nil;
-        break;
-      }
+    P = Next;
+    ++Steps;
+    Links = W.Links(P);
+    // Equal leading bytes (the first byte is that of the whole tree) and the
+    // side of the first difference; equal strings go right.
+    int I;
+    const uint64_t NodePrefix = W.Node[P].Prefix;
+    if (KeyPrefix != NodePrefix) {
+      I = 1 + (std::countl_zero(KeyPrefix ^ NodePrefix) >> 3);
+      Dir = KeyPrefix > NodePrefix;
+    } else {
+      // Bytes 1..8 are equal: compare byte 9, then bytes 10..17 at once.
+      const uint64_t A = Ordered64(Key + 10), B = Ordered64(W.Ring + P + 10);
+      const uint8_t K9 = Key[9], N9 = W.Ring[P + 9];
+      I = K9 != N9 ? 9 : A == B ? F : 10 + (std::countl_zero(A ^ B) >> 3);
+      Dir = K9 != N9 ? K9 > N9 : A >= B;
+    }
+    MatchPosition = I > MatchLength ? P : MatchPosition;
+    MatchLength = I > MatchLength ? I : MatchLength;
+    if (I >= F) {
+      // Same 18 bytes: R takes P's place, P leaves the tree.
+      const int Parent = W.Dad[P];
+      W.Dad[R] = uint16_t(Parent);
+      W.Node[R].Son[0] = W.LSon(P);
+      W.Node[R].Son[1] = W.RSon(P);
+      W.Dad[W.LSon(P)] = uint16_t(R);
+      W.Dad[W.RSon(P)] = uint16_t(R);
+      if (W.RSon(Parent) == P)
+        W.RSon(Parent) = uint16_t(R);
+      else
+        W.LSon(Parent) = uint16_t(R);
+      W.Dad[P] = Nil;
+      break;
     }
   }
+  FMatchLength = MatchLength;
+  FMatchPosition = MatchPosition;
+  FSteps = Steps;
   // Long searches mean a degenerate tree (runs of one byte): lift R to the top.
-  if (FSteps >= 30)
+  if (Steps >= 30)
     Splay(R);
 }
 
@@ -184,24 +193,24 @@ void TCompressInfo::Rotate(int X) {
   TWorkBlock &W = *FWork;
   const int P = W.Dad[X];
   const int G = W.Dad[P];
-  if (W.LSon[P] == X) {
-    const int B = W.RSon[X];
-    W.LSon[P] = B;
+  if (W.LSon(P) == X) {
+    const int B = W.RSon(X);
+    W.LSon(P) = B;
     W.Dad[B] = P;
-    W.RSon[X] = P;
+    W.RSon(X) = P;
   } else {
-    const int B = W.LSon[X];
-    W.RSon[P] = B;
+    const int B = W.LSon(X);
+    W.RSon(P) = B;
     W.Dad[B] = P;
-    W.LSon[X] = P;
+    W.LSon(X) = P;
   }
   W.Dad[P] = X;
   W.Dad[X] = G;
   // A root (index above N) holds its tree in its right link only.
-  if (W.RSon[G] == P)
-    W.RSon[G] = X;
+  if (W.RSon(G) == P)
+    W.RSon(G) = X;
   else
-    W.LSon[G] = X;
+    W.LSon(G) = X;
 }
 
 void TCompressInfo::Splay(int X) {
@@ -215,7 +224,7 @@ void TCompressInfo::Splay(int X) {
       Rotate(X);
       return;
     }
-    if ((W.LSon[P] == X) == (W.LSon[G] == P)) {
+    if ((W.LSon(P) == X) == (W.LSon(G) == P)) {
       Rotate(P); // zig-zig
       Rotate(X);
     } else {
@@ -230,29 +239,29 @@ void TCompressInfo::DeleteNode(int P) {
   if (W.Dad[P] == Nil)
     return;
   int Q;
-  if (W.RSon[P] == Nil)
-    Q = W.LSon[P];
-  else if (W.LSon[P] == Nil)
-    Q = W.RSon[P];
+  if (W.RSon(P) == Nil)
+    Q = W.LSon(P);
+  else if (W.LSon(P) == Nil)
+    Q = W.RSon(P);
   else {
-    Q = W.LSon[P];
-    if (W.RSon[Q] != Nil) {
+    Q = W.LSon(P);
+    if (W.RSon(Q) != Nil) {
       do
-        Q = W.RSon[Q];
-      while (W.RSon[Q] != Nil);
-      W.RSon[W.Dad[Q]] = W.LSon[Q];
-      W.Dad[W.LSon[Q]] = W.Dad[Q];
-      W.LSon[Q] = W.LSon[P];
-      W.Dad[W.LSon[P]] = Q;
+        Q = W.RSon(Q);
+      while (W.RSon(Q) != Nil);
+      W.RSon(W.Dad[Q]) = W.LSon(Q);
+      W.Dad[W.LSon(Q)] = W.Dad[Q];
+      W.LSon(Q) = W.LSon(P);
+      W.Dad[W.LSon(P)] = Q;
     }
-    W.RSon[Q] = W.RSon[P];
-    W.Dad[W.RSon[P]] = Q;
+    W.RSon(Q) = W.RSon(P);
+    W.Dad[W.RSon(P)] = Q;
   }
   W.Dad[Q] = W.Dad[P];
-  if (W.RSon[W.Dad[P]] == P)
-    W.RSon[W.Dad[P]] = Q;
+  if (W.RSon(W.Dad[P]) == P)
+    W.RSon(W.Dad[P]) = Q;
   else
-    W.LSon[W.Dad[P]] = Q;
+    W.LSon(W.Dad[P]) = Q;
   W.Dad[P] = Nil;
 }
 
@@ -262,7 +271,7 @@ void TCompressInfo::Compress() {
   FWork = std::make_unique<TWorkBlock>(); // zeroed ring
   TWorkBlock &W = *FWork;
   for (int I = N + 1; I <= N + 256; ++I)
-    W.RSon[I] = Nil;
+    W.RSon(I) = Nil;
   for (int I = 0; I <= N; ++I)
     W.Dad[I] = Nil;
   FCodeBuf[0] = 0;
