@@ -2,10 +2,12 @@
 
 #include "platform/gui/ImageList.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +36,7 @@ public:
     Label.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator);
     Label.icon = QIcon();
     Label.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Label.textElideMode = Qt::ElideNone;
     FView.style()->drawControl(QStyle::CE_ItemViewItem, &Label, Painter, &FView);
   }
 
@@ -258,7 +261,8 @@ TCustomTreeView::TNodeParts TCustomTreeView::NodeParts(const TTreeNode &Node, co
   if (Node.StateIndex() > 0)
     Place(FStateImages, Node.StateIndex(), Parts.StateIcon);
   Place(FImages, Node.ImageIndex(), Parts.Icon);
-  const int TextWidth = fontMetrics().horizontalAdvance(Node.Text());
+  // Rounded up: the painter's layout may need a fraction more than whole pixels.
+  const int TextWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(Node.Text()))) + 1;
   Parts.Label = QRect(X, ItemRect.top(), TextWidth + 2 * LabelPadding, ItemRect.height());
   return Parts;
 }
