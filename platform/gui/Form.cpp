@@ -23,7 +23,10 @@ void TForm::accept() { SetModalResult(mrOk); }
 
 void TForm::reject() { SetModalResult(mrCancel); }
 
-void TForm::done(int Result) { SetModalResult(static_cast<TModalResult>(Result)); }
+void TForm::done(int Result) {
+  FModalResult = static_cast<TModalResult>(Result);
+  QDialog::done(Result);
+}
 
 bool TForm::event(QEvent *Event) {
   if (Event->type() == TMessageEvent::EventType()) {

@@ -25,6 +25,7 @@ public:
   // window) become mrOk/mrCancel.
   void accept() override;
   void reject() override;
+  // Hides the form with Result as its modal result, as QDialog does.
   void done(int Result) override;
 
 protected:
