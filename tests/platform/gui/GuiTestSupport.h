@@ -16,18 +16,25 @@
 
 namespace GuiTest {
 
-// The application object; QT_QPA_PLATFORM defaults to offscreen. It lives
-// until the process ends, as the widgets of a test binary may.
+// The application object; QT_QPA_PLATFORM defaults to offscreen.
 inline QApplication &App() {
-  static QApplication *Instance = [] {
+  if (!QApplication::instance()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int Argc = 1;
     static char Name[] = "kelmo-test";
     static char *Argv[] = {Name, nullptr};
-    return new QApplication(Argc, Argv);
-  }();
-  return *Instance;
+    new QApplication(Argc, Argv);
+  }
+  return *qApp;
 }
+
+// Deletes the application after the last test, while the test binary is still in main().
+class AppEnvironment : public ::testing::Environment {
+public:
+  void TearDown() override { delete QCoreApplication::instance(); }
+};
+
+inline ::testing::Environment *const AppEnvironmentInstance = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Fixture base for widget tests.
 class Fixture : public ::testing::Test {
