@@ -293,10 +293,27 @@ void TBaseArray::LoadFromStream(TStream &Stream) {
 TIntegerArray::TIntegerArray() : TBaseArray(4) {}
 TIntegerArray::TIntegerArray(TCreateSize Size) : TBaseArray(Size, 4) {}
 
+// The shared binary search, written so the narrowing compiles to conditional
+// moves: member lookups of the fact reader run through here once per row.
 bool TIntegerArray::Find(int32_t Value, int32_t &Index) const {
   const int32_t *L = List();
-  return BinaryFind(FCount, FDuplicates == dupAccept, Index,
-                    [L, Value](int32_t I) { return L[I] < Value ? -1 : int(L[I] > Value); });
+  int32_t Lo = 0, Hi = FCount - 1;
+  while (Lo <= Hi) {
+    int32_t Mid = int32_t((uint32_t(Lo) + uint32_t(Hi)) >> 1);
+    const int32_t Item = L[Mid];
+    if (Item == Value) [[unlikely]] {
+      if (FDuplicates == dupAccept)
+        while (Mid > 0 && L[Mid - 1] == Value)
+          --Mid;
+      Index = Mid;
+      return true;
+    }
+    const int32_t Below = -int32_t(Item < Value); // all ones when the item is below Value
+    Lo = ((Mid + 1) & Below) | (Lo & ~Below);
+    Hi = (Hi & Below) | ((Mid - 1) & ~Below);
+  }
+  Index = Lo;
+  return false;
 }
 
 int32_t TIntegerArray::Add(int32_t Value) {

@@ -405,8 +405,10 @@ public:
 };
 
 // Strings with a parallel array of untyped object pointers (not owned).
-// The items are QString objects kept in their own storage; the raw block of
-// the base stays unused. Common part of TStringArray and TWideStringArray.
+// Common part of TStringArray and TWideStringArray. The raw block holds one
+// 4-byte slot per item: 0 for an empty string, else the 1-based number of a
+// QString in the array's string store. Inserts, deletes and sorting move the
+// slots, never the strings, and a zero-filled slot reads as an empty string.
 class TCustomStringArray : public TBaseArray {
 public:
   ~TCustomStringArray() override;
@@ -414,9 +416,9 @@ public:
   int32_t Add(const QString &S);
   bool Find(const QString &S, int32_t &Index) const;
   void Insert(int32_t Index, const QString &S);
-  const QString &Strings(int32_t Index) const {
+  QString Strings(int32_t Index) const {
     CheckItemIndex(Index);
-    return FStrings[Index];
+    return At(Index);
   }
   void SetStrings(int32_t Index, const QString &S);
   // One pointer per string, nil unless set.
@@ -458,8 +460,13 @@ public:
   bool IsWide() const { return FWide; }
 
 protected:
-  TCustomStringArray(bool Wide, int32_t InitialCapacity);
-  void ReallocItems(int32_t NewCapacity) override;
+  explicit TCustomStringArray(bool Wide);
+  TCustomStringArray(bool Wide, TCreateSize Size);
+  // The string of item I (no index check).
+  const QString &At(int32_t I) const {
+    const int32_t Slot = Slots()[I];
+    return Slot ? FStore[size_t(Slot) - 1] : EmptyString();
+  }
   // A string as this kind holds it (the ANSI array passes it through the code page).
   QString OwnKind(const QString &S) const;
   void AppendFrom(const TCustomStringArray &Source);
@@ -467,7 +474,16 @@ protected:
   static int CompareStrings(const QString &A, const QString &B);
 
 private:
-  std::unique_ptr<QString[]> FStrings;
+  static const QString &EmptyString();
+  int32_t *Slots() const { return reinterpret_cast<int32_t *>(FData); }
+  // A store entry holding S (0 for an empty S).
+  int32_t NewSlot(const QString &S);
+  void ReleaseSlot(int32_t I);
+  // Replaces the contents by Strings (one per item, Capacity slots) with nil objects.
+  void Adopt(std::vector<QString> &Strings, int32_t Capacity, TDuplicates Duplicates, bool IsSorted);
+
+  std::vector<QString> FStore;
+  std::vector<int32_t> FFreeSlots;
   TPointerArray FObjects;
   const bool FWide;
 };

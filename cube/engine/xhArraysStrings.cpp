@@ -7,6 +7,8 @@
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -14,6 +16,10 @@ namespace {
 constexpr char16_t LineSeparator = 0x2028;
 
 // Capacity that successive Grow steps from an empty array reach for N items.
+struct TFreeDeleter {
+  void operator()(int32_t *P) const { std::free(P); }
+};
+
 int32_t GrownCapacity(int32_t N, int32_t MaxCount) {
   int64_t Cap = 0;
   while (Cap < N)
@@ -23,27 +29,73 @@ int32_t GrownCapacity(int32_t N, int32_t MaxCount) {
 
 } // namespace
 
-TCustomStringArray::TCustomStringArray(bool Wide, int32_t InitialCapacity)
-    : TBaseArray(TNoSlots{}, 4), FWide(Wide) {
-  if (InitialCapacity > 0)
-    SetCapacity(InitialCapacity);
+TCustomStringArray::TCustomStringArray(bool Wide) : TBaseArray(4), FWide(Wide) {}
+
+TCustomStringArray::TCustomStringArray(bool Wide, TCreateSize Size) : TBaseArray(TNoSlots{}, 4), FWide(Wide) {
+  SetCount(Size.Count);
 }
 
 TCustomStringArray::~TCustomStringArray() = default;
+
+const QString &TCustomStringArray::EmptyString() {
+  static const QString Empty;
+  return Empty;
+}
 
 int TCustomStringArray::CompareStrings(const QString &A, const QString &B) { return WideCompareText(A, B); }
 
 QString TCustomStringArray::OwnKind(const QString &S) const { return FWide ? S : AnsiToWide(WideToAnsi(S)); }
 
-void TCustomStringArray::ReallocItems(int32_t NewCapacity) {
-  if (NewCapacity == 0) {
-    FStrings.reset();
-    return;
+int32_t TCustomStringArray::NewSlot(const QString &S) {
+  if (S.isEmpty())
+    return 0;
+  if (!FFreeSlots.empty()) {
+    const int32_t Slot = FFreeSlots.back();
+    FStore[size_t(Slot) - 1] = S;
+    FFreeSlots.pop_back();
+    return Slot;
   }
-  std::unique_ptr<QString[]> Items(new QString[size_t(NewCapacity)]);
-  for (int32_t I = 0; I < FCount; ++I)
-    Items[I] = std::move(FStrings[I]);
-  FStrings = std::move(Items);
+  FStore.push_back(S);
+  return int32_t(FStore.size());
+}
+
+void TCustomStringArray::ReleaseSlot(int32_t I) {
+  const int32_t Slot = Slots()[I];
+  if (Slot == 0)
+    return;
+  FStore[size_t(Slot) - 1] = QString();
+  FFreeSlots.push_back(Slot);
+  Slots()[I] = 0;
+}
+
+void TCustomStringArray::Adopt(std::vector<QString> &Strings, int32_t Capacity, TDuplicates Duplicates,
+                               bool IsSorted) {
+  const int32_t N = int32_t(Strings.size());
+  // Everything that can fail comes before the first change.
+  std::unique_ptr<int32_t, TFreeDeleter> Block(
+      Capacity > 0 ? static_cast<int32_t *>(std::calloc(size_t(Capacity), sizeof(int32_t))) : nullptr);
+  if (Capacity > 0 && !Block)
+    throw EOutOfMemory(QStringLiteral("Out of memory while filling a string array"));
+  std::vector<QString> Store;
+  Store.reserve(Strings.size());
+  for (int32_t I = 0; I < N; ++I)
+    if (!Strings[size_t(I)].isEmpty()) {
+      Store.push_back(std::move(Strings[size_t(I)]));
+      Block.get()[I] = int32_t(Store.size());
+    }
+  if (FObjects.Capacity() < N)
+    FObjects.SetCapacity(N);
+  FObjects.Fill(nullptr);
+  FObjects.SetCount(N);
+  FObjects.Fill(nullptr);
+  std::free(FData);
+  FData = reinterpret_cast<char *>(Block.release());
+  FCapacity = Capacity;
+  FCount = N;
+  FStore.swap(Store);
+  FFreeSlots.clear();
+  FDuplicates = Duplicates;
+  FSorted = IsSorted;
 }
 
 void TCustomStringArray::SetCount(int32_t N) {
@@ -51,20 +103,17 @@ void TCustomStringArray::SetCount(int32_t N) {
     RaiseIndexError(N);
   if (FObjects.Capacity() < N)
     FObjects.SetCapacity(N);
-  const int32_t Old = FCount;
-  TBaseArray::SetCount(N);
   // Dropped strings and objects are released, so growing again shows empty items.
-  for (int32_t I = N; I < Old; ++I) {
-    FStrings[I] = QString();
+  for (int32_t I = N; I < FCount; ++I) {
+    ReleaseSlot(I);
     FObjects.SetItems(I, nullptr);
   }
+  TBaseArray::SetCount(N);
   FObjects.SetCount(N);
 }
 
 bool TCustomStringArray::Find(const QString &S, int32_t &Index) const {
-  const QString *L = FStrings.get();
-  return BinaryFind(FCount, FDuplicates == dupAccept, Index,
-                    [L, &S](int32_t I) { return CompareStrings(L[I], S); });
+  return BinaryFind(FCount, FDuplicates == dupAccept, Index, [this, &S](int32_t I) { return CompareStrings(At(I), S); });
 }
 
 int32_t TCustomStringArray::Add(const QString &S) {
@@ -83,25 +132,34 @@ void TCustomStringArray::Insert(int32_t Index, const QString &S) {
   CheckIndex(Index);
   if (FCount == FCapacity)
     Grow();
-  FObjects.Insert(Index, nullptr);
-  // Slots from Count on are empty; moving swaps the empty one down to Index.
-  std::move_backward(FStrings.get() + Index, FStrings.get() + FCount, FStrings.get() + FCount + 1);
-  FStrings[Index] = S;
-  ++FCount;
+  const int32_t Slot = NewSlot(S);
+  try {
+    FObjects.Insert(Index, nullptr);
+  } catch (...) {
+    if (Slot != 0) {
+      FStore[size_t(Slot) - 1] = QString();
+      FFreeSlots.push_back(Slot);
+    }
+    throw;
+  }
+  OpenSlot(Index); // room is there: nothing can fail from here
+  Slots()[Index] = Slot;
 }
 
 void TCustomStringArray::SetStrings(int32_t Index, const QString &S) {
   CheckItemIndex(Index);
-  FStrings[Index] = S;
+  const int32_t Slot = Slots()[Index];
+  if (Slot != 0)
+    FStore[size_t(Slot) - 1] = S;
+  else
+    Slots()[Index] = NewSlot(S);
 }
 
 void TCustomStringArray::Delete(int32_t Index) {
   CheckItemIndex(Index);
-  FStrings[Index] = QString();
-  std::move(FStrings.get() + Index + 1, FStrings.get() + FCount, FStrings.get() + Index);
-  FStrings[FCount - 1] = QString();
+  ReleaseSlot(Index);
   FObjects.Delete(Index);
-  --FCount;
+  TBaseArray::Delete(Index);
 }
 
 void TCustomStringArray::Exchange(int32_t Index1, int32_t Index2) {
@@ -111,16 +169,15 @@ void TCustomStringArray::Exchange(int32_t Index1, int32_t Index2) {
 }
 
 void TCustomStringArray::ExchangeItems(int32_t Index1, int32_t Index2) {
-  std::swap(FStrings[Index1], FStrings[Index2]);
+  std::swap(Slots()[Index1], Slots()[Index2]);
   FObjects.ExchangeItems(Index1, Index2);
 }
 
 void TCustomStringArray::SortDefault() {
   if (FSorted || FCount <= 1)
     return;
-  const QString *L = FStrings.get();
   QuickSort(
-      0, FCount - 1, [L](int32_t I, int32_t J) { return CompareStrings(L[I], L[J]); },
+      0, FCount - 1, [this](int32_t I, int32_t J) { return CompareStrings(At(I), At(J)); },
       [this](int32_t I, int32_t J) { ExchangeItems(I, J); });
 }
 
@@ -133,8 +190,10 @@ void TCustomStringArray::SetSorted(bool Value) {
 }
 
 void TCustomStringArray::ClearStrings() {
-  for (int32_t I = 0; I < FCount; ++I)
-    FStrings[I] = QString();
+  if (FCount > 0)
+    std::memset(FData, 0, size_t(FCount) * sizeof(int32_t));
+  FStore.clear();
+  FFreeSlots.clear();
   FObjects.Fill(nullptr);
 }
 
@@ -149,19 +208,14 @@ void TCustomStringArray::AppendFrom(const TCustomStringArray &Source) {
   const int32_t N = Source.FCount; // Source may be this array
   try {
     for (int32_t I = 0; I < N; ++I) {
-      if (FCount == FCapacity)
-        Grow();
-      FObjects.Add(Source.FObjects.Items(I));
-      FStrings[FCount] = FWide == Source.FWide ? Source.FStrings[I] : OwnKind(Source.FStrings[I]);
-      ++FCount;
+      const QString S = Source.At(I);
+      void *Obj = Source.FObjects.Items(I);
+      const int32_t Index = FCount;
+      Insert(Index, FWide == Source.FWide ? S : OwnKind(S));
+      FObjects.SetItems(Index, Obj);
     }
   } catch (const std::exception &) {
-    for (int32_t I = Old; I < FCount; ++I)
-      FStrings[I] = QString();
-    FCount = Old;
-    for (int32_t I = Old; I < FObjects.Count(); ++I)
-      FObjects.SetItems(I, nullptr);
-    FObjects.SetCount(Old);
+    SetCount(Old);
     RaiseAssignError();
   }
 }
@@ -178,30 +232,19 @@ void TCustomStringArray::Assign(const TBaseArray &Source) {
     RaiseAssignError();
   const int32_t N = Src->FCount;
   // The copy is built aside: a failure leaves both arrays as they were.
-  std::unique_ptr<QString[]> Items;
-  int32_t Cap = 0;
   try {
     if (N > FMaxCount)
       RaiseIndexError(N);
-    Cap = GrownCapacity(N, FMaxCount);
-    if (Cap > 0)
-      Items.reset(new QString[size_t(Cap)]);
+    std::vector<QString> Strings;
+    Strings.reserve(size_t(N));
     for (int32_t I = 0; I < N; ++I)
-      Items[I] = FWide == Src->FWide ? Src->FStrings[I] : OwnKind(Src->FStrings[I]);
-    if (FObjects.Capacity() < N)
-      FObjects.SetCapacity(N);
+      Strings.push_back(FWide == Src->FWide ? Src->At(I) : OwnKind(Src->At(I)));
+    Adopt(Strings, GrownCapacity(N, FMaxCount), Src->FDuplicates, Src->FSorted);
   } catch (const std::exception &) {
     RaiseAssignError();
   }
-  FObjects.Fill(nullptr);
-  FObjects.SetCount(N);
   for (int32_t I = 0; I < N; ++I)
     FObjects.SetItems(I, Src->FObjects.Items(I));
-  FStrings = std::move(Items);
-  FCapacity = Cap;
-  FCount = N;
-  FDuplicates = Src->FDuplicates;
-  FSorted = Src->FSorted;
 }
 
 // --- Text
@@ -209,11 +252,11 @@ void TCustomStringArray::Assign(const TBaseArray &Source) {
 QString TCustomStringArray::GetText() const {
   qsizetype Size = 0;
   for (int32_t I = 0; I < FCount; ++I)
-    Size += FStrings[I].size() + 2;
+    Size += At(I).size() + 2;
   QString Text;
   Text.reserve(Size);
   for (int32_t I = 0; I < FCount; ++I) {
-    Text += FStrings[I];
+    Text += At(I);
     Text += QLatin1String("\r\n");
   }
   return Text;
@@ -267,7 +310,7 @@ void TCustomStringArray::SaveToStream(TStream &Stream) {
     return;
   WriteHeader(Stream, false);
   for (int32_t I = 0; I < FCount; ++I)
-    WriteWideString(Stream, FStrings[I]);
+    WriteWideString(Stream, At(I));
   WriteTag(Stream, 511);
 }
 
@@ -276,7 +319,7 @@ int32_t TCustomStringArray::GetStreamSize() {
     return 0;
   int64_t Size = HeaderStreamSize(false);
   for (int32_t I = 0; I < FCount; ++I)
-    Size += WideStringStreamSize(FStrings[I]);
+    Size += WideStringStreamSize(At(I));
   return int32_t(Size);
 }
 
@@ -304,32 +347,20 @@ void TCustomStringArray::LoadFromStream(TStream &Stream) {
   }
   if (!Header.HaveItems && Header.Count != 0)
     RaiseInvalidStreamFormat();
-  const int32_t N = Header.Count;
-  std::unique_ptr<QString[]> Strings(N > 0 ? new QString[size_t(N)] : nullptr);
-  for (int32_t I = 0; I < N; ++I)
-    Strings[I] = std::move(Items[size_t(I)]);
-  if (FObjects.Capacity() < N)
-    FObjects.SetCapacity(N);
-  FObjects.Fill(nullptr);
-  FObjects.SetCount(N);
-  FObjects.Fill(nullptr);
-  FStrings = std::move(Strings);
-  FCapacity = FCount = N;
-  FDuplicates = Header.Duplicates;
-  FSorted = Header.Sorted;
+  Adopt(Items, Header.Count, Header.Duplicates, Header.Sorted);
 }
 
 // --- TStringArray
 
-TStringArray::TStringArray() : TCustomStringArray(false, 32) {}
+TStringArray::TStringArray() : TCustomStringArray(false) {}
 
 void TStringArray::SaveTextToStream(TStream &Stream) { SaveText(Stream, false); }
 
 // --- TWideStringArray
 
-TWideStringArray::TWideStringArray() : TCustomStringArray(true, 32) {}
+TWideStringArray::TWideStringArray() : TCustomStringArray(true) {}
 
-TWideStringArray::TWideStringArray(TCreateSize Size) : TCustomStringArray(true, 0) { SetCount(Size.Count); }
+TWideStringArray::TWideStringArray(TCreateSize Size) : TCustomStringArray(true, Size) {}
 
 int32_t TWideStringArray::AddObject(const QString &S, void *Obj) {
   const int32_t Index = Add(S);
@@ -343,7 +374,7 @@ int32_t TWideStringArray::IndexOf(const QString &S) const {
     return Find(S, Index) ? Index : -1;
   }
   for (int32_t I = 0; I < FCount; ++I) {
-    const QString &Item = Strings(I);
+    const QString &Item = At(I);
     if (Item == S || CompareStrings(Item, S) == 0)
       return I;
   }
@@ -354,7 +385,7 @@ bool TWideStringArray::Equals(const TWideStringArray &Other) const {
   if (FCount != Other.FCount)
     return false;
   for (int32_t I = 0; I < FCount; ++I)
-    if (Strings(I) != Other.Strings(I))
+    if (At(I) != Other.At(I))
       return false;
   return true;
 }
