@@ -11,6 +11,7 @@
 // whole block was valid, so a malformed stream leaves the array as it was.
 
 #include "cube/engine/xhStream.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Duplicates.h"
 #include "platform/rtl/FieldType.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 class TStringArray;
+class TStrings;
 class TWideStringArray;
 
 KELMO_EXCEPTION(EArrayError, Exception)
@@ -436,6 +438,10 @@ public:
   // Another string array of either kind: its strings, objects, Duplicates and
   // Sorted; any other array is refused.
   void Assign(const TBaseArray &Source) override;
+  // Fills a platform string list: cleared, a TStringList takes Duplicates and
+  // Sorted, then every string in order, through the ANSI code page like the
+  // platform's lists; objects are not copied.
+  void AssignTo(TStrings &Dest) const;
 
   // Releases every string and nils every object; Count stays.
   virtual void ClearStrings();
@@ -518,7 +524,7 @@ public:
 // A small in-memory table of typed records: fields with names, captions and
 // platform field types; records of fixed size in a TRecordArray. Widths by
 // cube type code: integer (3), boolean (5, one byte) and wide string (24) 4
-// bytes; float (6), currency (7, 64-bit amount * 10000) and date-time (11) 8
+// bytes; float (6), currency (7, the scaled 64-bit Currency) and date-time (11) 8
 // bytes. A wide-string cell holds the 1-based number of a string in the
 // table's own string store (0: empty), so records stay plain bytes.
 // Accessors check the field index, that a current record exists and that the
@@ -569,9 +575,8 @@ public:
   void SetAsFloat(int32_t Field, double Value);
   double AsDateTime(int32_t Field) const;
   void SetAsDateTime(int32_t Field, double Value);
-  // The amount times 10000.
-  int64_t AsCurrency(int32_t Field) const;
-  void SetAsCurrency(int32_t Field, int64_t Value);
+  Currency AsCurrency(int32_t Field) const;
+  void SetAsCurrency(int32_t Field, Currency Value);
   QString AsWideString(int32_t Field) const;
   void SetAsWideString(int32_t Field, const QString &Value);
 

@@ -1,29 +1,11 @@
 // TDatasetArray: a small in-memory table of typed records.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhConsts.h"
 
 #include <cstring>
 
 namespace {
-
-// The cube's storage class of a platform field type.
-char CubeTypeOf(TFieldType Type) {
-  switch (Type) {
-  case ftSmallint:
-  case ftInteger:
-  case ftWord:
-  case ftAutoInc: return 3;
-  case ftBoolean: return 5;
-  case ftFloat:
-  case ftBCD:
-  case ftLargeint: return 6;
-  case ftCurrency: return 7;
-  case ftDate:
-  case ftTime:
-  case ftDateTime: return 11;
-  default: return 24;
-  }
-}
 
 constexpr char WideCode = 24;
 
@@ -56,7 +38,7 @@ int32_t TDatasetArray::BuildLayout() {
   FOffsets.Clear();
   int32_t Size = 0;
   for (int32_t I = 0; I < FFieldNames.Count(); ++I) {
-    const char Code = CubeTypeOf(GetFieldType(I));
+    const char Code = char(FieldTypeToCubeType(GetFieldType(I)));
     FTypeCodes.append(Code);
     FOffsets.Add(Size);
     Size += WidthOf(Code);
@@ -157,8 +139,8 @@ double TDatasetArray::AsFloat(int32_t Field) const { return Load<double>(Cell(Fi
 void TDatasetArray::SetAsFloat(int32_t Field, double Value) { Store(Cell(Field, 8), Value); }
 double TDatasetArray::AsDateTime(int32_t Field) const { return Load<double>(Cell(Field, 8)); }
 void TDatasetArray::SetAsDateTime(int32_t Field, double Value) { Store(Cell(Field, 8), Value); }
-int64_t TDatasetArray::AsCurrency(int32_t Field) const { return Load<int64_t>(Cell(Field, 8)); }
-void TDatasetArray::SetAsCurrency(int32_t Field, int64_t Value) { Store(Cell(Field, 8), Value); }
+Currency TDatasetArray::AsCurrency(int32_t Field) const { return Currency::FromScaled(Load<int64_t>(Cell(Field, 8))); }
+void TDatasetArray::SetAsCurrency(int32_t Field, Currency Value) { Store(Cell(Field, 8), Value.Scaled); }
 
 QString TDatasetArray::AsWideString(int32_t Field) const {
   const int32_t Slot = Load<int32_t>(reinterpret_cast<const char *>(StringCell(Field)));

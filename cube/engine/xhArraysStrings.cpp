@@ -3,6 +3,7 @@
 
 #include "cube/engine/xhArrays.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/TextCompare.h"
 #include "platform/rtl/TextFile.h"
 
@@ -245,6 +246,16 @@ void TCustomStringArray::Assign(const TBaseArray &Source) {
   }
   for (int32_t I = 0; I < N; ++I)
     FObjects.SetItems(I, Src->FObjects.Items(I));
+}
+
+void TCustomStringArray::AssignTo(TStrings &Dest) const {
+  Dest.Clear();
+  if (auto *List = dynamic_cast<TStringList *>(&Dest)) {
+    List->SetDuplicates(FDuplicates);
+    List->SetSorted(FSorted);
+  }
+  for (int32_t I = 0; I < FCount; ++I)
+    Dest.Add(FWide ? AnsiToWide(WideToAnsi(At(I))) : At(I));
 }
 
 // --- Text

@@ -1,5 +1,5 @@
 #pragma once
-// What a sorted list does with an item equal to one it already holds.
+// Policy for an equal item added to a sorted list or array.
 
 #include <cstdint>
 

@@ -70,7 +70,7 @@ TEST(DatasetArray, RecordsHoldTypedValues) {
     D.SetAsInteger(0, 100 + I);
     D.SetAsBoolean(1, I % 2 == 1);
     D.SetAsFloat(2, I + 0.5);
-    D.SetAsCurrency(3, 123456789012LL * (I + 1));
+    D.SetAsCurrency(3, Currency::FromScaled(123456789012LL * (I + 1)));
     D.SetAsDateTime(4, 45000.25 + I);
     D.SetAsWideString(5, QStringLiteral("wiersz %1").arg(I));
     D.SetAsWideString(5, QStringLiteral("żółw %1").arg(I)); // replaced in place
@@ -81,7 +81,7 @@ TEST(DatasetArray, RecordsHoldTypedValues) {
   EXPECT_EQ(D.AsInteger(0), 101);
   EXPECT_TRUE(D.AsBoolean(1));
   EXPECT_EQ(D.AsFloat(2), 1.5);
-  EXPECT_EQ(D.AsCurrency(3), 246913578024LL);
+  EXPECT_EQ(D.AsCurrency(3).Scaled, 246913578024LL);
   EXPECT_EQ(D.AsDateTime(4), 45001.25);
   EXPECT_EQ(D.AsWideString(5), QStringLiteral("żółw 1"));
   D.GoToRecord(-1);

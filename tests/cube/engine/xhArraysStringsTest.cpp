@@ -1,4 +1,5 @@
 #include "cube/engine/xhArrays.h"
+#include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -379,4 +380,28 @@ TEST(StringArrays, RandomEditsMatchAPlainList) {
       ASSERT_EQ(W.Objects().Items(I), Model[size_t(I)].second) << "step " << Step;
     }
   }
+}
+
+TEST(StringArrays, AssignToFillsAPlatformStringList) {
+  TWideStringArray W;
+  int Obj = 0;
+  W.AddObject(QStringLiteral("b"), &Obj);
+  W.Add(QStringLiteral("Ωa"));
+  W.SetDuplicates(dupError);
+  TStringList List;
+  List.Add(QStringLiteral("old"));
+  W.AssignTo(List);
+  EXPECT_EQ(List.Count(), 2);
+  EXPECT_EQ(List.Strings(0), QStringLiteral("b"));
+  EXPECT_EQ(List.Strings(1), QStringLiteral("?a")); // the platform list is ANSI
+  EXPECT_EQ(List.Objects(0), nullptr);
+  EXPECT_EQ(List.Duplicates(), dupError);
+  EXPECT_FALSE(List.Sorted());
+
+  W.SetSorted(true);
+  W.SetDuplicates(dupIgnore);
+  W.AssignTo(List);
+  EXPECT_TRUE(List.Sorted());
+  EXPECT_EQ(List.Duplicates(), dupIgnore);
+  EXPECT_EQ(List.Strings(0), QStringLiteral("?a")); // the list sorts what it receives
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Rounding to whole numbers with an explicit rule. None of these reads or changes
+// the processor's rounding mode, so they give the same result wherever they run.
+
+#include "platform/rtl/Exception.h"
+
+#include <cstdint>
+
+// A float that has no integer value: NaN, infinity or out of the 64-bit range.
+KELMO_EXCEPTION(EInvalidOp, Exception)
+
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Raises EInvalidOp "Invalid floating point operation" when out of the int64 range.
+int64_t Round(double Value);
+// Integer part, toward zero; EInvalidOp as Round.
+int64_t Trunc(double Value);
+
+// Whole-number doubles for any magnitude (NaN and infinities pass through).
+double RoundHalfEven(double Value);
+double RoundHalfAway(double Value); // 2.5 -> 3, -2.5 -> -3
