@@ -62,6 +62,13 @@ bool ReadNumber(const QString &Text, double &Value) {
   return TryStrToFloat(S, Value);
 }
 
+// A part that is nothing but a quoted text: the zero text. A quoted text with
+// a number pattern after it is a unit format with a text before the number.
+bool IsQuotedText(const QString &Part) {
+  const QString T = Part.trimmed();
+  return T.size() >= 2 && T.startsWith(QLatin1Char('"')) && T.indexOf(QLatin1Char('"'), 1) == T.size() - 1;
+}
+
 } // namespace
 
 QString TimeUnitsStoreCode(TTimeUnitsStore Unit) {
@@ -348,11 +355,10 @@ void TTimeFmtToolPersist::ApplyCustomFormat() {
       WorkDays = true;
     } else if (Part.contains(QLatin1String("#pw"))) {
       WorkWeeks = true;
-    } else if (Part.startsWith(QLatin1Char('"'))) {
+    } else if (IsQuotedText(Part)) {
       if (!HaveZero) {
         HaveZero = true;
-        const qsizetype Close = Part.indexOf(QLatin1Char('"'), 1);
-        Zero = Close < 0 ? Part.mid(1) : Part.mid(1, Close - 1);
+        Zero = Part.trimmed().mid(1).chopped(1);
       }
     } else if (!Part.isEmpty()) {
       UnitFormats.append(Part);
@@ -366,7 +372,8 @@ void TTimeFmtToolPersist::ApplyCustomFormat() {
     F->FVisible = false;
 
   FCustomUnitFormats.clear();
-  for (QString Part : UnitFormats) {
+  for (const QString &Written : UnitFormats) {
+    QString Part = Written;
     QString EmptyInfo;
     if (Part.contains(QLatin1String("/0"))) {
       EmptyInfo = QStringLiteral("0");
@@ -411,7 +418,7 @@ void TTimeFmtToolPersist::ApplyCustomFormat() {
     F->FFmtLongUnits = Long;
     F->FFmtNeedFrac = Pattern.contains(QLatin1Char('.'));
     F->BuildDisplayFormat();
-    FCustomUnitFormats.append(Part.trimmed());
+    FCustomUnitFormats.append(Written.trimmed());
   }
   UpdateFormat();
 }
