@@ -91,10 +91,9 @@ public:
   void Run() {
     Lex();
     Pos = 0;
-    TToken *Root = ParseExpression();
+    ParseExpression(); // the root is the last token made
     if (Current().Kind != TLex::End)
       Fail(Current().Start);
-    Q_UNUSED(Root);
   }
 
 private:

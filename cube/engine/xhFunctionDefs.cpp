@@ -26,7 +26,7 @@ int PositionOf(const TCollectionItem *Item) {
 
 int32_t ItemSize(const QString &DisplayName) { return WideStringStreamSize(DisplayName) + 9; }
 
-template <class TDefs> int32_t ListSize(TDefs *Defs, uint16_t) {
+template <class TDefs> int32_t ListSize(TDefs *Defs) {
   if (!Defs || Defs->Count() == 0)
     return 0;
   int32_t Size = 8 + IntegerStreamSize(Defs->Count());
@@ -242,7 +242,7 @@ void LoadFunctionDefs(TStream &Stream, TFunctionDefs *Defs) {
   LoadList(Stream, Defs, FunctionDefsTag, FunctionDefTag);
 }
 
-int32_t FunctionDefsStreamSize(TFunctionDefs *Defs) { return ListSize(Defs, FunctionDefsTag); }
+int32_t FunctionDefsStreamSize(TFunctionDefs *Defs) { return ListSize(Defs); }
 
 void SaveSubFunctionDefs(TStream &Stream, TSubFunctionDefs *Defs) {
   SaveList(Stream, Defs, SubFunctionDefsTag, SubFunctionDefTag);
@@ -252,4 +252,4 @@ void LoadSubFunctionDefs(TStream &Stream, TSubFunctionDefs *Defs) {
   LoadList(Stream, Defs, SubFunctionDefsTag, SubFunctionDefTag);
 }
 
-int32_t SubFunctionDefsStreamSize(TSubFunctionDefs *Defs) { return ListSize(Defs, SubFunctionDefsTag); }
+int32_t SubFunctionDefsStreamSize(TSubFunctionDefs *Defs) { return ListSize(Defs); }
