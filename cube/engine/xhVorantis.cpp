@@ -35,6 +35,16 @@ public:
   }
 };
 
+// Delivers the cube message at once (through the application's event
+// filters when there is an application object).
+void SendCubeMessage(QObject *View, int Code, TCustomVorantis *Cube) {
+  TCubeMessage Msg(Code, Cube);
+  if (QCoreApplication::instance())
+    QCoreApplication::sendEvent(View, &Msg);
+  else
+    View->event(&Msg);
+}
+
 bool IsStringKeyType(TFieldType T) {
   return T == ftString || T == ftMemo || T == ftFmtMemo || T == ftFixedChar || T == ftWideString;
 }
@@ -168,8 +178,7 @@ void TCustomVorantis::AddGridInfo(QObject *View) {
   if (!View)
     return;
   FViews.append(View);
-  TCubeMessage Msg(2, nullptr);
-  QCoreApplication::sendEvent(View, &Msg);
+  SendCubeMessage(View, 2, nullptr);
 }
 
 void TCustomVorantis::RemoveGridInfo(QObject *View) {
@@ -184,8 +193,7 @@ void TCustomVorantis::NotifyViews(int Code) {
   for (const QPointer<QObject> &View : Views) {
     if (!View || !FViews.contains(View))
       continue;
-    TCubeMessage Msg(Code, this);
-    QCoreApplication::sendEvent(View, &Msg);
+    SendCubeMessage(View, Code, this);
   }
   FViews.removeAll(nullptr);
 }
