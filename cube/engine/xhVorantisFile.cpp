@@ -68,7 +68,7 @@ int32_t ProbeSavedStream(TStream &Stream) {
 int32_t TCustomVorantis::BodySize(bool WithFactTable) {
   if (!FActive || !FData.Dimensions || !FData.Summaries)
     return 0;
-  int64_t Size = 6 + 2 + IntegerStreamSize(StreamVersion) + ObjectStreamSize(FData.Dimensions.get()) +
+  int64_t Size = 6 + IntegerStreamSize(StreamVersion) + ObjectStreamSize(FData.Dimensions.get()) +
                  ObjectStreamSize(FData.Summaries.get());
   if (WithFactTable)
     Size += ObjectStreamSize(FData.FactTable.get());
