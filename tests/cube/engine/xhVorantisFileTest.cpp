@@ -1,6 +1,7 @@
 #include "xhVorantisTestUtil.h"
 
 #include "cube/engine/xhCompress.h"
+#include "cube/engine/xhSaveMember.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -260,6 +261,48 @@ TEST(CubeFileFormat, CyclicParentLinksAreRefused) {
   S.SetPosition(0);
   TDimension Read;
   EXPECT_EQ(ErrorOf([&] { Read.LoadFromStream(S); }), u"Invalid stream format");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SaveMembers, BlocksRoundTripAndSizesMatch) {
+  TSaveMembers List;
+  List.StringKeyed = true;
+  List.KeyMode = 2;
+  auto *Group = new TSaveMember;
+  Group->IsGroup = true;
+  Group->GroupCaption = QStringLiteral("Północ");
+  Group->GroupNumber = 3;
+  List.Add(Group);
+  auto *Member = new TSaveMember;
+  Member->StringKey = QStringLiteral("WAW");
+  Member->Key = 128;
+  Member->Hidden = true;
+  Member->InGroup = true;
+  Member->NameHash = WideStringHash(QStringLiteral("[WAW]"));
+  List.Add(Member);
+  TMemoryStream S;
+  List.SaveToStream(S);
+  EXPECT_EQ(S.Size(), List.GetStreamSize());
+  S.SetPosition(0);
+  TSaveMembers Read;
+  Read.LoadFromStream(S);
+  ASSERT_EQ(Read.Count(), 2);
+  EXPECT_EQ(Read.Items(0)->GroupCaption, u"Północ");
+  EXPECT_EQ(Read.Items(1)->Key, 128);
+  EXPECT_EQ(Read.Items(1)->NameHash, Member->NameHash);
+  EXPECT_TRUE(Read.StringKeyed);
+  EXPECT_EQ(Read.KeyMode, 2);
+  // An empty list writes only its trailer and reads back empty.
+  TSaveMembers Empty;
+  TMemoryStream E;
+  Empty.SaveToStream(E);
+  EXPECT_EQ(E.ToBytes(), Hex("000B FF0B"));
+  E.SetPosition(0);
+  Read.LoadFromStream(E);
+  EXPECT_EQ(Read.Count(), 0);
 }
 
 } // namespace
