@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int FactRows = 1000000;
+// KELMO_BENCH_FACT_ROWS overrides the row count for quick runs.
+const int FactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0 ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") : 1000000;
 constexpr int LookupRows = 10000;
 
 struct TBenchCube {
