@@ -14,6 +14,17 @@
 // English Text is the fallback when no translation is installed.
 QString GetLocalizedText(const QString &Key, const QString &Text);
 
+class TWideStringArray;
+
+// A host's translations of the keyed texts: Keys sorted case-insensitively,
+// Texts parallel to them. Nil (the default) means the built-in English texts;
+// the library never installs one itself.
+struct TTranslationTable {
+  TWideStringArray *Keys = nullptr;
+  TWideStringArray *Texts = nullptr;
+};
+extern TTranslationTable *TranslationTable;
+
 // A text key with its built-in English text. A null key stands for "no text".
 struct TKeyedText {
   const char16_t *Key = nullptr;
@@ -144,14 +155,3 @@ public:
   virtual void Reset();
   virtual void Assign(const TEventArgs &Source);
 };
-
-class TWideStringArray;
-
-// A host's translations of the keyed texts: Keys sorted case-insensitively,
-// Texts parallel to them. Nil (the default) means the built-in English texts;
-// the library never installs one itself.
-struct TTranslationTable {
-  TWideStringArray *Keys = nullptr;
-  TWideStringArray *Texts = nullptr;
-};
-extern TTranslationTable *TranslationTable;

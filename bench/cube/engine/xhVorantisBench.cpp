@@ -1,0 +1,137 @@
+// Opening, saving and loading a cube of 1,000,000 fact rows: four dimensions
+// (a lookup table of 10,000 members with parents, a composite of year and
+// month, a plain text dimension and a plain integer one) and two summaries,
+// read from the in-memory data set. Counters: rows per second and file size.
+
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhVorantis.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// KELMO_BENCH_FACT_ROWS overrides the row count for quick runs.
+const int FactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0 ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") : 1000000;
+constexpr int LookupRows = 10000;
+
+struct TBenchCube {
+  TComponent Owner;
+  TVorantis *Cube;
+  TxhMemoDataSet *Fact;
+
+  TBenchCube() {
+    auto *Lookup = new TxhMemoDataSet(&Owner);
+    Lookup->SetName(QStringLiteral("Customers"));
+    Lookup->FieldDefs().Add(QStringLiteral("Id"), ftInteger);
+    Lookup->FieldDefs().Add(QStringLiteral("Name"), ftWideString, 30);
+    Lookup->FieldDefs().Add(QStringLiteral("Parent"), ftInteger);
+    Lookup->SetIncCapacity(1024);
+    Lookup->Open();
+    Lookup->SetCapacity(LookupRows);
+    // 100 groups (ids 1..100) over 9,900 leaves.
+    for (int I = 1; I <= LookupRows; ++I)
+      Lookup->AppendRecord({I, QStringLiteral("Klient %1").arg(I), I <= 100 ? Null() : Variant(1 + I % 100)});
+    Fact = new TxhMemoDataSet(&Owner);
+    Fact->SetName(QStringLiteral("Sales"));
+    for (auto [Name, Type, Size] : {std::tuple{"Customer", ftInteger, 0}, {"Year", ftInteger, 0},
+                                    {"Month", ftInteger, 0}, {"Product", ftWideString, 20},
+                                    {"Store", ftInteger, 0}, {"Amount", ftFloat, 0}, {"Qty", ftInteger, 0}})
+      Fact->FieldDefs().Add(QString::fromLatin1(Name), Type, Size);
+    Fact->SetIncCapacity(65536);
+    Fact->Open();
+    Fact->SetCapacity(FactRows);
+    QStringList Products;
+    for (int P = 0; P < 50; ++P)
+      Products << QStringLiteral("Produkt żółty %1").arg(P);
+    for (int I = 0; I < FactRows; ++I)
+      Fact->AppendRecord({101 + (I * 7919) % (LookupRows - 100), 2015 + I % 10, 1 + (I / 10) % 12,
+                          Products[(I * 31) % 50], (I * 13) % 200, (I % 1000) * 0.25, I % 9});
+    Cube = new TVorantis(&Owner);
+    Cube->Options()->SetShowProgressBar(false);
+    Cube->SetDataSet(Fact);
+    auto Add = [this](const char *Field, TFieldType Type, TDimSumType Kind) {
+      TDimSum *Item = Cube->DimensionMap()->Add();
+      Item->SetBaseFieldName(QString::fromLatin1(Field));
+      Item->SetBaseFieldType(Type);
+      Item->SetDimSumType(Kind);
+      return Item;
+    };
+    Cube->SetLookupTable(Add("Customer", ftInteger, dsDimension), Lookup, QStringLiteral("Id"),
+                         QStringLiteral("Name"), QStringLiteral("Parent"));
+    Add("Year", ftInteger, dsUnknown);
+    Add("Month", ftInteger, dsUnknown);
+    Cube->AddCompositeDimension(QStringLiteral("Period"), dgCol);
+    Cube->AddCompositeField(QStringLiteral("Period"), QStringLiteral("Year"));
+    Cube->AddCompositeField(QStringLiteral("Period"), QStringLiteral("Month"));
+    Add("Product", ftWideString, dsDimension);
+    Add("Store", ftInteger, dsDimension);
+    Add("Amount", ftFloat, dsSummary);
+    Add("Qty", ftInteger, dsSummary);
+  }
+};
+
+TBenchCube &Shared() {
+  static TBenchCube Data;
+  return Data;
+}
+
+void BM_OpenFromMemoryDataSet(benchmark::State &State) {
+  TBenchCube &B = Shared();
+  for (auto _ : State) {
+    B.Cube->SetActive(false);
+    B.Cube->SetActive(true);
+  }
+  if (B.Cube->FactTable()->Count() != FactRows || B.Cube->Dimensions()->Items(0)->MemberCount() != LookupRows + 1)
+    State.SkipWithError("wrong cube");
+  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_OpenFromMemoryDataSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The data-set layer alone: every field of every row read once.
+void BM_ReadMemoryDataSetOnly(benchmark::State &State) {
+  TBenchCube &B = Shared();
+  double Sum = 0;
+  for (auto _ : State) {
+    for (B.Fact->First(); !B.Fact->Eof(); B.Fact->Next())
+      for (int F = 0; F < B.Fact->FieldCount(); ++F)
+        Sum += B.Fact->Fields().Fields(F)->GetData(nullptr);
+  }
+  benchmark::DoNotOptimize(Sum);
+  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadMemoryDataSetOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveCube(benchmark::State &State) {
+  TBenchCube &B = Shared();
+  if (!B.Cube->Active())
+    B.Cube->SetActive(true);
+  int64_t Size = 0;
+  for (auto _ : State) {
+    TMemoryStream S;
+    B.Cube->SaveToStream(S);
+    Size = S.Size();
+  }
+  State.counters["file bytes"] = double(Size);
+  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SaveCube)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LoadCube(benchmark::State &State) {
+  TBenchCube &B = Shared();
+  if (!B.Cube->Active())
+    B.Cube->SetActive(true);
+  TMemoryStream Image;
+  B.Cube->SaveToStream(Image);
+  for (auto _ : State) {
+    Image.SetPosition(0);
+    TVorantis Loaded;
+    Loaded.LoadFromStream(Image);
+    if (Loaded.FactTable()->Count() != FactRows)
+      State.SkipWithError("wrong cube");
+  }
+  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LoadCube)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

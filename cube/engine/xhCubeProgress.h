@@ -1,0 +1,43 @@
+#pragma once
+// What the cube needs of the progress dialog it builds under, and of the
+// user interface around a build, as a narrow interface: the engine never
+// includes a widget header. The program installs a runner that shows the
+// modal progress dialog; without one (tests, tools) the build runs directly.
+
+#include <QString>
+#include <functional>
+
+class ICubeProgress {
+public:
+  virtual ~ICubeProgress();
+  virtual void ResetProgress() = 0;
+  // Format of the count line ("Rows read: %.0n"); empty shows the bare number.
+  virtual void SetFormatText(const QString &Text) = 0;
+  virtual void SetCaption(const QString &Caption) = 0;
+  // Counts one item; -1 once the user asked to cancel, else 0.
+  virtual int IncProgress() = 0;
+};
+
+// How an operation run under the dialog ended.
+struct TProgressOutcome {
+  bool Failed = false;
+  QString ErrorText;
+};
+
+// Runs Operation modally under a progress display with that caption and
+// returns how it ended; an exception of Operation is caught and reported.
+using TCubeProgressRunner =
+    std::function<TProgressOutcome(const QString &Caption, const std::function<void(ICubeProgress &)> &Operation)>;
+
+void SetCubeProgressRunner(TCubeProgressRunner Runner);
+const TCubeProgressRunner &CubeProgressRunner();
+
+// Brackets of a busy phase (the wait cursor) and the handling of pending
+// input between phases; both do nothing until the program installs them.
+struct TCubeUiHooks {
+  std::function<void()> BeginWait;
+  std::function<void()> EndWait;
+  std::function<void()> ProcessMessages;
+};
+void SetCubeUiHooks(TCubeUiHooks Hooks);
+const TCubeUiHooks &CubeUiHooks();

@@ -1,0 +1,278 @@
+// Saved cube files: the tagged container, the cube body and the probe that
+// recognises a saved stream, compressed or not.
+
+#include "cube/engine/xhVorantis.h"
+
+#include "cube/engine/xhCompress.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr uint16_t tagContainer = 0x1200, tagCube = 0x1205, tagUserData = 0x1214, tagVersion = 0x121E,
+                   tagContainerEnd = 0x12FF;
+constexpr uint16_t tagBody = 0x500, tagBodyVersion = 0x505, tagFacts = 0x514, tagDims = 0x519, tagSums = 0x51E,
+                   tagBodyEnd = 0x5FF;
+constexpr int32_t CompressedFlag = 0x40000000;
+
+void CheckVersion(TStream &S) {
+  if (ReadInteger(S) < TCustomVorantis::MinStreamVersion)
+    RaiseCubeError(CubeTexts::xhStreamVersionError);
+}
+
+// The container as an uncompressed stream: in place, or decompressed.
+std::unique_ptr<TMemoryStream> OpenContainer(TStream &Stream, TStream *&Container) {
+  const int32_t Probe = ProbeSavedStream(Stream);
+  if (Probe < 0)
+    RaiseInvalidStreamFormat();
+  if (!(Probe & CompressedFlag)) {
+    Container = &Stream;
+    return nullptr;
+  }
+  auto Plain = std::make_unique<TMemoryStream>();
+  if (!DecompressStream(Stream, *Plain))
+    RaiseInvalidStreamFormat(); // the image was cut
+  Plain->SetPosition(0);
+  Container = Plain.get();
+  return Plain;
+}
+} // namespace
+
+int32_t ProbeSavedStream(TStream &Stream) {
+  const int64_t Start = Stream.Position();
+  int32_t Result = -1;
+  if (Stream.Size() - Start > 4) {
+    uint8_t First = 0;
+    Stream.ReadBuffer(&First, 1);
+    if (First == 0)
+      Stream.Seek(-1, TSeekOrigin::soCurrent);
+    uint16_t Tag = 0;
+    if (Stream.Read(&Tag, 2) == 2 && Tag == tagContainer) {
+      Result = First ? CompressedFlag : 0;
+      if (Stream.Read(&Tag, 2) == 2 && Tag == tagVersion) {
+        try {
+          Result += ReadInteger(Stream) & 0xFFFF;
+        } catch (const Exception &) {
+        }
+      }
+    }
+  }
+  Stream.SetPosition(Start);
+  return Result;
+}
+
+// --- the body
+
+int32_t TCustomVorantis::BodySize(bool WithFactTable) {
+  if (!FActive || !FData.Dimensions || !FData.Summaries)
+    return 0;
+  int64_t Size = 6 + IntegerStreamSize(StreamVersion) + ObjectStreamSize(FData.Dimensions.get()) +
+                 ObjectStreamSize(FData.Summaries.get());
+  if (WithFactTable)
+    Size += ObjectStreamSize(FData.FactTable.get());
+  return int32_t(Size);
+}
+
+void TCustomVorantis::WriteBody(TStream &Stream, bool WithFactTable) {
+  if (!FActive)
+    RaiseCubeError(CubeTexts::xhCantSaveInactiveCube);
+  WriteTag(Stream, tagBody);
+  WriteTag(Stream, tagBodyVersion);
+  WriteInteger(Stream, StreamVersion);
+  WriteObject(Stream, FData.Dimensions.get(), tagDims);
+  WriteObject(Stream, FData.Summaries.get(), tagSums);
+  if (WithFactTable)
+    WriteObject(Stream, FData.FactTable.get(), tagFacts);
+  WriteTag(Stream, tagBodyEnd);
+}
+
+TCubeData TCustomVorantis::ReadBodyData(TStream &S) {
+  TCubeData Data;
+  CheckTag(S, tagBody);
+  for (;;) {
+    const uint16_t Tag = ReadTag(S);
+    if (Tag == tagBodyEnd)
+      break;
+    switch (Tag) {
+    case tagBodyVersion: CheckVersion(S); break;
+    case tagDims:
+      Data.Dimensions = std::make_unique<TDimensions>();
+      ReadObject(S, *Data.Dimensions);
+      break;
+    case tagSums:
+      Data.Summaries = std::make_unique<TSummaries>();
+      ReadObject(S, *Data.Summaries);
+      break;
+    case tagFacts:
+      Data.FactTable = std::make_unique<TFactTable>(Data.Dimensions ? Data.Dimensions->Count() : 0,
+                                                    Data.Summaries ? Data.Summaries->Count() : 0);
+      ReadObject(S, *Data.FactTable);
+      break;
+    default: SkipValue(S);
+    }
+  }
+  if (!Data.Dimensions)
+    Data.Dimensions = std::make_unique<TDimensions>();
+  if (!Data.Summaries)
+    Data.Summaries = std::make_unique<TSummaries>();
+  ValidateLoaded(Data);
+  return Data;
+}
+
+void TCustomVorantis::ValidateLoaded(const TCubeData &Data) const {
+  if (!Data.FactTable)
+    return;
+  const TFactTable &F = *Data.FactTable;
+  if (F.DimensionCount() != Data.Dimensions->Count() || F.SummaryCount() != Data.Summaries->Count())
+    RaiseInvalidStreamFormat();
+  const int32_t Rows = F.Count();
+  for (int32_t D = 0; D < F.DimensionCount(); ++D) {
+    const TDimension &Dim = *Data.Dimensions->Items(D);
+    const int32_t Members = Dim.MemberCount();
+    for (int32_t R = 0; R < Rows; ++R) {
+      const int32_t M = F.GetMemberAt(R, D);
+      if (M < 0 || M >= Members)
+        RaiseInvalidStreamFormat();
+    }
+    if (Dim.RangeBased && Rows > 0) {
+      if (!Dim.RangeValues || Dim.RangeValues->Count() != Rows || !Dim.RangeValueIndex ||
+          Dim.RangeValueIndex->Count() != Rows)
+        RaiseInvalidStreamFormat();
+      for (int32_t P = 0; P < Rows; ++P)
+        if (Dim.RangeRows->Items(P) < 0 || Dim.RangeRows->Items(P) >= Rows)
+          RaiseInvalidStreamFormat();
+    }
+  }
+}
+
+void TCustomVorantis::ReadBody(TStream &Stream) {
+  TCubeData Data = ReadBodyData(Stream);
+  FData = std::move(Data);
+}
+
+// --- the container
+
+void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData) {
+  if (!FActive)
+    RaiseCubeError(CubeTexts::xhCantSaveInactiveCube);
+  WriteTag(Stream, tagContainer);
+  WriteTag(Stream, tagVersion);
+  WriteValueType(Stream, svInt16); // the version is always written in 16 bits
+  const int16_t Version = StreamVersion;
+  Stream.WriteBuffer(&Version, 2);
+  const int32_t Size = BodySize(true);
+  if (Size > 0) {
+    WriteTag(Stream, tagCube);
+    WriteValueType(Stream, svObject);
+    Stream.WriteBuffer(&Size, 4);
+    const int64_t Start = Stream.Position();
+    WriteBody(Stream, true);
+    if (Stream.Position() - Start != Size)
+      throw EStreamError(QStringLiteral("Cube body size mismatch"));
+  }
+  if (!UserData.isEmpty()) {
+    WriteTag(Stream, tagUserData);
+    WriteBinary(Stream, UserData.constData(), int32_t(UserData.size()));
+  }
+  WriteTag(Stream, tagContainerEnd);
+}
+
+QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
+  CheckTag(Stream, tagContainer);
+  QByteArray UserData;
+  bool BodyRead = false;
+  for (;;) {
+    const uint16_t Tag = ReadTag(Stream);
+    if (Tag == tagContainerEnd)
+      break;
+    if (Tag == tagVersion) {
+      CheckVersion(Stream);
+    } else if (Tag == tagCube) {
+      // The body is a nested object: type 19 and its size, which it must fill exactly.
+      struct TBodyReader : TStreamedObject {
+        TCustomVorantis *Cube;
+        explicit TBodyReader(TCustomVorantis *C) : Cube(C) {}
+        void LoadFromStream(TStream &S) override {
+          Cube->SetActive(false);
+          if (CubeUiHooks().ProcessMessages)
+            CubeUiHooks().ProcessMessages();
+          Cube->Fire(Cube->BeforeOpen);
+          try {
+            TCubeData Data = Cube->ReadBodyData(S);
+            Cube->FData = std::move(Data);
+          } catch (...) {
+            Cube->FActive = false;
+            Cube->FreeCubeData();
+            throw;
+          }
+        }
+      } Reader(this);
+      try {
+        ReadObject(Stream, Reader);
+      } catch (...) {
+        FActive = false;
+        FreeCubeData();
+        throw;
+      }
+      BodyRead = true;
+    } else if (Tag == tagUserData) {
+      UserData = ReadBinary(Stream);
+    } else
+      SkipValue(Stream);
+  }
+  if (BodyRead) {
+    FActive = true;
+    Fire(AfterOpen);
+    NotifyViews(3);
+  }
+  return UserData;
+}
+
+void TCustomVorantis::SaveToStream(TStream &Stream, const QByteArray &UserData) {
+  TMemoryStream Plain;
+  WriteContainer(Plain, UserData);
+  Plain.SetPosition(0);
+  CompressStream(Plain, Stream);
+}
+
+QByteArray TCustomVorantis::LoadFromStream(TStream &Stream) {
+  TStream *Container = nullptr;
+  auto Holder = OpenContainer(Stream, Container);
+  return ReadContainer(*Container);
+}
+
+void TCustomVorantis::SaveToFile(const QString &FileName, const QByteArray &UserData) {
+  TMemoryStream Image;
+  SaveToStream(Image, UserData);
+  // The old file is replaced only by a complete new one.
+  QSaveFile File(FileName);
+  if (!File.open(QIODevice::WriteOnly))
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+  if (File.write(Image.Memory(), Image.Size()) != Image.Size() || !File.commit())
+    throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+QByteArray TCustomVorantis::LoadFromFile(const QString &FileName) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  return LoadFromStream(File);
+}
+
+QByteArray TCustomVorantis::ReadUserDataFromFile(const QString &FileName) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  TStream *S = nullptr;
+  auto Holder = OpenContainer(File, S);
+  CheckTag(*S, tagContainer);
+  QByteArray Result;
+  for (;;) {
+    const uint16_t Tag = ReadTag(*S);
+    if (Tag == tagContainerEnd)
+      break;
+    if (Tag == tagUserData) {
+      Result = ReadBinary(*S);
+    } else
+      SkipValue(*S);
+  }
+  return Result;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Small fact and lookup tables for the cube tests, built as in-memory data sets.
+
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhVorantis.h"
+
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+struct TFieldSpec {
+  const char16_t *Name;
+  TFieldType Type;
+};
+
+inline TxhMemoDataSet *MakeTable(TComponent *Owner, const QString &Name, std::initializer_list<TFieldSpec> Fields,
+                                 const std::vector<std::vector<Variant>> &Rows) {
+  auto *DS = new TxhMemoDataSet(Owner);
+  DS->SetName(Name);
+  for (const TFieldSpec &F : Fields)
+    DS->FieldDefs().Add(QString::fromUtf16(F.Name), F.Type, F.Type == ftWideString || F.Type == ftString ? 40 : 0);
+  DS->SetIncCapacity(1024);
+  DS->Open();
+  for (const auto &Row : Rows)
+    DS->AppendRecord(Row);
+  return DS;
+}
+
+// A cube over Fact with the named fields as dimensions or summaries.
+inline TDimSum *AddItem(TVorantis &Cube, const QString &Field, TFieldType Type, TDimSumType Kind) {
+  TDimSum *Item = Cube.DimensionMap()->Add();
+  Item->SetBaseFieldName(Field);
+  Item->SetDisplayName(Field);
+  Item->SetBaseFieldType(Type);
+  Item->SetDimSumType(Kind);
+  return Item;
+}
+
+template <class F> QString ErrorOf(F &&Call) {
+  try {
+    Call();
+  } catch (const Exception &E) {
+    return E.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+// The captions of a dimension in member order.
+inline QStringList CaptionsOf(const TDimension &D) {
+  QStringList L;
+  if (D.Captions)
+    for (int32_t I = 0; I < D.Captions->Count(); ++I)
+      L << D.Captions->Strings(I);
+  return L;
+}
+
+inline std::vector<int32_t> Column(const TFactTable &F, int32_t Dim) {
+  std::vector<int32_t> V;
+  for (int32_t R = 0; R < F.Count(); ++R)
+    V.push_back(F.GetMemberAt(R, Dim));
+  return V;
+}
+
+inline std::vector<int32_t> Ints(const TIntegerArray &A) {
+  std::vector<int32_t> V;
+  for (int32_t I = 0; I < A.Count(); ++I)
+    V.push_back(A.Items(I));
+  return V;
+}
