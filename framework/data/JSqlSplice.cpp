@@ -130,7 +130,8 @@ QString SpliceSelect(const QString &Text, const QString &Condition, int Clause, 
   if (!Replace && Condition.isEmpty())
     return Text;
   TSQLSelectParts P;
-  SplitSelectStatement(Text, FDialect, P);
+  if (!SplitSelectStatement(Text, FDialect, P))
+    return Text;
   QString *Part = ClausePart(P, Clause);
   if (!Part)
     return JoinSelectStatement(P);

@@ -197,9 +197,15 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
     return stkPredicate;
   }
   // A word: everything up to a separator, quote, comment, ";" or ".".
-  ++S.Pos;
-  while (S.Pos < N && !EndsWord(Text, S.Pos, Dialect))
+  while (S.Pos < N) {
+    if (const qsizetype Macro = MacroLength(Text, S.Pos)) {
+      S.Pos += Macro;
+      continue;
+    }
+    if (S.Pos > S.TokenStart && EndsWord(Text, S.Pos, Dialect))
+      break;
     ++S.Pos;
+  }
   if (S.Pos < N && Text[S.Pos] == u'.') {
     Token = Text.mid(S.TokenStart, S.Pos - S.TokenStart).toString();
     return stkTableName;
