@@ -1,0 +1,729 @@
+#include "cube/engine/xhDataSet.h"
+
+#include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/TextCompare.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+const char *const SCannotAppend = "Cannot append records";
+const char *const SCapacityError = "List capacity out of bounds (%1)";
+const char *const SOutOfMemory = "Out of memory (%1)";
+const char *const SNoDataFound = "No data found";
+const char *const SListIndexError = "List index out of bounds (%1)";
+
+constexpr int MaxCapacity = 0x7FFFFFF;
+constexpr int64_t NoId = std::numeric_limits<int64_t>::min();
+
+// The buffer's tail after the record data and the calculated fields: the
+// record id, the record's position when it was fetched (a hint that spares the
+// search by id) and the bookmark flag.
+struct TBufferTail {
+  int64_t Id;
+  int64_t Hint;
+  uint8_t Flag;
+};
+constexpr int TailSize = int(sizeof(TBufferTail));
+
+// Data bytes of a field definition's type; -1 for types the set cannot hold.
+int64_t DataBytes(TFieldType Type, int64_t Size) {
+  switch (Type) {
+  case ftString:
+  case ftFixedChar:
+    return Size + 1;
+  case ftSmallint:
+  case ftWord:
+  case ftBoolean:
+    return 2;
+  case ftInteger:
+  case ftDate:
+  case ftTime:
+  case ftAutoInc:
+    return 4;
+  case ftFloat:
+  case ftCurrency:
+  case ftDateTime:
+  case ftLargeint:
+    return 8;
+  case ftBCD:
+    return 34;
+  case ftBytes:
+    return Size;
+  case ftVarBytes:
+    return Size + 2;
+  case ftWideString:
+    return 2 * Size + 4;
+  case ftADT:
+    return 0;
+  case ftVariant:
+    return 8; // index of the value in the variant store
+  default:
+    return -1;
+  }
+}
+
+bool IsStoredType(TFieldType Type) { return DataBytes(Type, 0) >= 0; }
+
+} // namespace
+
+TxhMemoDataSet::TxhMemoDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
+
+TxhMemoDataSet::~TxhMemoDataSet() { CloseOnDestroy(); }
+
+// ---------------------------------------------------------------------------
+// Capacity and the data block
+
+void TxhMemoDataSet::SetCapacity(int Value) {
+  if (Value == FCapacity)
+    return;
+  if (Value < RecordCount() || Value > MaxCapacity)
+    Error(QString::fromLatin1(SCapacityError).arg(Value));
+  const int64_t Old = FCapacity;
+  FCapacity = Value;
+  if (FCursorOpen)
+    Reallocate(Old);
+}
+
+void TxhMemoDataSet::SetIncCapacity(int Value) {
+  if (Value >= 0)
+    FIncCapacity = Value;
+}
+
+void TxhMemoDataSet::Reallocate(int64_t OldCapacity) {
+  (void)OldCapacity;
+  const int64_t Bytes = int64_t(FRecordDataSize) * FCapacity;
+  std::unique_ptr<uint8_t[]> Block;
+  if (Bytes > 0) {
+    Block.reset(new (std::nothrow) uint8_t[size_t(Bytes)]);
+    if (!Block) {
+      FCapacity = int(FIndexCapacity);
+      Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
+    }
+  }
+  // Only the records in use are copied: the block may shrink to the record count.
+  if (FData && !FIndex.empty())
+    memcpy(Block.get(), FData.get(), size_t(FIndex.size()) * size_t(FRecordDataSize));
+  FData = std::move(Block);
+  FIndex.reserve(size_t(FCapacity));
+  FIndexCapacity = FCapacity;
+}
+
+int64_t TxhMemoDataSet::AppendSlot() {
+  if (int64_t(FIndex.size()) >= FCapacity) {
+    if (FIncCapacity == 0)
+      Error(QString::fromLatin1(SCannotAppend));
+    if (OnIncCapacity)
+      OnIncCapacity(this);
+    SetCapacity(int(std::min<int64_t>(int64_t(FCapacity) + FIncCapacity, MaxCapacity + int64_t(1))));
+  }
+  FIndex.push_back({++FLastId, -1});
+  return int64_t(FIndex.size()) - 1;
+}
+
+int TxhMemoDataSet::RecordTag(int Position) const {
+  if (Position < 0 || Position >= RecordCount())
+    PositionError(Position);
+  return FIndex[size_t(Position)].Tag;
+}
+
+void TxhMemoDataSet::SetRecordTag(int Position, int Tag) {
+  if (Position < 0 || Position >= RecordCount())
+    PositionError(Position);
+  FIndex[size_t(Position)].Tag = Tag;
+}
+
+void TxhMemoDataSet::PositionError(int Position) const {
+  throw EListError(QString::fromLatin1(SListIndexError).arg(Position));
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void TxhMemoDataSet::ComputeLayout() {
+  // Every size is checked before any memory is taken; offsets are 32-bit.
+  const int64_t Limit = std::numeric_limits<int32_t>::max() - TailSize - 65536;
+  int64_t Offset = 0;
+  FOffsets.assign(size_t(FieldDefs().Count()), -1);
+  for (int I = 0; I < FieldDefs().Count(); ++I) {
+    const TFieldDef *Def = FieldDefs()[I];
+    const int64_t Bytes = DataBytes(Def->DataType(), Def->Size());
+    if (Bytes < 0)
+      continue;
+    if (Def->Size() < 0 || (Def->DataType() == ftWideString && Def->Size() > 32766) ||
+        (Def->DataType() == ftVarBytes && Def->Size() > 65535) || Bytes + 1 > Limit)
+      Error(QString::fromLatin1(DBText::FieldSizeTooLarge)
+                .arg(Def->Name(), QString::fromLatin1(FieldTypeName(Def->DataType())))
+                .arg(Bytes + 1));
+    FOffsets[size_t(I)] = int32_t(Offset);
+    Offset += Bytes + 1;
+    if (Offset > Limit)
+      Error(QString::fromLatin1(DBText::RecordTooLarge).arg(Offset).arg(Limit));
+  }
+  FRecordDataSize = int32_t(Offset);
+}
+
+void TxhMemoDataSet::InternalOpen() {
+  if (FieldCount() > 0) {
+    for (int I = 0; I < FieldCount(); ++I) {
+      TField *F = Fields()[I];
+      if (F->FieldKind() == fkData && !IsStoredType(F->DataType()))
+        Error(QString::fromLatin1(DBText::UnknownFieldType).arg(F->DisplayName()));
+    }
+    FIndexFields.clear();
+    InitFieldDefsFromFields();
+  }
+  ComputeLayout();
+  FCursorOpen = true;
+  try {
+    FLastId = NoId;
+    if (DefaultFields())
+      CreateFields();
+    BindFields(true);
+    FCurrent = -1;
+    FIndex.clear();
+    FData.reset();
+    FIndexCapacity = 0;
+    Reallocate(0);
+  } catch (...) {
+    InternalClose();
+    throw;
+  }
+}
+
+void TxhMemoDataSet::InternalClose() {
+  FIndex.clear();
+  FIndex.shrink_to_fit();
+  FCurrent = -1;
+  FAutoIncValue = 1;
+  BindFields(false);
+  if (DefaultFields())
+    DestroyFields();
+  FIndexFields.clear();
+  FData.reset();
+  FIndexCapacity = 0;
+  FOffsets.clear();
+  FVariants.clear();
+  FCursorOpen = false;
+}
+
+// ---------------------------------------------------------------------------
+// Record buffers
+
+TRecordBuffer TxhMemoDataSet::AllocRecordBuffer() {
+  const size_t Size = size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + TailSize;
+  return new uint8_t[Size]();
+}
+
+void TxhMemoDataSet::FreeRecordBuffer(TRecordBuffer &Buffer) {
+  delete[] Buffer;
+  Buffer = nullptr;
+}
+
+void TxhMemoDataSet::InternalInitRecord(TRecordBuffer Buffer) {
+  memset(Buffer, 0, size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + TailSize);
+}
+
+void TxhMemoDataSet::InitRecord(TRecordBuffer Buffer) {
+  TDataSet::InitRecord(Buffer);
+  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
+  Tail->Id = NoId;
+  Tail->Hint = -1;
+  Tail->Flag = bfInserted;
+}
+
+void TxhMemoDataSet::ClearCalcFields(TRecordBuffer Buffer) {
+  memset(Buffer + FRecordDataSize, 0, size_t(CalcFieldsSize()));
+}
+
+void TxhMemoDataSet::GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const {
+  const int64_t Id = BufferId(Buffer);
+  Bookmark = QByteArray(reinterpret_cast<const char *>(&Id), sizeof Id);
+}
+
+void TxhMemoDataSet::SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) {
+  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
+  int64_t Id = NoId;
+  if (Bookmark.size() == sizeof Id)
+    memcpy(&Id, Bookmark.constData(), sizeof Id);
+  Tail->Id = Id;
+  Tail->Hint = -1;
+}
+
+TBookmarkFlag TxhMemoDataSet::GetBookmarkFlag(TRecordBuffer Buffer) const {
+  return TBookmarkFlag(reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Flag);
+}
+
+void TxhMemoDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
+  reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Flag = uint8_t(Value);
+}
+
+int64_t TxhMemoDataSet::BufferId(const uint8_t *Buffer) const {
+  return reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Id;
+}
+
+// ---------------------------------------------------------------------------
+// The cursor
+
+bool TxhMemoDataSet::IsAccepted(int64_t Position) {
+  if (!Filtered() || !OnFilterRecord() || Position < 0 || Position >= int64_t(FIndex.size()))
+    return true;
+  memcpy(TempBuffer(), RecordData(Position), size_t(FRecordDataSize));
+  const TDataSetState Old = SetTempState(dsFilter);
+  bool Accept = true;
+  try {
+    OnFilterRecord()(this, Accept);
+  } catch (...) {
+    InternalHandleException();
+  }
+  RestoreState(Old);
+  return Accept;
+}
+
+TGetResult TxhMemoDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
+  const int64_t Count = int64_t(FIndex.size());
+  TGetResult Result = grOK;
+  switch (GetMode) {
+  case gmCurrent:
+    if (FCurrent < 0 || FCurrent >= Count || !IsAccepted(FCurrent))
+      Result = grError;
+    break;
+  case gmNext: {
+    int64_t P = FCurrent;
+    for (;;) {
+      ++P;
+      if (P >= Count) {
+        FCurrent = Count - 1;
+        Result = grEOF;
+        break;
+      }
+      if (IsAccepted(P)) {
+        FCurrent = P;
+        break;
+      }
+    }
+    break;
+  }
+  case gmPrior: {
+    int64_t P = std::min(FCurrent, Count);
+    for (;;) {
+      --P;
+      if (P < 0) {
+        FCurrent = -1;
+        Result = grBOF;
+        break;
+      }
+      if (IsAccepted(P)) {
+        FCurrent = P;
+        break;
+      }
+    }
+    break;
+  }
+  }
+  if (Result == grError && DoCheck)
+    Error(QString::fromLatin1(SNoDataFound));
+  if (Result != grOK)
+    return Result;
+  memcpy(Buffer, RecordData(FCurrent), size_t(FRecordDataSize));
+  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
+  Tail->Id = FIndex[size_t(FCurrent)].Id;
+  Tail->Hint = FCurrent;
+  Tail->Flag = bfCurrent;
+  GetCalcFields(Buffer);
+  return grOK;
+}
+
+int64_t TxhMemoDataSet::FindId(int64_t Id, int64_t Hint) const {
+  if (Hint >= 0 && Hint < int64_t(FIndex.size()) && FIndex[size_t(Hint)].Id == Id)
+    return Hint;
+  for (size_t I = 0; I < FIndex.size(); ++I)
+    if (FIndex[I].Id == Id)
+      return int64_t(I);
+  return -1;
+}
+
+void TxhMemoDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
+  const auto *Tail = reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
+  const int64_t P = FindId(Tail->Id, Tail->Hint);
+  if (P >= 0 && IsAccepted(P))
+    FCurrent = P;
+}
+
+void TxhMemoDataSet::InternalGotoBookmark(const TBookmark &Bookmark) {
+  int64_t Id = NoId;
+  if (Bookmark.size() == sizeof Id)
+    memcpy(&Id, Bookmark.constData(), sizeof Id);
+  const int64_t P = FindId(Id, -1);
+  if (P >= 0 && IsAccepted(P))
+    FCurrent = P;
+}
+
+bool TxhMemoDataSet::BookmarkValid(const TBookmark &Value) const {
+  if (!FCursorOpen || Value.size() != sizeof(int64_t))
+    return false;
+  int64_t Id;
+  memcpy(&Id, Value.constData(), sizeof Id);
+  // A deleted record's bookmark leads nowhere: it is not valid any more.
+  return Id != NoId && Id <= FLastId && FindId(Id, -1) >= 0;
+}
+
+int TxhMemoDataSet::CompareBookmarks(const TBookmark &A, const TBookmark &B) const {
+  const bool HasA = A.size() == sizeof(int64_t), HasB = B.size() == sizeof(int64_t);
+  if (!HasA || !HasB)
+    return HasA == HasB ? 0 : (HasA ? 1 : -1);
+  int64_t IdA, IdB;
+  memcpy(&IdA, A.constData(), sizeof IdA);
+  memcpy(&IdB, B.constData(), sizeof IdB);
+  return IdA < IdB ? -1 : (IdA > IdB ? 1 : 0);
+}
+
+int TxhMemoDataSet::RecNo() const {
+  if (!FCursorOpen)
+    return -1;
+  const_cast<TxhMemoDataSet *>(this)->UpdateCursorPos();
+  if (FCurrent < 0)
+    return FIndex.empty() ? 0 : 1;
+  return int(std::min<int64_t>(FCurrent, int64_t(FIndex.size()) - 1) + 1);
+}
+
+void TxhMemoDataSet::SetRecNo(int Value) {
+  CheckBrowseMode();
+  if (Value < 1 || Value > RecordCount())
+    return;
+  SetPosition(Value - 1);
+}
+
+void TxhMemoDataSet::SetPosition(int64_t Position) {
+  DoBeforeScroll();
+  FCurrent = Position;
+  Resync(TResyncMode());
+  DoAfterScroll();
+}
+
+void TxhMemoDataSet::SetFiltered(bool Value) {
+  if (Active()) {
+    CheckBrowseMode();
+    if (Filtered() != Value) {
+      TDataSet::SetFiltered(Value);
+      First();
+    }
+  } else {
+    TDataSet::SetFiltered(Value);
+  }
+}
+
+void TxhMemoDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {
+  if (Active()) {
+    CheckBrowseMode();
+    TDataSet::SetOnFilterRecord(Value);
+    if (Filtered())
+      First();
+  } else {
+    TDataSet::SetOnFilterRecord(Value);
+  }
+}
+
+void TxhMemoDataSet::InternalHandleException() { ApplicationHandleException(); }
+
+// ---------------------------------------------------------------------------
+// Posting and deleting
+
+void TxhMemoDataSet::FillAutoIncFields(TRecordBuffer Buffer) {
+  bool Filled = false;
+  for (int I = 0; I < FieldCount(); ++I) {
+    const TField *F = Fields()[I];
+    if (F->FieldKind() != fkData || F->DataType() != ftAutoInc)
+      continue;
+    const int Offset = FieldOffset(F);
+    if (Offset < 0)
+      continue;
+    Buffer[Offset] = 1;
+    const int32_t V = FAutoIncValue;
+    memcpy(Buffer + Offset + 1, &V, 4);
+    Filled = true;
+  }
+  if (Filled)
+    ++FAutoIncValue;
+}
+
+void TxhMemoDataSet::InternalPost() {
+  if (State() == dsEdit) {
+    memcpy(RecordData(FCurrent), ActiveBuffer(), size_t(FRecordDataSize));
+    return;
+  }
+  FillAutoIncFields(ActiveBuffer());
+  const int64_t P = AppendSlot();
+  memcpy(RecordData(P), ActiveBuffer(), size_t(FRecordDataSize));
+  FCurrent = P;
+}
+
+void TxhMemoDataSet::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
+  (void)Append;
+  const int64_t P = AppendSlot();
+  FillAutoIncFields(Buffer);
+  memcpy(RecordData(P), Buffer, size_t(FRecordDataSize));
+  FCurrent = P;
+}
+
+void TxhMemoDataSet::InternalDelete() {
+  const int64_t Count = int64_t(FIndex.size());
+  if (FCurrent < 0 || FCurrent >= Count)
+    Error(QString::fromLatin1(SNoDataFound));
+  if (FCurrent + 1 < Count)
+    memmove(RecordData(FCurrent), RecordData(FCurrent + 1), size_t(Count - FCurrent - 1) * size_t(FRecordDataSize));
+  FIndex.erase(FIndex.begin() + FCurrent);
+  if (FCurrent >= int64_t(FIndex.size()))
+    FCurrent = int64_t(FIndex.size()) - 1;
+  if (Filtered())
+    while (FCurrent >= 0 && !IsAccepted(FCurrent))
+      --FCurrent;
+}
+
+// ---------------------------------------------------------------------------
+// Field data
+
+TRecordBuffer TxhMemoDataSet::GetActiveRecBuf() const { return StateBuffer(); }
+
+int TxhMemoDataSet::FieldOffset(const TField *Field) const {
+  const int No = Field->FieldNo();
+  if (No < 1 || No > int(FOffsets.size()))
+    return -1;
+  return FOffsets[size_t(No - 1)];
+}
+
+bool TxhMemoDataSet::GetFieldData(const TField *Field, void *Buffer) const {
+  const uint8_t *Rec = GetActiveRecBuf();
+  if (!Rec)
+    return false;
+  if (Field->IsCalcArea())
+    return GetCalcFieldData(Rec + FRecordDataSize, Field, Buffer);
+  const int Offset = FieldOffset(Field);
+  if (Offset < 0)
+    return false;
+  const uint8_t *P = Rec + Offset;
+  if (!P[0])
+    return false;
+  switch (Field->DataType()) {
+  case ftString:
+  case ftFixedChar:
+    if (P[1] == 0)
+      return false; // an empty text reads as NULL
+    break;
+  case ftWideString:
+    if (P[1] == 0 && P[2] == 0)
+      return false;
+    break;
+  case ftVariant: {
+    int64_t Index;
+    memcpy(&Index, P + 1, sizeof Index);
+    if (Buffer)
+      *static_cast<Variant *>(Buffer) = FVariants[size_t(Index)];
+    return true;
+  }
+  case ftADT:
+    return false;
+  default:
+    break;
+  }
+  if (Buffer)
+    memcpy(Buffer, P + 1, size_t(Field->DataSize()));
+  return true;
+}
+
+void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
+  const TDataSetState S = State();
+  switch (S) {
+  case dsEdit:
+  case dsInsert:
+  case dsSetKey:
+  case dsCalcFields:
+  case dsFilter:
+  case dsNewValue:
+  case dsInternalCalc:
+    break;
+  default:
+    Error(QString::fromLatin1(DBText::NotEditing));
+  }
+  const bool DataField = !Field->IsCalcArea();
+  if (DataField && (S == dsCalcFields || S == dsFilter))
+    Error(QString::fromLatin1(DBText::NotEditing));
+  if (Field->ReadOnly() && S != dsSetKey)
+    Error(QString::fromLatin1(DBText::FieldReadOnly).arg(Field->DisplayName()));
+  Field->Validate(Buffer);
+  if (Field->FieldKind() != fkInternalCalc) {
+    uint8_t *Rec = GetActiveRecBuf();
+    if (!DataField) {
+      SetCalcFieldData(Rec + FRecordDataSize, Field, Buffer);
+    } else if (const int Offset = FieldOffset(Field); Offset >= 0) {
+      uint8_t *P = Rec + Offset;
+      if (Field->DataType() == ftVariant) {
+        const Variant *V = static_cast<const Variant *>(Buffer);
+        if (V && !VarIsNull(*V) && !VarIsEmpty(*V)) {
+          const int64_t Index = int64_t(FVariants.size());
+          FVariants.push_back(*V);
+          P[0] = 1;
+          memcpy(P + 1, &Index, sizeof Index);
+        } else {
+          memset(P, 0, 1 + sizeof(int64_t));
+        }
+      } else if (Field->DataType() != ftADT) {
+        const size_t Bytes = size_t(Field->DataSize());
+        P[0] = Buffer ? 1 : 0;
+        if (Buffer)
+          memcpy(P + 1, Buffer, Bytes);
+        else
+          memset(P + 1, 0, Bytes);
+      }
+    }
+  }
+  if (S != dsCalcFields && S != dsFilter && S != dsNewValue)
+    DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
+}
+
+// ---------------------------------------------------------------------------
+// Locate and record comparison
+
+bool TxhMemoDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  const std::vector<TField *> Fields = GetFieldList(KeyFields);
+  // The current record first: when it matches it stays current.
+  if (!IsEmpty() && RecordMatches(Fields, KeyValues, Options)) {
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+    return true;
+  }
+  bool Found = false;
+  DisableControls();
+  try {
+    const int64_t Count = int64_t(FIndex.size());
+    for (int64_t P = 0; P < Count && !Found; ++P) {
+      if (!IsAccepted(P))
+        continue;
+      memcpy(TempBuffer(), RecordData(P), size_t(FRecordDataSize));
+      const TDataSetState Old = SetTempState(dsFilter);
+      try {
+        Found = RecordMatches(Fields, KeyValues, Options);
+      } catch (...) {
+        RestoreState(Old);
+        throw;
+      }
+      RestoreState(Old);
+      if (Found)
+        FCurrent = P;
+    }
+    if (Found)
+      Resync(rmExact | rmCenter);
+    else {
+      CursorPosChanged();
+      UpdateCursorPos();
+    }
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+  if (Found) {
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+  }
+  return Found;
+}
+
+bool TxhMemoDataSet::IsIndexField(const TField *Field) const {
+  return std::find(FIndexFields.begin(), FIndexFields.end(), Field) != FIndexFields.end();
+}
+
+void TxhMemoDataSet::SetIndexFields(const std::vector<TField *> &Fields, const std::vector<bool> &Descending,
+                                    bool CaseInsensitive) {
+  FIndexFields = Fields;
+  FIndexDescending = Descending;
+  FIndexDescending.resize(Fields.size(), false);
+  FIndexCaseInsensitive = CaseInsensitive;
+}
+
+int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
+  for (size_t I = 0; I < FIndexFields.size(); ++I) {
+    const TField *F = FIndexFields[I];
+    const int Offset = FieldOffset(F);
+    if (Offset < 0)
+      continue;
+    const uint8_t *PA = A + Offset, *PB = B + Offset;
+    int R = 0;
+    if (!PA[0] || !PB[0]) {
+      R = int(PA[0] != 0) - int(PB[0] != 0);
+    } else {
+      const uint8_t *DA = PA + 1, *DB = PB + 1;
+      auto Num = [](auto X, auto Y) { return X < Y ? -1 : (X > Y ? 1 : 0); };
+      switch (F->DataType()) {
+      case ftString:
+      case ftFixedChar: {
+        const auto *CA = reinterpret_cast<const char *>(DA), *CB = reinterpret_cast<const char *>(DB);
+        const QString SA = AnsiToWide(CA, qsizetype(strnlen(CA, size_t(F->Size()))));
+        const QString SB = AnsiToWide(CB, qsizetype(strnlen(CB, size_t(F->Size()))));
+        R = FIndexCaseInsensitive ? WideCompareText(SA, SB) : WideCompareStr(SA, SB);
+        break;
+      }
+      case ftWideString: {
+        uint16_t LA, LB;
+        memcpy(&LA, DA, 2);
+        memcpy(&LB, DB, 2);
+        const QString SA(reinterpret_cast<const QChar *>(DA + 2), LA / 2);
+        const QString SB(reinterpret_cast<const QChar *>(DB + 2), LB / 2);
+        R = FIndexCaseInsensitive ? WideCompareText(SA, SB) : WideCompareStr(SA, SB);
+        break;
+      }
+      case ftSmallint:
+      case ftBoolean: {
+        int16_t X, Y;
+        memcpy(&X, DA, 2);
+        memcpy(&Y, DB, 2);
+        R = Num(X, Y);
+        break;
+      }
+      case ftWord: {
+        uint16_t X, Y;
+        memcpy(&X, DA, 2);
+        memcpy(&Y, DB, 2);
+        R = Num(X, Y);
+        break;
+      }
+      case ftInteger:
+      case ftDate:
+      case ftTime:
+      case ftAutoInc: {
+        int32_t X, Y;
+        memcpy(&X, DA, 4);
+        memcpy(&Y, DB, 4);
+        R = Num(X, Y);
+        break;
+      }
+      case ftFloat:
+      case ftCurrency:
+      case ftDateTime: {
+        double X, Y;
+        memcpy(&X, DA, 8);
+        memcpy(&Y, DB, 8);
+        R = Num(X, Y);
+        break;
+      }
+      case ftLargeint: {
+        int64_t X, Y;
+        memcpy(&X, DA, 8);
+        memcpy(&Y, DB, 8);
+        R = Num(X, Y);
+        break;
+      }
+      default:
+        break;
+      }
+    }
+    if (R != 0)
+      return FIndexDescending[I] ? -R : R;
+  }
+  return A < B ? -1 : (A > B ? 1 : 0);
+}

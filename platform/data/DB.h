@@ -1,0 +1,129 @@
+#pragma once
+// Vocabulary of the data-set model: states, field kinds, data events, the
+// database error with the model's own texts, bookmarks and the exact decimal
+// value of BCD fields.
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QString>
+#include <cstdint>
+
+class TComponent;
+
+enum TDataSetState {
+  dsInactive,
+  dsBrowse,
+  dsEdit,
+  dsInsert,
+  dsSetKey,
+  dsCalcFields,
+  dsFilter,
+  dsNewValue,
+  dsOldValue,
+  dsCurValue,
+  dsBlockRead,
+  dsInternalCalc,
+  dsOpening,
+};
+
+// "Calculated" in the wide sense: every kind but fkData and fkInternalCalc lives
+// in the calculated-fields area of a record buffer.
+enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+
+enum TDataEvent {
+  deFieldChange,
+  deRecordChange,
+  deDataSetChange,
+  deDataSetScroll,
+  deLayoutChange,
+  deUpdateRecord,
+  deUpdateState,
+  deCheckBrowseMode,
+  dePropertyChange,
+  deFieldListChange,
+  deFocusControl,
+  deParentScroll,
+  deConnectChange,
+  deReconcileError,
+  deDisabledStateChange,
+};
+
+enum TGetMode { gmCurrent, gmNext, gmPrior };
+enum TGetResult { grOK, grBOF, grEOF, grError };
+enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };
+enum TDataAction { daFail, daAbort, daRetry };
+
+enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+
+enum TResyncModeFlag { rmExact = 0x1, rmCenter = 0x2 };
+Q_DECLARE_FLAGS(TResyncMode, TResyncModeFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TResyncMode)
+
+// A record buffer: raw bytes whose layout belongs to the data set.
+using TRecordBuffer = uint8_t *;
+
+// A bookmark: the data set's bookmark bytes, empty for none.
+using TBookmark = QByteArray;
+
+// The database error. Messages of a named component start with "Name: ".
+class EDatabaseError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Raises EDatabaseError with Message, prefixed by the component's name when it has one.
+[[noreturn]] void DatabaseError(const QString &Message, const TComponent *Component = nullptr);
+
+// The model's texts.
+namespace DBText {
+inline const char *const NotEditing = "Dataset not in edit or insert mode";
+inline const char *const FieldReadOnly = "Field '%1' cannot be modified";
+inline const char *const UnknownFieldType = "Field '%1' is of an unknown type";
+inline const char *const FieldNotFound = "Field '%1' not found";
+inline const char *const RecordNotFound = "Record not found";
+inline const char *const DataSetOpen = "Cannot perform this operation on an open dataset";
+inline const char *const DataSetClosed = "Cannot perform this operation on a closed dataset";
+inline const char *const DataSetEmpty = "Cannot perform this operation on an empty dataset";
+inline const char *const DataSetReadOnly = "Cannot modify a read-only dataset";
+inline const char *const FieldRequired = "Field '%1' must have a value";
+inline const char *const FieldTypeMismatch = "Type mismatch for field '%1', expecting: %2 actual: %3";
+inline const char *const FieldAccessError = "Cannot access field '%1' as type %2";
+inline const char *const DuplicateFieldName = "Duplicate field name '%1'";
+inline const char *const FieldIndexError = "Field index out of range";
+inline const char *const InvalidIntegerValue = "'%1' is not a valid integer value for field '%2'";
+inline const char *const InvalidFloatValue = "'%1' is not a valid floating point value for field '%2'";
+inline const char *const InvalidBoolValue = "'%1' is not a valid boolean value for field '%2'";
+inline const char *const InvalidDateValue = "'%1' is not a valid date and time value for field '%2'";
+inline const char *const FieldRangeError = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
+inline const char *const FieldSizeTooLarge = "Field '%1' of type %2 is too large for a record (%3 bytes)";
+inline const char *const RecordTooLarge = "The record of %1 bytes exceeds the limit of %2 bytes";
+inline const char *const CircularDataLink = "Circular datalinks are not allowed";
+inline const char *const NotBidirectional = "Operation not allowed on a unidirectional dataset";
+inline const char *const ParameterNotFound = "Parameter '%1' not found";
+inline const char *const CharacterNotInCodePage = "Field '%1': the text holds characters that code page 1250 cannot store";
+} // namespace DBText
+
+// Exact decimal value (the platform's 34-byte BCD): up to 64 digits, Scale of
+// them after the decimal point. Digits are packed two per byte, high nibble first.
+struct TBcd {
+  uint8_t Precision = 0;     // number of digits, 1..64 (0: zero)
+  uint8_t SignScale = 0;     // bit 7: negative; bits 0..5: digits after the point
+  uint8_t Fraction[32] = {};
+};
+static_assert(sizeof(TBcd) == 34);
+
+// Parses "[-]digits[.digits]" (a '.' or ',' decimal point, no exponent). False for
+// anything else or more than 64 digits.
+bool TryStrToBcd(const char *Text, int Len, TBcd &Value);
+bool TryStrToBcd(const QString &Text, TBcd &Value);
+// The exact text with '.' as decimal point and all stored fraction digits ("-12.50").
+QByteArray BcdToBytes(const TBcd &Value);
+// The same with the given decimal separator.
+QString BcdToStr(const TBcd &Value, QChar DecimalSeparator = QLatin1Char('.'));
+double BcdToDouble(const TBcd &Value);
+// At most 15 significant digits (the double's precision), no trailing zeros.
+TBcd DoubleToBcd(double Value);

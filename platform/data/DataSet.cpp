@@ -1,0 +1,416 @@
+// TDataSet: opening and closing, fields and definitions, states, events, data
+// sources. Navigation and the buffer window are in DataSetNavigate.cpp, editing
+// in DataSetEdit.cpp, searching and calculated fields in DataSetLocate.cpp.
+
+#include "platform/data/DataSet.h"
+
+#include "platform/data/DataSource.h"
+
+#include <QDebug>
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// TFields
+
+TField *TFields::Fields(int Index) const {
+  if (Index < 0 || Index >= Count())
+    DatabaseError(QString::fromLatin1(DBText::FieldIndexError), FDataSet);
+  return FList[size_t(Index)];
+}
+
+TField *TFields::FindField(const QString &Name) const {
+  for (TField *F : FList)
+    if (F->FieldName().compare(Name, Qt::CaseInsensitive) == 0)
+      return F;
+  return nullptr;
+}
+
+TField *TFields::FieldByName(const QString &Name) const {
+  TField *F = FindField(Name);
+  if (!F)
+    DatabaseError(QString::fromLatin1(DBText::FieldNotFound).arg(Name), FDataSet);
+  return F;
+}
+
+TField *TFields::FieldByNumber(int FieldNo) const {
+  for (TField *F : FList)
+    if (F->FieldNo() == FieldNo)
+      return F;
+  return nullptr;
+}
+
+int TFields::IndexOf(const TField *Field) const {
+  auto It = std::find(FList.begin(), FList.end(), Field);
+  return It == FList.end() ? -1 : int(It - FList.begin());
+}
+
+void TFields::Add(TField *Field) { FList.push_back(Field); }
+
+void TFields::Remove(TField *Field) {
+  auto It = std::find(FList.begin(), FList.end(), Field);
+  if (It != FList.end())
+    FList.erase(It);
+}
+
+void TFields::SetFieldIndex(TField *Field, int Index) {
+  const int Cur = IndexOf(Field);
+  if (Cur < 0)
+    return;
+  Index = std::clamp(Index, 0, Count() - 1);
+  FList.erase(FList.begin() + Cur);
+  FList.insert(FList.begin() + Index, Field);
+}
+
+// ---------------------------------------------------------------------------
+// TDataSet: life cycle
+
+TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner), FFields(this), FFieldDefs(this) {}
+
+TDataSet::~TDataSet() {
+  // Descendants that own a cursor have closed already (CloseOnDestroy); what
+  // is left here must not call into them.
+  FDestroying = true;
+  while (!FDataSources.empty())
+    FDataSources.back()->SetDataSet(nullptr);
+  // Persistent fields owned elsewhere outlive us: unbind them. Default fields
+  // were destroyed on close; fields we own are deleted by the component base
+  // after this body, and must not find us any more.
+  for (TField *F : FFields.FList)
+    F->FDataSet = nullptr;
+  FFields.FList.clear();
+}
+
+void TDataSet::CloseOnDestroy() {
+  FDestroying = true;
+  if (Active() || FState == dsOpening) {
+    try {
+      SetState(dsInactive);
+      CloseCursor();
+    } catch (...) {
+      // A destructor cannot pass it on.
+    }
+  }
+  while (!FDataSources.empty())
+    FDataSources.back()->SetDataSet(nullptr);
+}
+
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (FStreamedActive) {
+    FStreamedActive = false;
+    SetActive(true);
+  }
+}
+
+void TDataSet::Notification(TComponent *AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (auto *Source = qobject_cast<TDataSource *>(AComponent))
+      RemoveDataSource(Source);
+  }
+}
+
+void TDataSet::SetActive(bool Value) {
+  if (ComponentState() & csLoading) {
+    FStreamedActive = Value;
+    return;
+  }
+  if (Active() == Value)
+    return;
+  if (Value) {
+    FireEvent(BeforeOpen);
+    try {
+      OpenCursor(false);
+    } catch (...) {
+      SetState(dsInactive);
+      try {
+        CloseCursor();
+      } catch (...) {
+      }
+      throw;
+    }
+    SetState(dsBrowse);
+    FireEvent(AfterOpen);
+    if (!IsEmpty())
+      DoAfterScroll();
+  } else {
+    if (!FDestroying)
+      FireEvent(BeforeClose);
+    SetState(dsInactive);
+    CloseCursor();
+    if (!FDestroying)
+      FireEvent(AfterClose);
+  }
+}
+
+void TDataSet::OpenCursor(bool InfoQuery) {
+  if (InfoQuery) {
+    InternalInitFieldDefs();
+    return;
+  }
+  DoInternalOpen();
+}
+
+void TDataSet::DoInternalOpen() {
+  FDefaultFields = FieldCount() == 0;
+  InternalOpen();
+  UpdateBufferCount();
+  FBOF = true;
+}
+
+void TDataSet::CloseCursor() {
+  SetBufListSize(0);
+  FBufferCount = 0;
+  if (IsCursorOpen())
+    InternalClose();
+  FDefaultFields = false;
+}
+
+void TDataSet::InitFieldDefs() {
+  if (IsCursorOpen()) {
+    InternalInitFieldDefs();
+    return;
+  }
+  FInfoQuery = true;
+  try {
+    OpenCursor(true);
+  } catch (...) {
+    FInfoQuery = false;
+    throw;
+  }
+  FInfoQuery = false;
+}
+
+void TDataSet::InitFieldDefsFromFields() {
+  FFieldDefs.Clear();
+  for (TField *F : FFields.FList) {
+    if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc)
+      continue;
+    TFieldDef *Def = FFieldDefs.Add(F->FieldName(), F->DataType(), F->Size(), F->Required());
+    Def->SetInternalCalcField(F->FieldKind() == fkInternalCalc);
+    if (auto *Bcd = qobject_cast<TBCDField *>(F))
+      Def->SetPrecision(Bcd->Precision());
+  }
+}
+
+void TDataSet::CreateFields() {
+  for (int I = 0; I < FFieldDefs.Count(); ++I) {
+    TFieldDef *Def = FFieldDefs[I];
+    if (Def->DataType() == ftUnknown || Def->DataType() == ftADT || Def->DataType() == ftArray ||
+        Def->DataType() == ftReference || Def->DataType() == ftDataSet)
+      continue;
+    Def->CreateField(this);
+  }
+}
+
+void TDataSet::DestroyFields() {
+  std::vector<TField *> List = FFields.FList;
+  FFields.FList.clear();
+  for (TField *F : List) {
+    F->FDataSet = nullptr;
+    F->Free();
+  }
+}
+
+void TDataSet::BindFields(bool Binding) {
+  FCalcFieldsSize = 0;
+  FInternalCalcFields = false;
+  int CalcNo = 0;
+  for (TField *F : FFields.FList) {
+    if (!Binding) {
+      F->Bind(F->IsCalcArea() ? F->FieldNo() : 0, F->Offset());
+      continue;
+    }
+    if (F->IsCalcArea()) {
+      F->Bind(-CalcNo++, FCalcFieldsSize);
+      FCalcFieldsSize += F->DataSize() + 1;
+      continue;
+    }
+    if (F->FieldKind() == fkInternalCalc)
+      FInternalCalcFields = true;
+    TFieldDef *Def = FFieldDefs.Find(F->FieldName());
+    if (!Def)
+      Error(QString::fromLatin1(DBText::FieldNotFound).arg(F->DisplayName()));
+    if (Def->DataType() != F->DataType() &&
+        !(F->DataType() == ftString && Def->DataType() == ftFixedChar) &&
+        !(F->DataType() == ftFixedChar && Def->DataType() == ftString))
+      Error(QString::fromLatin1(DBText::FieldTypeMismatch)
+                .arg(F->DisplayName(), QString::fromLatin1(FieldTypeName(F->DataType())),
+                     QString::fromLatin1(FieldTypeName(Def->DataType()))));
+    F->Bind(Def->FieldNo(), 0);
+  }
+}
+
+void TDataSet::CheckActive() const {
+  if (!Active())
+    Error(QString::fromLatin1(DBText::DataSetClosed));
+}
+
+void TDataSet::CheckInactive() const {
+  if (Active())
+    Error(QString::fromLatin1(DBText::DataSetOpen));
+}
+
+void TDataSet::SetState(TDataSetState Value) {
+  if (FState == Value)
+    return;
+  FState = Value;
+  FModified = false;
+  DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState Value) {
+  const TDataSetState Old = FState;
+  FState = Value;
+  return Old;
+}
+
+void TDataSet::RestoreState(TDataSetState Value) { FState = Value; }
+
+TRecordBuffer TDataSet::StateBuffer() const {
+  switch (FState) {
+  case dsBrowse:
+    return IsEmpty() ? nullptr : ActiveBuffer();
+  case dsEdit:
+  case dsInsert:
+  case dsNewValue:
+    return ActiveBuffer();
+  case dsCalcFields:
+  case dsInternalCalc:
+    return FCalcBuffer;
+  case dsFilter:
+    return FTempBuffer;
+  default:
+    return nullptr;
+  }
+}
+
+bool TDataSet::GetBlobData(const TField *Field, QByteArray &Value) const {
+  (void)Field;
+  Value.clear();
+  return false;
+}
+
+std::vector<TField *> TDataSet::GetFieldList(const QString &Names) const {
+  std::vector<TField *> List;
+  for (const QString &Name : SplitFieldNames(Names))
+    List.push_back(FieldByName(Name));
+  return List;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void TDataSet::FireEvent(const TDataSetNotifyEvent &Event) {
+  if (Event)
+    Event(this);
+}
+
+void TDataSet::DoBeforeScroll() { FireEvent(BeforeScroll); }
+void TDataSet::DoAfterScroll() { FireEvent(AfterScroll); }
+void TDataSet::DoOnNewRecord() { FireEvent(OnNewRecord); }
+
+void TDataSet::InternalHandleException() { ApplicationHandleException(); }
+
+void TDataSet::DisableControls() {
+  if (FDisableCount == 0) {
+    FPendingStateEvent = false;
+    FPendingEnableEvent = false;
+    FEnableEvent = deDataSetChange;
+  }
+  ++FDisableCount;
+}
+
+void TDataSet::EnableControls() {
+  if (FDisableCount == 0)
+    return;
+  if (--FDisableCount > 0)
+    return;
+  if (FPendingStateEvent) {
+    FPendingStateEvent = false;
+    DataEvent(deUpdateState, 0);
+  }
+  if (FPendingEnableEvent && Active()) {
+    FPendingEnableEvent = false;
+    DataEvent(FEnableEvent, 0);
+  }
+  FPendingEnableEvent = false;
+}
+
+void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+  if (Event == deFieldChange) {
+    auto *Field = reinterpret_cast<TField *>(Info);
+    if (Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc)
+      FModified = true;
+    if (FState != dsSetKey && FAutoCalcFields && FCalcFieldsSize > 0 && ActiveBuffer())
+      CalculateFields(ActiveBuffer());
+    Field->Change();
+  }
+  if (FDisableCount > 0) {
+    // Controls hear one summary event when they are enabled again; their own
+    // pending edits are still asked for.
+    switch (Event) {
+    case deUpdateState:
+      FPendingStateEvent = true;
+      return;
+    case deLayoutChange:
+      FEnableEvent = deLayoutChange;
+      FPendingEnableEvent = true;
+      return;
+    case deCheckBrowseMode:
+    case deUpdateRecord:
+    case deFocusControl:
+      break;
+    default:
+      FPendingEnableEvent = true;
+      return;
+    }
+  }
+  const std::vector<TDataSource *> Sources = FDataSources;
+  for (TDataSource *Source : Sources)
+    Source->DataEvent(Event, Info);
+}
+
+void TDataSet::AddDataSource(TDataSource *Source) {
+  FDataSources.push_back(Source);
+  UpdateBufferCount();
+}
+
+void TDataSet::RemoveDataSource(TDataSource *Source) {
+  auto It = std::find(FDataSources.begin(), FDataSources.end(), Source);
+  if (It == FDataSources.end())
+    return;
+  FDataSources.erase(It);
+  if (!FDestroying)
+    UpdateBufferCount();
+}
+
+// ---------------------------------------------------------------------------
+// The application object's exception handler
+
+namespace {
+
+TExceptionHandler &CurrentHandler() {
+  static TExceptionHandler Handler;
+  return Handler;
+}
+
+} // namespace
+
+TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler Handler) {
+  TExceptionHandler Old = std::move(CurrentHandler());
+  CurrentHandler() = std::move(Handler);
+  return Old;
+}
+
+void ApplicationHandleException() {
+  try {
+    throw;
+  } catch (const EAbort &) {
+  } catch (const std::exception &E) {
+    if (CurrentHandler())
+      CurrentHandler()(E);
+    else
+      qWarning("%s", E.what());
+  }
+}

@@ -1,0 +1,289 @@
+#include "platform/data/DataSource.h"
+
+#include "platform/data/DataSet.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// TDataSource
+
+TDataSource::TDataSource(TComponent *AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource() {
+  SetDataSet(nullptr);
+  while (!FLinks.empty())
+    FLinks.back()->SetDataSource(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet *Value) {
+  if (Value == FDataSet)
+    return;
+  if (FDataSet) {
+    FDataSet->RemoveDataSource(this);
+    FDataSet->RemoveFreeNotification(this);
+  }
+  FDataSet = Value;
+  if (FDataSet) {
+    FDataSet->FreeNotification(this);
+    FDataSet->AddDataSource(this);
+  }
+  UpdateState();
+}
+
+void TDataSource::SetEnabled(bool Value) {
+  FEnabled = Value;
+  UpdateState();
+}
+
+bool TDataSource::IsLinkedTo(const TDataSet *DataSet) const { return FDataSet == DataSet; }
+
+void TDataSource::Edit() {
+  if (FAutoEdit && FState == dsBrowse)
+    FDataSet->Edit();
+}
+
+void TDataSource::Notification(TComponent *AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataSet) {
+    // The data set is going: it may be only partly there, so just forget it.
+    FDataSet = nullptr;
+    UpdateState();
+  }
+}
+
+void TDataSource::AddDataLink(TDataLink *Link) {
+  FLinks.push_back(Link);
+  Link->UpdateState();
+  if (FDataSet)
+    FDataSet->UpdateBufferCount();
+}
+
+void TDataSource::RemoveDataLink(TDataLink *Link) {
+  FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), Link), FLinks.end());
+  if (FDataSet)
+    FDataSet->UpdateBufferCount();
+}
+
+int TDataSource::MaxBufferCount() const {
+  int Count = 1;
+  for (const TDataLink *Link : FLinks)
+    Count = std::max(Count, Link->BufferCount());
+  return Count;
+}
+
+void TDataSource::SetState(TDataSetState Value) {
+  if (FState == Value)
+    return;
+  FState = Value;
+  NotifyDataLinks(deUpdateState, 0);
+  if (OnStateChange)
+    OnStateChange(this);
+}
+
+void TDataSource::UpdateState() {
+  SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive);
+  // Links follow even when the state is the same (a new link, a new data set).
+  NotifyDataLinks(deUpdateState, 0);
+}
+
+void TDataSource::NotifyDataLinks(TDataEvent Event, intptr_t Info) {
+  const std::vector<TDataLink *> Links = FLinks;
+  for (TDataLink *Link : Links)
+    Link->DataEvent(Event, Info);
+}
+
+void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (FState == dsInactive)
+    return;
+  NotifyDataLinks(Event, Info);
+  switch (Event) {
+  case deFieldChange:
+    if (OnDataChange)
+      OnDataChange(this, reinterpret_cast<TField *>(Info));
+    break;
+  case deRecordChange:
+  case deDataSetChange:
+  case deDataSetScroll:
+  case deLayoutChange:
+    if (OnDataChange)
+      OnDataChange(this, nullptr);
+    break;
+  case deUpdateRecord:
+    if (OnUpdateData)
+      OnUpdateData(this);
+    break;
+  default:
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TDataLink
+
+TDataLink::TDataLink() = default;
+
+TDataLink::~TDataLink() {
+  if (FDataSource)
+    FDataSource->RemoveDataLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource *Value) {
+  if (Value == FDataSource)
+    return;
+  if (FDataSource)
+    FDataSource->RemoveDataLink(this);
+  FDataSource = Value;
+  if (FDataSource)
+    FDataSource->AddDataLink(this);
+  UpdateState();
+}
+
+TDataSet *TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+
+void TDataLink::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  UpdateState();
+}
+
+void TDataLink::UpdateState() {
+  const TDataSetState State = FDataSource ? FDataSource->State() : dsInactive;
+  SetActive(State != dsInactive);
+  SetEditing((State == dsEdit || State == dsInsert || State == dsSetKey) && !FReadOnly);
+}
+
+void TDataLink::SetActive(bool Value) {
+  if (FActive == Value)
+    return;
+  FActive = Value;
+  if (Value)
+    UpdateRange();
+  else
+    FFirstRecord = 0;
+  ActiveChanged();
+}
+
+void TDataLink::SetEditing(bool Value) {
+  if (FEditing == Value)
+    return;
+  FEditing = Value;
+  EditingChanged();
+}
+
+void TDataLink::UpdateRange() {
+  TDataSet *DS = DataSet();
+  if (!DS)
+    return;
+  const int Active = DS->FActiveRecord;
+  const int Lo = std::max(0, Active - FBufferCount + 1);
+  FFirstRecord = std::clamp(FFirstRecord, Lo, std::max(Lo, Active));
+}
+
+int TDataLink::ActiveRecord() const {
+  TDataSet *DS = DataSet();
+  return FActive && DS ? DS->FActiveRecord - FFirstRecord : 0;
+}
+
+void TDataLink::SetActiveRecord(int Value) {
+  TDataSet *DS = DataSet();
+  if (!FActive || !DS)
+    return;
+  const int Index = FFirstRecord + Value;
+  if (Index >= 0 && Index < DS->FBufferRecords)
+    DS->FActiveRecord = Index;
+}
+
+void TDataLink::SetBufferCount(int Value) {
+  Value = std::max(1, Value);
+  if (FBufferCount == Value)
+    return;
+  FBufferCount = Value;
+  if (TDataSet *DS = DataSet()) {
+    DS->UpdateBufferCount();
+    if (FActive)
+      UpdateRange();
+  }
+}
+
+int TDataLink::RecordCount() const {
+  TDataSet *DS = DataSet();
+  if (!FActive || !DS)
+    return 0;
+  return std::clamp(DS->FBufferRecords - FFirstRecord, 0, FBufferCount);
+}
+
+bool TDataLink::Edit() {
+  if (!FReadOnly && FDataSource)
+    FDataSource->Edit();
+  return FEditing;
+}
+
+void TDataLink::UpdateRecord() {
+  FUpdating = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    FUpdating = false;
+    throw;
+  }
+  FUpdating = false;
+}
+
+bool TDataLink::Eof() const {
+  TDataSet *DS = DataSet();
+  return !FActive || !DS || (DS->Eof() && ActiveRecord() == RecordCount() - 1);
+}
+
+bool TDataLink::Bof() const {
+  TDataSet *DS = DataSet();
+  return !FActive || !DS || DS->Bof();
+}
+
+int TDataLink::MoveBy(int Distance) {
+  TDataSet *DS = DataSet();
+  return FActive && DS ? DS->MoveBy(Distance) : 0;
+}
+
+void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (!FActive)
+    return;
+  switch (Event) {
+  case deFieldChange:
+  case deRecordChange:
+    if (!FUpdating)
+      RecordChanged(Event == deFieldChange ? reinterpret_cast<TField *>(Info) : nullptr);
+    break;
+  case deDataSetChange:
+  case deDataSetScroll:
+  case deLayoutChange: {
+    const int Before = FFirstRecord - int(Event == deDataSetScroll ? Info : 0);
+    FFirstRecord = Before;
+    UpdateRange();
+    if (Event == deDataSetScroll)
+      DataSetScrolled(FFirstRecord - Before + int(Info));
+    else if (Event == deLayoutChange)
+      LayoutChanged();
+    else
+      DataSetChanged();
+    break;
+  }
+  case deUpdateRecord:
+    UpdateRecord();
+    break;
+  case deCheckBrowseMode:
+    CheckBrowseMode();
+    break;
+  case deFocusControl:
+    FocusControl(reinterpret_cast<TField *>(Info));
+    break;
+  default:
+    break;
+  }
+}

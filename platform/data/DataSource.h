@@ -1,0 +1,124 @@
+#pragma once
+// The data source joins a data set to data-aware controls: it relays the data
+// set's data events to its data links and fires OnDataChange, OnStateChange and
+// OnUpdateData. A data link is a control's view of the data set: whether it is
+// active, which record of its window is current (ActiveRecord), how many
+// records it shows (BufferCount), and hooks for each kind of change.
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Object.h"
+#include "platform/data/DB.h"
+
+#include <functional>
+#include <vector>
+
+class TDataSet;
+class TDataLink;
+class TField;
+
+using TDataChangeEvent = std::function<void(TObject *Sender, TField *Field)>;
+
+class TDataSource : public TComponent {
+  Q_OBJECT
+
+public:
+  explicit TDataSource(TComponent *AOwner = nullptr);
+  ~TDataSource() override;
+
+  TDataSet *DataSet() const { return FDataSet; }
+  void SetDataSet(TDataSet *Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool AutoEdit() const { return FAutoEdit; }
+  void SetAutoEdit(bool Value) { FAutoEdit = Value; }
+  // The data set's state; dsInactive without an enabled data set.
+  TDataSetState State() const { return FState; }
+  // Puts the data set in edit state when AutoEdit and browsing.
+  void Edit();
+  bool IsLinkedTo(const TDataSet *DataSet) const;
+  int LinkCount() const { return int(FLinks.size()); }
+
+  TDataChangeEvent OnDataChange;
+  TNotifyEvent OnStateChange;
+  TNotifyEvent OnUpdateData;
+
+protected:
+  void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+  friend class TDataSet;
+  friend class TDataLink;
+  void AddDataLink(TDataLink *Link);
+  void RemoveDataLink(TDataLink *Link);
+  void DataEvent(TDataEvent Event, intptr_t Info);
+  void NotifyDataLinks(TDataEvent Event, intptr_t Info);
+  void NotifyLinkTypes(TDataEvent Event, intptr_t Info, bool LinkType);
+  void SetState(TDataSetState Value);
+  void UpdateState();
+  int MaxBufferCount() const;
+
+  TDataSet *FDataSet = nullptr;
+  std::vector<TDataLink *> FLinks;
+  TDataSetState FState = dsInactive;
+  bool FEnabled = true;
+  bool FAutoEdit = true;
+};
+
+class TDataLink {
+public:
+  TDataLink();
+  virtual ~TDataLink();
+  TDataLink(const TDataLink &) = delete;
+  TDataLink &operator=(const TDataLink &) = delete;
+
+  TDataSource *DataSource() const { return FDataSource; }
+  void SetDataSource(TDataSource *Value);
+  TDataSet *DataSet() const;
+  bool Active() const { return FActive; }
+  bool Editing() const { return FEditing; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  // The current record's place in this link's window (0 .. BufferCount - 1).
+  int ActiveRecord() const;
+  // Moves the data set's current record within this link's window (painting a
+  // row reads its fields, then moves back).
+  void SetActiveRecord(int Value);
+  int BufferCount() const { return FBufferCount; }
+  void SetBufferCount(int Value);
+  // Records available in the window (at most BufferCount).
+  int RecordCount() const;
+  bool Edit();
+  void UpdateRecord();
+  bool Eof() const;
+  bool Bof() const;
+  int MoveBy(int Distance);
+
+protected:
+  virtual void ActiveChanged() {}
+  virtual void CheckBrowseMode() {}
+  virtual void DataSetChanged() { RecordChanged(nullptr); }
+  virtual void DataSetScrolled(int Distance) { (void)Distance; DataSetChanged(); }
+  virtual void EditingChanged() {}
+  virtual void FocusControl(TField *Field) { (void)Field; }
+  virtual void LayoutChanged() { DataSetChanged(); }
+  virtual void RecordChanged(TField *Field) { (void)Field; }
+  virtual void UpdateData() {}
+
+private:
+  friend class TDataSource;
+  void DataEvent(TDataEvent Event, intptr_t Info);
+  void SetActive(bool Value);
+  void SetEditing(bool Value);
+  void UpdateState();
+  void UpdateRange();
+  int FirstRecordLimit() const;
+
+  TDataSource *FDataSource = nullptr;
+  int FFirstRecord = 0;
+  int FBufferCount = 1;
+  bool FActive = false;
+  bool FEditing = false;
+  bool FReadOnly = false;
+  bool FUpdating = false;
+  bool FDataSourceFixed = false;
+};

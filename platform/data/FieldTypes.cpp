@@ -1,0 +1,849 @@
+// The typed field classes: native forms and their conversions.
+
+#include "platform/data/Fields.h"
+
+#include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/DateTimeFormat.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/Rounding.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int TrimmedLength(const char *P, int Max) {
+  const void *Zero = memchr(P, 0, size_t(Max));
+  return Zero ? int(static_cast<const char *>(Zero) - P) : Max;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Strings
+
+TStringField::TStringField(TComponent *AOwner) : TField(AOwner) {
+  SetDataType(ftString);
+  TField::SetSize(20);
+}
+
+bool TStringField::GetValue(QString &Text) const {
+  TFieldBuffer B(DataSize());
+  if (!GetData(B.Data())) {
+    Text.clear();
+    return false;
+  }
+  const char *P = B.As<char>();
+  Text = AnsiToWide(P, TrimmedLength(P, Size()));
+  return true;
+}
+
+QString TStringField::GetAsString() const {
+  QString S;
+  GetValue(S);
+  return S;
+}
+
+void TStringField::SetAsStringValue(const QString &Value) {
+  bool Ok = true;
+  QByteArray Bytes = WideToAnsi(Value, &Ok);
+  if (!Ok)
+    DatabaseError(QString::fromLatin1(DBText::CharacterNotInCodePage).arg(DisplayName()));
+  if (Bytes.size() > Size())
+    Bytes.truncate(Size());
+  TFieldBuffer B(DataSize());
+  memset(B.Data(), 0, size_t(DataSize()));
+  memcpy(B.Data(), Bytes.constData(), size_t(Bytes.size()));
+  SetData(B.Data());
+}
+
+int TStringField::GetAsInteger() const {
+  const QString S = GetAsString();
+  int V = 0;
+  if (!S.isEmpty() && !TryStrToInt(S, V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+  return V;
+}
+
+int64_t TStringField::GetAsLargeInt() const {
+  const QString S = GetAsString();
+  int64_t V = 0;
+  if (!S.isEmpty() && !TryStrToInt64(S, V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+  return V;
+}
+
+void TStringField::SetAsIntegerValue(int Value) { SetAsString(IntToStr(Value)); }
+
+double TStringField::GetAsFloat() const {
+  const QString S = GetAsString();
+  double V = 0;
+  if (!S.isEmpty() && !TryStrToFloat(S, V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(S, DisplayName()));
+  return V;
+}
+
+void TStringField::SetAsFloatValue(double Value) { SetAsString(FloatToStr(Value)); }
+
+TDateTime TStringField::GetAsDateTime() const {
+  const QString S = GetAsString();
+  return S.isEmpty() ? 0 : StrToDateTime(S);
+}
+
+void TStringField::SetAsDateTimeValue(TDateTime Value) { SetAsString(DateTimeToStr(Value)); }
+
+bool TStringField::GetAsBoolean() const {
+  const QString S = GetAsString();
+  if (S.isEmpty())
+    return false;
+  const QChar C = S[0].toUpper();
+  return C == QLatin1Char('T') || C == QLatin1Char('Y');
+}
+
+void TStringField::SetAsBooleanValue(bool Value) { SetAsString(Value ? QStringLiteral("T") : QStringLiteral("F")); }
+
+Variant TStringField::GetAsVariant() const {
+  QString S;
+  if (!GetValue(S))
+    return Variant::Null();
+  return Variant(std::move(S));
+}
+
+void TStringField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsString(Value.AsString());
+}
+
+TWideStringField::TWideStringField(TComponent *AOwner) : TStringField(AOwner) { SetDataType(ftWideString); }
+
+bool TWideStringField::GetValue(QString &Text) const {
+  TFieldBuffer B(DataSize());
+  if (!GetData(B.Data())) {
+    Text.clear();
+    return false;
+  }
+  uint16_t Bytes;
+  memcpy(&Bytes, B.Data(), 2);
+  const int Chars = std::min<int>(Bytes / 2, Size());
+  Text.resize(Chars);
+  memcpy(Text.data(), B.As<uint8_t>() + 2, size_t(Chars) * 2);
+  return true;
+}
+
+QString TWideStringField::GetAsString() const {
+  QString S;
+  GetValue(S);
+  return S;
+}
+
+void TWideStringField::SetAsStringValue(const QString &Value) {
+  const int Chars = std::min<int>(int(Value.size()), Size());
+  TFieldBuffer B(DataSize());
+  memset(B.Data(), 0, size_t(DataSize()));
+  const uint16_t Bytes = uint16_t(Chars * 2);
+  memcpy(B.Data(), &Bytes, 2);
+  memcpy(B.As<uint8_t>() + 2, Value.constData(), size_t(Chars) * 2);
+  SetData(B.Data());
+}
+
+Variant TWideStringField::GetAsVariant() const {
+  QString S;
+  if (!GetValue(S))
+    return Variant::Null();
+  return Variant(std::move(S));
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+QString TNumericField::FormatText(double Value, bool DisplayText) const {
+  const QString &Mask = DisplayText || FEditFormat.isEmpty() ? FDisplayFormat : FEditFormat;
+  return Mask.isEmpty() ? FloatToStr(Value) : FormatFloat(Mask, Value);
+}
+
+TIntegerField::TIntegerField(TComponent *AOwner) : TNumericField(AOwner) { SetDataType(ftInteger); }
+
+int TIntegerField::DataSize() const {
+  switch (DataType()) {
+  case ftSmallint:
+  case ftWord:
+    return 2;
+  case ftLargeint:
+    return 8;
+  default:
+    return 4;
+  }
+}
+
+bool TIntegerField::GetValue(int64_t &Value) const {
+  int64_t Raw = 0;
+  if (!GetData(&Raw)) {
+    Value = 0;
+    return false;
+  }
+  switch (DataType()) {
+  case ftSmallint: {
+    int16_t V;
+    memcpy(&V, &Raw, 2);
+    Value = V;
+    break;
+  }
+  case ftWord: {
+    uint16_t V;
+    memcpy(&V, &Raw, 2);
+    Value = V;
+    break;
+  }
+  case ftLargeint:
+    Value = Raw;
+    break;
+  default: {
+    int32_t V;
+    memcpy(&V, &Raw, 4);
+    Value = V;
+    break;
+  }
+  }
+  return true;
+}
+
+QString TIntegerField::GetAsString() const {
+  int64_t V;
+  return GetValue(V) ? IntToStr(V) : QString();
+}
+
+void TIntegerField::SetAsStringValue(const QString &Value) {
+  if (SetEmptyAsNull(Value))
+    return;
+  int64_t V;
+  if (!TryStrToInt64(Value.trimmed(), V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(Value, DisplayName()));
+  SetAsLargeInt(V);
+}
+
+int TIntegerField::GetAsInteger() const {
+  int64_t V;
+  GetValue(V);
+  return int(V);
+}
+
+void TIntegerField::SetAsIntegerValue(int Value) { SetAsLargeIntValue(Value); }
+
+int64_t TIntegerField::GetAsLargeInt() const {
+  int64_t V;
+  GetValue(V);
+  return V;
+}
+
+void TIntegerField::SetAsLargeIntValue(int64_t Value) {
+  int64_t Lo = INT32_MIN, Hi = INT32_MAX;
+  switch (DataType()) {
+  case ftSmallint:
+    Lo = INT16_MIN, Hi = INT16_MAX;
+    break;
+  case ftWord:
+    Lo = 0, Hi = UINT16_MAX;
+    break;
+  case ftLargeint:
+    Lo = INT64_MIN, Hi = INT64_MAX;
+    break;
+  default:
+    break;
+  }
+  if (FMinValue != 0 || FMaxValue != 0) {
+    Lo = std::max(Lo, FMinValue);
+    Hi = std::min(Hi, FMaxValue);
+  }
+  if (Value < Lo || Value > Hi)
+    RangeError(double(Value), double(Lo), double(Hi));
+  int64_t Raw = 0;
+  switch (DataType()) {
+  case ftSmallint: {
+    const int16_t V = int16_t(Value);
+    memcpy(&Raw, &V, 2);
+    break;
+  }
+  case ftWord: {
+    const uint16_t V = uint16_t(Value);
+    memcpy(&Raw, &V, 2);
+    break;
+  }
+  case ftLargeint:
+    Raw = Value;
+    break;
+  default: {
+    const int32_t V = int32_t(Value);
+    memcpy(&Raw, &V, 4);
+    break;
+  }
+  }
+  SetData(&Raw);
+}
+
+double TIntegerField::GetAsFloat() const { return double(GetAsLargeInt()); }
+
+void TIntegerField::SetAsFloatValue(double Value) { SetAsLargeInt(Round(Value)); }
+
+bool TIntegerField::GetAsBoolean() const { return GetAsLargeInt() != 0; }
+
+void TIntegerField::SetAsBooleanValue(bool Value) { SetAsLargeInt(Value ? 1 : 0); }
+
+Variant TIntegerField::GetAsVariant() const {
+  int64_t V;
+  if (!GetValue(V))
+    return Variant::Null();
+  if (DataType() == ftLargeint)
+    return Variant(static_cast<long long>(V));
+  return Variant(int(V));
+}
+
+void TIntegerField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsLargeInt(Value.AsInt64());
+}
+
+void TIntegerField::GetText(QString &Text, bool DisplayText) const {
+  int64_t V;
+  if (!GetValue(V)) {
+    Text.clear();
+    return;
+  }
+  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  Text = Mask.isEmpty() ? IntToStr(V) : FormatFloat(Mask, double(V));
+}
+
+TSmallintField::TSmallintField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftSmallint); }
+TWordField::TWordField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftWord); }
+TAutoIncField::TAutoIncField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftAutoInc); }
+TLargeintField::TLargeintField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftLargeint); }
+
+TFloatField::TFloatField(TComponent *AOwner) : TNumericField(AOwner) { SetDataType(ftFloat); }
+
+bool TFloatField::GetValue(double &Value) const {
+  if (!GetData(&Value)) {
+    Value = 0;
+    return false;
+  }
+  return true;
+}
+
+QString TFloatField::GetAsString() const {
+  double V;
+  return GetValue(V) ? FloatToStr(V) : QString();
+}
+
+void TFloatField::SetAsStringValue(const QString &Value) {
+  if (SetEmptyAsNull(Value))
+    return;
+  double V;
+  if (!TryStrToFloat(Value, V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+  SetAsFloat(V);
+}
+
+int TFloatField::GetAsInteger() const { return int(GetAsLargeInt()); }
+
+int64_t TFloatField::GetAsLargeInt() const {
+  double V;
+  return GetValue(V) ? Round(V) : 0;
+}
+
+double TFloatField::GetAsFloat() const {
+  double V;
+  GetValue(V);
+  return V;
+}
+
+void TFloatField::SetAsFloatValue(double Value) {
+  if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
+    RangeError(Value, FMinValue, FMaxValue);
+  SetData(&Value);
+}
+
+Variant TFloatField::GetAsVariant() const {
+  double V;
+  if (!GetValue(V))
+    return Variant::Null();
+  if (DataType() == ftCurrency) {
+    ::Currency C;
+    if (::Currency::TryFromDouble(V, C))
+      return Variant(C);
+  }
+  return Variant(V);
+}
+
+void TFloatField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsFloat(Value.AsDouble());
+}
+
+void TFloatField::GetText(QString &Text, bool DisplayText) const {
+  double V;
+  if (!GetValue(V)) {
+    Text.clear();
+    return;
+  }
+  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  if (!Mask.isEmpty()) {
+    Text = FormatFloat(Mask, V);
+  } else if (FCurrency && DisplayText) {
+    const TFormatSettings &S = FormatSettings();
+    QString Digits = QStringLiteral("#,##0");
+    if (S.CurrencyDecimals > 0)
+      Digits += QLatin1Char('.') + QString(S.CurrencyDecimals, QLatin1Char('0'));
+    const QString Number = FormatCurr(Digits, std::fabs(V));
+    const QString Sign = V < 0 ? QStringLiteral("-") : QString();
+    switch (S.CurrencyFormat) {
+    case 0: Text = Sign + S.CurrencyString + Number; break;
+    case 1: Text = Sign + Number + S.CurrencyString; break;
+    case 2: Text = Sign + S.CurrencyString + QLatin1Char(' ') + Number; break;
+    default: Text = Sign + Number + QLatin1Char(' ') + S.CurrencyString; break;
+    }
+  } else {
+    Text = FloatToStr(V);
+  }
+}
+
+TCurrencyField::TCurrencyField(TComponent *AOwner) : TFloatField(AOwner) {
+  SetDataType(ftCurrency);
+  SetCurrency(true);
+}
+
+// ---------------------------------------------------------------------------
+// BCD
+
+TBCDField::TBCDField(TComponent *AOwner) : TNumericField(AOwner) {
+  SetDataType(ftBCD);
+  TField::SetSize(4);
+}
+
+bool TBCDField::GetValue(TBcd &Value) const {
+  if (!GetData(&Value)) {
+    Value = TBcd();
+    return false;
+  }
+  return true;
+}
+
+QString TBCDField::GetAsString() const {
+  TBcd V;
+  return GetValue(V) ? BcdToStr(V, FormatSettings().DecimalSeparator) : QString();
+}
+
+void TBCDField::SetAsStringValue(const QString &Value) {
+  if (SetEmptyAsNull(Value))
+    return;
+  TBcd V;
+  if (!TryStrToBcd(Value, V))
+    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+  SetData(&V);
+}
+
+int TBCDField::GetAsInteger() const { return int(GetAsLargeInt()); }
+
+int64_t TBCDField::GetAsLargeInt() const {
+  TBcd V;
+  return GetValue(V) ? Round(BcdToDouble(V)) : 0;
+}
+
+void TBCDField::SetAsLargeIntValue(int64_t Value) {
+  const QByteArray Text = QByteArray::number(static_cast<qlonglong>(Value));
+  TBcd V;
+  TryStrToBcd(Text.constData(), int(Text.size()), V);
+  SetData(&V);
+}
+
+double TBCDField::GetAsFloat() const {
+  TBcd V;
+  return GetValue(V) ? BcdToDouble(V) : 0;
+}
+
+void TBCDField::SetAsFloatValue(double Value) {
+  const TBcd V = DoubleToBcd(Value);
+  SetData(&V);
+}
+
+Variant TBCDField::GetAsVariant() const {
+  TBcd V;
+  if (!GetValue(V))
+    return Variant::Null();
+  return Variant(BcdToDouble(V));
+}
+
+void TBCDField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else if (VarIsStr(Value))
+    SetAsString(Value.AsString());
+  else
+    SetAsFloat(Value.AsDouble());
+}
+
+void TBCDField::GetText(QString &Text, bool DisplayText) const {
+  TBcd V;
+  if (!GetValue(V)) {
+    Text.clear();
+    return;
+  }
+  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  Text = Mask.isEmpty() ? BcdToStr(V, FormatSettings().DecimalSeparator) : FormatFloat(Mask, BcdToDouble(V));
+}
+
+// ---------------------------------------------------------------------------
+// Booleans
+
+TBooleanField::TBooleanField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftBoolean); }
+
+QString TBooleanField::TrueText() const {
+  const int Semi = FDisplayValues.indexOf(QLatin1Char(';'));
+  if (FDisplayValues.isEmpty())
+    return QStringLiteral("True");
+  return Semi < 0 ? FDisplayValues : FDisplayValues.left(Semi);
+}
+
+QString TBooleanField::FalseText() const {
+  const int Semi = FDisplayValues.indexOf(QLatin1Char(';'));
+  if (FDisplayValues.isEmpty())
+    return QStringLiteral("False");
+  return Semi < 0 ? QString() : FDisplayValues.mid(Semi + 1);
+}
+
+bool TBooleanField::GetAsBoolean() const {
+  int16_t V = 0;
+  return GetData(&V) && V != 0;
+}
+
+void TBooleanField::SetAsBooleanValue(bool Value) {
+  const int16_t V = Value ? 1 : 0;
+  SetData(&V);
+}
+
+QString TBooleanField::GetAsString() const {
+  int16_t V = 0;
+  if (!GetData(&V))
+    return QString();
+  return V ? TrueText() : FalseText();
+}
+
+void TBooleanField::SetAsStringValue(const QString &Value) {
+  if (SetEmptyAsNull(Value))
+    return;
+  if (Value.compare(TrueText(), Qt::CaseInsensitive) == 0)
+    SetAsBoolean(true);
+  else if (Value.compare(FalseText(), Qt::CaseInsensitive) == 0)
+    SetAsBoolean(false);
+  else
+    DatabaseError(QString::fromLatin1(DBText::InvalidBoolValue).arg(Value, DisplayName()));
+}
+
+Variant TBooleanField::GetAsVariant() const {
+  int16_t V = 0;
+  if (!GetData(&V))
+    return Variant::Null();
+  return Variant(V != 0);
+}
+
+void TBooleanField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsBoolean(Value.AsBoolean());
+}
+
+// ---------------------------------------------------------------------------
+// Dates and times
+
+TDateTimeField::TDateTimeField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftDateTime); }
+TDateField::TDateField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftDate); }
+TTimeField::TTimeField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTime); }
+
+int TDateTimeField::DataSize() const { return DataType() == ftDateTime ? 8 : 4; }
+
+bool TDateTimeField::GetValue(TDateTime &Value) const {
+  uint8_t Raw[8];
+  Value = 0;
+  if (!GetData(Raw))
+    return false;
+  switch (DataType()) {
+  case ftDate: {
+    int32_t Days;
+    memcpy(&Days, Raw, 4);
+    Value = Days;
+    break;
+  }
+  case ftTime: {
+    int32_t MSecs;
+    memcpy(&MSecs, Raw, 4);
+    Value = MSecs / MSecsPerDay;
+    break;
+  }
+  default:
+    memcpy(&Value, Raw, 8);
+    break;
+  }
+  return true;
+}
+
+TDateTime TDateTimeField::GetAsDateTime() const {
+  TDateTime V;
+  GetValue(V);
+  return V;
+}
+
+void TDateTimeField::SetAsDateTimeValue(TDateTime Value) {
+  uint8_t Raw[8] = {};
+  switch (DataType()) {
+  case ftDate: {
+    const int32_t Days = int32_t(std::trunc(Value));
+    memcpy(Raw, &Days, 4);
+    break;
+  }
+  case ftTime: {
+    const double Frac = std::fabs(Value - std::trunc(Value));
+    int32_t MSecs = int32_t(std::llround(Frac * MSecsPerDay));
+    if (MSecs >= int32_t(MSecsPerDay))
+      MSecs = 0;
+    memcpy(Raw, &MSecs, 4);
+    break;
+  }
+  default:
+    memcpy(Raw, &Value, 8);
+    break;
+  }
+  SetData(Raw);
+}
+
+QString TDateTimeField::GetAsString() const {
+  QString S;
+  GetText(S, false);
+  return S;
+}
+
+void TDateTimeField::SetAsStringValue(const QString &Value) {
+  if (SetEmptyAsNull(Value))
+    return;
+  switch (DataType()) {
+  case ftDate:
+    SetAsDateTime(StrToDate(Value));
+    break;
+  case ftTime:
+    SetAsDateTime(StrToTime(Value));
+    break;
+  default:
+    SetAsDateTime(StrToDateTime(Value));
+    break;
+  }
+}
+
+Variant TDateTimeField::GetAsVariant() const {
+  TDateTime V;
+  if (!GetValue(V))
+    return Variant::Null();
+  return Variant::FromDate(V);
+}
+
+void TDateTimeField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsDateTime(VarToDateTime(Value));
+}
+
+void TDateTimeField::GetText(QString &Text, bool DisplayText) const {
+  TDateTime V;
+  if (!GetValue(V)) {
+    Text.clear();
+    return;
+  }
+  if (DisplayText && !FDisplayFormat.isEmpty()) {
+    Text = FormatDateTime(FDisplayFormat, V);
+    return;
+  }
+  switch (DataType()) {
+  case ftDate:
+    Text = DateToStr(V);
+    break;
+  case ftTime:
+    Text = TimeToStr(V);
+    break;
+  default:
+    Text = DateTimeToStr(V);
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes and blobs
+
+TBytesField::TBytesField(TComponent *AOwner) : TField(AOwner) {
+  SetDataType(ftBytes);
+  TField::SetSize(16);
+}
+
+TVarBytesField::TVarBytesField(TComponent *AOwner) : TBytesField(AOwner) { SetDataType(ftVarBytes); }
+
+int TBytesField::DataSize() const { return DataType() == ftVarBytes ? Size() + 2 : Size(); }
+
+QByteArray TBytesField::AsBytes() const {
+  TFieldBuffer B(DataSize());
+  if (!GetData(B.Data()))
+    return QByteArray();
+  if (DataType() == ftVarBytes) {
+    uint16_t Len;
+    memcpy(&Len, B.Data(), 2);
+    return QByteArray(B.As<char>() + 2, std::min<int>(Len, Size()));
+  }
+  return QByteArray(B.As<char>(), Size());
+}
+
+void TBytesField::SetAsBytes(const QByteArray &Value) {
+  TFieldBuffer B(DataSize());
+  memset(B.Data(), 0, size_t(DataSize()));
+  const int Len = std::min<int>(int(Value.size()), Size());
+  if (DataType() == ftVarBytes) {
+    const uint16_t L = uint16_t(Len);
+    memcpy(B.Data(), &L, 2);
+    memcpy(B.As<char>() + 2, Value.constData(), size_t(Len));
+  } else {
+    memcpy(B.Data(), Value.constData(), size_t(Len));
+  }
+  SetData(B.Data());
+}
+
+QString TBytesField::GetAsString() const { return AnsiToWide(AsBytes()); }
+
+void TBytesField::SetAsStringValue(const QString &Value) { SetAsBytes(WideToAnsi(Value)); }
+
+Variant TBytesField::GetAsVariant() const {
+  if (IsNull())
+    return Variant::Null();
+  return Variant(AnsiToWide(AsBytes()));
+}
+
+void TBytesField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsString(Value.AsString());
+}
+
+TBlobField::TBlobField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftBlob); }
+
+QByteArray TBlobField::AsBytes() const {
+  QByteArray Value;
+  GetBlobBytes(Value);
+  return Value;
+}
+
+QString TBlobField::GetAsString() const { return AnsiToWide(AsBytes()); }
+
+Variant TBlobField::GetAsVariant() const {
+  QByteArray Value;
+  if (!GetBlobBytes(Value))
+    return Variant::Null();
+  return Variant(AnsiToWide(Value));
+}
+
+TMemoField::TMemoField(TComponent *AOwner) : TBlobField(AOwner) { SetDataType(ftMemo); }
+
+QString TMemoField::GetAsString() const { return AnsiToWide(AsBytes()); }
+
+Variant TMemoField::GetAsVariant() const {
+  QByteArray Value;
+  if (!GetBlobBytes(Value))
+    return Variant::Null();
+  return Variant(AnsiToWide(Value));
+}
+
+void TMemoField::GetText(QString &Text, bool DisplayText) const {
+  if (DisplayText)
+    Text = IsNull() ? QStringLiteral("(memo)") : QStringLiteral("(MEMO)");
+  else
+    Text = GetAsString();
+}
+
+// ---------------------------------------------------------------------------
+// Variants
+
+TVariantField::TVariantField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftVariant); }
+
+Variant TVariantField::GetAsVariant() const {
+  Variant V;
+  if (!GetData(&V))
+    return Variant::Null();
+  return V;
+}
+
+void TVariantField::SetAsVariantValue(const Variant &Value) { SetData(&Value); }
+QString TVariantField::GetAsString() const { return VarToStr(GetAsVariant()); }
+void TVariantField::SetAsStringValue(const QString &Value) { SetAsVariantValue(Variant(Value)); }
+int TVariantField::GetAsInteger() const { return GetAsVariant().AsInteger(); }
+void TVariantField::SetAsIntegerValue(int Value) { SetAsVariantValue(Variant(Value)); }
+double TVariantField::GetAsFloat() const { return GetAsVariant().AsDouble(); }
+void TVariantField::SetAsFloatValue(double Value) { SetAsVariantValue(Variant(Value)); }
+TDateTime TVariantField::GetAsDateTime() const { return GetAsVariant().AsDateTime(); }
+void TVariantField::SetAsDateTimeValue(TDateTime Value) { SetAsVariantValue(Variant::FromDate(Value)); }
+bool TVariantField::GetAsBoolean() const { return GetAsVariant().AsBoolean(); }
+void TVariantField::SetAsBooleanValue(bool Value) { SetAsVariantValue(Variant(Value)); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+template <typename T> TField *Make(TComponent *Owner) { return new T(Owner); }
+} // namespace
+
+TFieldFactory DefaultFieldClass(TFieldType Type) {
+  switch (Type) {
+  case ftString:
+  case ftFixedChar:
+    return &Make<TStringField>;
+  case ftWideString:
+    return &Make<TWideStringField>;
+  case ftSmallint:
+    return &Make<TSmallintField>;
+  case ftInteger:
+    return &Make<TIntegerField>;
+  case ftWord:
+    return &Make<TWordField>;
+  case ftAutoInc:
+    return &Make<TAutoIncField>;
+  case ftLargeint:
+    return &Make<TLargeintField>;
+  case ftBoolean:
+    return &Make<TBooleanField>;
+  case ftFloat:
+    return &Make<TFloatField>;
+  case ftCurrency:
+    return &Make<TCurrencyField>;
+  case ftBCD:
+    return &Make<TBCDField>;
+  case ftDate:
+    return &Make<TDateField>;
+  case ftTime:
+    return &Make<TTimeField>;
+  case ftDateTime:
+    return &Make<TDateTimeField>;
+  case ftBytes:
+    return &Make<TBytesField>;
+  case ftVarBytes:
+    return &Make<TVarBytesField>;
+  case ftBlob:
+  case ftGraphic:
+  case ftTypedBinary:
+    return &Make<TBlobField>;
+  case ftMemo:
+  case ftFmtMemo:
+    return &Make<TMemoField>;
+  case ftVariant:
+    return &Make<TVariantField>;
+  default:
+    return nullptr;
+  }
+}

@@ -1,0 +1,218 @@
+// TField: binding, native access, presentation and the base conversions.
+// The typed descendants are in FieldTypes.cpp.
+
+#include "platform/data/Fields.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/rtl/AnsiCodePage.h"
+
+#include <cstring>
+
+namespace {
+const char *const FieldNoDataSet = "Field '%1' has no dataset";
+}
+
+TField::TField(TComponent *AOwner) : TComponent(AOwner) {}
+
+TField::~TField() {
+  if (FDataSet)
+    FDataSet->FFields.Remove(this);
+}
+
+void TField::CheckInactive() const {
+  if (FDataSet && FDataSet->Active())
+    DatabaseError(QString::fromLatin1(DBText::DataSetOpen), FDataSet);
+}
+
+void TField::SetDataSet(TDataSet *ADataSet) {
+  if (ADataSet == FDataSet)
+    return;
+  CheckInactive();
+  if (ADataSet) {
+    if (ADataSet->Active())
+      DatabaseError(QString::fromLatin1(DBText::DataSetOpen), ADataSet);
+    if (!FFieldName.isEmpty() && ADataSet->FindField(FFieldName))
+      DatabaseError(QString::fromLatin1(DBText::DuplicateFieldName).arg(FFieldName), ADataSet);
+  }
+  if (FDataSet)
+    FDataSet->FFields.Remove(this);
+  FDataSet = ADataSet;
+  if (FDataSet)
+    FDataSet->FFields.Add(this);
+}
+
+void TField::SetFieldName(const QString &Value) {
+  CheckInactive();
+  if (FDataSet && Value.compare(FFieldName, Qt::CaseInsensitive) != 0 && FDataSet->FindField(Value))
+    DatabaseError(QString::fromLatin1(DBText::DuplicateFieldName).arg(Value), FDataSet);
+  FFieldName = Value;
+}
+
+void TField::SetFieldKind(TFieldKind Value) {
+  CheckInactive();
+  FFieldKind = Value;
+}
+
+void TField::SetSize(int Value) {
+  CheckInactive();
+  FSize = Value;
+}
+
+int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : -1; }
+
+void TField::SetIndex(int Value) {
+  if (!FDataSet)
+    return;
+  FDataSet->FFields.SetFieldIndex(this, Value);
+  if (FDataSet->Active())
+    FDataSet->DataEvent(deLayoutChange, 0);
+}
+
+void TField::SetVisible(bool Value) {
+  if (FVisible == Value)
+    return;
+  FVisible = Value;
+  if (FDataSet && FDataSet->Active())
+    FDataSet->DataEvent(deLayoutChange, 0);
+}
+
+bool TField::CanModify() const {
+  if (FReadOnly || !FDataSet)
+    return false;
+  if (FFieldKind != fkData && FFieldKind != fkInternalCalc)
+    return false;
+  return FDataSet->CanModify();
+}
+
+bool TField::GetData(void *Buffer) const {
+  if (FValidating) {
+    if (!FValidateBuffer)
+      return false;
+    if (Buffer) {
+      if (FDataType == ftVariant)
+        *static_cast<Variant *>(Buffer) = *static_cast<const Variant *>(FValidateBuffer);
+      else
+        memcpy(Buffer, FValidateBuffer, size_t(DataSize()));
+    }
+    return true;
+  }
+  if (!FDataSet)
+    DatabaseError(QString::fromLatin1(FieldNoDataSet).arg(DisplayName()));
+  return FDataSet->GetFieldData(this, Buffer);
+}
+
+void TField::SetData(const void *Buffer) {
+  if (!FDataSet)
+    DatabaseError(QString::fromLatin1(FieldNoDataSet).arg(DisplayName()));
+  FDataSet->SetFieldData(this, Buffer);
+}
+
+bool TField::IsNull() const { return !GetData(nullptr); }
+
+void TField::Validate(const void *Buffer) {
+  if (!OnValidate)
+    return;
+  FValidateBuffer = Buffer;
+  FValidating = true;
+  try {
+    OnValidate(this);
+  } catch (...) {
+    FValidating = false;
+    FValidateBuffer = nullptr;
+    throw;
+  }
+  FValidating = false;
+  FValidateBuffer = nullptr;
+}
+
+void TField::Change() {
+  if (OnChange)
+    OnChange(this);
+}
+
+bool TField::GetBlobBytes(QByteArray &Value) const {
+  if (!FDataSet)
+    DatabaseError(QString::fromLatin1(FieldNoDataSet).arg(DisplayName()));
+  return FDataSet->GetBlobData(this, Value);
+}
+
+QString TField::DisplayText() const {
+  QString Text;
+  if (OnGetText)
+    OnGetText(const_cast<TField *>(this), Text, true);
+  else
+    GetText(Text, true);
+  return Text;
+}
+
+QString TField::Text() const {
+  QString Text;
+  if (OnGetText)
+    OnGetText(const_cast<TField *>(this), Text, false);
+  else
+    GetText(Text, false);
+  return Text;
+}
+
+void TField::SetText(const QString &Value) {
+  if (OnSetText)
+    OnSetText(this, Value);
+  else
+    SetTextValue(Value);
+}
+
+void TField::GetText(QString &Text, bool DisplayText) const {
+  (void)DisplayText;
+  Text = GetAsString();
+}
+
+bool TField::SetEmptyAsNull(const QString &Value) {
+  if (!Value.isEmpty())
+    return false;
+  Clear();
+  return true;
+}
+
+void TField::AccessError(const char *TypeName) const {
+  DatabaseError(QString::fromLatin1(DBText::FieldAccessError).arg(DisplayName(), QString::fromLatin1(TypeName)));
+}
+
+void TField::RangeError(double Value, double Min, double Max) const {
+  DatabaseError(QString::fromLatin1(DBText::FieldRangeError)
+                    .arg(QString::number(Value, 'g', 15), DisplayName(), QString::number(Min, 'g', 15),
+                         QString::number(Max, 'g', 15)));
+}
+
+QString TField::GetAsString() const { AccessError("String"); }
+void TField::SetAsStringValue(const QString &) { AccessError("String"); }
+int TField::GetAsInteger() const { AccessError("Integer"); }
+void TField::SetAsIntegerValue(int) { AccessError("Integer"); }
+void TField::SetAsLargeIntValue(int64_t Value) {
+  if (Value < INT32_MIN || Value > INT32_MAX)
+    RangeError(double(Value), INT32_MIN, INT32_MAX);
+  SetAsIntegerValue(int(Value));
+}
+double TField::GetAsFloat() const { AccessError("Float"); }
+void TField::SetAsFloatValue(double) { AccessError("Float"); }
+Currency TField::GetAsCurrency() const {
+  Currency C;
+  if (!Currency::TryFromDouble(GetAsFloat(), C))
+    AccessError("Currency");
+  return C;
+}
+TDateTime TField::GetAsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTimeValue(TDateTime) { AccessError("DateTime"); }
+bool TField::GetAsBoolean() const { AccessError("Boolean"); }
+void TField::SetAsBooleanValue(bool) { AccessError("Boolean"); }
+Variant TField::GetAsVariant() const { AccessError("Variant"); }
+void TField::SetAsVariantValue(const Variant &) { AccessError("Variant"); }
+
+QStringList SplitFieldNames(const QString &Names) {
+  QStringList Result;
+  for (const QString &Part : Names.split(QLatin1Char(';'))) {
+    const QString Name = Part.trimmed();
+    if (!Name.isEmpty())
+      Result << Name;
+  }
+  return Result;
+}

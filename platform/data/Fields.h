@@ -1,0 +1,529 @@
+#pragma once
+// Field objects of the data-set model. A field reads and writes one column of
+// the data set's current record through the data set's native buffers
+// (GetData/SetData) and converts between that native form and the typed
+// accessors (AsString, AsInteger, ...), the display text and the edit text.
+//
+// Native forms (what GetData copies into its buffer, DataSize() bytes):
+//   ftString, ftFixedChar   Windows-1250 bytes, zero-terminated (Size + 1 bytes)
+//   ftWideString            16-bit byte length, then the UTF-16 units (2 x Size + 4 bytes)
+//   ftSmallint, ftBoolean   int16 (a boolean is 0 or 1);  ftWord uint16
+//   ftInteger, ftAutoInc    int32;  ftLargeint int64
+//   ftDate                  int32 days since 1899-12-30 (the date-time value's day)
+//   ftTime                  int32 milliseconds since midnight
+//   ftDateTime              double, the date-time value
+//   ftFloat, ftCurrency     double
+//   ftBCD                   TBcd (exact decimal)
+//   ftBytes                 Size bytes;  ftVarBytes 16-bit length, then Size bytes
+//   ftVariant               a Variant object (not trivially copyable)
+// Blob and memo fields are not in the record buffer: the data set answers
+// GetBlobData with the whole value. Every native form but the variant is plain
+// bytes, so record buffers can be copied with memcpy.
+//
+// GetData(nullptr) only tells whether the field has a value.
+
+#include "platform/classes/Component.h"
+#include "platform/data/DB.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FieldType.h"
+#include "platform/rtl/Variant.h"
+
+#include <functional>
+#include <vector>
+
+class TDataSet;
+class TField;
+
+using TFieldNotifyEvent = std::function<void(TField *Sender)>;
+using TFieldGetTextEvent = std::function<void(TField *Sender, QString &Text, bool DisplayText)>;
+using TFieldSetTextEvent = std::function<void(TField *Sender, const QString &Text)>;
+
+class TField : public TComponent {
+  Q_OBJECT
+
+public:
+  explicit TField(TComponent *AOwner = nullptr);
+  ~TField() override;
+
+  // Binding. Setting the data set adds the field to its Fields (the data set
+  // must be closed); nil takes it out.
+  TDataSet *DataSet() const { return FDataSet; }
+  void SetDataSet(TDataSet *ADataSet);
+  const QString &FieldName() const { return FFieldName; }
+  void SetFieldName(const QString &Value);
+  TFieldKind FieldKind() const { return FFieldKind; }
+  void SetFieldKind(TFieldKind Value);
+  TFieldType DataType() const { return FDataType; }
+  int Size() const { return FSize; }
+  void SetSize(int Value);
+  // Data fields: the number of their definition (1 upwards); calculated and
+  // lookup fields: 0 or below.
+  int FieldNo() const { return FFieldNo; }
+  int Index() const;
+  void SetIndex(int Value);
+  // Place of a calculated field's flag byte in the calculated-fields area.
+  int Offset() const { return FOffset; }
+  // Bytes of the native value.
+  virtual int DataSize() const { return 0; }
+  bool Calculated() const { return FFieldKind == fkCalculated; }
+  bool Lookup() const { return FFieldKind == fkLookup; }
+  // Lives in the calculated-fields area of a record buffer.
+  bool IsCalcArea() const { return FFieldKind != fkData && FFieldKind != fkInternalCalc; }
+  virtual bool IsBlob() const { return false; }
+  bool CanModify() const;
+
+  // Presentation.
+  QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
+  void SetDisplayLabel(const QString &Value) { FDisplayLabel = Value; }
+  QString DisplayName() const { return DisplayLabel(); }
+  int DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : DefaultDisplayWidth(); }
+  void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool Required() const { return FRequired; }
+  void SetRequired(bool Value) { FRequired = Value; }
+
+  // Values of the current record (of the buffer the data set's state selects).
+  bool IsNull() const;
+  QString AsString() const { return GetAsString(); }
+  void SetAsString(const QString &Value) { SetAsStringValue(Value); }
+  QString AsWideString() const { return GetAsWideString(); }
+  void SetAsWideString(const QString &Value) { SetAsWideStringValue(Value); }
+  int AsInteger() const { return GetAsInteger(); }
+  void SetAsInteger(int Value) { SetAsIntegerValue(Value); }
+  int64_t AsLargeInt() const { return GetAsLargeInt(); }
+  void SetAsLargeInt(int64_t Value) { SetAsLargeIntValue(Value); }
+  double AsFloat() const { return GetAsFloat(); }
+  void SetAsFloat(double Value) { SetAsFloatValue(Value); }
+  Currency AsCurrency() const { return GetAsCurrency(); }
+  void SetAsCurrency(Currency Value) { SetAsCurrencyValue(Value); }
+  TDateTime AsDateTime() const { return GetAsDateTime(); }
+  void SetAsDateTime(TDateTime Value) { SetAsDateTimeValue(Value); }
+  bool AsBoolean() const { return GetAsBoolean(); }
+  void SetAsBoolean(bool Value) { SetAsBooleanValue(Value); }
+  Variant AsVariant() const { return GetAsVariant(); }
+  void SetAsVariant(const Variant &Value) { SetAsVariantValue(Value); }
+  Variant Value() const { return GetAsVariant(); }
+  void SetValue(const Variant &Value) { SetAsVariantValue(Value); }
+  void Clear() { SetData(nullptr); }
+
+  // Display text (DisplayFormat) and edit text (EditFormat), through OnGetText
+  // when assigned; Text writes through OnSetText when assigned.
+  QString DisplayText() const;
+  QString Text() const;
+  void SetText(const QString &Value);
+
+  // Native access. GetData returns False for NULL; SetData(nullptr) writes NULL.
+  bool GetData(void *Buffer) const;
+  void SetData(const void *Buffer);
+  // Runs OnValidate with the new value visible through the accessors.
+  virtual void Validate(const void *Buffer);
+  // OnChange.
+  virtual void Change();
+  // The whole value of a blob or memo field.
+  virtual bool GetBlobBytes(QByteArray &Value) const;
+
+  TFieldNotifyEvent OnChange;
+  TFieldNotifyEvent OnValidate;
+  TFieldGetTextEvent OnGetText;
+  TFieldSetTextEvent OnSetText;
+
+  // Binding by the data set.
+  void Bind(int FieldNo, int Offset) { FFieldNo = FieldNo; FOffset = Offset; }
+  void SetDataTypeInternal(TFieldType Type) { FDataType = Type; }
+
+protected:
+  virtual QString GetAsString() const;
+  virtual void SetAsStringValue(const QString &Value);
+  virtual QString GetAsWideString() const { return GetAsString(); }
+  virtual void SetAsWideStringValue(const QString &Value) { SetAsStringValue(Value); }
+  virtual int GetAsInteger() const;
+  virtual void SetAsIntegerValue(int Value);
+  virtual int64_t GetAsLargeInt() const { return GetAsInteger(); }
+  virtual void SetAsLargeIntValue(int64_t Value);
+  virtual double GetAsFloat() const;
+  virtual void SetAsFloatValue(double Value);
+  virtual Currency GetAsCurrency() const;
+  virtual void SetAsCurrencyValue(Currency Value) { SetAsFloatValue(Value.ToDouble()); }
+  virtual TDateTime GetAsDateTime() const;
+  virtual void SetAsDateTimeValue(TDateTime Value);
+  virtual bool GetAsBoolean() const;
+  virtual void SetAsBooleanValue(bool Value);
+  virtual Variant GetAsVariant() const;
+  virtual void SetAsVariantValue(const Variant &Value);
+  virtual void GetText(QString &Text, bool DisplayText) const;
+  virtual void SetTextValue(const QString &Text) { SetAsString(Text); }
+  virtual int DefaultDisplayWidth() const { return 10; }
+
+  void SetDataType(TFieldType Type) { FDataType = Type; }
+  [[noreturn]] void AccessError(const char *TypeName) const;
+  [[noreturn]] void RangeError(double Value, double Min, double Max) const;
+  void CheckInactive() const;
+  // Sets NULL for an empty text; True when it did.
+  bool SetEmptyAsNull(const QString &Value);
+
+private:
+  friend class TDataSet;
+  TDataSet *FDataSet = nullptr;
+  QString FFieldName;
+  QString FDisplayLabel;
+  TFieldKind FFieldKind = fkData;
+  TFieldType FDataType = ftUnknown;
+  int FSize = 0;
+  int FFieldNo = 0;
+  int FOffset = 0;
+  int FDisplayWidth = 0;
+  bool FVisible = true;
+  bool FReadOnly = false;
+  bool FRequired = false;
+  // While OnValidate runs, the accessors read the value being written.
+  const void *FValidateBuffer = nullptr;
+  bool FValidating = false;
+};
+
+// Plain-byte scratch space for one native value: on the stack when small.
+class TFieldBuffer {
+public:
+  explicit TFieldBuffer(int Size) {
+    if (Size > int(sizeof FSmall)) {
+      FLarge.resize(size_t(Size));
+      FData = FLarge.data();
+    } else {
+      FData = FSmall;
+    }
+  }
+  void *Data() { return FData; }
+  template <typename T> T *As() { return reinterpret_cast<T *>(FData); }
+
+private:
+  alignas(16) uint8_t FSmall[512];
+  std::vector<uint8_t> FLarge;
+  uint8_t *FData;
+};
+
+class TStringField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TStringField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return Size() + 1; }
+  bool FixedChar() const { return DataType() == ftFixedChar; }
+  void SetFixedChar(bool Value) { SetDataType(Value ? ftFixedChar : ftString); }
+  // Reads the value into Text; False for NULL. No allocation when Text has room.
+  bool GetValue(QString &Text) const;
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  int GetAsInteger() const override;
+  void SetAsIntegerValue(int Value) override;
+  int64_t GetAsLargeInt() const override;
+  double GetAsFloat() const override;
+  void SetAsFloatValue(double Value) override;
+  TDateTime GetAsDateTime() const override;
+  void SetAsDateTimeValue(TDateTime Value) override;
+  bool GetAsBoolean() const override;
+  void SetAsBooleanValue(bool Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  int DefaultDisplayWidth() const override { return Size(); }
+};
+
+class TWideStringField : public TStringField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TWideStringField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return 2 * Size() + 4; }
+  bool GetValue(QString &Text) const;
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  Variant GetAsVariant() const override;
+};
+
+// Numbers: DisplayFormat and EditFormat are FormatFloat masks.
+class TNumericField : public TField {
+  Q_OBJECT
+public:
+  using TField::TField;
+  const QString &DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const QString &Value) { FDisplayFormat = Value; }
+  const QString &EditFormat() const { return FEditFormat; }
+  void SetEditFormat(const QString &Value) { FEditFormat = Value; }
+
+protected:
+  QString FormatText(double Value, bool DisplayText) const;
+
+private:
+  QString FDisplayFormat;
+  QString FEditFormat;
+};
+
+class TIntegerField : public TNumericField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TIntegerField(TComponent *AOwner = nullptr);
+  int DataSize() const override;
+  int64_t MinValue() const { return FMinValue; }
+  int64_t MaxValue() const { return FMaxValue; }
+  void SetMinValue(int64_t Value) { FMinValue = Value; }
+  void SetMaxValue(int64_t Value) { FMaxValue = Value; }
+  // Reads the value; False for NULL. Works for every integer type.
+  bool GetValue(int64_t &Value) const;
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  int GetAsInteger() const override;
+  void SetAsIntegerValue(int Value) override;
+  int64_t GetAsLargeInt() const override;
+  void SetAsLargeIntValue(int64_t Value) override;
+  double GetAsFloat() const override;
+  void SetAsFloatValue(double Value) override;
+  bool GetAsBoolean() const override;
+  void SetAsBooleanValue(bool Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  void GetText(QString &Text, bool DisplayText) const override;
+  int DefaultDisplayWidth() const override { return 11; }
+  void SetRange(int64_t Min, int64_t Max) { FMinValue = Min; FMaxValue = Max; }
+
+private:
+  int64_t FMinValue = 0;
+  int64_t FMaxValue = 0;
+};
+
+class TSmallintField : public TIntegerField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TSmallintField(TComponent *AOwner = nullptr);
+};
+
+class TWordField : public TIntegerField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TWordField(TComponent *AOwner = nullptr);
+};
+
+class TAutoIncField : public TIntegerField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TAutoIncField(TComponent *AOwner = nullptr);
+};
+
+class TLargeintField : public TIntegerField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TLargeintField(TComponent *AOwner = nullptr);
+  int DefaultDisplayWidth() const override { return 15; }
+};
+
+class TFloatField : public TNumericField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TFloatField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return 8; }
+  bool Currency() const { return FCurrency; }
+  void SetCurrency(bool Value) { FCurrency = Value; }
+  int Precision() const { return FPrecision; }
+  void SetPrecision(int Value) { FPrecision = Value; }
+  double MinValue() const { return FMinValue; }
+  double MaxValue() const { return FMaxValue; }
+  void SetMinValue(double Value) { FMinValue = Value; }
+  void SetMaxValue(double Value) { FMaxValue = Value; }
+  bool GetValue(double &Value) const;
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  int GetAsInteger() const override;
+  void SetAsIntegerValue(int Value) override { SetAsFloatValue(Value); }
+  int64_t GetAsLargeInt() const override;
+  void SetAsLargeIntValue(int64_t Value) override { SetAsFloatValue(double(Value)); }
+  double GetAsFloat() const override;
+  void SetAsFloatValue(double Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  void GetText(QString &Text, bool DisplayText) const override;
+
+private:
+  bool FCurrency = false;
+  int FPrecision = 15;
+  double FMinValue = 0;
+  double FMaxValue = 0;
+};
+
+class TCurrencyField : public TFloatField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TCurrencyField(TComponent *AOwner = nullptr);
+};
+
+// Exact decimals: the text keeps every digit; AsFloat converts for arithmetic.
+class TBCDField : public TNumericField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TBCDField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return int(sizeof(TBcd)); }
+  int Precision() const { return FPrecision; }
+  void SetPrecision(int Value) { FPrecision = Value; }
+  bool GetValue(TBcd &Value) const;
+  void SetBcd(const TBcd &Value) { SetData(&Value); }
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  int GetAsInteger() const override;
+  void SetAsIntegerValue(int Value) override { SetAsFloatValue(Value); }
+  int64_t GetAsLargeInt() const override;
+  void SetAsLargeIntValue(int64_t Value) override;
+  double GetAsFloat() const override;
+  void SetAsFloatValue(double Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  void GetText(QString &Text, bool DisplayText) const override;
+
+private:
+  int FPrecision = 0;
+};
+
+class TBooleanField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TBooleanField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return 2; }
+  // "True;False": the texts shown and accepted for True and False.
+  const QString &DisplayValues() const { return FDisplayValues; }
+  void SetDisplayValues(const QString &Value) { FDisplayValues = Value; }
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  bool GetAsBoolean() const override;
+  void SetAsBooleanValue(bool Value) override;
+  int GetAsInteger() const override { return GetAsBoolean() ? 1 : 0; }
+  void SetAsIntegerValue(int Value) override { SetAsBooleanValue(Value != 0); }
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  int DefaultDisplayWidth() const override { return 5; }
+
+private:
+  QString TrueText() const;
+  QString FalseText() const;
+  QString FDisplayValues;
+};
+
+// Date-time fields: DisplayFormat is a FormatDateTime pattern.
+class TDateTimeField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TDateTimeField(TComponent *AOwner = nullptr);
+  int DataSize() const override;
+  const QString &DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const QString &Value) { FDisplayFormat = Value; }
+  bool GetValue(TDateTime &Value) const;
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  TDateTime GetAsDateTime() const override;
+  void SetAsDateTimeValue(TDateTime Value) override;
+  double GetAsFloat() const override { return GetAsDateTime(); }
+  void SetAsFloatValue(double Value) override { SetAsDateTimeValue(Value); }
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+  void GetText(QString &Text, bool DisplayText) const override;
+  int DefaultDisplayWidth() const override { return 18; }
+
+private:
+  QString FDisplayFormat;
+};
+
+class TDateField : public TDateTimeField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TDateField(TComponent *AOwner = nullptr);
+};
+
+class TTimeField : public TDateTimeField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TTimeField(TComponent *AOwner = nullptr);
+};
+
+class TBytesField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TBytesField(TComponent *AOwner = nullptr);
+  int DataSize() const override;
+  QByteArray AsBytes() const;
+  void SetAsBytes(const QByteArray &Value);
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+};
+
+class TVarBytesField : public TBytesField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TVarBytesField(TComponent *AOwner = nullptr);
+};
+
+// Blobs: the value comes whole from the data set (GetBlobData).
+class TBlobField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TBlobField(TComponent *AOwner = nullptr);
+  bool IsBlob() const override { return true; }
+  QByteArray AsBytes() const;
+
+protected:
+  QString GetAsString() const override;
+  Variant GetAsVariant() const override;
+};
+
+// Text blobs in Windows-1250.
+class TMemoField : public TBlobField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TMemoField(TComponent *AOwner = nullptr);
+
+protected:
+  QString GetAsString() const override;
+  Variant GetAsVariant() const override;
+  void GetText(QString &Text, bool DisplayText) const override;
+};
+
+class TVariantField : public TField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TVariantField(TComponent *AOwner = nullptr);
+  int DataSize() const override { return int(sizeof(Variant)); }
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  int GetAsInteger() const override;
+  void SetAsIntegerValue(int Value) override;
+  double GetAsFloat() const override;
+  void SetAsFloatValue(double Value) override;
+  TDateTime GetAsDateTime() const override;
+  void SetAsDateTimeValue(TDateTime Value) override;
+  bool GetAsBoolean() const override;
+  void SetAsBooleanValue(bool Value) override;
+  Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
+};
+
+// The field class of a data type; nil for types no field class stands for
+// (the caller raises the unknown-type error).
+using TFieldFactory = TField *(*)(TComponent *Owner);
+TFieldFactory DefaultFieldClass(TFieldType Type);
+
+// Parses a ";"-separated list of field names (blanks around names ignored).
+QStringList SplitFieldNames(const QString &Names);
