@@ -1,0 +1,135 @@
+#include "platform/classes/PublishedProperty.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <QMetaEnum>
+
+namespace {
+
+std::optional<QString> ClassInfo(const QMetaObject *Meta, const char *Prefix, const char *PropName) {
+  const QByteArray Key = QByteArray(Prefix) + PropName;
+  const int Index = Meta->indexOfClassInfo(Key.constData());
+  if (Index < 0)
+    return std::nullopt;
+  return QString::fromUtf8(Meta->classInfo(Index).value());
+}
+
+[[noreturn]] void BadDefault(const QMetaProperty &Prop, const QString &Text) {
+  throw EConvertError(QStringLiteral("Default \"%1\" of property %2.%3 is not a value of its type")
+                          .arg(Text, QString::fromLatin1(Prop.enclosingMetaObject()->className()),
+                               QString::fromLatin1(Prop.name())));
+}
+
+bool IsInteger(int TypeId) {
+  switch (TypeId) {
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+  case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+  case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong: case QMetaType::ULongLong:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsFloat(int TypeId) { return TypeId == QMetaType::Double || TypeId == QMetaType::Float; }
+
+// Enumerations and sets compare by their integer value.
+bool IsOrdinal(const QMetaProperty &Prop) { return Prop.isEnumType() || IsInteger(Prop.metaType().id()); }
+
+bool HasImplicitDefault(const QMetaProperty &Prop, const QVariant &Value) {
+  const int TypeId = Prop.metaType().id();
+  if (Prop.isEnumType())
+    return false;
+  if (TypeId == QMetaType::QString)
+    return Value.toString().isEmpty();
+  if (IsFloat(TypeId))
+    return Value.toDouble() == 0;
+  if (TypeId == QMetaType::LongLong || TypeId == QMetaType::ULongLong)
+    return Value.toLongLong() == 0;
+  if (TypeId == QMetaType::QVariant)
+    return !Value.isValid() || Value.isNull();
+  if (Prop.metaType().flags() & QMetaType::PointerToQObject)
+    return Value.value<QObject *>() == nullptr;
+  return false;
+}
+
+} // namespace
+
+std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *PropName) {
+  return ClassInfo(Meta, "default:", PropName);
+}
+
+QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
+  bool Ok = false;
+  if (Prop.isEnumType()) {
+    const QMetaEnum Enum = Prop.enumerator();
+    const QByteArray Keys = Text.toLatin1();
+    int Value = 0;
+    if (Enum.isFlag())
+      Value = Text.isEmpty() ? (Ok = true, 0) : Enum.keysToValue(Keys.constData(), &Ok);
+    else
+      Value = Enum.keyToValue(Keys.constData(), &Ok);
+    if (!Ok)
+      BadDefault(Prop, Text);
+    return QVariant(qlonglong(Value));
+  }
+  const int TypeId = Prop.metaType().id();
+  if (TypeId == QMetaType::Bool) {
+    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+      return QVariant(true);
+    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+      return QVariant(false);
+    BadDefault(Prop, Text);
+  }
+  if (IsInteger(TypeId)) {
+    const qlonglong Value = Text.toLongLong(&Ok);
+    if (!Ok)
+      BadDefault(Prop, Text);
+    return QVariant(Value);
+  }
+  if (IsFloat(TypeId)) {
+    const double Value = Text.toDouble(&Ok);
+    if (!Ok)
+      BadDefault(Prop, Text);
+    return QVariant(Value);
+  }
+  if (TypeId == QMetaType::QString)
+    return QVariant(Text);
+  QVariant Value(Text);
+  if (!Value.convert(Prop.metaType()))
+    BadDefault(Prop, Text);
+  return Value;
+}
+
+bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop) {
+  if (!Prop.isStored())
+    return false;
+  const QMetaObject *Meta = Instance->metaObject();
+  if (const auto Method = ClassInfo(Meta, "stored:", Prop.name())) {
+    bool Stored = true;
+    const bool Invoked = QMetaObject::invokeMethod(const_cast<QObject *>(Instance), Method->toLatin1().constData(),
+                                                   Qt::DirectConnection, Q_RETURN_ARG(bool, Stored));
+    Q_ASSERT_X(Invoked, "IsStoredProperty", "the stored: method must be a Q_INVOKABLE bool()");
+    if (Invoked && !Stored)
+      return false;
+  }
+  const QVariant Value = Prop.read(Instance);
+  const auto DefaultText = PropertyDefault(Meta, Prop.name());
+  if (!DefaultText)
+    return !HasImplicitDefault(Prop, Value);
+  const QVariant Default = PropertyDefaultValue(Prop, *DefaultText);
+  if (IsOrdinal(Prop))
+    return Value.toLongLong() != Default.toLongLong();
+  if (IsFloat(Prop.metaType().id()))
+    return Value.toDouble() != Default.toDouble();
+  return Value != Default;
+}
+
+bool IsStoredProperty(const QObject *Instance, const char *PropName) {
+  const QMetaObject *Meta = Instance->metaObject();
+  const int Index = Meta->indexOfProperty(PropName);
+  if (Index < 0)
+    throw EConvertError(QStringLiteral("%1 has no property %2")
+                            .arg(QString::fromLatin1(Meta->className()), QString::fromLatin1(PropName)));
+  return IsStoredProperty(Instance, Meta->property(Index));
+}

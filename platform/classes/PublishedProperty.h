@@ -1,0 +1,41 @@
+#pragma once
+// Published properties: which of them an object stores in its object text.
+//
+// Published properties are the Q_PROPERTYs declared from TPersistent down, i.e. with
+// an index from TPersistent::staticMetaObject.propertyOffset() on (QObject's
+// objectName is not one); enumerations are Q_ENUMs and sets Q_FLAGs (element values
+// are bits) so
+// their value names are the program's names. Two class-info entries, inherited and
+// overridable by redeclaring them in a descendant, complete a declaration:
+//
+//   Q_CLASSINFO("default:Visible", "true")       the declared default, as text:
+//       an enum key ("poPortrait"), set keys joined by "|" ("fkTop|fkLeft"; "" is
+//       the empty set), "true"/"false", a decimal number ("20", "0.5"), or a string.
+//   Q_CLASSINFO("stored:MinValue", "IsMinValueStored")
+//       a Q_INVOKABLE bool method of the class deciding at run time.
+//
+// STORED false on the Q_PROPERTY excludes a property for good. Set properties need
+// READ/WRITE accessors: moc cannot read or write a Q_FLAG type through MEMBER.
+//
+// A property is stored unless: STORED is false; its "stored:" method answers
+// false; its value equals the declared default; or, without a declared default,
+// it holds the implicit default of its type: an empty string, a floating 0, a
+// 64-bit integer 0, a nil object or an empty variant. Other integers, enums, sets
+// and Booleans without a declared default are always stored.
+
+#include <QMetaObject>
+#include <QMetaProperty>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The declared default text of PropName in Meta or its ancestors; none when not declared.
+std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *PropName);
+
+// The declared default text converted to the property's value; EConvertError when the
+// text is not a value of the property's type (a mistake in the declaration).
+QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text);
+
+bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop);
+// EConvertError when Instance has no property PropName.
+bool IsStoredProperty(const QObject *Instance, const char *PropName);
