@@ -2,6 +2,7 @@
 // statement kinds and the script walker.
 
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlCases.h"
 
 #include "platform/rtl/AnsiCodePage.h"
 
@@ -179,67 +180,8 @@ TEST(ReadSQLClauseToken, BracketedExpressionsAreOneToken) {
   EXPECT_EQ(Text, u";x"_qs);
 }
 
-struct TSplitCase {
-  const char *Name;
-  QString In;
-  bool Found;
-  TSQLSelectParts Parts;
-  QString Joined;
-};
-
 TEST(SplitSelectStatement, PartsAndJoin) {
-  auto Parts = [](QString Prefix, QString Select, QString From, QString Where, QString Group, QString Having,
-                  QString Order, QString Limit, QString Tail) {
-    TSQLSelectParts P;
-    P.Prefix = Prefix, P.SelectList = Select, P.From = From, P.Where = Where, P.GroupBy = Group;
-    P.Having = Having, P.OrderBy = Order, P.Limit = Limit, P.Tail = Tail;
-    return P;
-  };
-  const QString E;
-  const TSplitCase Cases[] = {
-      {"union", u"SELECT a FROM t UNION SELECT a FROM u WHERE b=1 ORDER BY a"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, E, E, u" UNION SELECT a FROM u WHERE b=1"_qs, u" a"_qs, E, E),
-       u"SELECT a FROM  t UNION SELECT a FROM u WHERE b=1 ORDER BY  a"_qs},
-      {"sub-select in the select list",
-       u"SELECT a, (SELECT MAX(b) FROM u WHERE u.x=t.x) AS m FROM t WHERE c=1"_qs, true,
-       Parts(E, u" a, (SELECT MAX(b) FROM u WHERE u.x=t.x) AS m"_qs, u" t"_qs, u" c=1"_qs, E, E, E, E, E),
-       u"SELECT a, (SELECT MAX(b) FROM u WHERE u.x=t.x) AS m FROM  t WHERE  c=1"_qs},
-      {"no select", u"UPDATE t  SET a=1 -- c"_qs, false, Parts(u"UPDATE t  SET a=1 -- c"_qs, E, E, E, E, E, E, E, E),
-       u"UPDATE t  SET a=1 -- c"_qs},
-      {"all clauses", u"SELECT a FROM t GROUP BY a HAVING COUNT(*)>1 ORDER BY a DESC LIMIT 10"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, E, u" a"_qs, u" HAVING COUNT(*)>1"_qs, u" a DESC"_qs, u" LIMIT 10"_qs, E),
-       u"SELECT a FROM  t GROUP BY  a HAVING COUNT(*)>1 ORDER BY  a DESC LIMIT 10"_qs},
-      {"tail unchanged", u"SELECT a FROM t ;  SELECT b   FROM u -- x"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, E, E, E, E, E, u";  SELECT b   FROM u -- x"_qs),
-       u"SELECT a FROM  t;  SELECT b   FROM u -- x"_qs},
-      {"prefix", u"SET @x = 1;\r\nSELECT a FROM t"_qs, true,
-       Parts(u"SET @x = 1;\r\n"_qs, u" a"_qs, u" t"_qs, E, E, E, E, E, E), u"SET @x = 1;\r\nSELECT a FROM  t"_qs},
-      {"comments dropped", u"SELECT a -- c\n FROM t # x\nWHERE /* y */ b=1"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, u" b=1"_qs, E, E, E, E, E), u"SELECT a FROM  t WHERE  b=1"_qs},
-      {"comment between words is a blank", u"SELECT a/**/b FROM t"_qs, true,
-       Parts(E, u" a b"_qs, u" t"_qs, E, E, E, E, E, E), u"SELECT a b FROM  t"_qs},
-      {"macros", u"SELECT a FROM t WHERE d=#D# AND e='#E#'"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, u" d=#D# AND e='#E#'"_qs, E, E, E, E, E),
-       u"SELECT a FROM  t WHERE  d=#D# AND e='#E#'"_qs},
-      {"names that are keywords", u"SELECT `from`, t.order, @where FROM t WHERE `where`=:from"_qs, true,
-       Parts(E, u" `from`, t.order, @where"_qs, u" t"_qs, u" `where`=:from"_qs, E, E, E, E, E),
-       u"SELECT `from`, t.order, @where FROM  t WHERE  `where`=:from"_qs},
-      {"line breaks", u"SELECT a\r\nFROM t\r\nWHERE b=2\r\nAND c=3\r\nORDER\r\nBY a"_qs, true,
-       Parts(E, u" a\r\n"_qs, u" t\r\n"_qs, u" b=2\r\nAND c=3\r\n"_qs, E, E, u" a"_qs, E, E),
-       u"SELECT a\r\n FROM  t\r\n WHERE  b=2\r\nAND c=3\r\n ORDER BY  a"_qs},
-      {"quoted keyword and semicolon", u"SELECT 'FROM' FROM t WHERE x='a;b' ;tail"_qs, true,
-       Parts(E, u" 'FROM'"_qs, u" t"_qs, u" x='a;b'"_qs, E, E, E, E, u";tail"_qs),
-       u"SELECT 'FROM' FROM  t WHERE  x='a;b';tail"_qs},
-      {"for update", u"SELECT a FROM t WHERE b=1 FOR UPDATE"_qs, true,
-       Parts(E, u" a"_qs, u" t"_qs, u" b=1"_qs, E, E, E, u" FOR UPDATE"_qs, E),
-       u"SELECT a FROM  t WHERE  b=1 FOR UPDATE"_qs},
-      {"sub-select in where", u"SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE d=1 ORDER BY c) ORDER BY a"_qs,
-       true, Parts(E, u" a"_qs, u" t"_qs, u" b IN (SELECT c FROM u WHERE d=1 ORDER BY c)"_qs, E, E, u" a"_qs, E, E),
-       u"SELECT a FROM  t WHERE  b IN (SELECT c FROM u WHERE d=1 ORDER BY c) ORDER BY  a"_qs},
-      {"group without by", u"select a group from t"_qs, true,
-       Parts(E, u" a group"_qs, u" t"_qs, E, E, E, E, E, E), u"SELECT a group FROM  t"_qs},
-  };
-  for (const TSplitCase &C : Cases) {
+  for (const TSplitCase &C : SplitCases()) {
     SCOPED_TRACE(C.Name);
     TSQLSelectParts P;
     EXPECT_EQ(SplitSelectStatement(C.In, sdMySQL, P), C.Found);

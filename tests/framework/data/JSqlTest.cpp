@@ -1,6 +1,7 @@
 // Literals, conditions, simple SELECTs and the splicer.
 
 #include "framework/data/JSql.h"
+#include "framework/data/JSqlCases.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
@@ -141,84 +142,8 @@ TEST(SQLConditions, FieldListsAndSelects) {
   }
 }
 
-struct TSpliceCase {
-  const char *Name;
-  QString Text, Condition;
-  int Clause, Joiner;
-  QString Out;
-};
-
 TEST(SQLSplicer, AddSQLClauseCondition) {
-  const TSpliceCase Cases[] = {
-      {"select with where and order", u"SELECT * FROM t WHERE b=2 ORDER BY c"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT * FROM  t WHERE  b=2  AND a=1  ORDER BY  c"_qs},
-      {"select without where", u"SELECT * FROM t"_qs, u"a=1"_qs, stkWhere, sjAnd, u"SELECT * FROM  t WHERE a=1 "_qs},
-      {"where over two lines", u"SELECT * FROM t WHERE b=2\r\nAND c=3"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT * FROM  t WHERE  b=2 AND c=3  AND a=1 "_qs},
-      {"group by with comma", u"SELECT a FROM t GROUP BY a"_qs, u"x"_qs, stkGroupBy, sjComma,
-       u"SELECT a FROM  t GROUP BY  a  ,x "_qs},
-      {"new having", u"SELECT a FROM t GROUP BY a"_qs, u"COUNT(*)>1"_qs, stkHaving, sjAnd,
-       u"SELECT a FROM  t GROUP BY  a\r\nHAVING \r\n COUNT(*)>1 "_qs},
-      {"existing having", u"SELECT a FROM t GROUP BY a HAVING SUM(b)>1"_qs, u"COUNT(*)>1"_qs, stkHaving, sjAnd,
-       u"SELECT a FROM  t GROUP BY  a HAVING SUM(b)>1  AND COUNT(*)>1 "_qs},
-      {"new order by", u"SELECT a FROM t WHERE x=1"_qs, u"a DESC"_qs, stkOrderBy, sjComma,
-       u"SELECT a FROM  t WHERE  x=1 ORDER BY a DESC "_qs},
-      {"tail kept", u"SELECT a FROM t; DELETE FROM u"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE a=1 ; DELETE FROM u"_qs},
-      {"macro in where", u"SELECT a FROM t WHERE d=#D#"_qs, u"x=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  d=#D#  AND x=1 "_qs},
-      {"leading line break", u"\r\nselect a from t"_qs, u"x=1"_qs, stkWhere, sjAnd,
-       u"\r\nSELECT a FROM  t WHERE x=1 "_qs},
-      {"comment in select dropped", u"SELECT a FROM t -- all rows\nORDER BY a"_qs, u"x=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE x=1  ORDER BY  a"_qs},
-      {"empty condition", u"SELECT  *  FROM t"_qs, QString(), stkWhere, sjAnd, u"SELECT  *  FROM t"_qs},
-      {"empty condition, update", u"UPDATE t SET a=1"_qs, QString(), stkWhere, sjAnd, u"UPDATE t SET a=1"_qs},
-      // AND with an OR on either side brackets that side.
-      {"or in where", u"SELECT a FROM t WHERE b=1 OR c=1"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  (b=1 OR c=1)  AND a=1 "_qs},
-      {"or in condition", u"SELECT a FROM t WHERE b=1"_qs, u"a=1 OR a=2"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  b=1  AND (a=1 OR a=2) "_qs},
-      {"or in brackets is fine", u"SELECT a FROM t WHERE (b=1 OR c=1)"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  (b=1 OR c=1)  AND a=1 "_qs},
-      {"xor and ||", u"SELECT a FROM t WHERE b XOR c"_qs, u"a=1 || a=2"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  (b XOR c)  AND (a=1 || a=2) "_qs},
-      {"or joiner", u"SELECT a FROM t WHERE b=1 OR c=1"_qs, u"a=1"_qs, stkWhere, sjOr,
-       u"SELECT a FROM  t WHERE  b=1 OR c=1  OR a=1 "_qs},
-      {"or in having", u"SELECT a FROM t GROUP BY a HAVING SUM(b)>1 OR MAX(b)>2"_qs, u"COUNT(*)>1"_qs, stkHaving,
-       sjAnd, u"SELECT a FROM  t GROUP BY  a HAVING (SUM(b)>1 OR MAX(b)>2)  AND COUNT(*)>1 "_qs},
-      {"or word in a quote or name", u"SELECT a FROM t WHERE b='x OR y' AND t.or=1"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"SELECT a FROM  t WHERE  b='x OR y' AND t.or=1  AND a=1 "_qs},
-
-      {"update", u"UPDATE t SET f=0 WHERE b=2"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET f=0 WHERE a=1 AND   b=2"_qs},
-      {"delete without where", u"DELETE FROM t"_qs, u"a=1"_qs, stkWhere, sjAnd, u"DELETE FROM t\r\nWHERE \r\n a=1 "_qs},
-      {"keyword in a literal", u"UPDATE t SET n='WHERE' WHERE b=2"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET n='WHERE' WHERE a=1 AND   b=2"_qs},
-      {"keyword in a name", u"UPDATE t SET `where`=1, t.where=2"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET `where`=1, t.where=2\r\nWHERE \r\n a=1 "_qs},
-      {"before the semicolon", u"DELETE FROM t;"_qs, u"a=1"_qs, stkWhere, sjAnd, u"DELETE FROM t\r\nWHERE \r\n a=1 ;"_qs},
-      {"only the first statement", u"DELETE FROM t; DELETE FROM u WHERE b=1"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"DELETE FROM t\r\nWHERE \r\n a=1 ; DELETE FROM u WHERE b=1"_qs},
-      {"before limit", u"DELETE FROM t LIMIT 5"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"DELETE FROM t \r\nWHERE \r\n a=1 LIMIT 5"_qs},
-      {"before order by", u"UPDATE t SET a=1 ORDER BY id LIMIT 1"_qs, u"x=1"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET a=1 \r\nWHERE \r\n x=1 ORDER BY id LIMIT 1"_qs},
-      {"comment with semicolon", u"UPDATE t SET a=1 -- fix; old\r\nWHERE id=5;"_qs, u"b=2"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET a=1 -- fix; old\r\nWHERE b=2 AND   id=5;"_qs},
-      {"never into a trailing comment", u"DELETE FROM t -- note"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"DELETE FROM t \r\nWHERE \r\n a=1 -- note"_qs},
-      {"never into an open comment", u"DELETE FROM t /* note"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"DELETE FROM t \r\nWHERE \r\n a=1 /* note"_qs},
-      {"sub-select where is not the clause", u"UPDATE t SET a=(SELECT MAX(b) FROM u WHERE c=1) WHERE id=5"_qs,
-       u"x=1"_qs, stkWhere, sjAnd, u"UPDATE t SET a=(SELECT MAX(b) FROM u WHERE c=1) WHERE x=1 AND   id=5"_qs},
-      {"sub-select where only", u"UPDATE t SET a=(SELECT MAX(b) FROM u WHERE c=1)"_qs, u"x=1"_qs, stkWhere, sjAnd,
-       u"UPDATE t SET a=(SELECT MAX(b) FROM u WHERE c=1)\r\nWHERE \r\n x=1 "_qs},
-      {"or in the body", u"DELETE FROM t WHERE b=1 OR c=1 -- x\nLIMIT 2"_qs, u"a=1"_qs, stkWhere, sjAnd,
-       u"DELETE FROM t WHERE a=1 AND   (b=1 OR c=1) -- x\nLIMIT 2"_qs},
-      {"not a select word", u"SELECTED FROM t"_qs, u"a=1"_qs, stkWhere, sjAnd, u"SELECTED FROM t\r\nWHERE \r\n a=1 "_qs},
-      {"unknown clause", u"DELETE FROM t"_qs, u"a=1"_qs, stkFrom, sjAnd, u"DELETE FROM t"_qs},
-  };
-  for (const TSpliceCase &C : Cases) {
+  for (const TSpliceCase &C : SpliceCases()) {
     SCOPED_TRACE(C.Name);
     EXPECT_EQ(AddSQLClauseCondition(C.Text, C.Condition, C.Clause, C.Joiner), C.Out);
   }
