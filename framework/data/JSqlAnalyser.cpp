@@ -74,7 +74,7 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
       Found = true;
       break;
     }
-    Parts.Prefix += Token;
+    AppendSQL(Parts.Prefix, Token);
     if (Word == u";")
       AtStatementStart = true;
     else if (!IsLineBreakToken(Word))
@@ -86,8 +86,13 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
   }
   Parts.HasSelect = true;
 
-  // 2. The clauses, up to a ";" outside brackets.
-  QString *Part = &Parts.SelectList;
+  // 2. The clauses, up to a ";" outside brackets. Parts follow in their join
+  // order; a keyword of a part already passed stays a plain token, so joining
+  // never reorders the statement.
+  enum TPart { pSelect, pFrom, pWhere, pGroupBy, pHaving, pOrderBy, pLimit };
+  QString *const PartText[] = {&Parts.SelectList, &Parts.From,    &Parts.Where, &Parts.GroupBy,
+                               &Parts.Having,     &Parts.OrderBy, &Parts.Limit};
+  TPart Part = pSelect;
   bool InUnion = false;
   bool KeywordAllowed = true;
   // Reads ahead for the "BY" of GROUP BY and ORDER BY (line breaks and comments
@@ -114,49 +119,52 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
         return Same(Bare(Next), Expected);
     return false;
   };
+  // Switches to a later part; KeepKeyword puts the keyword token into it.
+  auto SwitchTo = [&](TPart Target, bool KeepKeyword) {
+    Part = Target;
+    if (KeepKeyword)
+      AppendSQL(*PartText[Part], Token);
+  };
   while (ScanClauseToken(T, Pos, u";", Dialect, Token, true)) {
     const QStringView Word = Bare(Token);
     const bool Keyword = KeywordAllowed;
     // A name after ":" (parameter), "." (qualified name) or "@" (variable) is no keyword.
     KeywordAllowed = !(Word == u":" || Word == u"." || Word == u"@");
     if (Keyword) {
-      if (Same(Word, u"ORDER") && TakeWord(u"BY")) {
-        Part = &Parts.OrderBy;
+      if (Part < pOrderBy && Same(Word, u"ORDER") && TakeWord(u"BY")) {
+        SwitchTo(pOrderBy, false);
         continue;
       }
-      if (Same(Word, u"UNION") || Same(Word, u"INTERSECT") || Same(Word, u"EXCEPT")) {
-        Part = &Parts.Having;
-        Part->append(Token);
+      if (Part <= pHaving && (Same(Word, u"UNION") || Same(Word, u"INTERSECT") || Same(Word, u"EXCEPT"))) {
+        SwitchTo(pHaving, true);
         InUnion = true;
         continue;
       }
       if (!InUnion) {
-        if (Same(Word, u"FROM")) {
-          Part = &Parts.From;
+        if (Part < pFrom && Same(Word, u"FROM")) {
+          SwitchTo(pFrom, false);
           continue;
         }
-        if (Same(Word, u"WHERE")) {
-          Part = &Parts.Where;
+        if (Part < pWhere && Same(Word, u"WHERE")) {
+          SwitchTo(pWhere, false);
           continue;
         }
-        if (Same(Word, u"GROUP") && TakeWord(u"BY")) {
-          Part = &Parts.GroupBy;
+        if (Part < pGroupBy && Same(Word, u"GROUP") && TakeWord(u"BY")) {
+          SwitchTo(pGroupBy, false);
           continue;
         }
-        if (Same(Word, u"HAVING")) {
-          Part = &Parts.Having;
-          Part->append(Token);
+        if (Part < pHaving && Same(Word, u"HAVING")) {
+          SwitchTo(pHaving, true);
           continue;
         }
-        if (Same(Word, u"LIMIT") || Same(Word, u"PROCEDURE") || Same(Word, u"LOCK") ||
-            (Same(Word, u"FOR") && PeekWord(u"UPDATE"))) {
-          Part = &Parts.Limit;
-          Part->append(Token);
+        if (Part < pLimit && (Same(Word, u"LIMIT") || Same(Word, u"PROCEDURE") || Same(Word, u"LOCK") ||
+                              (Same(Word, u"FOR") && PeekWord(u"UPDATE")))) {
+          SwitchTo(pLimit, true);
           continue;
         }
       }
     }
-    Part->append(Token);
+    AppendSQL(*PartText[Part], Token);
   }
 
   // 3. The tail: from the ";" on, as it stands.
@@ -176,17 +184,19 @@ QString JoinSelectStatement(const TSQLSelectParts &Parts) {
             Parts.Tail.size() + 40);
   R += Parts.Prefix;
   R += u"SELECT";
-  R += Parts.SelectList;
-  if (!Parts.From.isEmpty())
-    R += QStringLiteral(" FROM ") + Parts.From;
-  if (!Parts.Where.isEmpty())
-    R += QStringLiteral(" WHERE ") + Parts.Where;
-  if (!Parts.GroupBy.isEmpty())
-    R += QStringLiteral(" GROUP BY ") + Parts.GroupBy;
-  R += Parts.Having;
-  if (!Parts.OrderBy.isEmpty())
-    R += QStringLiteral(" ORDER BY ") + Parts.OrderBy;
-  R += Parts.Limit;
-  R += Parts.Tail;
+  AppendSQL(R, Parts.SelectList);
+  auto Clause = [&R](QStringView Keyword, const QString &Part) {
+    if (!Part.isEmpty()) {
+      AppendSQL(R, Keyword);
+      AppendSQL(R, Part);
+    }
+  };
+  Clause(u" FROM ", Parts.From);
+  Clause(u" WHERE ", Parts.Where);
+  Clause(u" GROUP BY ", Parts.GroupBy);
+  AppendSQL(R, Parts.Having);
+  Clause(u" ORDER BY ", Parts.OrderBy);
+  AppendSQL(R, Parts.Limit);
+  AppendSQL(R, Parts.Tail);
   return R;
 }

@@ -45,6 +45,11 @@ inline qsizetype MacroLength(QStringView Text, qsizetype Pos) {
   return I + 1 - Pos;
 }
 
+// Appends Next to Text. When Text ends with "--" (two minus signs, since they
+// were no comment) the blanks and line breaks Next starts with are left out,
+// so the join never turns them into a comment that hides what follows.
+void AppendSQL(QString &Text, QStringView Next);
+
 // Length of the comment of the dialect that starts at Pos (line comments with
 // their line break), 0 when none starts there. An unterminated block comment
 // runs to the end of the text.

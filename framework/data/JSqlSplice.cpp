@@ -126,15 +126,20 @@ QString *ClausePart(TSQLSelectParts &P, int Clause) {
   }
 }
 
-QString SpliceSelect(const QString &Text, const QString &Condition, int Clause, int Joiner, bool Replace) {
+// False when the text holds no SELECT to splice into.
+bool SpliceSelect(const QString &Text, const QString &Condition, int Clause, int Joiner, bool Replace,
+                  QString &Out) {
+  Out = Text;
   if (!Replace && Condition.isEmpty())
-    return Text;
+    return true;
   TSQLSelectParts P;
   if (!SplitSelectStatement(Text, FDialect, P))
-    return Text;
+    return false;
   QString *Part = ClausePart(P, Clause);
-  if (!Part)
-    return JoinSelectStatement(P);
+  if (!Part) {
+    Out = JoinSelectStatement(P);
+    return true;
+  }
   if (Replace)
     Part->clear();
   Part->replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -155,20 +160,23 @@ QString SpliceSelect(const QString &Text, const QString &Condition, int Clause, 
         if (BodyAt >= 0 && HasTopLevelOr(QStringView(*Part).mid(BodyAt)))
           *Part = Part->left(BodyAt) + QStringLiteral(" (") + Part->mid(BodyAt).trimmed() + u')';
       }
-      *Part += u' ' + SQLJoinerText(Joiner) + Added + u' ';
+      AppendSQL(*Part, u' ' + SQLJoinerText(Joiner) + Added + u' ');
     }
   }
-  return JoinSelectStatement(P);
+  Out = JoinSelectStatement(P);
+  return true;
 }
 
+// The first token, line breaks passed over, is the word SELECT.
 bool StartsWithSelectWord(const QString &Text) {
-  qsizetype I = 0;
-  while (I < Text.size() && Text[I].unicode() <= u' ')
-    ++I;
-  const QStringView Rest = QStringView(Text).mid(I);
-  if (!Rest.startsWith(u"SELECT", Qt::CaseInsensitive))
-    return false;
-  return Rest.size() == 6 || !(Rest[6].isLetterOrNumber() || Rest[6] == u'_' || Rest[6] == u'$');
+  qsizetype Pos = 0;
+  for (;;) {
+    qsizetype Start;
+    const int Type = ScanSQLToken(Text, Pos, Start);
+    if (Type == sttDelimiter && IsLineBreak(Text[Start]))
+      continue;
+    return Type == sttWord && Same(QStringView(Text).mid(Start, Pos - Start), u"SELECT");
+  }
 }
 
 } // namespace
@@ -195,8 +203,9 @@ TSQLClauseSet SQLClauseFollowers(int Clause) {
 }
 
 QString AddSQLClauseCondition(const QString &Text, const QString &Condition, int Clause, int Joiner) {
-  if (StartsWithSelectWord(Text))
-    return SpliceSelect(Text, Condition, Clause, Joiner, false);
+  QString Out;
+  if (StartsWithSelectWord(Text) && SpliceSelect(Text, Condition, Clause, Joiner, false, Out))
+    return Out;
   if (Condition.isEmpty() || SQLClauseHeader(Clause).isEmpty())
     return Text;
   const TClauseFound F = FindClause(Text, SQLClauseBit(Clause));
@@ -223,7 +232,9 @@ QString AddSQLCondition(const QString &Text, const QString &Condition, int Joine
 }
 
 QString ReplaceSQLClause(const QString &Text, const QString &Condition, int Clause) {
-  return SpliceSelect(Text, Condition, Clause, sjAnd, true);
+  QString Out;
+  SpliceSelect(Text, Condition, Clause, sjAnd, true, Out);
+  return Out;
 }
 
 QString ReplaceSQLWhere(const QString &Text, const QString &Condition) {

@@ -23,6 +23,13 @@ qsizetype LineCommentLength(QStringView Text, qsizetype Pos, int Dialect) {
 
 } // namespace
 
+void AppendSQL(QString &Text, QStringView Next) {
+  if (Text.endsWith(u"--"))
+    while (!Next.isEmpty() && EndsDoubleDash(Next[0]))
+      Next = Next.mid(1);
+  Text += Next;
+}
+
 qsizetype CommentLength(QStringView Text, qsizetype Pos, int Dialect) {
   const qsizetype N = Text.size();
   if (Pos >= N)
@@ -144,7 +151,7 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
     if (!SkipComments) {
       // A comment kept in the text is one piece, so brackets inside it do not count.
       if (const qsizetype Comment = CommentLength(Text, Pos, Dialect)) {
-        if (Blank)
+        if (Blank && !Token.endsWith(u"--"))
           Token += u' ';
         Token += Text.mid(Pos, Comment);
         Pos += Comment;
@@ -160,7 +167,8 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
     const int Type = ScanSQLToken(Text, Pos, Start);
     if (Type == sttNone)
       return true;
-    if (Blank)
+    // No blank after "--": it would turn the minus signs into a comment.
+    if (Blank && !Token.endsWith(u"--"))
       Token += u' ';
     Token += Text.mid(Start, Pos - Start);
     if (Type == sttDelimiter) {

@@ -85,6 +85,14 @@ inline std::vector<TSpliceCase> SpliceCases() {
       {"not a select word", u"SELECTED FROM t"_qs, u"a=1"_qs, stkWhere, sjAnd, u"SELECTED FROM t\r\nWHERE \r\n a=1 "_qs,
        false},
       {"unknown clause", u"DELETE FROM t"_qs, u"a=1"_qs, stkFrom, sjAnd, u"DELETE FROM t"_qs},
+      // Minus signs before a keyword never become a comment by an added blank.
+      {"minus signs stay minus signs", u"SELECT a FROM t WHERE x=1--ORDER BY a"_qs, u"a=1"_qs, stkWhere, sjAnd,
+       u"SELECT a FROM  t WHERE  x=1--AND a=1  ORDER BY  a"_qs, false},
+      {"minus signs before a dropped comment", u"SELECT a--# c\nFROM t"_qs, u"a=1"_qs, stkWhere, sjAnd,
+       u"SELECT a--FROM  t WHERE a=1 "_qs, false},
+      // What the tokenizer does not take for SELECT goes the general way.
+      {"control character before select", u"\x01SELECT a FROM t"_qs, u"a=1"_qs, stkWhere, sjAnd,
+       u"\x01SELECT a FROM t\r\nWHERE \r\n a=1 "_qs, false},
   };
 }
 
