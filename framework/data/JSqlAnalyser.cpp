@@ -9,7 +9,6 @@ namespace {
 
 int GDialect = sdMySQL;
 
-bool Same(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
 // A clause token without its leading blank.
 QStringView Bare(const QString &Token) {
@@ -68,7 +67,7 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
   bool Found = false;
   while (ScanClauseToken(T, Pos, {}, Dialect, Token, true)) {
     const QStringView Word = Bare(Token);
-    if (AtStatementStart && Same(Word, u"SELECT")) {
+    if (AtStatementStart && SameWord(Word, u"SELECT")) {
       if (Token.size() > Word.size())
         Parts.Prefix += u' ';
       Found = true;
@@ -97,13 +96,13 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
   bool KeywordAllowed = true;
   // Reads ahead for the "BY" of GROUP BY and ORDER BY (line breaks and comments
   // between them allowed); consumes it when found.
-  auto TakeWord = [&](QStringView Expected) {
+  auto TakeWord = [&](std::u16string_view Expected) {
     qsizetype Ahead = Pos;
     QString Next;
     while (ScanClauseToken(T, Ahead, u";", Dialect, Next, true)) {
       if (IsLineBreakToken(Bare(Next)))
         continue;
-      if (Same(Bare(Next), Expected)) {
+      if (SameWord(Bare(Next), Expected)) {
         Pos = Ahead;
         return true;
       }
@@ -111,12 +110,12 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
     }
     return false;
   };
-  auto PeekWord = [&](QStringView Expected) {
+  auto PeekWord = [&](std::u16string_view Expected) {
     qsizetype Ahead = Pos;
     QString Next;
     while (ScanClauseToken(T, Ahead, u";", Dialect, Next, true))
       if (!IsLineBreakToken(Bare(Next)))
-        return Same(Bare(Next), Expected);
+        return SameWord(Bare(Next), Expected);
     return false;
   };
   // Switches to a later part; KeepKeyword puts the keyword token into it.
@@ -131,34 +130,34 @@ bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Par
     // A name after ":" (parameter), "." (qualified name) or "@" (variable) is no keyword.
     KeywordAllowed = !(Word == u":" || Word == u"." || Word == u"@");
     if (Keyword) {
-      if (Part < pOrderBy && Same(Word, u"ORDER") && TakeWord(u"BY")) {
+      if (Part < pOrderBy && SameWord(Word, u"ORDER") && TakeWord(u"BY")) {
         SwitchTo(pOrderBy, false);
         continue;
       }
-      if (Part <= pHaving && (Same(Word, u"UNION") || Same(Word, u"INTERSECT") || Same(Word, u"EXCEPT"))) {
+      if (Part <= pHaving && (SameWord(Word, u"UNION") || SameWord(Word, u"INTERSECT") || SameWord(Word, u"EXCEPT"))) {
         SwitchTo(pHaving, true);
         InUnion = true;
         continue;
       }
       if (!InUnion) {
-        if (Part < pFrom && Same(Word, u"FROM")) {
+        if (Part < pFrom && SameWord(Word, u"FROM")) {
           SwitchTo(pFrom, false);
           continue;
         }
-        if (Part < pWhere && Same(Word, u"WHERE")) {
+        if (Part < pWhere && SameWord(Word, u"WHERE")) {
           SwitchTo(pWhere, false);
           continue;
         }
-        if (Part < pGroupBy && Same(Word, u"GROUP") && TakeWord(u"BY")) {
+        if (Part < pGroupBy && SameWord(Word, u"GROUP") && TakeWord(u"BY")) {
           SwitchTo(pGroupBy, false);
           continue;
         }
-        if (Part < pHaving && Same(Word, u"HAVING")) {
+        if (Part < pHaving && SameWord(Word, u"HAVING")) {
           SwitchTo(pHaving, true);
           continue;
         }
-        if (Part < pLimit && (Same(Word, u"LIMIT") || Same(Word, u"PROCEDURE") || Same(Word, u"LOCK") ||
-                              (Same(Word, u"FOR") && PeekWord(u"UPDATE")))) {
+        if (Part < pLimit && (SameWord(Word, u"LIMIT") || SameWord(Word, u"PROCEDURE") || SameWord(Word, u"LOCK") ||
+                              (SameWord(Word, u"FOR") && PeekWord(u"UPDATE")))) {
           SwitchTo(pLimit, true);
           continue;
         }

@@ -8,8 +8,27 @@
 // server sees a literal, a comment or the end of a statement.
 
 #include <QStringView>
+#include <string_view>
 
 namespace JSqlScan {
+
+// A word equals a keyword (given in upper case ASCII) without regard to the
+// case of its ASCII letters.
+inline bool SameWord(QStringView Word, std::u16string_view Upper) {
+  if (Word.size() != qsizetype(Upper.size()))
+    return false;
+  for (qsizetype I = 0; I < Word.size(); ++I) {
+    char16_t C = Word[I].unicode();
+    if (C >= u'a' && C <= u'z')
+      C -= 32;
+    if (C != Upper[size_t(I)])
+      return false;
+  }
+  return true;
+}
+
+// Characters that may start a comment in some dialect.
+inline bool MayStartComment(QChar C) { return C == u'#' || C == u'-' || C == u'/'; }
 
 // Blanks as the server skips them between tokens; CR and LF are line breaks
 // and kept apart because the tokenizers hand them out as tokens.

@@ -10,7 +10,6 @@ namespace {
 // The unit's own dialect: the system always analyses MySQL text.
 constexpr int FDialect = sdMySQL;
 
-bool Same(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
 bool IsSection(int Kind) { return Kind >= stkSelect && Kind <= stkForUpdate; }
 
@@ -40,7 +39,7 @@ bool HasTopLevelOr(QStringView Text) {
       PrevBar = C == u'|';
       AfterPoint = C == u'.';
     } else {
-      if (Type == sttWord && Depth == 0 && !AfterPoint && (Same(Token, u"OR") || Same(Token, u"XOR")))
+      if (Type == sttWord && Depth == 0 && !AfterPoint && (SameWord(Token, u"OR") || SameWord(Token, u"XOR")))
         return true;
       PrevBar = false;
       AfterPoint = false;
@@ -85,7 +84,7 @@ TClauseFound FindClause(QStringView Text, TSQLClauseSet Clauses) {
     const qsizetype LastTrailing = TrailingComment;
     TrailingComment = -1;
     const bool Top = S.TokenDepth == 0;
-    const bool Limit = Top && !S.Qualified && (Kind == stkFieldName || Kind == stkTableName) && Same(Token, u"LIMIT");
+    const bool Limit = Top && !S.Qualified && (Kind == stkFieldName || Kind == stkTableName) && SameWord(Token, u"LIMIT");
     if (Top && IsSection(Kind))
       Section = Kind;
     if (InBody) {
@@ -175,7 +174,7 @@ bool StartsWithSelectWord(const QString &Text) {
     const int Type = ScanSQLToken(Text, Pos, Start);
     if (Type == sttDelimiter && IsLineBreak(Text[Start]))
       continue;
-    return Type == sttWord && Same(QStringView(Text).mid(Start, Pos - Start), u"SELECT");
+    return Type == sttWord && SameWord(QStringView(Text).mid(Start, Pos - Start), u"SELECT");
   }
 }
 

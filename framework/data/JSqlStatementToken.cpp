@@ -3,8 +3,6 @@
 #include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlAnalyser_p.h"
 
-#include <QStringList>
-
 namespace JSqlScan {
 
 namespace {
@@ -22,10 +20,9 @@ bool IsDigit(QChar C) { return C.unicode() >= u'0' && C.unicode() <= u'9'; }
 bool EndsWord(QStringView Text, qsizetype Pos, int Dialect) {
   const QChar C = Text[Pos];
   return IsSeparator(C) || C == u';' || C == u'.' || IsQuoteChar(C) || C == u'`' ||
-         CommentLength(Text, Pos, Dialect) > 0;
+         (MayStartComment(C) && CommentLength(Text, Pos, Dialect) > 0);
 }
 
-bool Same(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
 // Reads the next plain word after Pos, passing over blanks, line breaks and
 // comments; the word is empty when something else comes first.
@@ -60,65 +57,65 @@ int Classify(TStatementScan &S, QString &Token, int Section, int Dialect, int &R
     return stkAllFields;
   if (S.Qualified)
     return stkFieldName;
-  if (Section == stkSelect && Same(Word, u"DISTINCT"))
+  if (Section == stkSelect && SameWord(Word, u"DISTINCT"))
     return stkDistinct;
-  if (Same(Word, u"ASC") || Same(Word, u"ASCENDING"))
+  if (SameWord(Word, u"ASC") || SameWord(Word, u"ASCENDING"))
     return stkAscending;
-  if (Section == stkOrderBy && (Same(Word, u"DESC") || Same(Word, u"DESCENDING")))
+  if (Section == stkOrderBy && (SameWord(Word, u"DESC") || SameWord(Word, u"DESCENDING")))
     return stkDescending;
-  if (Same(Word, u"SELECT")) {
+  if (SameWord(Word, u"SELECT")) {
     ReportedKind = sskQuery;
     return stkSelect;
   }
-  if (Same(Word, u"AND"))
+  if (SameWord(Word, u"AND"))
     return stkAnd;
-  if (Same(Word, u"OR"))
+  if (SameWord(Word, u"OR"))
     return stkOr;
-  if (Same(Word, u"LIKE"))
+  if (SameWord(Word, u"LIKE"))
     return stkLike;
-  if (Same(Word, u"IS")) {
+  if (SameWord(Word, u"IS")) {
     const QStringView Next = PeekWord(Text, S.Pos, Dialect, End);
-    if (Same(Next, u"NULL")) {
+    if (SameWord(Next, u"NULL")) {
       Take(End);
       return stkIsNull;
     }
-    if (Same(Next, u"NOT")) {
+    if (SameWord(Next, u"NOT")) {
       qsizetype End2;
-      if (Same(PeekWord(Text, End, Dialect, End2), u"NULL")) {
+      if (SameWord(PeekWord(Text, End, Dialect, End2), u"NULL")) {
         Take(End2);
         return stkIsNotNull;
       }
     }
     return stkValue;
   }
-  if (Same(Word, u"FROM"))
+  if (SameWord(Word, u"FROM"))
     return stkFrom;
-  if (Same(Word, u"WHERE"))
+  if (SameWord(Word, u"WHERE"))
     return stkWhere;
-  if (Same(Word, u"HAVING"))
+  if (SameWord(Word, u"HAVING"))
     return stkHaving;
-  if (Same(Word, u"UNION"))
+  if (SameWord(Word, u"UNION"))
     return stkUnion;
-  if (Same(Word, u"PLAN"))
+  if (SameWord(Word, u"PLAN"))
     return stkPlan;
   struct TPair {
-    const char16_t *First, *Second;
+    std::u16string_view First, Second;
     int Kind;
   };
   static const TPair Pairs[] = {
       {u"GROUP", u"BY", stkGroupBy}, {u"FOR", u"UPDATE", stkForUpdate}, {u"ORDER", u"BY", stkOrderBy}};
   for (const TPair &P : Pairs)
-    if (Same(Word, P.First) && Same(PeekWord(Text, S.Pos, Dialect, End), P.Second)) {
+    if (SameWord(Word, P.First) && SameWord(PeekWord(Text, S.Pos, Dialect, End), P.Second)) {
       Take(End);
       return P.Kind;
     }
-  if (Same(Word, u"NULL"))
+  if (SameWord(Word, u"NULL"))
     return stkValue;
   if (Section == stkFrom)
     return stkTableName;
-  if (Same(Word, u"SHOW")) {
+  if (SameWord(Word, u"SHOW")) {
     const QStringView Next = PeekWord(Text, S.Pos, Dialect, End);
-    if (Same(Next, u"TABLES") || Same(Next, u"PROCESSLIST"))
+    if (SameWord(Next, u"TABLES") || SameWord(Next, u"PROCESSLIST"))
       Take(End);
   }
   ReportedKind = GetSQLStatementKind(Token, Dialect);
@@ -215,6 +212,8 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
 
 } // namespace JSqlScan
 
+using JSqlScan::SameWord;
+
 int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, int CurrentSection, int Dialect,
                        int &ReportedKind, bool &StatementEnded) {
   JSqlScan::TStatementScan S;
@@ -226,19 +225,31 @@ int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, in
 }
 
 int GetSQLStatementKind(const QString &Word, int Dialect) {
-  const QStringList Words = Word.simplified().split(u' ', Qt::SkipEmptyParts);
-  if (Words.isEmpty())
+  // The first two blank-separated words, read in place.
+  QStringView Rest(Word);
+  auto NextWord = [&Rest]() {
+    qsizetype I = 0;
+    while (I < Rest.size() && Rest[I].isSpace())
+      ++I;
+    qsizetype J = I;
+    while (J < Rest.size() && !Rest[J].isSpace())
+      ++J;
+    const QStringView W = Rest.mid(I, J - I);
+    Rest = Rest.mid(J);
+    return W;
+  };
+  const QStringView First = NextWord();
+  if (First.isEmpty())
     return sskOther;
-  const QString First = Words[0].toUpper();
-  if (First == u"UPDATE" || First == u"INSERT" || First == u"CREATE")
+  if (SameWord(First, u"UPDATE") || SameWord(First, u"INSERT") || SameWord(First, u"CREATE"))
     return sskExecute;
   if (Dialect != sdMySQL)
     return sskOther;
-  if (First == u"DESC" || First == u"DESCRIBE")
+  if (SameWord(First, u"DESC") || SameWord(First, u"DESCRIBE"))
     return sskMetaQuery;
-  if (First == u"SHOW" && Words.size() > 1) {
-    const QString Second = Words[1].toUpper();
-    if (Second == u"TABLES" || Second == u"PROCESSLIST")
+  if (SameWord(First, u"SHOW")) {
+    const QStringView Second = NextWord();
+    if (SameWord(Second, u"TABLES") || SameWord(Second, u"PROCESSLIST"))
       return sskMetaQuery;
   }
   return sskOther;

@@ -3,6 +3,8 @@
 #include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlAnalyser_p.h"
 
+#include <array>
+
 namespace JSqlScan {
 
 namespace {
@@ -191,15 +193,14 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
 using namespace JSqlScan;
 
 bool IsSQLDelimiter(QChar C) {
-  switch (C.unicode()) {
-  case u' ': case u'.': case u':': case u';': case u',': case u'+': case u'-': case u'<': case u'>':
-  case u'/': case u'*': case u'%': case u'^': case u'=': case u'(': case u')': case u'[': case u']':
-  case u'|': case u'&': case u'~': case u'@': case u'#': case u'$': case u'\\': case u'`': case u'{':
-  case u'}': case u'!': case u'?': case u'\r': case u'\n':
-    return true;
-  default:
-    return false;
-  }
+  static constexpr auto Table = [] {
+    std::array<bool, 128> T{};
+    for (const char *P = " .:;,+-<>/*%^=()[]|&~@#$\\`{}!?\r\n"; *P; ++P)
+      T[size_t(*P)] = true;
+    return T;
+  }();
+  const char16_t U = C.unicode();
+  return U < 128 && Table[U];
 }
 
 bool IsQuoteChar(QChar C) { return C == u'\'' || C == u'"'; }
