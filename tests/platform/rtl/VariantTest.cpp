@@ -1,3 +1,4 @@
+#include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/Variant.h"
 
 #include <QDateTime>
@@ -262,6 +263,11 @@ TEST_F(VariantTest, Currency) {
   EXPECT_EQ(Variant(0.1).AsCurrency().Scaled, 1000);
   EXPECT_EQ(CurrToStr(Currency::FromScaled(30000)), QStringLiteral("3"));
   EXPECT_EQ(CurrToStr(Currency::FromScaled(1005), TFormatSettings::English()), QStringLiteral("0.1005"));
+  // The exact text agrees with the double-based one wherever a double holds the value.
+  for (int64_t Scaled : {int64_t(125000), int64_t(-1), int64_t(30000), int64_t(1234567891234)}) {
+    SCOPED_TRACE(Scaled);
+    EXPECT_EQ(CurrToStr(Currency::FromScaled(Scaled)), CurrToStr(Currency::FromScaled(Scaled).ToDouble()));
+  }
 }
 
 TEST_F(VariantTest, Arrays) {

@@ -1,0 +1,233 @@
+#pragma once
+// The framework's service variables and their defaults.
+//
+// Services are interfaces held in global variables. The unit that declares a
+// variable stores a default at start-up; a unit initialized later may store a
+// better one; callers reach a service only through its variable, test it for
+// nil first and never name the implementing class. Finalization releases the
+// variables in reverse order (JStartup.h runs both).
+//
+// Also here: the interfaced component base TJmInterfacedComponent with the
+// reference counting shared by the data-module and form bases, and the report
+// action mapping of the grid-list views.
+
+#include "framework/core/JIntf.h"
+#include "platform/classes/Component.h"
+#include "platform/rtl/Interface.h"
+#include "platform/rtl/Variant.h"
+
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TDataSet;
+
+// Application-level facts and actions.
+class IApplicationSupport : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{50925360-7CB5-11D6-B676-C8D2DAA04112}")
+  virtual QObject *GetApplication() = 0;
+  virtual quintptr GetApplicationHandle() = 0;
+  virtual void ProcessMessages() = 0;
+  virtual QString GetTitle() = 0;
+  virtual void SetTitle(const QString &Text) = 0;
+  virtual QString GetExeName() = 0;
+  virtual int GetScreenWidth() = 0;
+  virtual int GetScreenHeight() = 0;
+  virtual QString GetPrintSignature(bool WithDate, const QString &Suffix) = 0;
+  virtual bool IsDebuggerPresent() = 0;
+  // Locates a report template; may change FileName.
+  virtual bool FindReportFile(QString &FileName, bool Report) = 0;
+  virtual QString FormatMailText(const QString &Subject, const QString &Body) = 0;
+  virtual int SendMail(const QString &Subject, const QString &Body) = 0;
+  // 0: IP address, 1: network name, 2: both as "IP: [addr], alias:"name"".
+  virtual QString GetHostText(int Kind) = 0;
+  virtual void BringToFront() = 0;
+  virtual void Terminate() = 0;
+};
+
+// The user-interface operations the framework core calls.
+class IGuiSupport : public virtual IInterface {
+public:
+  // Shows Text in a modal message box with an OK button.
+  virtual void ShowMessageText(const QString &Text) = 0;
+  // The first form of the application named Name (case ignored), else the
+  // first such data module, else nil.
+  virtual QObject *FindFormOrDataModule(const QString &Name) = 0;
+};
+
+// Translation of user texts, addressed by source text, target language and an
+// integer context (0 = general).
+class IAppLanguages : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{43E5FE96-F91D-40CE-80DE-D5B07663378D}")
+  virtual QString TranslateText(const QString &Text, const QString &Default, int Context) = 0;
+  virtual void TranslateValue(const QString &Text, Variant &Value, const QString &TargetLanguage, int Context) = 0;
+  virtual QString TranslateTo(const QString &Text, const QString &Language, int Context) = 0;
+  virtual QObject *GetAuxiliaryObject() = 0;
+  virtual TDataSet *GetLanguagesDataSet() = 0;
+  virtual TDataSet *GetTranslationsDataSet() = 0;
+  virtual bool SetTranslation(const QString &Text, const QString &Language, const QString &Translation,
+                              int Context) = 0;
+  virtual bool GetTranslation(const QString &Text, const QString &Language, QString &Translation, int Context) = 0;
+  virtual QString GetBaseLanguage() = 0;
+  virtual void SetBaseLanguage(const QString &Text) = 0;
+  virtual QString GetLanguage() = 0;
+  virtual void SetLanguage(const QString &Text) = 0;
+};
+
+// Services whose operations come with the higher subsystems.
+class IDebugLog : public virtual IInterface {};
+class IAppModule : public virtual IInterface {};
+class IProgressWizard : public virtual IInterface {};
+
+// The service variables (nil until a unit stores an instance).
+extern std::shared_ptr<IApplicationSupport> ApplicationSupport;
+extern std::shared_ptr<IDebugLog> DebugLog;
+extern std::shared_ptr<IGuiSupport> GuiSupport;
+extern std::shared_ptr<IProfile> ProfileService;
+extern std::shared_ptr<IAppLanguages> AppLanguages;
+extern std::shared_ptr<IAppModule> AppModule;
+extern std::shared_ptr<IProgressWizard> ProgressWizard;
+
+// Factories other units install.
+extern std::function<std::shared_ptr<IProfile>()> CreateProfile;
+extern std::function<std::shared_ptr<IProgressWizard>()> CreateProgressWizard;
+
+// The signature line format of printouts, set at start-up.
+extern QString PrintSignatureFormat;
+// The program-wide language, "pl".
+extern QString CurrentLanguage;
+
+// The default application-support service.
+class TApplicationSupportClass : public IApplicationSupport {
+public:
+  QObject *GetApplication() override { return nullptr; }
+  quintptr GetApplicationHandle() override { return 0; }
+  void ProcessMessages() override {}
+  QString GetTitle() override { return FTitle; }
+  void SetTitle(const QString &Text) override { FTitle = Text; }
+  QString GetExeName() override { return QString(); }
+  int GetScreenWidth() override { return 800; }
+  int GetScreenHeight() override { return 600; }
+  QString GetPrintSignature(bool WithDate, const QString &Suffix) override;
+  bool IsDebuggerPresent() override;
+  bool FindReportFile(QString &, bool) override { return true; }
+  QString FormatMailText(const QString &, const QString &) override { return QString(); }
+  int SendMail(const QString &, const QString &) override { return 0; }
+  QString GetHostText(int) override { return QString(); }
+  void BringToFront() override {}
+  void Terminate() override {}
+
+private:
+  QString FTitle;
+};
+
+// The default translation service: translates nothing. The database service
+// derives from it and overrides the four lookups and GetTranslationsDataSet.
+class TAppLanguagesPersist : public IAppLanguages {
+public:
+  TAppLanguagesPersist();
+
+  QString TranslateText(const QString &Text, const QString &Default, int Context) override;
+  void TranslateValue(const QString &Text, Variant &Value, const QString &TargetLanguage, int Context) override;
+  QString TranslateTo(const QString &Text, const QString &Language, int Context) override;
+  QObject *GetAuxiliaryObject() override { return nullptr; }
+  TDataSet *GetLanguagesDataSet() override { return nullptr; }
+  TDataSet *GetTranslationsDataSet() override { return nullptr; }
+  bool SetTranslation(const QString &Text, const QString &Language, const QString &Translation,
+                      int Context) override;
+  bool GetTranslation(const QString &Text, const QString &Language, QString &Translation, int Context) override;
+  QString GetBaseLanguage() override { return FBaseLanguage; }
+  void SetBaseLanguage(const QString &Text) override { FBaseLanguage = Text; }
+  QString GetLanguage() override { return FLanguage; }
+  void SetLanguage(const QString &Text) override { FLanguage = Text; }
+
+protected:
+  virtual bool LocateTranslation(const QString &Text, const QString &Language, int Context);
+  virtual bool WriteTranslation(const QString &Text, const QString &Language, const QString &Translation,
+                                int Context);
+  virtual bool AddTranslation(const QString &Text, const QString &Language, const QString &Translation,
+                              int Context);
+  // Empties Translation in the default.
+  virtual bool ReadTranslation(const QString &Text, const QString &Language, QString &Translation, int Context);
+
+private:
+  QString FBaseLanguage;
+  QString FLanguage;
+};
+
+// The reference count shared by the interfaced component, data-module and
+// form bases. With an owner, counting is the owner's: a counting owner counts,
+// any other owner does not (-1). Without owner, an object made reference-
+// counted counts itself and is destroyed when the count drops to 0; any other
+// does not count.
+class IRefCounted {
+public:
+  virtual ~IRefCounted() = default;
+  virtual int _AddRef() = 0;
+  virtual int _Release() = 0;
+};
+
+class TRefCount {
+public:
+  // Step after construction: binds the owner's counting.
+  void BindOwner(QObject *Owner);
+  int AddRef();
+  // The new count; DestroyNow is set when an own count reached 0.
+  int Release(bool &DestroyNow);
+
+  bool RefCounted = false;
+  int RefCount() const { return FRefCount.load(); }
+
+private:
+  bool FHasOwner = false;
+  IRefCounted *FOwnerInterface = nullptr;
+  std::atomic<int> FRefCount{0};
+};
+
+// An interface of a counted object as a shared pointer: the object gains one
+// reference while any copy lives and loses it when the last copy goes. An
+// object destroyed meanwhile by its owner is not touched again.
+template <class I, class T> std::shared_ptr<I> GetInterface(T *Obj) {
+  I *Intf = dynamic_cast<I *>(Obj);
+  if (!Intf)
+    return nullptr;
+  Obj->_AddRef();
+  QPointer<QObject> Guard(Obj);
+  return std::shared_ptr<I>(Intf, [Guard, Obj](I *) {
+    if (Guard)
+      Obj->_Release();
+  });
+}
+
+// The framework's non-visual component that implements interfaces.
+class TJmInterfacedComponent : public TComponent, public virtual IInterface, public IRefCounted {
+  Q_OBJECT
+
+public:
+  Q_INVOKABLE explicit TJmInterfacedComponent(TComponent *AOwner = nullptr);
+  // Creates T (a descendant) and makes it count its references.
+  template <class T = TJmInterfacedComponent> static T *CreateRefCounted(TComponent *AOwner) {
+    T *Result = new T(AOwner);
+    Result->FRefCount.RefCounted = true;
+    return Result;
+  }
+
+  int _AddRef() override;
+  int _Release() override;
+  bool RefCounted() const { return FRefCount.RefCounted; }
+  int RefCount() const { return FRefCount.RefCount(); }
+
+private:
+  TRefCount FRefCount;
+};
+
+// Output mode of the report service for a report action kind: 1 -> 0, 2 -> 1,
+// 3 -> 2, 4 -> 8, 5 -> 9, anything else 7.
+int ReportActionToOutputMode(uint8_t Kind);
+
+void JClassesInitialization();
+void JClassesFinalization();

@@ -1,0 +1,35 @@
+#pragma once
+// Profile interfaces of the framework. The profile store itself (kept in the
+// database) comes with the user-interface services; the framework core uses
+// only the four operations declared here.
+
+#include "platform/rtl/Interface.h"
+
+#include <QString>
+
+// The profile store: the current profile row and its text.
+class IProfile : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{BE89D99B-8013-423F-B6A2-327C11D328B3}")
+  // True when there is no current profile row or its text is empty.
+  virtual bool IsProfileEmpty() = 0;
+  // The current profile's text without the stored framing.
+  virtual QString GetProfileText() = 0;
+  // Keeps Text as the pending profile text (framed as ">/" + Text + "/<").
+  virtual void SetProfileText(const QString &Text) = 0;
+  // Writes the pending text and the name into the current profile row.
+  virtual void SaveProfile() = 0;
+};
+
+// An object whose state text is stored in a profile; its operations come with
+// the stored components.
+class IProfileStored : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{340424E1-22FF-11D6-B676-E0E6F4887422}")
+};
+
+// Asked of objects by report printing; nothing here implements it.
+class IPresentRepClient : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{4FFC620D-D7F0-4F00-AF97-8900B6AC764A}")
+};

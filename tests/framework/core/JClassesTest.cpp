@@ -1,0 +1,237 @@
+#include "framework/core/JClasses.h"
+#include "framework/core/JDataModuleIntf.h"
+#include "framework/core/JDateTexts.h"
+#include "framework/core/JStartup.h"
+#include "framework/core/JSysInfo.h"
+#include "framework/core/JmTimeUtils.h"
+
+#include "CoreTestSupport.h"
+
+#include <QPointer>
+
+namespace {
+
+// A translation service that knows one translation and logs its release.
+class TDictionaryLanguages : public TAppLanguagesPersist {
+public:
+  explicit TDictionaryLanguages(QStringList *Log = nullptr) : FLog(Log) {}
+  ~TDictionaryLanguages() override {
+    if (FLog)
+      *FLog << u"database translations released"_qs;
+  }
+
+protected:
+  bool LocateTranslation(const QString &Text, const QString &Language, int Context) override {
+    if (Context != 0)
+      return false;
+    return (Text == u"Strona"_qs && Language == u"pl"_qs) ||
+           ((Text == u"Strona"_qs || Text == u"Strona (pl)"_qs) && Language == u"en"_qs);
+  }
+  bool ReadTranslation(const QString &, const QString &Language, QString &Translation, int) override {
+    Translation = Language == u"en"_qs ? u"Page"_qs : u"Strona (pl)"_qs;
+    return true;
+  }
+
+private:
+  QStringList *FLog;
+};
+
+} // namespace
+
+TEST(JClasses, DefaultTranslationServiceTranslatesNothing) {
+  TAppLanguagesPersist Languages;
+  EXPECT_EQ(Languages.GetBaseLanguage(), u"pl"_qs);
+  EXPECT_EQ(Languages.GetLanguage(), CurrentLanguage);
+  EXPECT_EQ(Languages.TranslateText(u"Tekst"_qs, QString(), 0), u"Tekst"_qs);
+  EXPECT_EQ(Languages.TranslateText(u"Tekst"_qs, u"Domyślny"_qs, 3), u"Domyślny"_qs);
+  EXPECT_EQ(Languages.TranslateTo(u"Tekst"_qs, u"en"_qs, 0), u"Tekst"_qs);
+  Variant Value(u"bez zmian"_qs);
+  Languages.TranslateValue(u"Tekst"_qs, Value, u"en"_qs, 0);
+  EXPECT_EQ(Value.AsString(), u"bez zmian"_qs);
+  EXPECT_FALSE(Languages.SetTranslation(u"a"_qs, u"en"_qs, u"b"_qs, 0));
+  QString Out = u"x"_qs;
+  EXPECT_FALSE(Languages.GetTranslation(u"a"_qs, u"en"_qs, Out, 0));
+  EXPECT_EQ(Languages.GetTranslationsDataSet(), nullptr);
+}
+
+TEST(JClasses, TranslationFallsBackToTheGeneralContextAndChainsThroughAppLanguages) {
+  auto Service = std::make_shared<TDictionaryLanguages>();
+  TServiceScope<IAppLanguages> Scope(AppLanguages, Service);
+  EXPECT_EQ(Service->TranslateText(u"Strona"_qs, QString(), 7), u"Strona (pl)"_qs);
+  EXPECT_EQ(Service->TranslateTo(u"Strona"_qs, u"en"_qs, 5), u"Page"_qs);
+  Variant Value(12);
+  Service->TranslateValue(u"Strona"_qs, Value, QString(), 0);
+  EXPECT_EQ(Value.AsString(), u"Strona (pl)"_qs);
+  // With a target language the "pl" text is translated once more, through AppLanguages.
+  Service->TranslateValue(u"Strona"_qs, Value, u"en"_qs, 0);
+  EXPECT_EQ(Value.AsString(), u"Page"_qs);
+  Variant Unknown(u"stare"_qs);
+  Service->TranslateValue(u"Nieznane"_qs, Unknown, u"en"_qs, 0);
+  EXPECT_EQ(Unknown.AsString(), u"stare"_qs);
+}
+
+TEST(JClasses, ApplicationSupportDefaults) {
+  TApplicationSupportClass Support;
+  EXPECT_EQ(Support.GetScreenWidth(), 800);
+  EXPECT_EQ(Support.GetScreenHeight(), 600);
+  EXPECT_EQ(Support.GetExeName(), QString());
+  EXPECT_EQ(Support.GetTitle(), QString());
+  Support.SetTitle(u"Tytuł"_qs);
+  EXPECT_EQ(Support.GetTitle(), u"Tytuł"_qs);
+  QString File = u"raport.rtm"_qs;
+  EXPECT_TRUE(Support.FindReportFile(File, true));
+  EXPECT_EQ(File, u"raport.rtm"_qs);
+  EXPECT_EQ(Support.GetHostText(2), QString());
+  EXPECT_FALSE(Support.IsDebuggerPresent()); // tests do not run under a tracer
+}
+
+TEST(JClasses, ReportActionToOutputMode) {
+  const int Expected[] = {7, 0, 1, 2, 8, 9, 7, 7};
+  for (int Kind = 0; Kind < 8; ++Kind)
+    EXPECT_EQ(ReportActionToOutputMode(uint8_t(Kind)), Expected[Kind]) << Kind;
+  EXPECT_EQ(ReportActionToOutputMode(255), 7);
+}
+
+namespace {
+
+class ISample : public virtual IInterface {
+public:
+  virtual int Answer() = 0;
+};
+
+class TSampleComponent : public TJmInterfacedComponent, public ISample {
+public:
+  using TJmInterfacedComponent::TJmInterfacedComponent;
+  int Answer() override { return 42; }
+};
+
+class TSampleModule : public TDataModuleIntf, public ISample {
+public:
+  using TDataModuleIntf::TDataModuleIntf;
+  int Answer() override { return 7; }
+};
+
+} // namespace
+
+TEST(JClasses, ReferenceCountedComponentLivesWhileItsInterfaceLives) {
+  auto *Counted = TJmInterfacedComponent::CreateRefCounted<TSampleComponent>(nullptr);
+  QPointer<QObject> Guard(Counted);
+  std::shared_ptr<ISample> Intf = GetInterface<ISample>(Counted);
+  ASSERT_TRUE(Intf);
+  EXPECT_EQ(Intf->Answer(), 42);
+  std::shared_ptr<ISample> Copy = Intf;
+  EXPECT_EQ(Counted->RefCount(), 1);
+  std::shared_ptr<ISample> Second = GetInterface<ISample>(Counted);
+  EXPECT_EQ(Counted->RefCount(), 2);
+  Intf = nullptr;
+  Second = nullptr;
+  EXPECT_TRUE(Guard);
+  Copy = nullptr;
+  EXPECT_FALSE(Guard);
+}
+
+TEST(JClasses, OwnedComponentSurvivesItsInterface) {
+  TComponent Owner;
+  auto *Owned = TJmInterfacedComponent::CreateRefCounted<TSampleComponent>(&Owner);
+  QPointer<QObject> Guard(Owned);
+  std::shared_ptr<ISample> Intf = GetInterface<ISample>(Owned);
+  EXPECT_EQ(Owned->_AddRef(), -1); // the owner does not count
+  Owned->_Release();
+  Intf = nullptr;
+  EXPECT_TRUE(Guard);
+
+  // A component made with Create and no owner does not count either.
+  auto *Plain = new TSampleComponent(nullptr);
+  QPointer<QObject> PlainGuard(Plain);
+  GetInterface<ISample>(Plain).reset();
+  EXPECT_TRUE(PlainGuard);
+  Plain->Free();
+}
+
+TEST(JClasses, CountingOwnerCountsForItsComponents) {
+  auto *Owner = TJmInterfacedComponent::CreateRefCounted<TSampleComponent>(nullptr);
+  QPointer<QObject> OwnerGuard(Owner);
+  auto *Child = new TSampleComponent(Owner);
+  std::shared_ptr<ISample> ChildIntf = GetInterface<ISample>(Child);
+  EXPECT_EQ(Owner->RefCount(), 1);
+  ChildIntf = nullptr;
+  EXPECT_FALSE(OwnerGuard); // the child's interface held the owner
+}
+
+TEST(JClasses, DataModuleFreedWithItsLastInterface) {
+  auto *Module = TDataModuleIntf::CreateRefCounted<TSampleModule>();
+  QPointer<QObject> Guard(Module);
+  std::shared_ptr<ISample> Intf = GetInterface<ISample>(Module);
+  EXPECT_EQ(Intf->Answer(), 7);
+  EXPECT_TRUE(Module->RefCounted());
+  Intf = nullptr;
+  EXPECT_FALSE(Guard);
+
+  auto *Other = new TSampleModule();
+  QPointer<QObject> OtherGuard(Other);
+  std::shared_ptr<IDataModuleIntf> Free = GetInterface<IDataModuleIntf>(Other);
+  Free->FreeSelf();
+  EXPECT_FALSE(OtherGuard);
+  Free = nullptr; // the handle of a module already gone does nothing
+}
+
+TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
+  QStringList Log;
+  ASSERT_EQ(ApplicationSupport, nullptr);
+  ASSERT_EQ(AppLanguages, nullptr);
+  ASSERT_EQ(GuiSupport, nullptr);
+  QStringList Names;
+  for (const TStartupUnit &Unit : StartupUnits())
+    Names << Unit.Name;
+  EXPECT_EQ(Names, QStringList({u"ObjReaderWriter"_qs, u"DataAccess"_qs, u"JClasses"_qs, u"JDateTexts"_qs,
+                                u"JSysInfo"_qs, u"JmTimeUtils"_qs, u"UIServices"_qs}));
+  EXPECT_THROW(InstallStartupUnit(u"JClasses"_qs, nullptr, nullptr), EInvalidOperation);
+
+  InstallStartupUnit(
+      u"DataAccess"_qs,
+      [&] {
+        Log << u"data access"_qs;
+        AppLanguages = std::make_shared<TDictionaryLanguages>(&Log);
+      },
+      [&] { Log << u"data access done"_qs; });
+  InstallStartupUnit(
+      u"UIServices"_qs,
+      [&] {
+        Log << u"ui services"_qs;
+        GuiSupport = std::make_shared<TRecordingGuiSupport>();
+      },
+      [&] {
+        Log << u"ui services done"_qs;
+        GuiSupport = nullptr;
+      });
+  InitializeUnits();
+  // JClasses released the database service and stored the default.
+  EXPECT_EQ(Log, QStringList({u"data access"_qs, u"database translations released"_qs, u"ui services"_qs}));
+  ASSERT_TRUE(ApplicationSupport);
+  EXPECT_EQ(ApplicationSupport->GetScreenWidth(), 800);
+  EXPECT_EQ(ApplicationSupport->GetScreenHeight(), 600);
+  ASSERT_TRUE(AppLanguages);
+  EXPECT_EQ(typeid(*AppLanguages), typeid(TAppLanguagesPersist));
+  EXPECT_EQ(PrintSignatureFormat, u" (Quistra) Wydrukowano programem %s %s firmy %s (wer.%s) %s"_qs);
+  EXPECT_EQ(ProfileService, nullptr);
+  EXPECT_TRUE(GuiSupport);
+  EXPECT_NE(DefaultTimeFmtTool, nullptr);
+  ASSERT_NE(MonthNameList, nullptr);
+  EXPECT_TRUE(RegistryRoot.startsWith(u"Programy Quistra\\test_framework_core"_qs)) << RegistryRoot.toStdString();
+
+  // Weak references show what the shutdown releases and when.
+  std::weak_ptr<IAppLanguages> Languages = AppLanguages;
+  std::weak_ptr<IApplicationSupport> Support = ApplicationSupport;
+  FinalizeUnits();
+  EXPECT_EQ(Log.mid(3), QStringList({u"ui services done"_qs, u"data access done"_qs}));
+  EXPECT_TRUE(Languages.expired());
+  EXPECT_TRUE(Support.expired());
+  EXPECT_EQ(ApplicationSupport, nullptr);
+  EXPECT_EQ(AppLanguages, nullptr);
+  EXPECT_TRUE(PrintSignatureFormat.isEmpty());
+  EXPECT_EQ(DefaultTimeFmtTool, nullptr);
+  EXPECT_EQ(MonthNameList, nullptr);
+  EXPECT_TRUE(RegistryRoot.isEmpty());
+  InstallStartupUnit(u"DataAccess"_qs, nullptr, nullptr);
+  InstallStartupUnit(u"UIServices"_qs, nullptr, nullptr);
+}
