@@ -150,10 +150,12 @@ void TxhMemoDataSet::ComputeLayout() {
   FOffsets.assign(size_t(FieldDefs().Count()), -1);
   for (int I = 0; I < FieldDefs().Count(); ++I) {
     const TFieldDef *Def = FieldDefs()[I];
-    const int64_t Bytes = DataBytes(Def->DataType(), Def->Size());
-    if (Bytes < 0)
+    if (!IsStoredType(Def->DataType()))
       continue;
-    if (Def->Size() < 0 || (Def->DataType() == ftWideString && Def->Size() > 32766) ||
+    if (Def->Size() < 0)
+      Error(QString::fromLatin1(DBText::InvalidFieldSize).arg(Def->Name()).arg(Def->Size()));
+    const int64_t Bytes = DataBytes(Def->DataType(), Def->Size());
+    if ( (Def->DataType() == ftWideString && Def->Size() > 32766) ||
         (Def->DataType() == ftVarBytes && Def->Size() > 65535) || Bytes + 1 > Limit)
       Error(QString::fromLatin1(DBText::FieldSizeTooLarge)
                 .arg(Def->Name(), QString::fromLatin1(FieldTypeName(Def->DataType())))

@@ -100,6 +100,7 @@ inline const char *const InvalidBoolValue = "'%1' is not a valid boolean value f
 inline const char *const InvalidDateValue = "'%1' is not a valid date and time value for field '%2'";
 inline const char *const FieldRangeError = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
 inline const char *const FieldSizeTooLarge = "Field '%1' of type %2 is too large for a record (%3 bytes)";
+inline const char *const InvalidFieldSize = "Field '%1' has an invalid size (%2)";
 inline const char *const RecordTooLarge = "The record of %1 bytes exceeds the limit of %2 bytes";
 inline const char *const CircularDataLink = "Circular datalinks are not allowed";
 inline const char *const NotBidirectional = "Operation not allowed on a unidirectional dataset";

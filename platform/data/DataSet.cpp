@@ -70,8 +70,7 @@ TDataSet::~TDataSet() {
   // Descendants that own a cursor have closed already (CloseOnDestroy); what
   // is left here must not call into them.
   FDestroying = true;
-  while (!FDataSources.empty())
-    FDataSources.back()->SetDataSet(nullptr);
+  DetachDataSources();
   // Persistent fields owned elsewhere outlive us: unbind them. Default fields
   // were destroyed on close; fields we own are deleted by the component base
   // after this body, and must not find us any more.
@@ -90,8 +89,19 @@ void TDataSet::CloseOnDestroy() {
       // A destructor cannot pass it on.
     }
   }
-  while (!FDataSources.empty())
-    FDataSources.back()->SetDataSet(nullptr);
+  DetachDataSources();
+}
+
+void TDataSet::DetachDataSources() {
+  while (!FDataSources.empty()) {
+    TDataSource *Source = FDataSources.back();
+    FDataSources.pop_back();
+    if (Source->FDataSet == this) {
+      Source->FDataSet = nullptr;
+      RemoveFreeNotification(Source);
+      Source->UpdateState();
+    }
+  }
 }
 
 void TDataSet::Loaded() {

@@ -252,8 +252,7 @@ private:
   friend class TFieldDefs;
   friend class TField;
 
-  void OpenInternal();
-  void CloseInternal();
+  void DetachDataSources();
   void DoInternalOpen();
   void SetBufListSize(int Value);
   void SetBufferCount(int Value);

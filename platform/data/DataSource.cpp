@@ -45,7 +45,9 @@ void TDataSource::Edit() {
 void TDataSource::Notification(TComponent *AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FDataSet) {
-    // The data set is going: it may be only partly there, so just forget it.
+    // Still whole here: a data set destroyed without Free has detached its
+    // sources itself before this notification comes.
+    FDataSet->RemoveDataSource(this);
     FDataSet = nullptr;
     UpdateState();
   }
@@ -267,7 +269,7 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
     FFirstRecord = Before;
     UpdateRange();
     if (Event == deDataSetScroll)
-      DataSetScrolled(FFirstRecord - Before + int(Info));
+      DataSetScrolled(FFirstRecord - Before);
     else if (Event == deLayoutChange)
       LayoutChanged();
     else

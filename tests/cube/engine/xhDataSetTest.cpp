@@ -1,0 +1,419 @@
+#include "cube/engine/xhDataSet.h"
+
+#include "platform/data/DataSetConformance.h"
+#include "platform/data/DataSource.h"
+
+namespace {
+
+TxhMemoDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table) {
+  auto *D = new TxhMemoDataSet(Owner);
+  D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+  D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+  D->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+  D->FieldDefs().Add(QStringLiteral("BORN"), ftDate);
+  D->SetIncCapacity(1);
+  D->Open();
+  if (Table == TConformanceTable::Standard) {
+    const Variant Null = Variant::Null();
+    D->AppendRecord({1, Variant(u"Smith"), 10.5, Variant::FromDate(EncodeDate(2001, 2, 3))});
+    D->AppendRecord({2, Variant(u"Smithson"), Null, Variant::FromDate(EncodeDate(2002, 3, 4))});
+    D->AppendRecord({3, Variant(u"ąęłńóśźż"), -3.0, Null});
+    D->AppendRecord({4, Variant(u""), 0.25, Variant::FromDate(EncodeDate(2004, 5, 6))});
+    D->AppendRecord({5, Variant(u"ZAŻÓŁĆ"), 1000.0, Variant::FromDate(EncodeDate(2005, 6, 7))});
+    D->First();
+  }
+  return D;
+}
+
+TConformanceSubject MemorySubject() {
+  TConformanceSubject S;
+  S.Name = "TxhMemoDataSet";
+  S.Open = MakeStandard;
+  S.Editable = true;
+  S.EmptyStringIsNull = true;
+  S.FilteredRecordCount = 5; // the filter is ignored
+  S.LocateTestsCurrentFirst = true;
+  S.InsertsAtEnd = true;
+  S.ReopenKeepsRecords = false;
+  return S;
+}
+
+} // namespace
+
+
+INSTANTIATE_TEST_SUITE_P(Memory, DataSetConformance, ::testing::Values(MemorySubject()),
+                         [](const auto &) { return std::string("TxhMemoDataSet"); });
+
+namespace {
+
+QString ErrorText(const std::function<void()> &Fn) {
+  try {
+    Fn();
+  } catch (const Exception &E) {
+    return E.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+class xhDataSetTest : public ::testing::Test {
+protected:
+  TxhMemoDataSet *Make(int Capacity = 0, int Inc = 1) {
+    auto *D = new TxhMemoDataSet(&FOwner);
+    D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+    D->SetCapacity(Capacity);
+    D->SetIncCapacity(Inc);
+    return D;
+  }
+  static void Add(TDataSet *D, int Id, const char16_t *Name = u"x") { D->AppendRecord({Id, Variant(Name)}); }
+  static int Id(TDataSet *D) { return D->FieldByName(QStringLiteral("ID"))->AsInteger(); }
+  TComponent FOwner;
+};
+
+} // namespace
+
+TEST_F(xhDataSetTest, CapacityZeroWithoutGrowthCannotAppend) {
+  TxhMemoDataSet *D = Make(0, 0);
+  D->Open();
+  EXPECT_EQ(ErrorText([&] { Add(D, 1); }), QStringLiteral("Cannot append records"));
+  EXPECT_EQ(D->RecordCount(), 0);
+  EXPECT_EQ(D->State(), dsBrowse);
+}
+
+TEST_F(xhDataSetTest, GrowthByOneFiresOnIncCapacityForEachAppend) {
+  TxhMemoDataSet *D = Make(0, 1);
+  std::vector<int> Seen;
+  D->OnIncCapacity = [&](TObject *) { Seen.push_back(D->Capacity()); };
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  EXPECT_EQ(Seen, (std::vector<int>{0, 1, 2})); // fired before each growth
+  EXPECT_EQ(D->Capacity(), 3);
+  D->SetIncCapacity(-5); // ignored
+  EXPECT_EQ(D->IncCapacity(), 1);
+}
+
+TEST_F(xhDataSetTest, CapacityBounds) {
+  TxhMemoDataSet *D = Make(10, 0);
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I, u"kept");
+  EXPECT_EQ(ErrorText([&] { D->SetCapacity(2); }), QStringLiteral("List capacity out of bounds (2)"));
+  EXPECT_EQ(ErrorText([&] { D->SetCapacity(0x8000000); }), QStringLiteral("List capacity out of bounds (134217728)"));
+  EXPECT_EQ(D->Capacity(), 10);
+  // Shrinking to the record count keeps every record (only the used part is copied).
+  D->SetCapacity(3);
+  std::vector<QString> Names;
+  for (D->First(); !D->Eof(); D->Next())
+    Names.push_back(D->FieldByName(QStringLiteral("NAME"))->AsString());
+  EXPECT_EQ(Names, (std::vector<QString>(3, QStringLiteral("kept"))));
+  EXPECT_EQ(ErrorText([&] { Add(D, 4); }), QStringLiteral("Cannot append records"));
+}
+
+TEST_F(xhDataSetTest, OutOfMemoryReportsTheWholeByteCount) {
+  auto *D = new TxhMemoDataSet(&FOwner);
+  D->FieldDefs().Add(QStringLiteral("BIG"), ftString, 1000000);
+  D->Open();
+  // 1,000,002 bytes per record times 134,217,727 records: far beyond 32 bits.
+  EXPECT_EQ(ErrorText([&] { D->SetCapacity(0x7FFFFFF); }), QStringLiteral("Out of memory (134217995435454)"));
+  EXPECT_EQ(D->Capacity(), 0);
+}
+
+TEST_F(xhDataSetTest, FieldDefinitionsThatCannotFitAreRejectedBeforeAllocating) {
+  struct TCase {
+    const char *Name;
+    TFieldType Type;
+    int Size;
+    QString Error;
+  };
+  const TCase Cases[] = {
+      {"string", ftString, 2147483000,
+       QStringLiteral("Field 'F' of type ftString is too large for a record (2147483002 bytes)")},
+      {"wide string over the 16-bit length", ftWideString, 40000,
+       QStringLiteral("Field 'F' of type ftWideString is too large for a record (80005 bytes)")},
+      {"negative size", ftBytes, -1, QStringLiteral("Field 'F' has an invalid size (-1)")},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TxhMemoDataSet D;
+    D.FieldDefs().Add(QStringLiteral("F"), C.Type, C.Size);
+    EXPECT_EQ(ErrorText([&] { D.Open(); }), C.Error);
+    EXPECT_FALSE(D.Active());
+  }
+}
+
+TEST_F(xhDataSetTest, UnsupportedDataFieldIsAnUnknownType) {
+  TxhMemoDataSet D;
+  auto *Id = new TIntegerField(&D);
+  Id->SetFieldName(QStringLiteral("ID"));
+  Id->SetDataSet(&D);
+  auto *Memo = new TMemoField(&D);
+  Memo->SetFieldName(QStringLiteral("NOTE"));
+  Memo->SetDisplayLabel(QStringLiteral("Note text"));
+  Memo->SetDataSet(&D);
+  EXPECT_EQ(ErrorText([&] { D.Open(); }), QStringLiteral("Field 'Note text' is of an unknown type"));
+  // A calculated memo is not stored and does not count.
+  Memo->SetFieldKind(fkCalculated);
+  D.Open();
+  EXPECT_TRUE(D.Active());
+  EXPECT_FALSE(D.DefaultFields());
+  EXPECT_EQ(D.FieldDefs().Count(), 1); // definitions made from the data fields
+}
+
+TEST_F(xhDataSetTest, InsertInTheMiddleAddsAtTheEndAndMakesItCurrent) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  D->First();
+  D->Next();
+  D->Insert();
+  D->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+  D->Post();
+  EXPECT_EQ(Id(D), 9);
+  EXPECT_EQ(D->RecNo(), 4);
+  EXPECT_EQ(D->RecordTag(3), -1);
+}
+
+TEST_F(xhDataSetTest, DeletingTheLastAndTheOnlyRecord) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  D->Last();
+  D->Delete();
+  EXPECT_EQ(Id(D), 2);
+  EXPECT_EQ(D->RecNo(), 2);
+  D->Close();
+  D->Open();
+  Add(D, 1);
+  D->Delete();
+  EXPECT_TRUE(D->IsEmpty());
+  EXPECT_TRUE(D->Bof() && D->Eof());
+  EXPECT_EQ(D->RecNo(), 0);
+  EXPECT_TRUE(D->FieldByName(QStringLiteral("ID"))->IsNull());
+}
+
+TEST_F(xhDataSetTest, AutoIncrementFieldsShareOneValuePerRecord) {
+  TxhMemoDataSet D;
+  D.FieldDefs().Add(QStringLiteral("A"), ftAutoInc);
+  D.FieldDefs().Add(QStringLiteral("B"), ftAutoInc);
+  D.FieldDefs().Add(QStringLiteral("NAME"), ftString, 5);
+  D.SetIncCapacity(1);
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    D.Open();
+    D.Append();
+    D.Post();
+    EXPECT_EQ(D.FieldByName(QStringLiteral("A"))->AsInteger(), 1);
+    EXPECT_EQ(D.FieldByName(QStringLiteral("B"))->AsInteger(), 1);
+    D.AppendRecord({});
+    EXPECT_EQ(D.FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+    EXPECT_EQ(D.FieldByName(QStringLiteral("B"))->AsInteger(), 2);
+    D.Close(); // reopening restarts at 1
+  }
+}
+
+TEST_F(xhDataSetTest, BookmarkOfADeletedRecordIsNoLongerValid) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  D->First();
+  D->Next();
+  const TBookmark Second = D->GetBookmark();
+  D->Delete();
+  D->Last();
+  EXPECT_FALSE(D->BookmarkValid(Second));
+  EXPECT_EQ(ErrorText([&] { D->GotoBookmark(Second); }), QStringLiteral("Record not found"));
+  EXPECT_EQ(Id(D), 3);
+}
+
+TEST_F(xhDataSetTest, BookmarkOfAFilteredRecordLeavesThePositionAlone) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  D->First();
+  const TBookmark First = D->GetBookmark();
+  D->SetOnFilterRecord([](TDataSet *DS, bool &Accept) { Accept = Id(DS) != 1; });
+  D->SetFiltered(true);
+  D->Last();
+  EXPECT_TRUE(D->BookmarkValid(First));
+  D->GotoBookmark(First);
+  EXPECT_EQ(Id(D), 3);
+}
+
+TEST_F(xhDataSetTest, WideStringOf128CharactersReadsBack) {
+  TxhMemoDataSet D;
+  D.FieldDefs().Add(QStringLiteral("W"), ftWideString, 200);
+  D.SetIncCapacity(1);
+  D.Open();
+  const QString Text = QString(64, QChar(u'ż')) + QString(64, QLatin1Char('a'));
+  D.AppendRecord({Variant(Text)});
+  TField *W = D.FieldByName(QStringLiteral("W"));
+  EXPECT_FALSE(W->IsNull());
+  EXPECT_EQ(W->AsString(), Text);
+  D.AppendRecord({Variant(u"")});
+  EXPECT_TRUE(W->IsNull()); // a wide string of length 0 reads as NULL
+}
+
+TEST_F(xhDataSetTest, RecordTags) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  Add(D, 1);
+  Add(D, 2);
+  EXPECT_EQ(D->RecordTag(1), -1);
+  D->SetRecordTag(1, 42);
+  EXPECT_EQ(D->RecordTag(1), 42);
+  EXPECT_EQ(ErrorText([&] { D->RecordTag(2); }), QStringLiteral("List index out of bounds (2)"));
+}
+
+TEST_F(xhDataSetTest, WritingFieldsChecksStateAndReadOnly) {
+  TxhMemoDataSet *D = Make();
+  auto *Calc = new TIntegerField(D);
+  Calc->SetFieldName(QStringLiteral("TWICE"));
+  Calc->SetFieldKind(fkCalculated);
+  D->FieldDefs().Clear();
+  auto *IdField = new TIntegerField(D);
+  IdField->SetFieldName(QStringLiteral("ID"));
+  IdField->SetDataSet(D);
+  Calc->SetDataSet(D);
+  QString CalcError;
+  D->OnCalcFields = [&](TDataSet *) {
+    Calc->SetAsInteger(IdField->AsInteger() * 2);
+    CalcError = ErrorText([&] { IdField->SetAsInteger(0); });
+  };
+  D->Open();
+  EXPECT_LE(Calc->FieldNo(), 0);
+  D->AppendRecord({21});
+  EXPECT_EQ(Calc->AsInteger(), 42);
+  EXPECT_EQ(CalcError, QStringLiteral("Dataset not in edit or insert mode"));
+  IdField->SetReadOnly(true);
+  D->Edit();
+  EXPECT_EQ(ErrorText([&] { IdField->SetAsInteger(1); }), QStringLiteral("Field 'ID' cannot be modified"));
+  IdField->SetReadOnly(false);
+  // The new value is visible to OnValidate; raising there keeps the old one.
+  int Seen = 0;
+  IdField->OnValidate = [&](TField *F) {
+    Seen = F->AsInteger();
+    if (Seen < 0)
+      throw EDatabaseError(QStringLiteral("negative"));
+  };
+  IdField->SetAsInteger(5);
+  EXPECT_EQ(Seen, 5);
+  EXPECT_EQ(Calc->AsInteger(), 10); // AutoCalcFields recalculates on change
+  EXPECT_THROW(IdField->SetAsInteger(-1), EDatabaseError);
+  EXPECT_EQ(IdField->AsInteger(), 5);
+  D->Post();
+}
+
+TEST_F(xhDataSetTest, FieldChangeReachesTheDataLinks) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  Add(D, 1);
+  TDataSource Source;
+  TRecordingLink Link;
+  Link.SetDataSource(&Source);
+  Source.SetDataSet(D);
+  std::vector<QString> Changes;
+  Source.OnDataChange = [&](TObject *, TField *F) { Changes.push_back(F ? F->FieldName() : QStringLiteral("-")); };
+  Link.Log.clear();
+  D->Edit();
+  D->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("y"));
+  D->Post();
+  EXPECT_EQ(Link.Log, (std::vector<std::string>{"editing", "record", "field NAME", "not editing", "changed"}));
+  EXPECT_EQ(Changes, (std::vector<QString>{QStringLiteral("-"), QStringLiteral("NAME"), QStringLiteral("-")}));
+}
+
+TEST_F(xhDataSetTest, FilterExceptionGoesToTheApplicationHandler) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  Add(D, 1);
+  Add(D, 2);
+  std::vector<std::string> Reported;
+  TExceptionHandler Old = SetApplicationExceptionHandler([&](const std::exception &E) { Reported.push_back(E.what()); });
+  D->SetOnFilterRecord([](TDataSet *DS, bool &) {
+    if (Id(DS) == 2)
+      throw EDatabaseError(QStringLiteral("filter failed"));
+  });
+  D->SetFiltered(true);
+  int Count = 0;
+  for (D->First(); !D->Eof(); D->Next())
+    ++Count;
+  SetApplicationExceptionHandler(Old);
+  EXPECT_EQ(Count, 2); // the default decision, accept, stands
+  ASSERT_FALSE(Reported.empty());
+  EXPECT_EQ(Reported[0], "filter failed");
+}
+
+TEST_F(xhDataSetTest, SettingFilteredPostsTheEditAndGoesToTheFirstRecord) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  for (int I = 1; I <= 3; ++I)
+    Add(D, I);
+  D->Edit();
+  D->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("posted"));
+  D->SetFiltered(true);
+  EXPECT_EQ(D->State(), dsBrowse);
+  EXPECT_EQ(Id(D), 1);
+  EXPECT_TRUE(D->Locate(QStringLiteral("NAME"), Variant(u"posted"), {}));
+  EXPECT_EQ(Id(D), 3);
+}
+
+TEST_F(xhDataSetTest, VariantAndOtherTypesRoundTrip) {
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  TxhMemoDataSet D;
+  D.FieldDefs().Add(QStringLiteral("V"), ftVariant);
+  D.FieldDefs().Add(QStringLiteral("B"), ftBoolean);
+  D.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+  D.FieldDefs().Add(QStringLiteral("D"), ftBCD, 2)->SetPrecision(20);
+  D.FieldDefs().Add(QStringLiteral("T"), ftTime);
+  D.FieldDefs().Add(QStringLiteral("DT"), ftDateTime);
+  D.FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+  D.FieldDefs().Add(QStringLiteral("S"), ftSmallint);
+  D.FieldDefs().Add(QStringLiteral("BY"), ftVarBytes, 4);
+  D.FieldDefs().Add(QStringLiteral("A"), ftADT);
+  D.SetIncCapacity(1);
+  D.Open();
+  EXPECT_EQ(D.FieldCount(), 9); // no field for the ADT definition
+  const TDateTime When = EncodeDateTime(2024, 2, 29, 13, 45, 10, 500);
+  D.AppendRecord({Variant(u"tekst"), true, 12.3456, Variant(u"12345678901234567,25"),
+                  Variant::FromDate(EncodeTime(13, 45, 10, 500)), Variant::FromDate(When),
+                  Variant(static_cast<long long>(1) << 40), 32767, Variant(u"abcdef")});
+  EXPECT_EQ(D.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("tekst"));
+  EXPECT_TRUE(D.FieldByName(QStringLiteral("B"))->AsBoolean());
+  EXPECT_EQ(D.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("True"));
+  EXPECT_EQ(D.FieldByName(QStringLiteral("C"))->AsCurrency().Scaled, 123456);
+  EXPECT_EQ(D.FieldByName(QStringLiteral("D"))->DisplayText(), QStringLiteral("12345678901234567,25"));
+  EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("D"))->AsFloat(), 12345678901234567.25);
+  EXPECT_EQ(D.FieldByName(QStringLiteral("T"))->DisplayText(), QStringLiteral("13:45:10"));
+  EXPECT_EQ(D.FieldByName(QStringLiteral("DT"))->AsDateTime(), When);
+  EXPECT_EQ(D.FieldByName(QStringLiteral("L"))->AsLargeInt(), int64_t(1) << 40);
+  EXPECT_EQ(static_cast<TBytesField *>(D.FieldByName(QStringLiteral("BY")))->AsBytes(), QByteArray("abcd"));
+  D.Edit();
+  EXPECT_EQ(ErrorText([&] { D.FieldByName(QStringLiteral("S"))->SetAsInteger(32768); }),
+            QStringLiteral("32768 is not a valid value for field 'S'. The allowed range is -32768 to 32767"));
+  D.FieldByName(QStringLiteral("V"))->SetAsVariant(Variant::Null());
+  D.Post();
+  EXPECT_TRUE(D.FieldByName(QStringLiteral("V"))->IsNull());
+}
+
+TEST_F(xhDataSetTest, TextThatCodePage1250CannotHoldIsRejected) {
+  TxhMemoDataSet *D = Make();
+  D->Open();
+  D->Append();
+  EXPECT_EQ(ErrorText([&] { D->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("€ ok, 日本 not")); }),
+            QStringLiteral("Field 'NAME': the text holds characters that code page 1250 cannot store"));
+  D->Cancel();
+}
+
+TEST_F(xhDataSetTest, DestroyingTheDataSetNotifiesItsWatchers) {
+  auto *D = Make();
+  TDataSource Source;
+  Source.SetDataSet(D);
+  D->Open();
+  D->Free();
+  EXPECT_EQ(Source.DataSet(), nullptr);
+  EXPECT_EQ(Source.State(), dsInactive);
+}
