@@ -66,7 +66,8 @@ inline qsizetype MacroLength(QStringView Text, qsizetype Pos) {
 
 // Appends Next to Text. When Text ends with "--" (two minus signs, since they
 // were no comment) the blanks and line breaks Next starts with are left out,
-// so the join never turns them into a comment that hides what follows.
+// and "/**/" goes before any other character the server would take for the
+// end of "--", so a join never makes a comment that hides what follows.
 void AppendSQL(QString &Text, QStringView Next);
 
 // Length of the comment of the dialect that starts at Pos (line comments with

@@ -26,9 +26,14 @@ qsizetype LineCommentLength(QStringView Text, qsizetype Pos, int Dialect) {
 } // namespace
 
 void AppendSQL(QString &Text, QStringView Next) {
-  if (Text.endsWith(u"--"))
-    while (!Next.isEmpty() && EndsDoubleDash(Next[0]))
+  if (Text.endsWith(u"--") && !Next.isEmpty() && EndsDoubleDash(Next[0])) {
+    while (!Next.isEmpty() && (IsBlank(Next[0]) || IsLineBreak(Next[0])))
       Next = Next.mid(1);
+    // A character of a token the server also takes for a control: an empty
+    // block comment keeps the minus signs apart from it.
+    if (!Next.isEmpty() && EndsDoubleDash(Next[0]))
+      Text += u"/**/";
+  }
   Text += Next;
 }
 
@@ -133,6 +138,22 @@ bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, int Dialect) {
   return Pos > Begin;
 }
 
+namespace {
+
+void AppendPiece(QString &Token, bool Blank, QStringView Piece) {
+  if (!Blank) {
+    AppendSQL(Token, Piece);
+    return;
+  }
+  QString P;
+  P.reserve(Piece.size() + 1);
+  P += u' ';
+  P += Piece;
+  AppendSQL(Token, P);
+}
+
+} // namespace
+
 bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, int Dialect, QString &Token,
                      bool SkipComments) {
   const qsizetype N = Text.size();
@@ -153,9 +174,7 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
     if (!SkipComments) {
       // A comment kept in the text is one piece, so brackets inside it do not count.
       if (const qsizetype Comment = CommentLength(Text, Pos, Dialect)) {
-        if (Blank && !Token.endsWith(u"--"))
-          Token += u' ';
-        Token += Text.mid(Pos, Comment);
+        AppendPiece(Token, Blank, Text.mid(Pos, Comment));
         Pos += Comment;
         if (Depth <= 0)
           return true;
@@ -169,10 +188,8 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
     const int Type = ScanSQLToken(Text, Pos, Start);
     if (Type == sttNone)
       return true;
-    // No blank after "--": it would turn the minus signs into a comment.
-    if (Blank && !Token.endsWith(u"--"))
-      Token += u' ';
-    Token += Text.mid(Start, Pos - Start);
+    // Never a blank after "--": it would turn the minus signs into a comment.
+    AppendPiece(Token, Blank, Text.mid(Start, Pos - Start));
     if (Type == sttDelimiter) {
       const QChar C = Text[Start];
       if (C == u'(' || C == u'[')

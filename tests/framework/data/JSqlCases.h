@@ -154,6 +154,9 @@ inline std::vector<TSplitCase> SplitCases() {
       {"sub-select in where", u"SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE d=1 ORDER BY c) ORDER BY a"_qs,
        true, Parts(E, u" a"_qs, u" t"_qs, u" b IN (SELECT c FROM u WHERE d=1 ORDER BY c)"_qs, E, E, u" a"_qs, E, E),
        u"SELECT a FROM  t WHERE  b IN (SELECT c FROM u WHERE d=1 ORDER BY c) ORDER BY  a"_qs},
+      // Dropped comments never let minus signs become a comment.
+      {"minus signs before a comment", u"SELECT a--/**/€b, c--# x\n d FROM t"_qs, true,
+       Parts(E, u" a--/**/€b, c--d"_qs, u" t"_qs, E, E, E, E, E, E), u"SELECT a--/**/€b, c--d FROM  t"_qs, false},
       {"group without by", u"select a group from t"_qs, true,
        Parts(E, u" a group"_qs, u" t"_qs, E, E, E, E, E, E), u"SELECT a group FROM  t"_qs, false},
   };

@@ -8,6 +8,7 @@
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlAnalyser_p.h"
 #include "framework/data/JSqlCases.h"
+#include "framework/data/JSqlItems.h"
 
 #include <random>
 
@@ -147,6 +148,9 @@ TEST(JSqlFuzz, ReadersFinishAndMoveForward) {
       if (Kind >= stkSelect && Kind <= stkForUpdate)
         Section = Kind;
     }
+    // The script splitter ends; no statement comes out empty.
+    for (const TSQLStatement &St : SplitSQLStatements(S))
+      ASSERT_FALSE(St.Text.isEmpty());
     // Clause tokens move forward too.
     QString Clause = S;
     for (int Guard = 0; !Clause.isEmpty(); ++Guard) {
@@ -196,6 +200,17 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     bool Ended;
     ASSERT_EQ(NextStatementToken(Literal, Pos, Token, 0, sdMySQL, Reported, Ended), stkValue);
     ASSERT_EQ(Pos, Literal.size());
+
+    // A literal never adds or hides a statement of a script.
+    // (QuoteSQLValue writes line breaks escaped, so its literal may stand in a
+    // line comment too.)
+    for (const QString &Script :
+         {u"UPDATE t SET a="_qs + Literal + u"; -- "_qs + Literal + u"\nDELETE FROM t WHERE b="_qs + Literal,
+          u"UPDATE t SET a="_qs + QuoteSQLText(Value) + u";DELETE FROM t WHERE b="_qs + QuoteSQLText(Value)}) {
+      const std::vector<TSQLStatement> Parts = SplitSQLStatements(Script);
+      ASSERT_EQ(Parts.size(), 2u) << Script.toStdString();
+      ASSERT_EQ(Parts[0].Kind, sqlExecute);
+    }
 
     const QString S = M.Next();
     if (EndsInOpenQuote(S))

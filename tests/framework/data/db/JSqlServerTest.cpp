@@ -7,31 +7,18 @@
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlAnalyser_p.h"
 #include "framework/data/JSqlCases.h"
+#include "framework/data/JSqlItems.h"
 
 #include "platform/rtl/AnsiCodePage.h"
 
 namespace {
 
-// The statements of a script as the script walker separates them.
+// The statements of a script as the script splitter separates them.
 QStringList Statements(const QString &Text) {
   QStringList R;
-  qsizetype Pos = 0;
-  qsizetype Start = 0;
-  for (;;) {
-    QString Token;
-    int Reported;
-    bool Ended;
-    const qsizetype Before = Pos;
-    const int Kind = NextStatementToken(Text, Pos, Token, 0, sdMySQL, Reported, Ended);
-    if (Kind == stkEnd || Ended) {
-      const QString S = Text.mid(Start, (Kind == stkEnd ? Pos : Before) - Start).trimmed();
-      if (!S.isEmpty())
-        R << S;
-      Start = Pos;
-      if (Kind == stkEnd)
-        return R;
-    }
-  }
+  for (const TSQLStatement &S : SplitSQLStatements(Text))
+    R << S.Text;
+  return R;
 }
 
 QString Cp1250Char(int Byte) {
@@ -174,10 +161,40 @@ TEST_F(SqlServerHostile, EveryValueStaysOneLiteralWithItsExactValue) {
   EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM hostile"_qs), QString::number(Values.size()));
 }
 
+TEST_F(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
+  for (int I = 0; I < Values.size(); ++I) {
+    const QString &V = Values[I];
+    const QString Id = QString::number(I);
+    SCOPED_TRACE(I);
+    // A quoted macro value, the macro written bare, in apostrophes and in
+    // double quotes; a value holding a macro is never substituted again.
+    const std::vector<TSQLMacro> Macros = {{u"V"_qs, QuoteSQLText(V), true}, {u"B"_qs, u"'#V#'"_qs, true}};
+    for (const QString &Sql : {u"SELECT id FROM hostile WHERE v=#V#"_qs, u"SELECT id FROM hostile WHERE v='#v#'"_qs,
+                               u"SELECT id FROM hostile WHERE v=\"#V#\""_qs})
+      ExpectIds(SubstituteMacros(Sql, Macros), Id);
+    EXPECT_EQ(RunOne(SubstituteMacros(u"SELECT #B#"_qs, Macros)).Rows.at(0).at(0), u"#V#"_qs);
+    EXPECT_EQ(RunOne(SubstituteMacros(u"UPDATE hostile SET hits=hits+1 WHERE v=#V#"_qs, Macros)).Affected, 1);
+    // A script built around the value: exactly its three statements run.
+    const QString Script = u"UPDATE hostile SET hits=hits+1 WHERE v="_qs + QuoteSQLValue(V) +
+                           u";\r\nSELECT "_qs + QuoteSQLValue(V) + u" AS x; -- "_qs + QuoteSQLValue(V) +
+                           u"\nUPDATE hostile SET w="_qs + QuoteSQLText(V) + u" WHERE id="_qs + Id + u";"_qs;
+    const std::vector<TSQLStatement> Parts = SplitSQLStatements(Script);
+    ASSERT_EQ(Parts.size(), 3u) << Script.toStdString();
+    EXPECT_EQ(Parts[0].Kind, sqlExecute);
+    EXPECT_EQ(Parts[1].Kind, sqlQuery);
+    EXPECT_EQ(Parts[2].Kind, sqlExecute);
+    for (const TSQLStatement &S : Parts)
+      RunOne(S.Text);
+    EXPECT_EQ(Server->Value(u"SELECT w FROM hostile WHERE id="_qs + Id), V);
+  }
+  EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
+}
+
 TEST_F(SqlServerHostile, EveryCp1250CharacterQuotesExactly) {
   for (int B = 0; B < 256; ++B) {
     const QString V = u"<"_qs + Cp1250Char(B) + u">"_qs;
     EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLValue(V)).Rows.at(0).at(0), V) << "byte " << B;
+    EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLText(V)).Rows.at(0).at(0), V) << "byte " << B;
   }
 }
 
