@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,13 +32,24 @@ TSqlServer *TSqlServer::Get(QString *Why) {
       mysql_set_character_set(Conn, "cp1250");
       auto *S = new TSqlServer;
       S->FConn = Conn;
-      for (const char *Sql : {"DROP DATABASE IF EXISTS kelmo_sqltext",
-                              "CREATE DATABASE kelmo_sqltext CHARACTER SET cp1250 COLLATE cp1250_bin",
-                              "USE kelmo_sqltext", "SET sql_mode = 'STRICT_ALL_TABLES'"})
-        if (mysql_query(Conn, Sql))
+      // A database of this process: CTest runs the tests in parallel.
+      const QByteArray Db = "kelmo_sqltext_" + QByteArray::number(qint64(getpid()));
+      for (const QByteArray &Sql :
+           {"DROP DATABASE IF EXISTS " + Db, "CREATE DATABASE " + Db + " CHARACTER SET cp1250 COLLATE cp1250_bin",
+            "USE " + Db, QByteArray("SET sql_mode = 'STRICT_ALL_TABLES'")})
+        if (mysql_query(Conn, Sql.constData()))
           Failure = LastError(Conn);
-      if (Failure.isEmpty())
+      if (Failure.isEmpty()) {
         Server = S;
+        static struct TDropAtExit {
+          MYSQL *Conn;
+          QByteArray Db;
+          ~TDropAtExit() {
+            mysql_query(Conn, ("DROP DATABASE IF EXISTS " + Db).constData());
+            mysql_close(Conn);
+          }
+        } Drop{Conn, Db};
+      }
     }
   }
   if (Why)

@@ -22,8 +22,8 @@ struct TSqlResult {
 
 class TSqlServer {
 public:
-  // The shared connection to a fresh database "kelmo_sqltext"; nullptr (with
-  // a reason) when the server is not reachable.
+  // The shared connection to a fresh database of this process (dropped at
+  // exit); nullptr (with a reason) when the server is not reachable.
   static TSqlServer *Get(QString *Why = nullptr);
 
   TSqlResult Run(const QString &Sql);
