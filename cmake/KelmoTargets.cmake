@@ -10,19 +10,31 @@ function(kelmo_library NAME)
   endif()
 endfunction()
 
-# One GoogleTest executable per layer; every .cpp of the test folder. LABELS go to each test case.
+# One GoogleTest executable per layer; every .cpp of the test folder. LABELS go to each test case;
+# FIXTURES names CTest fixtures the cases require (a set-up test that starts a server, say);
+# ENVIRONMENT adds NAME=VALUE entries to the cases' environment.
+# The properties are set by a script that CTest runs after the discovered cases are added:
+# passed through gtest_discover_tests, a list-valued property (two environment entries)
+# loses its separators and shifts every property after it.
 function(kelmo_test NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${NAME} ${SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${NAME} PRIVATE <gtest/gtest.h> <QString> <QByteArray> ${PROJECT_SOURCE_DIR}/tests/QtPrinters.h)
-  set(PROPS ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60)
+  set(ENV_LIST "QT_QPA_PLATFORM=offscreen" "KELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
+  set(PROPS "ENVIRONMENT [==[${ENV_LIST}]==]")
   if(ARG_LABELS)
-    list(APPEND PROPS LABELS "${ARG_LABELS}")
+    string(APPEND PROPS " LABELS [==[${ARG_LABELS}]==]")
   endif()
-  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${PROPS})
+  if(ARG_FIXTURES)
+    string(APPEND PROPS " FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==]")
+  endif()
+  set(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake)
+  file(WRITE ${SCRIPT} "foreach(T IN LISTS ${NAME}_TESTS)\n  set_tests_properties(\"\${T}\" PROPERTIES ${PROPS})\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${SCRIPT})
 endfunction()
 
 function(kelmo_bench NAME)

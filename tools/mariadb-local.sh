@@ -14,6 +14,8 @@ set -euo pipefail
 ACTION=${1:-}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 DIR=${2:-$SRC/build/mariadb}
+# The server resolves relative paths against its own base folder: make it absolute.
+DIR=$(realpath -m "$DIR")
 PORT=${3:-33306}
 DATA=$DIR/data
 SOCK=$DIR/s.sock

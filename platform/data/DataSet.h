@@ -234,6 +234,7 @@ protected:
   // Raises EDatabaseError for the model's text (the component's name first).
   [[noreturn]] void Error(const QString &Message) const { DatabaseError(Message, this); }
   bool InfoQuery() const { return FInfoQuery; }
+  bool IsDestroying() const { return FDestroying; }
   // Closes without events while the descendant part still exists; the
   // destructors of descendants that open a cursor call it first.
   void CloseOnDestroy();

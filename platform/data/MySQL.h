@@ -1,0 +1,192 @@
+#pragma once
+// The MySQL/MariaDB connection and the read-only query data set, over MariaDB
+// Connector/C.
+//
+// Text on the wire is in the connection's character set, cp1250 unless set
+// otherwise (utf8mb4 is the one other choice): statements are encoded from
+// UTF-16 and a character the character set cannot hold raises an error instead
+// of being replaced; results arrive as bytes and the fields convert them.
+//
+// Server column types map to field types as follows (the cube must see numbers
+// as numbers):
+//   TINYINT, SMALLINT, YEAR -> ftSmallint (SMALLINT UNSIGNED -> ftInteger)
+//   MEDIUMINT, INT -> ftInteger;  INT UNSIGNED, BIGINT, BIT -> ftLargeint
+//   FLOAT, DOUBLE -> ftFloat;  DECIMAL -> ftBCD (exact text, Size = scale)
+//   DATE -> ftDate;  TIME -> ftTime;  DATETIME, TIMESTAMP -> ftDateTime
+//   CHAR, VARCHAR, ENUM, SET -> ftString with their length in characters
+//   TEXT types -> ftMemo;  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
+//   BLOB types -> ftBlob
+// A zero date ("0000-00-00") reads as NULL.
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Params.h"
+
+#include <memory>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_field;
+
+// A failure reported by the client library or the server; ErrorCode is the
+// server's error number (0 for failures of our own).
+class EMySQLError : public EDatabaseError {
+public:
+  EMySQLError(const QString &Message, int ErrorCode) : EDatabaseError(Message), FErrorCode(ErrorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+
+private:
+  int FErrorCode;
+};
+
+class TMySQLQuery;
+
+class TMySQLConnection : public TComponent {
+  Q_OBJECT
+
+public:
+  explicit TMySQLConnection(TComponent *AOwner = nullptr);
+  ~TMySQLConnection() override;
+
+  // Empty host or "localhost" with a socket: the local socket; otherwise TCP.
+  QString HostName;
+  int Port = 0; // 0: the client library's default
+  QString UserName;
+  QString Password;
+  QString DatabaseName;
+  QString UnixSocket;
+  // "cp1250" (the default) or "utf8mb4"; applies at the next connect.
+  QString CharacterSet = QStringLiteral("cp1250");
+
+  bool Connected() const { return FHandle != nullptr; }
+  void SetConnected(bool Value);
+  void Open() { SetConnected(true); }
+  // Closes the queries of this connection first.
+  void Close() { SetConnected(false); }
+
+  // The last failure's server error number and text (0 and "" after success).
+  int ErrorCode() const { return FErrorCode; }
+  const QString &ErrorText() const { return FErrorText; }
+
+  // Runs a statement that returns no rows; returns the affected-row count.
+  int64_t ExecSQL(const QString &SQL);
+  // The same for a statement already in the connection's character set.
+  int64_t ExecStatement(const QByteArray &Statement);
+
+  // Text conversion of the connection's character set. Encoding raises
+  // EMySQLError for a character the character set cannot hold.
+  QByteArray Encode(const QString &Text) const;
+  QString Decode(const char *Data, qsizetype Length) const;
+  // A quoted, escaped string literal for Text.
+  QByteArray QuoteString(const QString &Text) const;
+
+  st_mysql *Handle() const { return FHandle; }
+  // Raises EMySQLError when not connected.
+  st_mysql *CheckConnected() const;
+  // Runs an encoded statement; raises EMySQLError with the server's message.
+  void RealQuery(const QByteArray &Statement);
+  // Remembers and raises the handle's last error.
+  [[noreturn]] void RaiseLastError();
+
+  TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+private:
+  friend class TMySQLQuery;
+  void DoConnect();
+  void DoDisconnect();
+  bool IsUtf8() const;
+
+  st_mysql *FHandle = nullptr;
+  bool FUtf8 = false;
+  int FErrorCode = 0;
+  QString FErrorText;
+  std::vector<TMySQLQuery *> FQueries;
+};
+
+// A read-only data set over the rows of one statement. Open runs the SQL text
+// (":name" parameters filled in as literals), reads every row into memory and
+// closes the result, so the connection is free again while the data set is
+// browsed; ExecSQL runs a statement without rows.
+class TMySQLQuery : public TDataSet {
+  Q_OBJECT
+
+public:
+  explicit TMySQLQuery(TComponent *AOwner = nullptr);
+  ~TMySQLQuery() override;
+
+  TMySQLConnection *Connection() const { return FConnection; }
+  void SetConnection(TMySQLConnection *Value);
+  const QString &SQL() const { return FSQL; }
+  // Closes the query and rebuilds the parameter list (keeping values of names that stay).
+  void SetSQL(const QString &Value);
+  TParams &Params() { return FParams; }
+  TParam *ParamByName(const QString &Name) const { return FParams.ParamByName(Name); }
+  // The statement with the parameter values written in.
+  QByteArray StatementText() const;
+  // Runs the SQL text as a statement without rows; returns the affected rows.
+  int64_t ExecSQL();
+  int64_t RowsAffected() const { return FRowsAffected; }
+
+  int RecordCount() const override { return int(FRowCount); }
+  int RecNo() const override;
+  void SetRecNo(int Value) override;
+  void SetFiltered(bool Value) override;
+  void SetOnFilterRecord(const TFilterRecordEvent &Value) override;
+  bool BookmarkValid(const TBookmark &Value) const override;
+  int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
+  bool IsSequenced() const override { return !Filtered(); }
+  bool GetFieldData(const TField *Field, void *Buffer) const override;
+  void SetFieldData(TField *Field, const void *Buffer) override;
+  bool GetBlobData(const TField *Field, QByteArray &Value) const override;
+
+protected:
+  bool GetCanModify() const override { return false; }
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer &Buffer) override;
+  void InternalInitRecord(TRecordBuffer Buffer) override;
+  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
+  int GetRecordSize() const override { return 8; }
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override { return FCursorOpen; }
+  void InternalInitFieldDefs() override;
+  void InternalFirst() override { FCurrent = -1; }
+  void InternalLast() override { FCurrent = FRowCount; }
+  void InternalSetToRecord(TRecordBuffer Buffer) override;
+  void InternalGotoBookmark(const TBookmark &Bookmark) override;
+  void GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const override;
+  void SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) const override;
+  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
+  void ClearCalcFields(TRecordBuffer Buffer) override;
+  void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+  // How a column's values are kept in the row store.
+  enum class TStoreKind : uint8_t { Int, UInt, Bits, Double, Date, Time, DateTime, Bytes };
+  struct TColumn {
+    TStoreKind Kind;
+    TFieldType Type;
+  };
+
+  void DefineFields(const st_mysql_field *Fields, unsigned Count);
+  void FetchAll(struct st_mysql_res *Result);
+  bool IsAccepted(int64_t Row);
+  const uint8_t *RowData(int64_t Row) const { return FRows.data() + size_t(Row) * FRowSize; }
+  int64_t BufferRow(const uint8_t *Buffer) const;
+
+  TMySQLConnection *FConnection = nullptr;
+  QString FSQL;
+  TParams FParams;
+  int64_t FRowsAffected = -1;
+  bool FCursorOpen = false;
+  int64_t FCurrent = -1;
+
+  // The row store: per row a null bitmap, then one 8-byte slot per column
+  // (the value, or the offset of [uint32 length][bytes] in FHeap).
+  std::vector<TColumn> FColumns;
+  size_t FRowSize = 0;
+  size_t FNullBytes = 0;
+  int64_t FRowCount = 0;
+  std::vector<uint8_t> FRows;
+  std::vector<char> FHeap;
+};

@@ -1,0 +1,255 @@
+#include "TestServer.h"
+
+#include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+
+namespace {
+
+class MySQLTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    Conn = TTestServer::Connect(&Owner);
+  }
+  TMySQLQuery *Query(const QString &SQL) {
+    auto *Q = new TMySQLQuery(&Owner);
+    Q->SetConnection(Conn);
+    Q->SetSQL(SQL);
+    return Q;
+  }
+  static QString ErrorText(const std::function<void()> &Fn) {
+    try {
+      Fn();
+    } catch (const Exception &E) {
+      return E.Message();
+    }
+    return QStringLiteral("<no error>");
+  }
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+};
+
+} // namespace
+
+TEST_F(MySQLTest, ServerColumnTypesMapToFieldTypes) {
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS types"));
+  Conn->ExecSQL(QStringLiteral(
+      "CREATE TABLE types (c_tiny TINYINT, c_small SMALLINT, c_usmall SMALLINT UNSIGNED, c_year YEAR, "
+      "c_medium MEDIUMINT, c_int INT, c_uint INT UNSIGNED, c_big BIGINT, c_bit BIT(10), c_float FLOAT, "
+      "c_double DOUBLE, c_dec DECIMAL(20,4), c_date DATE, c_time TIME, c_datetime DATETIME(3), "
+      "c_stamp TIMESTAMP NULL, c_char CHAR(5), c_varchar VARCHAR(30), c_enum ENUM('a','bb'), "
+      "c_set SET('x','y'), c_text TEXT, c_binary BINARY(3), c_varbinary VARBINARY(7), c_blob BLOB)"));
+  Conn->ExecSQL(QStringLiteral(
+      "INSERT INTO types VALUES (-5, -300, 65000, 2024, 70000, -2000000000, 4000000000, 9000000000000000000, "
+      "b'1000000001', 1.5, 2.25, '1234567890123456.7891', '2024-02-29', '13:45:10', '2024-02-29 13:45:10.250', "
+      "'2000-01-01 00:00:00', 'ab', 'zażółć', 'bb', 'x,y', 'długi tekst', 'abc', 'xyz', x'00FF10')"));
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT * FROM types"));
+  Q->Open();
+  struct TCase {
+    const char *Column;
+    TFieldType Type;
+    int Size;
+    QString Text;
+  };
+  const TCase Cases[] = {
+      {"c_tiny", ftSmallint, 0, QStringLiteral("-5")},
+      {"c_small", ftSmallint, 0, QStringLiteral("-300")},
+      {"c_usmall", ftInteger, 0, QStringLiteral("65000")},
+      {"c_year", ftSmallint, 0, QStringLiteral("2024")},
+      {"c_medium", ftInteger, 0, QStringLiteral("70000")},
+      {"c_int", ftInteger, 0, QStringLiteral("-2000000000")},
+      {"c_uint", ftLargeint, 0, QStringLiteral("4000000000")},
+      {"c_big", ftLargeint, 0, QStringLiteral("9000000000000000000")},
+      {"c_bit", ftLargeint, 0, QStringLiteral("513")},
+      {"c_float", ftFloat, 0, QStringLiteral("1,5")},
+      {"c_double", ftFloat, 0, QStringLiteral("2,25")},
+      {"c_dec", ftBCD, 4, QStringLiteral("1234567890123456,7891")},
+      {"c_date", ftDate, 0, QStringLiteral("2024-02-29")},
+      {"c_time", ftTime, 0, QStringLiteral("13:45:10")},
+      {"c_datetime", ftDateTime, 0, QStringLiteral("2024-02-29 13:45:10")},
+      {"c_stamp", ftDateTime, 0, QStringLiteral("2000-01-01")},
+      {"c_char", ftString, 5, QStringLiteral("ab")},
+      {"c_varchar", ftString, 30, QStringLiteral("zażółć")},
+      {"c_enum", ftString, 2, QStringLiteral("bb")},
+      {"c_set", ftString, 3, QStringLiteral("x,y")},
+      {"c_text", ftMemo, 0, QStringLiteral("długi tekst")},
+      {"c_binary", ftBytes, 3, QStringLiteral("abc")},
+      {"c_varbinary", ftVarBytes, 7, QStringLiteral("xyz")},
+      {"c_blob", ftBlob, 0, AnsiToWide(QByteArray("\x00\xFF\x10", 3))},
+  };
+  ASSERT_EQ(Q->FieldCount(), int(std::size(Cases)));
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Column);
+    TField *F = Q->FieldByName(QString::fromLatin1(C.Column));
+    EXPECT_EQ(F->DataType(), C.Type) << FieldTypeName(F->DataType());
+    if (C.Size) {
+      EXPECT_EQ(F->Size(), C.Size);
+    }
+    EXPECT_EQ(F->AsString(), C.Text);
+  }
+  TField *Dec = Q->FieldByName(QStringLiteral("c_dec"));
+  EXPECT_EQ(Dec->DisplayText(), QStringLiteral("1234567890123456,7891")); // exact text
+  EXPECT_DOUBLE_EQ(Dec->AsFloat(), 1234567890123456.7891);                 // a double for arithmetic
+  EXPECT_EQ(static_cast<TBCDField *>(Dec)->Precision(), 20);
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("c_datetime"))->AsDateTime(),
+            EncodeDateTime(2024, 2, 29, 13, 45, 10, 250));
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("c_text"))->DisplayText(), QStringLiteral("(MEMO)"));
+  EXPECT_EQ(static_cast<TBlobField *>(Q->FieldByName(QStringLiteral("c_blob")))->AsBytes(),
+            QByteArray("\x00\xFF\x10", 3));
+}
+
+TEST_F(MySQLTest, NullsAndZeroDates) {
+  Conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = ''"));
+  TMySQLQuery *Q = Query(QStringLiteral(
+      "SELECT CAST(NULL AS SIGNED) AS n, CAST('0000-00-00' AS DATE) AS zd, NULL AS t, CAST(NULL AS DECIMAL(5,2)) AS d"));
+  Q->Open();
+  for (int I = 0; I < Q->FieldCount(); ++I) {
+    SCOPED_TRACE(Q->Fields()[I]->FieldName().toStdString());
+    EXPECT_TRUE(Q->Fields()[I]->IsNull());
+  }
+}
+
+TEST_F(MySQLTest, PolishTextRoundTripsInCp1250) {
+  const QString Polish = QStringLiteral("ąęłńóśźż ĄĘŁŃÓŚŹŻ");
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS polish"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE polish (ID INT, T_CP VARCHAR(40) CHARACTER SET cp1250, "
+                               "T_UTF VARCHAR(40) CHARACTER SET utf8mb4)"));
+  TMySQLQuery *Insert = Query(QStringLiteral("INSERT INTO polish VALUES (1, :A, :A)"));
+  Insert->ParamByName(QStringLiteral("A"))->SetAsString(Polish);
+  EXPECT_EQ(Insert->ExecSQL(), 1);
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT T_CP, T_UTF, HEX(T_CP) AS H, CHAR_LENGTH(T_UTF) AS L FROM polish"));
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("T_CP"))->AsString(), Polish);
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("T_UTF"))->AsString(), Polish);
+  // Stored as the code page's bytes, one per letter.
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("H"))->AsString(),
+            QStringLiteral("B9EAB3F1F39C9FBF20A5CAA3D1D38C8FAF"));
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("L"))->AsInteger(), 17);
+  // Locate compares the Polish letters without regard to case.
+  EXPECT_TRUE(Q->Locate(QStringLiteral("T_CP"), Variant(u"ĄĘŁŃÓŚŹŻ ąęłńóśźż"), loCaseInsensitive));
+}
+
+TEST_F(MySQLTest, TextTheCodePageCannotHoldIsAnError) {
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT :T AS T"));
+  Q->ParamByName(QStringLiteral("T"))->SetAsString(QStringLiteral("日本"));
+  EXPECT_EQ(ErrorText([&] { Q->Open(); }),
+            QStringLiteral("The statement holds characters that the character set cp1250 cannot hold"));
+  EXPECT_EQ(ErrorText([&] { Conn->ExecSQL(QStringLiteral("SELECT '→'")); }),
+            QStringLiteral("The statement holds characters that the character set cp1250 cannot hold"));
+}
+
+TEST_F(MySQLTest, ParametersAreWrittenAsLiterals) {
+  TMySQLQuery *Q = Query(QStringLiteral(
+      "SELECT :I AS I, :F AS F, :S AS S, :D AS D, :B AS B, :N AS N, '::kept' AS K, ':x' AS Q -- :comment"));
+  ASSERT_EQ(Q->Params().Count(), 6);
+  Q->ParamByName(QStringLiteral("I"))->SetAsInteger(-7);
+  Q->ParamByName(QStringLiteral("F"))->SetAsFloat(0.1);
+  Q->ParamByName(QStringLiteral("S"))->SetAsString(QStringLiteral("it's \\ \"quoted\""));
+  Q->ParamByName(QStringLiteral("D"))->SetAsDate(EncodeDate(2023, 12, 31));
+  Q->ParamByName(QStringLiteral("B"))->SetAsBoolean(true);
+  Q->ParamByName(QStringLiteral("N"))->Clear();
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("I"))->AsInteger(), -7);
+  EXPECT_DOUBLE_EQ(Q->FieldByName(QStringLiteral("F"))->AsFloat(), 0.1);
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("it's \\ \"quoted\""));
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("2023-12-31"));
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("B"))->AsInteger(), 1);
+  EXPECT_TRUE(Q->FieldByName(QStringLiteral("N"))->IsNull());
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("K"))->AsString(), QStringLiteral("::kept")); // quoted text stays
+  EXPECT_EQ(Query(QStringLiteral("SELECT 1 AS a::b"))->StatementText(), QByteArray("SELECT 1 AS a:b"));
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("Q"))->AsString(), QStringLiteral(":x"));
+
+  TMySQLQuery *Missing = Query(QStringLiteral("SELECT :Nothing"));
+  EXPECT_EQ(ErrorText([&] { Missing->Open(); }), QStringLiteral("No value for parameter 'Nothing'"));
+  EXPECT_EQ(ErrorText([&] { Missing->ParamByName(QStringLiteral("Other")); }),
+            QStringLiteral("Parameter 'Other' not found"));
+}
+
+TEST_F(MySQLTest, ExecSQLReportsAffectedRowsAndServerErrors) {
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS counted"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE counted (ID INT PRIMARY KEY)"));
+  EXPECT_EQ(Conn->ExecSQL(QStringLiteral("INSERT INTO counted VALUES (1), (2), (3)")), 3);
+  TMySQLQuery *Update = Query(QStringLiteral("UPDATE counted SET ID = ID + 10 WHERE ID >= :From"));
+  Update->ParamByName(QStringLiteral("From"))->SetAsInteger(2);
+  EXPECT_EQ(Update->ExecSQL(), 2);
+  EXPECT_EQ(Update->RowsAffected(), 2);
+  try {
+    Conn->ExecSQL(QStringLiteral("INSERT INTO counted VALUES (1)"));
+    ADD_FAILURE() << "no error";
+  } catch (const EMySQLError &E) {
+    EXPECT_EQ(E.ErrorCode(), 1062);
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Duplicate entry '1'"))) << E.Message().toStdString();
+  }
+  EXPECT_EQ(Conn->ErrorCode(), 1062);
+  TMySQLQuery *Bad = Query(QStringLiteral("SELEC 1"));
+  try {
+    Bad->Open();
+    ADD_FAILURE() << "no error";
+  } catch (const EMySQLError &E) {
+    EXPECT_EQ(E.ErrorCode(), 1064);
+  }
+  EXPECT_FALSE(Bad->Active());
+  // The connection is still usable after the errors.
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT COUNT(*) AS N FROM counted"));
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  EXPECT_EQ(ErrorText([&] { Query(QStringLiteral("DELETE FROM counted"))->Open(); }),
+            QStringLiteral("The statement returned no rows"));
+  EXPECT_EQ(Q->RecordCount(), 1);
+}
+
+TEST_F(MySQLTest, FieldDefinitionsWithoutRunningTheStatement) {
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS described"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE described (ID INT, NAME VARCHAR(12), PRICE DECIMAL(8,2))"));
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT ID, NAME, PRICE FROM described"));
+  Q->FieldDefs().Update();
+  EXPECT_FALSE(Q->Active());
+  ASSERT_EQ(Q->FieldDefs().Count(), 3);
+  EXPECT_EQ(Q->FieldDefs()[1]->DataType(), ftString);
+  EXPECT_EQ(Q->FieldDefs()[1]->Size(), 12);
+  EXPECT_EQ(Q->FieldDefs()[2]->DataType(), ftBCD);
+  EXPECT_EQ(Q->FieldDefs()[2]->Size(), 2);
+  EXPECT_EQ(Q->FieldDefs()[2]->Precision(), 8);
+  EXPECT_EQ(Q->FieldCount(), 0);
+
+  // Persistent fields bind by name and survive closing; a wrong type is refused.
+  auto *Price = new TBCDField(&Owner);
+  Price->SetFieldName(QStringLiteral("PRICE"));
+  Price->SetSize(2);
+  Price->SetDataSet(Q);
+  Q->Open();
+  EXPECT_EQ(Q->FieldCount(), 1);
+  EXPECT_FALSE(Q->DefaultFields());
+  Q->Close();
+  EXPECT_EQ(Q->FieldCount(), 1);
+  auto *Name = new TIntegerField(&Owner);
+  Name->SetFieldName(QStringLiteral("NAME"));
+  Name->SetDataSet(Q);
+  EXPECT_EQ(ErrorText([&] { Q->Open(); }),
+            QStringLiteral("Type mismatch for field 'NAME', expecting: ftInteger actual: ftString"));
+}
+
+TEST_F(MySQLTest, ConnectionOverTcpAndItsErrors) {
+  TComponent Local;
+  TMySQLConnection *Tcp = TTestServer::Connect(&Local, true);
+  EXPECT_TRUE(Tcp->Connected());
+  TMySQLQuery Q;
+  Q.SetConnection(Tcp);
+  Q.SetSQL(QStringLiteral("SELECT 1 AS One"));
+  Q.Open();
+  Tcp->Close(); // closes its queries
+  EXPECT_FALSE(Q.Active());
+  Tcp->Free(); // and a freed connection leaves the query without one
+  EXPECT_EQ(Q.Connection(), nullptr);
+
+  TMySQLConnection Wrong;
+  Wrong.HostName = QStringLiteral("localhost");
+  Wrong.UnixSocket = TTestServer::Get().Socket;
+  Wrong.UserName = QStringLiteral("nobody");
+  Wrong.Password = QStringLiteral("x");
+  EXPECT_THROW(Wrong.Open(), EMySQLError);
+  EXPECT_EQ(Wrong.ErrorCode(), 1045); // access denied
+  EXPECT_FALSE(Wrong.ErrorText().isEmpty());
+}
