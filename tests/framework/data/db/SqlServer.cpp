@@ -1,6 +1,7 @@
 #include "SqlServer.h"
 
-#include "platform/rtl/AnsiCodePage.h"
+#include "platform/data/MySQL.h"
+
 
 #include <gtest/gtest.h>
 #include <mysql.h>
@@ -20,36 +21,38 @@ TSqlServer *TSqlServer::Get(QString *Why) {
       *Why = Failure;
     return Server;
   }
-  const QByteArray Socket = qgetenv("KELMO_MARIADB_SOCKET");
-  if (Socket.isEmpty()) {
-    Failure = QStringLiteral("KELMO_MARIADB_SOCKET is not set");
+  const QString Dir = qEnvironmentVariable("KELMO_MARIADB_DIR");
+  if (Dir.isEmpty()) {
+    Failure = QStringLiteral("KELMO_MARIADB_DIR is not set");
   } else {
-    MYSQL *Conn = mysql_init(nullptr);
-    if (!mysql_real_connect(Conn, nullptr, "root", nullptr, nullptr, 0, Socket.constData(), 0)) {
-      Failure = LastError(Conn);
-      mysql_close(Conn);
-    } else {
-      mysql_set_character_set(Conn, "cp1250");
-      auto *S = new TSqlServer;
-      S->FConn = Conn;
+    auto *Connection = new TMySQLConnection;
+    Connection->HostName = QStringLiteral("localhost");
+    Connection->UnixSocket = Dir + QStringLiteral("/s.sock");
+    Connection->UserName = QStringLiteral("root");
+    try {
+      Connection->Open();
       // A database of this process: CTest runs the tests in parallel.
-      const QByteArray Db = "kelmo_sqltext_" + QByteArray::number(qint64(getpid()));
-      for (const QByteArray &Sql :
-           {"DROP DATABASE IF EXISTS " + Db, "CREATE DATABASE " + Db + " CHARACTER SET cp1250 COLLATE cp1250_bin",
-            "USE " + Db, QByteArray("SET sql_mode = 'STRICT_ALL_TABLES'")})
-        if (mysql_query(Conn, Sql.constData()))
-          Failure = LastError(Conn);
-      if (Failure.isEmpty()) {
-        Server = S;
-        static struct TDropAtExit {
-          MYSQL *Conn;
-          QByteArray Db;
-          ~TDropAtExit() {
-            mysql_query(Conn, ("DROP DATABASE IF EXISTS " + Db).constData());
-            mysql_close(Conn);
+      const QString Db = QStringLiteral("kelmo_sqltext_%1").arg(qint64(getpid()));
+      Connection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + Db);
+      Connection->ExecSQL(u"CREATE DATABASE "_qs + Db + u" CHARACTER SET cp1250 COLLATE cp1250_bin"_qs);
+      Connection->ExecSQL(u"USE "_qs + Db);
+      Connection->ExecSQL(u"SET sql_mode = 'STRICT_ALL_TABLES'"_qs);
+      Server = new TSqlServer;
+      Server->FConnection = Connection;
+      static struct TDropAtExit {
+        TMySQLConnection *Connection;
+        QString Db;
+        ~TDropAtExit() {
+          try {
+            Connection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + Db);
+          } catch (const Exception &) {
           }
-        } Drop{Conn, Db};
-      }
+          delete Connection;
+        }
+      } Drop{Connection, Db};
+    } catch (const Exception &E) {
+      Failure = E.Message();
+      delete Connection;
     }
   }
   if (Why)
@@ -59,14 +62,11 @@ TSqlServer *TSqlServer::Get(QString *Why) {
 
 TSqlResult TSqlServer::Run(const QString &Sql) {
   TSqlResult R;
-  bool Representable = true;
-  const QByteArray Bytes = WideToAnsi(Sql, &Representable);
-  if (!Representable) {
-    R.Error = QStringLiteral("text not representable in cp1250");
-    return R;
-  }
-  if (mysql_real_query(FConn, Bytes.constData(), Bytes.size())) {
-    R.Error = LastError(FConn);
+  MYSQL *FConn = FConnection->Handle();
+  try {
+    FConnection->RealQuery(FConnection->Encode(Sql));
+  } catch (const Exception &E) {
+    R.Error = E.Message();
     return R;
   }
   MYSQL_RES *Res = mysql_store_result(FConn);
@@ -74,12 +74,12 @@ TSqlResult TSqlServer::Run(const QString &Sql) {
     const unsigned Cols = mysql_num_fields(Res);
     MYSQL_FIELD *Fields = mysql_fetch_fields(Res);
     for (unsigned I = 0; I < Cols; ++I)
-      R.Columns << AnsiToWide(Fields[I].name, Fields[I].name_length);
+      R.Columns << FConnection->Decode(Fields[I].name, Fields[I].name_length);
     while (MYSQL_ROW Row = mysql_fetch_row(Res)) {
       const unsigned long *Len = mysql_fetch_lengths(Res);
       std::vector<std::optional<QString>> Cells;
       for (unsigned I = 0; I < Cols; ++I)
-        Cells.push_back(Row[I] ? std::optional<QString>(AnsiToWide(Row[I], qsizetype(Len[I]))) : std::nullopt);
+        Cells.push_back(Row[I] ? std::optional<QString>(FConnection->Decode(Row[I], qsizetype(Len[I]))) : std::nullopt);
       R.Rows.push_back(std::move(Cells));
     }
     mysql_free_result(Res);
@@ -104,8 +104,8 @@ TSqlResult TSqlServer::MustRun(const QString &Sql) {
 }
 
 bool TSqlServer::Prepares(const QString &Sql, QString *Error) {
-  const QByteArray Bytes = WideToAnsi(Sql);
-  MYSQL_STMT *Stmt = mysql_stmt_init(FConn);
+  const QByteArray Bytes = FConnection->Encode(Sql);
+  MYSQL_STMT *Stmt = mysql_stmt_init(FConnection->Handle());
   const bool Ok = mysql_stmt_prepare(Stmt, Bytes.constData(), Bytes.size()) == 0;
   if (!Ok && Error)
     *Error = QString::fromUtf8(mysql_stmt_error(Stmt));

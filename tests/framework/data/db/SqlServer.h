@@ -1,7 +1,9 @@
 #pragma once
-// A connection to the private test server over MariaDB Connector/C: cp1250 on
+// The private test server through the platform's MySQL connection: cp1250 on
 // the wire, one statement per call (multi-statements off, so the server itself
-// refuses a second statement), exact bytes both ways.
+// refuses a second statement). Results are read from the connection's client
+// handle, so texts arrive with their exact bytes (NUL included), and a
+// statement can be prepared to check that it parses.
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-struct st_mysql;
+class TMySQLConnection;
 
 struct TSqlResult {
   bool Ok = false;
@@ -35,7 +37,7 @@ public:
   std::optional<QString> Value(const QString &Sql);
 
 private:
-  st_mysql *FConn = nullptr;
+  TMySQLConnection *FConnection = nullptr;
 };
 
 // Skips the test when there is no server.
