@@ -332,7 +332,13 @@ void TSQLTextCollection::SplitStatements(const QString &Text) {
   }
 }
 
-void TSQLTextCollection::AddText(const QString &Text) { Add()->SetText(Text); }
+void TSQLTextCollection::AddText(const QString &Text) {
+  TSQLTextItem *Item = Add();
+  Item->SetText(Text);
+  // The kind of its first word, so an executor with splitting off still runs it.
+  const std::vector<TSQLStatement> Statements = SplitSQLStatements(Text);
+  Item->SetSQLType(Statements.empty() ? sqlUnknown : Statements.front().Kind);
+}
 
 std::vector<TSQLStatement> SplitSQLStatements(const QString &Text) {
   std::vector<TSQLStatement> R;

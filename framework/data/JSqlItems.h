@@ -171,7 +171,7 @@ public:
   TSQLTextItem *GetItem(int Index) const { return static_cast<TSQLTextItem *>(Items(Index)); }
   // One item per statement of the script (see SplitSQLStatements).
   void SplitStatements(const QString &Text);
-  // One item holding the whole text.
+  // One item holding the whole text, of the kind of its first word.
   void AddText(const QString &Text);
 };
 

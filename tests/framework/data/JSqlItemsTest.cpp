@@ -227,6 +227,9 @@ TEST(SplitSQLStatements, StatementsAndKinds) {
   EXPECT_EQ(Items.GetItem(1)->SQLType(), sqlQuery);
   Items.AddText(u"a;b"_qs);
   EXPECT_EQ(Items.GetItem(2)->GetSql(), QStringList{u"a;b"_qs});
+  EXPECT_EQ(Items.GetItem(2)->SQLType(), sqlUnknown);
+  Items.AddText(u"/* x */ update t set a=1; select 1"_qs);
+  EXPECT_EQ(Items.GetItem(3)->SQLType(), sqlExecute);
 }
 
 TEST(SQLMacros, OnePassSubstitution) {

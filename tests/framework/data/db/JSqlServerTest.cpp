@@ -7,7 +7,9 @@
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlAnalyser_p.h"
 #include "framework/data/JSqlCases.h"
+#include "framework/data/JSqlExecutor.h"
 #include "framework/data/JSqlItems.h"
+#include "framework/data/JSqlParams.h"
 
 #include "platform/rtl/AnsiCodePage.h"
 
@@ -188,6 +190,52 @@ TEST_F(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
     EXPECT_EQ(Server->Value(u"SELECT w FROM hostile WHERE id="_qs + Id), V);
   }
   EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
+}
+
+TEST_F(SqlServerHostile, ExecutorRunsExactlyTheScriptsStatements) {
+  TMySQLConnection *C = Server->Connection();
+  for (int I = 0; I < Values.size(); ++I) {
+    SCOPED_TRACE(I);
+    TParams Macros;
+    Macros.CreateParam(ftString, u"V"_qs)->SetValue(Values[I]);
+    TParams Exec;
+    Exec.CreateParam(ftInteger, u"id"_qs)->SetValue(I);
+    // The SELECT in the middle would set @seen; it is never executed.
+    const QString Script = u"UPDATE hostile SET hits=hits+1 WHERE v='#V#' AND id=:id;\r\n"
+                           "SELECT @seen := 1 FROM hostile WHERE v=#V#;\r\n"
+                           "UPDATE hostile SET w=#v#, hits=hits+1 WHERE v=\"#V#\" AND id=:id"_qs;
+    EXPECT_EQ(TSQLStatementExecutor::ExecuteScript(C, Script, &Macros, &Exec), 1);
+    EXPECT_EQ(Server->Value(u"SELECT w FROM hostile WHERE id="_qs + QString::number(I)), Values[I]);
+    EXPECT_EQ(Server->Value(u"SELECT @seen"_qs), std::nullopt);
+    EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM canary"_qs), u"1"_qs);
+  }
+  EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
+}
+
+TEST_F(SqlServerHostile, ExecutorScriptKinds) {
+  TMySQLConnection *C = Server->Connection();
+  Server->MustRun(u"CREATE TABLE IF NOT EXISTS sub (v VARCHAR(200))"_qs);
+  Server->MustRun(u"INSERT INTO sub VALUES ('#B#'), ('x #B# y')"_qs);
+  TSQLStatementExecutor E;
+  // An UPDATE, a SELECT and a DELETE: the UPDATE and the DELETE run, the
+  // result is the DELETE's row count.
+  EXPECT_EQ(E.ExecuteText(C, u"UPDATE hostile SET hits=hits+10 WHERE id<3; SELECT @seen2 := 1; "
+                             "DELETE FROM hostile_copy WHERE id<5"_qs),
+            5);
+  EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), u"30"_qs);
+  EXPECT_EQ(Server->Value(u"SELECT @seen2"_qs), std::nullopt);
+  // A DELETE with a sub-select runs; a WITH ... SELECT runs harmlessly; a
+  // statement without a word (an executable comment) runs.
+  EXPECT_EQ(E.ExecuteText(C, u"DELETE FROM hostile_copy WHERE v IN (SELECT v FROM sub)"_qs), 2);
+  EXPECT_EQ(E.ExecuteText(C, u"WITH x AS (SELECT 1 AS a) SELECT a FROM x"_qs), 0);
+  EXPECT_EQ(E.ExecuteText(C, u"/*!40101 SET @seen3 = 3 */;"_qs), 0);
+  EXPECT_EQ(Server->Value(u"SELECT @seen3"_qs), u"3"_qs);
+  // Only queries: nothing runs.
+  EXPECT_EQ(E.ExecuteText(C, u"SELECT 1; (SELECT 2)"_qs), -1);
+  // The split switched off sends the text whole, which the server refuses.
+  E.Split = false;
+  EXPECT_THROW(E.ExecuteText(C, u"UPDATE hostile SET hits=0; DROP TABLE canary"_qs), Exception);
+  EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM canary"_qs), u"1"_qs);
 }
 
 TEST_F(SqlServerHostile, EveryCp1250CharacterQuotesExactly) {

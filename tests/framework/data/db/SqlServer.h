@@ -33,6 +33,7 @@ public:
   TSqlResult MustRun(const QString &Sql);
   // The server parses (and resolves the names of) one statement without running it.
   bool Prepares(const QString &Sql, QString *Error = nullptr);
+  TMySQLConnection *Connection() const { return FConnection; }
   // The single value of a one-row, one-column query.
   std::optional<QString> Value(const QString &Sql);
 
