@@ -16,6 +16,12 @@ bool IsComparison(QChar C) { return C == u'<' || C == u'=' || C == u'>'; }
 
 bool IsDigit(QChar C) { return C.unicode() >= u'0' && C.unicode() <= u'9'; }
 
+// Sets the token in place, so a caller's token buffer is reused from call to call.
+void SetToken(QString &Token, QStringView Text) {
+  Token.truncate(0);
+  Token.append(Text);
+}
+
 // A character that may not continue a word of the walker.
 bool EndsWord(QStringView Text, qsizetype Pos, int Dialect) {
   const QChar C = Text[Pos];
@@ -46,7 +52,7 @@ QStringView PeekWord(QStringView Text, qsizetype Pos, int Dialect, qsizetype &En
 int Classify(TStatementScan &S, QString &Token, int Section, int Dialect, int &ReportedKind) {
   const QStringView Text = S.Text;
   const QStringView Word = Text.mid(S.TokenStart, S.Pos - S.TokenStart);
-  Token = Word.toString();
+  SetToken(Token, Word);
   // Takes the following word(s) into the token.
   auto Take = [&](qsizetype End) {
     S.Pos = End;
@@ -131,7 +137,7 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
   ReportedKind = sskOther;
   StatementEnded = false;
   S.Qualified = false;
-  Token.clear();
+  Token.truncate(0);
   // Skip what comes before a token.
   for (;;) {
     if (S.Pos >= N) {
@@ -158,7 +164,7 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
   const QChar C = Text[S.Pos];
   if (const qsizetype Comment = CommentLength(Text, S.Pos, Dialect)) {
     S.Pos += Comment;
-    Token = Text.mid(S.TokenStart, Comment).toString();
+    SetToken(Token, Text.mid(S.TokenStart, Comment));
     return stkComment;
   }
   if (IsQuoteChar(C) || C == u'`') {
@@ -166,7 +172,9 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
     const qsizetype Len = QuotedLength(Text, S.Pos, &Terminated);
     S.Pos += Len;
     // Unquoted: the quotes stripped, a doubled quote made one.
-    Token = Text.mid(S.TokenStart + 1, Len - (Terminated ? 2 : 1)).toString().replace(QString(2, C), QString(C));
+    SetToken(Token, Text.mid(S.TokenStart + 1, Len - (Terminated ? 2 : 1)));
+    if (Token.contains(C))
+      Token.replace(QString(2, C), QString(C));
     if (S.Qualified)
       return stkFieldName;
     if (S.Pos < N && Text[S.Pos] == u'.')
@@ -177,20 +185,20 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
     ++S.Pos;
     while (S.Pos < N && (IsBlank(Text[S.Pos]) || IsLineBreak(Text[S.Pos]) || Text[S.Pos] == u';'))
       ++S.Pos;
-    Token = QStringLiteral(";");
+    SetToken(Token, u";");
     StatementEnded = true;
     return stkUnknown;
   }
   if (IsDigit(C)) {
     while (S.Pos < N && (IsDigit(Text[S.Pos]) || Text[S.Pos] == u'.'))
       ++S.Pos;
-    Token = Text.mid(S.TokenStart, S.Pos - S.TokenStart).toString();
+    SetToken(Token, Text.mid(S.TokenStart, S.Pos - S.TokenStart));
     return stkNumber;
   }
   if (IsComparison(C)) {
     while (S.Pos < N && IsComparison(Text[S.Pos]))
       ++S.Pos;
-    Token = Text.mid(S.TokenStart, S.Pos - S.TokenStart).toString();
+    SetToken(Token, Text.mid(S.TokenStart, S.Pos - S.TokenStart));
     return stkPredicate;
   }
   // A word: everything up to a separator, quote, comment, ";" or ".".
@@ -204,7 +212,7 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
     ++S.Pos;
   }
   if (S.Pos < N && Text[S.Pos] == u'.') {
-    Token = Text.mid(S.TokenStart, S.Pos - S.TokenStart).toString();
+    SetToken(Token, Text.mid(S.TokenStart, S.Pos - S.TokenStart));
     return stkTableName;
   }
   return Classify(S, Token, Section, Dialect, ReportedKind);

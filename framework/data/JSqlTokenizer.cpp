@@ -25,8 +25,17 @@ qsizetype LineCommentLength(QStringView Text, qsizetype Pos, int Dialect) {
 
 } // namespace
 
+namespace {
+
+bool EndsWithDashes(const QString &Text) {
+  const qsizetype N = Text.size();
+  return N >= 2 && Text[N - 1] == u'-' && Text[N - 2] == u'-';
+}
+
+} // namespace
+
 void AppendSQL(QString &Text, QStringView Next) {
-  if (Text.endsWith(u"--") && !Next.isEmpty() && EndsDoubleDash(Next[0])) {
+  if (!Next.isEmpty() && EndsDoubleDash(Next[0]) && EndsWithDashes(Text)) {
     while (!Next.isEmpty() && (IsBlank(Next[0]) || IsLineBreak(Next[0])))
       Next = Next.mid(1);
     // A character of a token the server also takes for a control: an empty
@@ -141,15 +150,9 @@ bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, int Dialect) {
 namespace {
 
 void AppendPiece(QString &Token, bool Blank, QStringView Piece) {
-  if (!Blank) {
-    AppendSQL(Token, Piece);
-    return;
-  }
-  QString P;
-  P.reserve(Piece.size() + 1);
-  P += u' ';
-  P += Piece;
-  AppendSQL(Token, P);
+  if (Blank && !EndsWithDashes(Token))
+    Token += u' ';
+  AppendSQL(Token, Piece);
 }
 
 } // namespace
@@ -165,9 +168,9 @@ bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, i
       ++Pos;
     return Pos > Begin;
   };
-  Token.clear();
+  Token.truncate(0);
   bool Blank = SkipGap();
-  if (Pos >= N || (!Terminator.isEmpty() && Text.mid(Pos).startsWith(Terminator)))
+  if (Pos >= N || (!Terminator.isEmpty() && Text.mid(Pos, Terminator.size()) == Terminator))
     return false;
   int Depth = 0;
   for (;;) {
