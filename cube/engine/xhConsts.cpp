@@ -1,11 +1,22 @@
 #include "cube/engine/xhConsts.h"
+#include "cube/engine/xhArrays.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextCompare.h"
 #include "platform/rtl/WideText.h"
 
 #include <iterator>
 
-QString GetLocalizedText(const QString &, const QString &Text) { return Text; }
+TTranslationTable *TranslationTable = nullptr;
+
+QString GetLocalizedText(const QString &Key, const QString &Text) {
+  QString Result;
+  if (TranslationTable && TranslationTable->Keys && TranslationTable->Texts) {
+    int32_t Index;
+    if (TranslationTable->Keys->Find(Key, Index) && Index < TranslationTable->Texts->Count())
+      Result = TranslationTable->Texts->Strings(Index);
+  }
+  return Result.isEmpty() ? Text : Result;
+}
 
 QString TKeyedText::Localized() const {
   if (!Key)

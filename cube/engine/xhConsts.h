@@ -144,3 +144,14 @@ public:
   virtual void Reset();
   virtual void Assign(const TEventArgs &Source);
 };
+
+class TWideStringArray;
+
+// A host's translations of the keyed texts: Keys sorted case-insensitively,
+// Texts parallel to them. Nil (the default) means the built-in English texts;
+// the library never installs one itself.
+struct TTranslationTable {
+  TWideStringArray *Keys = nullptr;
+  TWideStringArray *Texts = nullptr;
+};
+extern TTranslationTable *TranslationTable;

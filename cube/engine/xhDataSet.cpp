@@ -19,15 +19,7 @@ const char *const SListIndexError = "List index out of bounds (%1)";
 constexpr int MaxCapacity = 0x7FFFFFF;
 constexpr int64_t NoId = std::numeric_limits<int64_t>::min();
 
-// The buffer's tail after the record data and the calculated fields: the
-// record id, the record's position when it was fetched (a hint that spares the
-// search by id) and the bookmark flag.
-struct TBufferTail {
-  int64_t Id;
-  int64_t Hint;
-  uint8_t Flag;
-};
-constexpr int TailSize = int(sizeof(TBufferTail));
+constexpr size_t TailSize = 24; // sizeof(TBufferTail)
 
 // Data bytes of a field definition's type; -1 for types the set cannot hold.
 int64_t DataBytes(TFieldType Type, int64_t Size) {
@@ -215,9 +207,13 @@ void TxhMemoDataSet::InternalClose() {
 // ---------------------------------------------------------------------------
 // Record buffers
 
+size_t TxhMemoDataSet::TailOffset() const {
+  return (size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + 7) & ~size_t(7);
+}
+
 TRecordBuffer TxhMemoDataSet::AllocRecordBuffer() {
-  const size_t Size = size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + TailSize;
-  return new uint8_t[Size]();
+  // operator new aligns for the 64-bit id in the tail.
+  return new uint8_t[TailOffset() + TailSize]();
 }
 
 void TxhMemoDataSet::FreeRecordBuffer(TRecordBuffer &Buffer) {
@@ -226,15 +222,15 @@ void TxhMemoDataSet::FreeRecordBuffer(TRecordBuffer &Buffer) {
 }
 
 void TxhMemoDataSet::InternalInitRecord(TRecordBuffer Buffer) {
-  memset(Buffer, 0, size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + TailSize);
+  memset(Buffer, 0, TailOffset() + TailSize);
 }
 
 void TxhMemoDataSet::InitRecord(TRecordBuffer Buffer) {
   TDataSet::InitRecord(Buffer);
-  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
-  Tail->Id = NoId;
-  Tail->Hint = -1;
-  Tail->Flag = bfInserted;
+  TBufferTail *BT = Tail(Buffer);
+  BT->Id = NoId;
+  BT->Hint = -1;
+  BT->Flag = bfInserted;
 }
 
 void TxhMemoDataSet::ClearCalcFields(TRecordBuffer Buffer) {
@@ -247,25 +243,23 @@ void TxhMemoDataSet::GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) 
 }
 
 void TxhMemoDataSet::SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) {
-  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
+  TBufferTail *BT = Tail(Buffer);
   int64_t Id = NoId;
   if (Bookmark.size() == sizeof Id)
     memcpy(&Id, Bookmark.constData(), sizeof Id);
-  Tail->Id = Id;
-  Tail->Hint = -1;
+  BT->Id = Id;
+  BT->Hint = -1;
 }
 
 TBookmarkFlag TxhMemoDataSet::GetBookmarkFlag(TRecordBuffer Buffer) const {
-  return TBookmarkFlag(reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Flag);
+  return TBookmarkFlag(Tail(Buffer)->Flag);
 }
 
 void TxhMemoDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
-  reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Flag = uint8_t(Value);
+  Tail(Buffer)->Flag = uint8_t(Value);
 }
 
-int64_t TxhMemoDataSet::BufferId(const uint8_t *Buffer) const {
-  return reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize())->Id;
-}
+int64_t TxhMemoDataSet::BufferId(const uint8_t *Buffer) const { return Tail(Buffer)->Id; }
 
 // ---------------------------------------------------------------------------
 // The cursor
@@ -331,10 +325,10 @@ TGetResult TxhMemoDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, boo
   if (Result != grOK)
     return Result;
   memcpy(Buffer, RecordData(FCurrent), size_t(FRecordDataSize));
-  auto *Tail = reinterpret_cast<TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
-  Tail->Id = FIndex[size_t(FCurrent)].Id;
-  Tail->Hint = FCurrent;
-  Tail->Flag = bfCurrent;
+  TBufferTail *BT = Tail(Buffer);
+  BT->Id = FIndex[size_t(FCurrent)].Id;
+  BT->Hint = FCurrent;
+  BT->Flag = bfCurrent;
   GetCalcFields(Buffer);
   return grOK;
 }
@@ -349,8 +343,8 @@ int64_t TxhMemoDataSet::FindId(int64_t Id, int64_t Hint) const {
 }
 
 void TxhMemoDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
-  const auto *Tail = reinterpret_cast<const TBufferTail *>(Buffer + FRecordDataSize + CalcFieldsSize());
-  const int64_t P = FindId(Tail->Id, Tail->Hint);
+  const TBufferTail *BT = Tail(Buffer);
+  const int64_t P = FindId(BT->Id, BT->Hint);
   if (P >= 0 && IsAccepted(P))
     FCurrent = P;
 }
@@ -487,6 +481,10 @@ void TxhMemoDataSet::InternalDelete() {
 
 // ---------------------------------------------------------------------------
 // Field data
+
+TxhMemoDataSet::TBufferTail *TxhMemoDataSet::Tail(const uint8_t *Buffer) const {
+  return reinterpret_cast<TBufferTail *>(const_cast<uint8_t *>(Buffer) + TailOffset());
+}
 
 TRecordBuffer TxhMemoDataSet::GetActiveRecBuf() const { return StateBuffer(); }
 

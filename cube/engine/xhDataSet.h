@@ -21,6 +21,10 @@
 
 class TxhMemoDataSet : public TDataSet {
   Q_OBJECT
+  Q_PROPERTY(int Capacity READ Capacity WRITE SetCapacity)
+  Q_PROPERTY(int IncCapacity READ IncCapacity WRITE SetIncCapacity)
+  Q_CLASSINFO("default:Capacity", "0")
+  Q_CLASSINFO("default:IncCapacity", "0")
 
 public:
   explicit TxhMemoDataSet(TComponent *AOwner = nullptr);
@@ -97,6 +101,17 @@ private:
     int64_t Id;
     int32_t Tag;
   };
+  // The buffer's tail after the record data and the calculated fields (at an
+  // 8-byte boundary): the record id, the record's position when it was fetched
+  // (a hint that spares the search by id) and the bookmark flag.
+  struct TBufferTail {
+    int64_t Id;
+    int64_t Hint;
+    uint8_t Flag;
+  };
+
+  size_t TailOffset() const;
+  TBufferTail *Tail(const uint8_t *Buffer) const;
 
   void ComputeLayout();
   void Reallocate(int64_t OldCapacity);

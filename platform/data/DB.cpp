@@ -2,7 +2,10 @@
 
 #include "platform/classes/Component.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,28 +77,35 @@ bool TryStrToBcd(const QString &Text, TBcd &Value) {
   return TryStrToBcd(Bytes.constData(), int(Bytes.size()), Value);
 }
 
-QByteArray BcdToBytes(const TBcd &Value) {
+namespace {
+
+// Writes the exact text into Out (at least 68 bytes); returns its length.
+int BcdToChars(const TBcd &Value, char *Out) {
   const int Digits = Value.Precision;
   const int Scale = Value.SignScale & 0x3F;
-  QByteArray Out;
-  Out.reserve(Digits + 3);
+  int N = 0;
   if (Value.SignScale & 0x80)
-    Out += '-';
+    Out[N++] = '-';
   const int IntDigits = Digits - Scale;
   if (IntDigits <= 0)
-    Out += '0';
+    Out[N++] = '0';
   for (int I = 0; I < IntDigits; ++I)
-    Out += char('0' + BcdDigit(Value, I));
+    Out[N++] = char('0' + BcdDigit(Value, I));
   if (Scale > 0) {
-    Out += '.';
+    Out[N++] = '.';
     for (int I = 0; I < -IntDigits; ++I)
-      Out += '0';
+      Out[N++] = '0';
     for (int I = std::max(IntDigits, 0); I < Digits; ++I)
-      Out += char('0' + BcdDigit(Value, I));
+      Out[N++] = char('0' + BcdDigit(Value, I));
   }
-  if (Digits == 0 && Scale == 0)
-    return QByteArray("0");
-  return Out;
+  return N;
+}
+
+} // namespace
+
+QByteArray BcdToBytes(const TBcd &Value) {
+  char Buf[72];
+  return QByteArray(Buf, BcdToChars(Value, Buf));
 }
 
 QString BcdToStr(const TBcd &Value, QChar DecimalSeparator) {
@@ -106,33 +116,57 @@ QString BcdToStr(const TBcd &Value, QChar DecimalSeparator) {
 }
 
 double BcdToDouble(const TBcd &Value) {
-  // strtod rounds correctly, which summing digits does not.
+  // from_chars rounds correctly, which summing digits does not.
   char Buf[72];
-  const QByteArray Text = BcdToBytes(Value);
-  const int N = std::min<int>(int(Text.size()), int(sizeof Buf) - 1);
-  memcpy(Buf, Text.constData(), N);
-  Buf[N] = 0;
-  return std::strtod(Buf, nullptr);
+  const int N = BcdToChars(Value, Buf);
+  double Result = 0;
+  std::from_chars(Buf, Buf + N, Result);
+  return Result;
 }
 
 TBcd DoubleToBcd(double Value) {
   TBcd Result;
   if (!std::isfinite(Value))
     return Result;
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.15g", Value);
-  // %.15g may use an exponent; write it out in plain digits.
-  if (strchr(Buf, 'e')) {
-    std::snprintf(Buf, sizeof Buf, "%.*f", std::abs(Value) < 1 ? 30 : 0, Value);
-    // Trim the noise past 15 significant digits by a second round through %g.
+  // 15 significant digits, then written out without an exponent.
+  char Sci[40];
+  std::snprintf(Sci, sizeof Sci, "%.14e", Value);
+  const char *P = Sci;
+  const bool Negative = *P == '-';
+  if (Negative)
+    ++P;
+  char Digits[16];
+  int N = 0;
+  for (; *P && *P != 'e'; ++P)
+    if (*P >= '0' && *P <= '9')
+      Digits[N++] = *P;
+  const int Exp = std::atoi(P + 1);
+  while (N > 1 && Digits[N - 1] == '0')
+    --N;
+  char Out[72];
+  int L = 0;
+  if (Negative)
+    Out[L++] = '-';
+  if (Exp < 0) {
+    if (-Exp + N > 64)
+      return Result; // below the smallest step the value can show: zero
+    Out[L++] = '0';
+    Out[L++] = '.';
+    for (int I = 1; I < -Exp; ++I)
+      Out[L++] = '0';
+    for (int I = 0; I < N; ++I)
+      Out[L++] = Digits[I];
+  } else {
+    if (Exp >= 64)
+      return Result;
+    for (int I = 0; I <= Exp; ++I)
+      Out[L++] = I < N ? Digits[I] : '0';
+    if (N > Exp + 1) {
+      Out[L++] = '.';
+      for (int I = Exp + 1; I < N; ++I)
+        Out[L++] = Digits[I];
+    }
   }
-  int Len = int(strlen(Buf));
-  if (strchr(Buf, '.')) {
-    while (Len > 0 && Buf[Len - 1] == '0')
-      --Len;
-    if (Len > 0 && Buf[Len - 1] == '.')
-      --Len;
-  }
-  TryStrToBcd(Buf, Len, Result);
+  TryStrToBcd(Out, L, Result);
   return Result;
 }

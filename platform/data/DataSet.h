@@ -57,6 +57,12 @@ private:
 
 class TDataSet : public TComponent {
   Q_OBJECT
+  Q_PROPERTY(bool Active READ Active WRITE SetActive)
+  Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
+  Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+  Q_CLASSINFO("default:Active", "false")
+  Q_CLASSINFO("default:AutoCalcFields", "true")
+  Q_CLASSINFO("default:Filtered", "false")
 
 public:
   explicit TDataSet(TComponent *AOwner = nullptr);

@@ -18,6 +18,28 @@ int TrimmedLength(const char *P, int Max) {
   return Zero ? int(static_cast<const char *>(Zero) - P) : Max;
 }
 
+// The code page's characters, read once from the runtime's conversion, so a
+// text can be converted into a string that already has room for it.
+struct TAnsiTable {
+  char16_t Chars[256];
+  TAnsiTable() {
+    char Bytes[256];
+    for (int I = 0; I < 256; ++I)
+      Bytes[I] = char(I);
+    const QString Text = AnsiToWide(Bytes, 256);
+    for (int I = 0; I < 256; ++I)
+      Chars[I] = Text[I].unicode();
+  }
+};
+
+void AnsiInto(const char *Data, int Len, QString &Text) {
+  static const TAnsiTable Table;
+  Text.resize(Len);
+  QChar *Out = Text.data();
+  for (int I = 0; I < Len; ++I)
+    Out[I] = QChar(Table.Chars[static_cast<unsigned char>(Data[I])]);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -35,7 +57,7 @@ bool TStringField::GetValue(QString &Text) const {
     return false;
   }
   const char *P = B.As<char>();
-  Text = AnsiToWide(P, TrimmedLength(P, Size()));
+  AnsiInto(P, TrimmedLength(P, Size()), Text);
   return true;
 }
 

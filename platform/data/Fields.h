@@ -40,6 +40,17 @@ using TFieldSetTextEvent = std::function<void(TField *Sender, const QString &Tex
 
 class TField : public TComponent {
   Q_OBJECT
+  Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
+  Q_PROPERTY(QString DisplayLabel READ DisplayLabelProperty WRITE SetDisplayLabel)
+  Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
+  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+  Q_PROPERTY(bool Required READ Required WRITE SetRequired)
+  Q_PROPERTY(int Size READ Size WRITE SetSize)
+  Q_CLASSINFO("default:Visible", "true")
+  Q_CLASSINFO("default:ReadOnly", "false")
+  Q_CLASSINFO("default:Required", "false")
+  Q_CLASSINFO("default:Size", "0")
 
 public:
   explicit TField(TComponent *AOwner = nullptr);
@@ -76,6 +87,8 @@ public:
   QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
   void SetDisplayLabel(const QString &Value) { FDisplayLabel = Value; }
   QString DisplayName() const { return DisplayLabel(); }
+  // The label as set (empty when it follows the field name).
+  const QString &DisplayLabelProperty() const { return FDisplayLabel; }
   int DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : DefaultDisplayWidth(); }
   void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
   bool Visible() const { return FVisible; }
@@ -246,6 +259,8 @@ protected:
 // Numbers: DisplayFormat and EditFormat are FormatFloat masks.
 class TNumericField : public TField {
   Q_OBJECT
+  Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+  Q_PROPERTY(QString EditFormat READ EditFormat WRITE SetEditFormat)
 public:
   using TField::TField;
   const QString &DisplayFormat() const { return FDisplayFormat; }
@@ -418,6 +433,7 @@ private:
 // Date-time fields: DisplayFormat is a FormatDateTime pattern.
 class TDateTimeField : public TField {
   Q_OBJECT
+  Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
 public:
   Q_INVOKABLE explicit TDateTimeField(TComponent *AOwner = nullptr);
   int DataSize() const override;

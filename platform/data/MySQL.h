@@ -20,6 +20,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
+#include "platform/data/RowStore.h"
 
 #include <memory>
 #include <vector>
@@ -42,6 +43,16 @@ class TMySQLQuery;
 
 class TMySQLConnection : public TComponent {
   Q_OBJECT
+  Q_PROPERTY(QString HostName MEMBER HostName)
+  Q_PROPERTY(int Port MEMBER Port)
+  Q_PROPERTY(QString UserName MEMBER UserName)
+  Q_PROPERTY(QString Password MEMBER Password)
+  Q_PROPERTY(QString DatabaseName MEMBER DatabaseName)
+  Q_PROPERTY(QString UnixSocket MEMBER UnixSocket)
+  Q_PROPERTY(QString CharacterSet MEMBER CharacterSet)
+  Q_PROPERTY(bool Connected READ Connected WRITE SetConnected STORED false)
+  Q_CLASSINFO("default:Port", "0")
+  Q_CLASSINFO("default:CharacterSet", "cp1250")
 
 public:
   explicit TMySQLConnection(TComponent *AOwner = nullptr);
@@ -108,6 +119,7 @@ private:
 // browsed; ExecSQL runs a statement without rows.
 class TMySQLQuery : public TDataSet {
   Q_OBJECT
+  Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
 
 public:
   explicit TMySQLQuery(TComponent *AOwner = nullptr);
@@ -171,7 +183,7 @@ private:
   void DefineFields(const st_mysql_field *Fields, unsigned Count);
   void FetchAll(struct st_mysql_res *Result);
   bool IsAccepted(int64_t Row);
-  const uint8_t *RowData(int64_t Row) const { return FRows.data() + size_t(Row) * FRowSize; }
+  const uint8_t *RowData(int64_t Row) const { return FStore.Row(Row); }
   int64_t BufferRow(const uint8_t *Buffer) const;
 
   TMySQLConnection *FConnection = nullptr;
@@ -181,12 +193,11 @@ private:
   bool FCursorOpen = false;
   int64_t FCurrent = -1;
 
-  // The row store: per row a null bitmap, then one 8-byte slot per column
-  // (the value, or the offset of [uint32 length][bytes] in FHeap).
+  // The rows: per row a null bitmap, then one 8-byte slot per column (the
+  // value, or the address of a [uint32 length][bytes] value in the store).
   std::vector<TColumn> FColumns;
   size_t FRowSize = 0;
   size_t FNullBytes = 0;
   int64_t FRowCount = 0;
-  std::vector<uint8_t> FRows;
-  std::vector<char> FHeap;
+  TRowStore FStore;
 };

@@ -314,9 +314,8 @@ void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
   const size_t Cols = FColumns.size();
   while (MYSQL_ROW Row = mysql_fetch_row(Result)) {
     const unsigned long *Len = mysql_fetch_lengths(Result);
-    const size_t Offset = FRows.size();
-    FRows.resize(Offset + FRowSize);
-    uint8_t *P = FRows.data() + Offset;
+    uint8_t *P = FStore.AppendRow();
+    memset(P, 0, FNullBytes);
     uint8_t *Slots = P + FNullBytes;
     for (size_t C = 0; C < Cols; ++C) {
       const char *V = Row[C];
@@ -386,12 +385,8 @@ void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
         break;
       }
       case TStoreKind::Bytes: {
-        const uint64_t At = FHeap.size();
-        const uint32_t N = uint32_t(Len[C]);
-        FHeap.resize(At + 4 + N);
-        memcpy(FHeap.data() + At, &N, 4);
-        memcpy(FHeap.data() + At + 4, V, N);
-        memcpy(Slot, &At, 8);
+        const uint8_t *At = FStore.AddBytes(V, uint32_t(Len[C]));
+        memcpy(Slot, &At, sizeof At);
         break;
       }
       }
@@ -421,19 +416,17 @@ void TMySQLQuery::InternalOpen() {
         mysql_free_result(R);
     Error(QString::fromLatin1(SNoRows));
   }
-  FRows.clear();
-  FHeap.clear();
   FRowCount = 0;
   try {
     DefineFields(mysql_fetch_fields(Result), mysql_num_fields(Result));
+    FStore.Reset(FRowSize);
     FetchAll(Result);
   } catch (...) {
     mysql_free_result(Result);
     while (mysql_next_result(H) == 0)
       if (MYSQL_RES *R = mysql_store_result(H))
         mysql_free_result(R);
-    FRows.clear();
-    FHeap.clear();
+    FStore.Clear();
     FRowCount = 0;
     throw;
   }
@@ -487,10 +480,7 @@ void TMySQLQuery::InternalClose() {
   BindFields(false);
   if (DefaultFields())
     DestroyFields();
-  FRows.clear();
-  FRows.shrink_to_fit();
-  FHeap.clear();
-  FHeap.shrink_to_fit();
+  FStore.Clear();
   FRowCount = 0;
   FCurrent = -1;
   FCursorOpen = false;
@@ -736,11 +726,10 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
     break;
   }
   case TStoreKind::Bytes: {
-    uint64_t At;
-    memcpy(&At, Slot, 8);
-    uint32_t N;
-    memcpy(&N, FHeap.data() + At, 4);
-    const char *Data = FHeap.data() + At + 4;
+    const uint8_t *At;
+    memcpy(&At, Slot, sizeof At);
+    const uint32_t N = TRowStore::BytesLength(At);
+    const char *Data = TRowStore::BytesData(At);
     auto *Out = static_cast<char *>(Buffer);
     switch (Field->DataType()) {
     case ftString:
@@ -790,11 +779,9 @@ bool TMySQLQuery::GetBlobData(const TField *Field, QByteArray &Value) const {
   const uint8_t *P = RowData(Row);
   if (P[C >> 3] & (1u << (C & 7)))
     return false;
-  uint64_t At;
-  memcpy(&At, P + FNullBytes + 8 * size_t(C), 8);
-  uint32_t N;
-  memcpy(&N, FHeap.data() + At, 4);
-  Value = QByteArray(FHeap.data() + At + 4, qsizetype(N));
+  const uint8_t *At;
+  memcpy(&At, P + FNullBytes + 8 * size_t(C), sizeof At);
+  Value = QByteArray(TRowStore::BytesData(At), qsizetype(TRowStore::BytesLength(At)));
   return true;
 }
 

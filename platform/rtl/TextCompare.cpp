@@ -3,6 +3,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QCollator MakeCollator(Qt::CaseSensitivity Cs) {
@@ -26,6 +29,71 @@ const QCollator &Sensitive() {
 
 int Sign(int V) { return (V > 0) - (V < 0); }
 
+// Fast path: printable ASCII and the Polish letters each carry exactly one primary
+// collation weight in the Polish rules (no contractions, no accents folded onto
+// base letters), so for texts made only of them the collation is a plain
+// lexicographic comparison of per-character weights. The weights are read off the
+// collator itself once, by sorting the single characters; a test checks the fast
+// path against the collator on random texts.
+constexpr char16_t PolishLetters[] = u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+
+struct TWeights {
+  uint16_t Weight[0x180] = {}; // 0 = not covered: use the collator
+  TWeights() {
+    std::vector<char16_t> Chars;
+    for (char16_t C = 0x20; C < 0x7F; ++C)
+      Chars.push_back(C);
+    for (const char16_t *P = PolishLetters; *P; ++P)
+      Chars.push_back(*P);
+    const QCollator &Coll = Insensitive();
+    std::stable_sort(Chars.begin(), Chars.end(), [&](char16_t A, char16_t B) {
+      return Coll.compare(QStringView(&A, 1), QStringView(&B, 1)) < 0;
+    });
+    uint16_t W = 0;
+    for (size_t I = 0; I < Chars.size(); ++I) {
+      if (I == 0 || Coll.compare(QStringView(&Chars[I - 1], 1), QStringView(&Chars[I], 1)) != 0)
+        ++W;
+      Weight[Chars[I]] = W;
+    }
+  }
+};
+
+// Built once; the collator it reads is used only during construction.
+const TWeights &Weights() {
+  static const TWeights W;
+  return W;
+}
+
+// -2 when a character is not covered by the table.
+int FastCompare(const QString &A, const QString &B) {
+  const uint16_t *W = Weights().Weight;
+  const qsizetype N = qMin(A.size(), B.size());
+  const char16_t *PA = reinterpret_cast<const char16_t *>(A.constData());
+  const char16_t *PB = reinterpret_cast<const char16_t *>(B.constData());
+  int Result = 0;
+  qsizetype I = 0;
+  for (; I < N; ++I) {
+    const char16_t X = PA[I], Y = PB[I];
+    const uint16_t WX = X < 0x180 ? W[X] : 0, WY = Y < 0x180 ? W[Y] : 0;
+    if (WX == 0 || WY == 0)
+      return -2;
+    if (WX != WY) {
+      Result = WX < WY ? -1 : 1;
+      break;
+    }
+  }
+  // The rest must be covered too, or the collator could weigh it otherwise.
+  for (qsizetype J = I; J < A.size(); ++J)
+    if (PA[J] >= 0x180 || W[PA[J]] == 0)
+      return -2;
+  for (qsizetype J = I; J < B.size(); ++J)
+    if (PB[J] >= 0x180 || W[PB[J]] == 0)
+      return -2;
+  if (Result != 0)
+    return Result;
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
 bool IsAscii(const QString &S) {
   for (QChar C : S)
     if (C.unicode() >= 0x80)
@@ -36,9 +104,22 @@ bool IsAscii(const QString &S) {
 } // namespace
 
 int WideCompareText(const QString &A, const QString &B) {
-  if (A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0 && (IsAscii(A) || A.toCaseFolded() == B.toCaseFolded()))
+  int R = FastCompare(A, B);
+  if (R == 0) {
+    // Same weights, same length: the covered characters fold one to one.
+    for (qsizetype I = 0; I < A.size(); ++I) {
+      const char16_t X = QChar::toCaseFolded(A[I].unicode()), Y = QChar::toCaseFolded(B[I].unicode());
+      if (X != Y)
+        return X < Y ? -1 : 1;
+    }
     return 0;
-  const int R = Sign(Insensitive().compare(A, B));
+  }
+  if (R == -2) {
+    if (A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0 &&
+        (IsAscii(A) || A.toCaseFolded() == B.toCaseFolded()))
+      return 0;
+    R = Sign(Insensitive().compare(A, B));
+  }
   if (R != 0)
     return R;
   return Sign(QString::compare(A.toCaseFolded(), B.toCaseFolded(), Qt::CaseSensitive));

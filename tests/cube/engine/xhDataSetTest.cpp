@@ -2,6 +2,13 @@
 
 #include "platform/data/DataSetConformance.h"
 #include "platform/data/DataSource.h"
+#include "platform/classes/PublishedProperty.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The out-of-memory test asks for far more than there is: the allocator must
+// answer "no" instead of stopping the program.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 
@@ -416,4 +423,18 @@ TEST_F(xhDataSetTest, DestroyingTheDataSetNotifiesItsWatchers) {
   D->Free();
   EXPECT_EQ(Source.DataSet(), nullptr);
   EXPECT_EQ(Source.State(), dsInactive);
+}
+
+TEST_F(xhDataSetTest, CapacityPropertiesArePublishedWithTheirDefaults) {
+  TxhMemoDataSet D;
+  const QMetaObject *Meta = D.metaObject();
+  const QMetaProperty Capacity = Meta->property(Meta->indexOfProperty("Capacity"));
+  ASSERT_TRUE(Capacity.isValid());
+  EXPECT_FALSE(IsStoredProperty(&D, Capacity));
+  D.setProperty("Capacity", 25);
+  D.setProperty("IncCapacity", 5);
+  EXPECT_EQ(D.Capacity(), 25);
+  EXPECT_EQ(D.IncCapacity(), 5);
+  EXPECT_TRUE(IsStoredProperty(&D, Capacity));
+  EXPECT_TRUE(D.property("AutoCalcFields").toBool());
 }

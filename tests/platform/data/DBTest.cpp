@@ -29,8 +29,13 @@ TEST(BcdTest, TextRoundTripsExactly) {
   ASSERT_TRUE(TryStrToBcd(QStringLiteral("-1234.5678"), V));
   EXPECT_EQ(BcdToDouble(V), -1234.5678);
   EXPECT_EQ(BcdToStr(V, QLatin1Char(',')), QStringLiteral("-1234,5678"));
-  EXPECT_EQ(BcdToBytes(DoubleToBcd(0.1)), QByteArray("0.1"));
-  EXPECT_EQ(BcdToBytes(DoubleToBcd(-2.5e-7)), QByteArray("-0.00000025"));
+  const std::pair<double, const char *> Doubles[] = {
+      {0.1, "0.1"}, {-2.5e-7, "-0.00000025"}, {1e20, "100000000000000000000"}, {123.456, "123.456"},
+      {-0.0, "0"}, {1.0 / 3, "0.333333333333333"}, {0, "0"}};
+  for (const auto &[D, Text] : Doubles) {
+    SCOPED_TRACE(Text);
+    EXPECT_EQ(BcdToBytes(DoubleToBcd(D)), QByteArray(Text));
+  }
 }
 
 TEST(DatabaseErrorTest, NamedComponentsPrefixTheirName) {

@@ -37,3 +37,34 @@ TEST(TextCompare, AsciiCompareTextFoldsOnlyAscii) {
   EXPECT_TRUE(SameText(QStringLiteral("Kelmo"), QStringLiteral("KELMO")));
   EXPECT_LT(CompareText(QStringLiteral("a"), QStringLiteral("ab")), 0);
 }
+
+#include <QCollator>
+#include <QLocale>
+#include <random>
+
+TEST(TextCompare, AgreesWithTheCollatorOnRandomTexts) {
+  // The comparison takes a table-driven path for ASCII and Polish letters; it must
+  // order exactly as the collator does (ties broken by case-folded code units).
+  QCollator Coll(QLocale(QLocale::Polish, QLocale::Poland));
+  Coll.setCaseSensitivity(Qt::CaseInsensitive);
+  Coll.setIgnorePunctuation(false);
+  const QString Alphabet = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@AZaz[\\]^_`{|}~bBcCłŁąĄżŻźŹśŚóÓńŃęĘćĆéü\t");
+  std::mt19937 Rng(20261212);
+  auto RandomText = [&] {
+    QString S;
+    const int Len = int(Rng() % 8);
+    for (int I = 0; I < Len; ++I)
+      S += Alphabet[int(Rng() % Alphabet.size())];
+    return S;
+  };
+  for (int Round = 0; Round < 20000; ++Round) {
+    const QString A = RandomText(), B = Round % 7 == 0 ? A.toUpper() : RandomText();
+    int Expected = Coll.compare(A, B);
+    Expected = (Expected > 0) - (Expected < 0);
+    if (Expected == 0) {
+      const int T = QString::compare(A.toCaseFolded(), B.toCaseFolded());
+      Expected = (T > 0) - (T < 0);
+    }
+    ASSERT_EQ(WideCompareText(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+  }
+}

@@ -1,0 +1,200 @@
+// LZSS throughput on 64 MB shaped like a saved cube: a tagged container with
+// dimension blocks (UTF-16 member captions with Polish letters, compact integer
+// arrays of parent links and member sets) and a fact table of raw records
+// (int32 member indexes with skewed distributions, doubles with repeated
+// values). Compression and decompression run memory stream to memory stream;
+// the round trip is checked once, outside the timed loops.
+
+#include "cube/engine/xhCompress.h"
+#include "cube/engine/xhStream.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int64_t TargetSize = int64_t(64) << 20;
+
+// splitmix64: the same bytes on every machine and library.
+class TRandom {
+public:
+  explicit TRandom(uint64_t Seed) : FState(Seed) {}
+  uint64_t Next() {
+    uint64_t Z = (FState += 0x9E3779B97F4A7C15ull);
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    return Z ^ (Z >> 31);
+  }
+  double Unit() { return double(Next() >> 11) * 0x1.0p-53; }
+  int Below(int N) { return int(Next() % uint64_t(N)); }
+  // Few members take most rows, as customers or products do.
+  int Skewed(int N) { return std::min(N - 1, int(N * std::pow(Unit(), 3.0))); }
+
+private:
+  uint64_t FState;
+};
+
+struct TDimShape {
+  const char *Name;
+  int Members;
+};
+
+const TDimShape Dims[] = {
+    {"Data sprzedaży", 1461}, {"Województwo", 16},  {"Miasto", 950},     {"Klient", 40000},
+    {"Towar", 12000},         {"Grupa towarowa", 85}, {"Sprzedawca", 140}, {"Forma płatności", 6},
+};
+constexpr int DimCount = int(std::size(Dims));
+constexpr int SummaryCount = 3;
+
+const char16_t *const Words[] = {u"Łódź",   u"Gdańsk",  u"Kraków",  u"Wrocław", u"Poznań",  u"Zielona Góra",
+                                 u"Żywiec", u"Świecie", u"Ełk",     u"Sprzedaż", u"Śruba",  u"Młotek",
+                                 u"Wiertło", u"Łożysko", u"Pędzel",  u"Farba", u"Klej",     u"Gwóźdź"};
+
+void WriteDimension(TStream &S, const TDimShape &Dim, TRandom &Rnd) {
+  WriteTag(S, 0x300);
+  WriteTag(S, 0x305);
+  WriteWideString(S, QString::fromUtf8(Dim.Name));
+  WriteTag(S, 0x30A);
+  WriteInteger(S, Dim.Members);
+  // Captions: a few words and a number, like "Łódź Farba 00417".
+  WriteTag(S, 0x100);
+  WriteTag(S, 0x114);
+  WriteInteger(S, Dim.Members);
+  WriteTag(S, 0x119);
+  for (int M = 0; M < Dim.Members; ++M) {
+    QString Caption = QString::fromUtf16(Words[Rnd.Below(int(std::size(Words)))]);
+    if (Dim.Members > 100)
+      Caption += u' ' + QString::fromUtf16(Words[Rnd.Below(int(std::size(Words)))]) + u' ' +
+                 QStringLiteral("%1").arg(M, 5, 10, QLatin1Char('0'));
+    WriteWideString(S, Caption);
+  }
+  WriteTag(S, 0x1FF);
+  // Parent links and the available set as compact integer arrays.
+  for (int Array = 0; Array < 2; ++Array) {
+    WriteTag(S, 0x100);
+    WriteTag(S, 0x114);
+    WriteInteger(S, Dim.Members);
+    WriteTag(S, 0x119);
+    for (int M = 0; M < Dim.Members; ++M)
+      WriteInteger(S, Array == 0 ? (M < 3 ? -1 : Rnd.Skewed(M / 3 + 1)) : M);
+    WriteTag(S, 0x1FF);
+  }
+  WriteTag(S, 0x3FF);
+}
+
+QByteArray MakeSavedCube() {
+  TRandom Rnd(445);
+  TMemoryStream S;
+  WriteTag(S, 0x1200);
+  WriteTag(S, 0x121E);
+  WriteInteger(S, 445);
+  WriteTag(S, 0x1205);
+  WriteTag(S, 0x500);
+  for (const TDimShape &Dim : Dims)
+    WriteDimension(S, Dim, Rnd);
+
+  // Fact rows: member indexes, then quantity, price and amount.
+  const double Prices[] = {9.99, 12.5, 0.35, 149.0, 27.8, 3.2, 1299.0, 45.0};
+  constexpr int RecordSize = 4 * DimCount + 8 * SummaryCount;
+  const int64_t Rows = (TargetSize - S.Position() - 16) / RecordSize;
+  WriteTag(S, 0x514);
+  std::vector<char> Record(RecordSize);
+  for (int64_t Row = 0; Row < Rows; ++Row) {
+    int32_t Members[DimCount];
+    Members[0] = int32_t(Row * Dims[0].Members / Rows); // rows come ordered by date
+    Members[1] = Rnd.Skewed(Dims[1].Members);
+    Members[2] = Rnd.Skewed(Dims[2].Members);
+    Members[3] = Rnd.Skewed(Dims[3].Members);
+    Members[4] = Rnd.Skewed(Dims[4].Members);
+    Members[5] = Members[4] % Dims[5].Members;
+    Members[6] = Rnd.Skewed(Dims[6].Members);
+    Members[7] = Rnd.Skewed(Dims[7].Members);
+    const double Quantity = 1 + Rnd.Skewed(24);
+    const double Price = Prices[Members[4] % 8];
+    const double Values[SummaryCount] = {Quantity, Price, Quantity * Price};
+    std::memcpy(Record.data(), Members, sizeof Members);
+    std::memcpy(Record.data() + sizeof Members, Values, sizeof Values);
+    S.WriteBuffer(Record.data(), RecordSize);
+  }
+  WriteTag(S, 0x5FF);
+  WriteTag(S, 0x12FF);
+  return S.ToBytes();
+}
+
+struct TCorpus {
+  QByteArray Data;
+  QByteArray Image;
+  bool RoundTripOk = false;
+};
+
+const TCorpus &Corpus() {
+  static const TCorpus C = [] {
+    TCorpus R;
+    R.Data = MakeSavedCube();
+    TBytesStream Source(R.Data);
+    TMemoryStream Image;
+    CompressStream(Source, Image);
+    R.Image = Image.ToBytes();
+    TBytesStream ImageSource(R.Image);
+    TMemoryStream Back;
+    R.RoundTripOk = DecompressStream(ImageSource, Back) && Back.ToBytes() == R.Data;
+    return R;
+  }();
+  return C;
+}
+
+void BM_CompressSavedCube(benchmark::State &State) {
+  const TCorpus &C = Corpus();
+  if (!C.RoundTripOk) {
+    State.SkipWithError("round trip failed");
+    return;
+  }
+  TBytesStream Source(C.Data);
+  TMemoryStream Dest;
+  for (auto _ : State) {
+    Source.SetPosition(0);
+    Dest.SetSize(0); // keeps the capacity: measures the encoder, not realloc
+    CompressStream(Source, Dest);
+    benchmark::DoNotOptimize(Dest.Memory());
+  }
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+  State.counters["ratio"] = double(C.Image.size()) / double(C.Data.size());
+}
+BENCHMARK(BM_CompressSavedCube)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressSavedCube(benchmark::State &State) {
+  const TCorpus &C = Corpus();
+  if (!C.RoundTripOk) {
+    State.SkipWithError("round trip failed");
+    return;
+  }
+  TBytesStream Source(C.Image);
+  TMemoryStream Dest;
+  for (auto _ : State) {
+    Source.SetPosition(0);
+    Dest.SetSize(0);
+    DecompressStream(Source, Dest);
+    benchmark::DoNotOptimize(Dest.Memory());
+  }
+  State.SetBytesProcessed(State.iterations() * C.Data.size()); // output bytes
+}
+BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond);
+
+// The floor for decompression: copying the same output between memory streams.
+void BM_CopySavedCube(benchmark::State &State) {
+  const TCorpus &C = Corpus();
+  TBytesStream Source(C.Data);
+  TMemoryStream Dest;
+  for (auto _ : State) {
+    Source.SetPosition(0);
+    Dest.SetSize(0);
+    Dest.CopyFrom(Source, C.Data.size());
+    benchmark::DoNotOptimize(Dest.Memory());
+  }
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+}
+BENCHMARK(BM_CopySavedCube)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "cube/engine/xhTreeView.h"
+
+#include "platform/gui/BitmapResource.h"
+#include "platform/gui/ImageList.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int CheckSize = 13;
+
+// A 13 x 13 check box: sunken frame, white or light gray field, optional check mark.
+QPixmap PaintCheckBox(TCheckBoxState State) {
+  QPixmap Image(CheckSize, CheckSize);
+  Image.fill(Qt::white);
+  QPainter P(&Image);
+  P.setPen(QColor(0x80, 0x80, 0x80));
+  P.drawRect(0, 0, CheckSize - 1, CheckSize - 1);
+  P.fillRect(1, 1, CheckSize - 2, CheckSize - 2, State == cbGrayed ? QColor(0xe0, 0xe0, 0xe0) : QColor(Qt::white));
+  if (State != cbUnchecked) {
+    const QColor Mark = State == cbGrayed ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black);
+    // The classic 7-pixel-wide tick, three pixels thick.
+    for (int Column = 0; Column < 7; ++Column) {
+      const int Top = Column < 3 ? 5 + Column : 9 - Column;
+      P.fillRect(3 + Column, Top, 1, 3, Mark);
+    }
+  }
+  return Image;
+}
+
+QPixmap PaintUnchecked() { return PaintCheckBox(cbUnchecked); }
+QPixmap PaintChecked() { return PaintCheckBox(cbChecked); }
+QPixmap PaintGrayed() { return PaintCheckBox(cbGrayed); }
+
+void StoreState(TxhTreeNode *Node, TCheckBoxState State) {
+  Node->CheckState = State;
+  Node->SetStateIndex(State + 1);
+}
+
+// Brackets one update of the node collection when the node sits in a view.
+class TUpdateScope {
+public:
+  explicit TUpdateScope(TCustomTreeView *View) : FView(View) {
+    if (FView)
+      FView->Items().BeginUpdate();
+  }
+  ~TUpdateScope() {
+    if (FView)
+      FView->Items().EndUpdate();
+  }
+  TUpdateScope(const TUpdateScope &) = delete;
+  TUpdateScope &operator=(const TUpdateScope &) = delete;
+
+private:
+  TCustomTreeView *FView;
+};
+
+} // namespace
+
+TxhCustomTreeView *TxhTreeNode::TreeView() const { return qobject_cast<TxhCustomTreeView *>(treeWidget()); }
+
+TxhCustomTreeView::TxhCustomTreeView(QWidget *Parent) : TCustomTreeView(Parent) {
+  static const bool Registered = [] {
+    RegisterBitmapResource(QStringLiteral("XHUNCHECK"), PaintUnchecked);
+    RegisterBitmapResource(QStringLiteral("XHCHECK"), PaintChecked);
+    RegisterBitmapResource(QStringLiteral("XHGRAY"), PaintGrayed);
+    return true;
+  }();
+  Q_UNUSED(Registered);
+  FCheckImages = std::make_unique<TImageList>(CheckSize, CheckSize);
+  // Index 0 is never shown: state index 0 means "no state image".
+  FCheckImages->Add(LoadBitmapResource(QStringLiteral("XHUNCHECK")));
+  FCheckImages->Add(LoadBitmapResource(QStringLiteral("XHUNCHECK")));
+  FCheckImages->Add(LoadBitmapResource(QStringLiteral("XHCHECK")));
+  FCheckImages->Add(LoadBitmapResource(QStringLiteral("XHGRAY")));
+  SetStateImages(FCheckImages.get());
+}
+
+TxhCustomTreeView::~TxhCustomTreeView() = default;
+
+TTreeNode *TxhCustomTreeView::CreateNode() { return new TxhTreeNode; }
+
+void TxhCustomTreeView::Click(const QPoint &Pos) {
+  TCustomTreeView::Click(Pos);
+  TxhTreeNode *Node = TxhTreeNode::FromItem(itemAt(Pos));
+  if (!Node || !GetHitTestInfoAt(Pos.x(), Pos.y()).testFlag(htOnStateIcon))
+    return;
+  TCheckBoxState State = Node->CheckState == cbChecked ? cbUnchecked : cbChecked;
+  Node->CheckState = State;
+  if (OnCheckTreeItem)
+    OnCheckTreeItem(this, Node, State);
+  SetCheckState(Node, State);
+}
+
+void SetCheckState(TxhTreeNode *Node, TCheckBoxState State) {
+  TxhCustomTreeView *View = Node->TreeView();
+  TUpdateScope Update(View);
+  if (View && View->CheckMode() == cmTree) {
+    SetCheckStateRecursive(Node, State);
+    if (TxhTreeNode *Parent = Node->Parent())
+      UpdateCheckStateFromChildren(Parent);
+  } else {
+    StoreState(Node, State);
+  }
+}
+
+void SetCheckStateRecursive(TxhTreeNode *Node, TCheckBoxState State) {
+  StoreState(Node, State);
+  for (int I = 0; I < Node->Count(); ++I)
+    if (TxhTreeNode *Child = Node->Item(I))
+      SetCheckStateRecursive(Child, State);
+}
+
+void UpdateCheckStateFromChildren(TxhTreeNode *Node) {
+  if (!Node->HasChildren())
+    return;
+  TxhCustomTreeView *View = Node->TreeView();
+  TUpdateScope Update(View);
+  for (; Node; Node = Node->Parent()) {
+    TCheckBoxState State = Node->Item(0)->CheckState;
+    for (int I = 1; I < Node->Count(); ++I)
+      if (Node->Item(I)->CheckState != State) {
+        State = cbGrayed;
+        break;
+      }
+    StoreState(Node, State);
+  }
+  if (View)
+    View->Invalidate();
+}
+
+void UpdateParentCheckStates(TxhCustomTreeView *View) {
+  if (View->CheckMode() != cmTree)
+    return;
+  TUpdateScope Update(View);
+  // Repeating the update for the next leaf of the same parent, with nothing
+  // updated in between, would give the same states again.
+  TxhTreeNode *LastParent = nullptr;
+  for (TTreeNode *Node = View->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
+    if (Node->HasChildren())
+      continue;
+    TxhTreeNode *Parent = TxhTreeNode::FromItem(Node->parent());
+    if (Parent && Parent != LastParent)
+      UpdateCheckStateFromChildren(Parent);
+    LastParent = Parent;
+  }
+}

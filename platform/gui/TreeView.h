@@ -1,0 +1,149 @@
+#pragma once
+// A tree view of text nodes in the platform's manner: nodes are addressed
+// through the node collection (Items) by absolute index, each node may show a
+// state image (StateIndex > 0, from StateImages) and an image (ImageIndex >= 0,
+// from Images) left of its label, clicks are reported with their position, and
+// GetHitTestInfoAt tells which part of a node lies under a point.
+
+#include <QFlags>
+#include <QTreeWidget>
+
+class TCustomTreeView;
+class TImageList;
+
+class TTreeNode : public QTreeWidgetItem {
+public:
+  static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
+  static constexpr int ImageIndexRole = Qt::UserRole + 1;
+  static constexpr int StateIndexRole = Qt::UserRole + 2;
+
+  TTreeNode();
+
+  // The node behind an item of a TCustomTreeView; nullptr for any other item.
+  static TTreeNode *FromItem(QTreeWidgetItem *Item);
+
+  QString Text() const { return text(0); }
+  void SetText(const QString &Value) { setText(0, Value); }
+  // The caller's object the node stands for; not owned.
+  void *Data() const { return FData; }
+  void SetData(void *Value) { FData = Value; }
+  int ImageIndex() const;
+  void SetImageIndex(int Value);
+  // 0 or less: no state image.
+  int StateIndex() const;
+  void SetStateIndex(int Value);
+
+  TCustomTreeView *TreeView() const;
+  TTreeNode *Parent() const { return FromItem(parent()); }
+  bool HasChildren() const { return childCount() > 0; }
+  int Count() const { return childCount(); }
+  TTreeNode *Item(int Index) const { return FromItem(child(Index)); }
+  TTreeNode *GetFirstChild() const { return Item(0); }
+  TTreeNode *GetNextSibling() const;
+  // The node after this one in index order (depth first), nullptr after the last.
+  TTreeNode *GetNext() const;
+  // Position among its siblings.
+  int Index() const;
+  // Position in index order over the whole tree.
+  int AbsoluteIndex() const;
+  int Level() const;
+
+private:
+  void *FData = nullptr;
+};
+
+// The nodes of one view.
+class TTreeNodes {
+public:
+  explicit TTreeNodes(TCustomTreeView &View) : FView(View) {}
+
+  // Adds a node as the last sibling of Sibling (a top-level node when nullptr).
+  TTreeNode *Add(TTreeNode *Sibling, const QString &Text);
+  TTreeNode *AddObject(TTreeNode *Sibling, const QString &Text, void *Data);
+  // Adds a node as the last child of Parent (a top-level node when nullptr).
+  TTreeNode *AddChild(TTreeNode *Parent, const QString &Text);
+  TTreeNode *AddChildObject(TTreeNode *Parent, const QString &Text, void *Data);
+  void Delete(TTreeNode *Node);
+  void Clear();
+
+  // All nodes of the tree.
+  int Count() const;
+  // The node at an absolute index, nullptr out of range.
+  TTreeNode *Item(int Index) const;
+  TTreeNode *GetFirstNode() const;
+
+  // Painting waits until the outermost EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+private:
+  TCustomTreeView &FView;
+  int FUpdateCount = 0;
+};
+
+enum THitTest {
+  htAbove = 0x1,
+  htBelow = 0x2,
+  htNowhere = 0x4,
+  htOnItem = 0x8, // with htOnIcon, htOnLabel and htOnStateIcon
+  htOnButton = 0x10,
+  htOnIcon = 0x20,
+  htOnIndent = 0x40,
+  htOnLabel = 0x80,
+  htOnRight = 0x100,
+  htOnStateIcon = 0x200,
+  htToLeft = 0x400,
+  htToRight = 0x800,
+};
+Q_DECLARE_FLAGS(THitTests, THitTest)
+Q_DECLARE_OPERATORS_FOR_FLAGS(THitTests)
+
+class TCustomTreeView : public QTreeWidget {
+  Q_OBJECT
+
+public:
+  explicit TCustomTreeView(QWidget *Parent = nullptr);
+  ~TCustomTreeView() override;
+
+  TTreeNodes &Items() { return FItems; }
+  const TTreeNodes &Items() const { return FItems; }
+
+  // Image lists are the caller's; the view only draws from them.
+  TImageList *Images() const { return FImages; }
+  void SetImages(TImageList *Value);
+  TImageList *StateImages() const { return FStateImages; }
+  void SetStateImages(TImageList *Value);
+
+  // X, Y in viewport coordinates, as mouse events report them.
+  TTreeNode *GetNodeAt(int X, int Y) const;
+  THitTests GetHitTestInfoAt(int X, int Y) const;
+  void Invalidate();
+
+  // Where a node's state image, image and label lie within its item rectangle
+  // (empty rectangles for parts the node does not show).
+  struct TNodeParts {
+    QRect StateIcon;
+    QRect Icon;
+    QRect Label;
+  };
+  TNodeParts NodeParts(const TTreeNode &Node, const QRect &ItemRect) const;
+  TTreeNode *NodeFromIndex(const QModelIndex &Index) const { return TTreeNode::FromItem(itemFromIndex(Index)); }
+
+protected:
+  friend class TTreeNodes;
+  // Makes the node object for Items' Add methods; descendants return their own node class.
+  virtual TTreeNode *CreateNode();
+  // A left click released over the viewport at Pos, after the view's own handling.
+  virtual void Click(const QPoint &Pos);
+
+  void mousePressEvent(QMouseEvent *Event) override;
+  void mouseReleaseEvent(QMouseEvent *Event) override;
+  void mouseDoubleClickEvent(QMouseEvent *Event) override;
+
+private:
+  TTreeNodes FItems;
+  TImageList *FImages = nullptr;
+  TImageList *FStateImages = nullptr;
+  bool FClickPending = false;
+};

@@ -1,0 +1,158 @@
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/ImageList.h"
+#include "platform/gui/TreeView.h"
+
+#include <vector>
+
+namespace {
+
+QPixmap Filled(QColor Colour, int Size) {
+  QPixmap Image(Size, Size);
+  Image.fill(Colour);
+  return Image;
+}
+
+class TRecordingTreeView : public TCustomTreeView {
+public:
+  std::vector<QPoint> Clicks;
+
+protected:
+  void Click(const QPoint &Pos) override { Clicks.push_back(Pos); }
+};
+
+// Root (children A, B), A has A1; Leaf is a second top-level node without children.
+class TreeViewTest : public GuiTest::Fixture {
+protected:
+  TreeViewTest() : StateImages(10, 10), Images(16, 16) {
+    StateImages.Add(Filled(Qt::black, 10));
+    StateImages.Add(Filled(Qt::red, 10));
+    Images.Add(Filled(Qt::blue, 16));
+    View.SetStateImages(&StateImages);
+    View.SetImages(&Images);
+    Root = View.Items().AddChild(nullptr, QStringLiteral("Root"));
+    A = View.Items().AddChildObject(Root, QStringLiteral("A"), &Tag);
+    A1 = View.Items().AddChild(A, QStringLiteral("A1"));
+    B = View.Items().Add(A, QStringLiteral("B"));
+    Leaf = View.Items().Add(Root, QStringLiteral("Leaf"));
+    for (TTreeNode *Node : {Root, A, A1, B, Leaf})
+      Node->SetStateIndex(1);
+    A->SetImageIndex(0);
+    View.expandAll();
+    View.resize(240, 160);
+    View.show();
+    QCoreApplication::processEvents();
+  }
+
+  QPoint Centre(const QRect &R) const { return R.center(); }
+  TCustomTreeView::TNodeParts Parts(TTreeNode *Node) const { return View.NodeParts(*Node, View.visualItemRect(Node)); }
+
+  int Tag = 0;
+  TImageList StateImages;
+  TImageList Images;
+  TRecordingTreeView View;
+  TTreeNode *Root, *A, *A1, *B, *Leaf;
+};
+
+} // namespace
+
+TEST_F(TreeViewTest, NodesInIndexOrder) {
+  ASSERT_EQ(View.Items().Count(), 5);
+  const TTreeNode *Expected[] = {Root, A, A1, B, Leaf};
+  int Index = 0;
+  for (TTreeNode *Node = View.Items().GetFirstNode(); Node; Node = Node->GetNext(), ++Index) {
+    SCOPED_TRACE(Index);
+    EXPECT_EQ(Node, Expected[Index]);
+    EXPECT_EQ(View.Items().Item(Index), Node);
+    EXPECT_EQ(Node->AbsoluteIndex(), Index);
+  }
+  EXPECT_EQ(Index, 5);
+  EXPECT_EQ(View.Items().Item(5), nullptr);
+  EXPECT_EQ(View.Items().Item(-1), nullptr);
+  EXPECT_EQ(A->Parent(), Root);
+  EXPECT_EQ(Root->Parent(), nullptr);
+  EXPECT_EQ(A->GetNextSibling(), B);
+  EXPECT_EQ(B->GetNextSibling(), nullptr);
+  EXPECT_EQ(Root->GetNextSibling(), Leaf);
+  EXPECT_EQ(A1->Level(), 2);
+  EXPECT_EQ(B->Index(), 1);
+  EXPECT_TRUE(A->HasChildren());
+  EXPECT_FALSE(B->HasChildren());
+  EXPECT_EQ(A->Data(), &Tag);
+  EXPECT_EQ(A->TreeView(), &View);
+}
+
+TEST_F(TreeViewTest, HitTestTellsThePartUnderThePoint) {
+  const auto PartsA = Parts(A);
+  const auto PartsB = Parts(B);
+  const QRect RectA = View.visualItemRect(A);
+  const QRect RectLeaf = View.visualItemRect(Leaf);
+  ASSERT_FALSE(PartsA.StateIcon.isEmpty());
+  ASSERT_FALSE(PartsA.Icon.isEmpty());
+  EXPECT_TRUE(PartsB.Icon.isEmpty()); // B has no image
+  EXPECT_LT(PartsA.StateIcon.right(), PartsA.Icon.left());
+  EXPECT_LT(PartsA.Icon.right(), PartsA.Label.left());
+  EXPECT_EQ(PartsB.StateIcon.right() + 3, PartsB.Label.left()); // the label follows the state image directly
+
+  struct Case {
+    const char *Name;
+    QPoint Point;
+    THitTests Expected;
+  };
+  const int Bottom = View.viewport()->height();
+  const Case Cases[] = {
+      {"state image", Centre(PartsA.StateIcon), THitTests(htOnStateIcon) | htOnItem},
+      {"image", Centre(PartsA.Icon), THitTests(htOnIcon) | htOnItem},
+      {"label", Centre(PartsA.Label), THitTests(htOnLabel) | htOnItem},
+      {"right of the label", QPoint(PartsA.Label.right() + 20, RectA.center().y()), htOnRight},
+      {"expand button of A", QPoint(RectA.left() - View.indentation() / 2, RectA.center().y()), htOnButton},
+      {"indent of A", QPoint(RectA.left() - View.indentation() - 2, RectA.center().y()), htOnIndent},
+      {"button place of a leaf", QPoint(RectLeaf.left() - 3, RectLeaf.center().y()), htOnIndent},
+      {"below the last node", QPoint(20, Bottom - 2), htNowhere},
+      {"above the view", QPoint(20, -5), htAbove},
+      {"below the view", QPoint(20, Bottom + 5), htBelow},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(View.GetHitTestInfoAt(C.Point.x(), C.Point.y()), C.Expected);
+  }
+  EXPECT_EQ(View.GetNodeAt(Centre(PartsA.Label).x(), Centre(PartsA.Label).y()), A);
+}
+
+TEST_F(TreeViewTest, ClicksAreReportedWithTheirPositionOncePerDoubleClick) {
+  const QPoint OnLabel = Centre(Parts(B).Label);
+  GuiTest::Click(View.viewport(), OnLabel);
+  ASSERT_EQ(View.Clicks.size(), 1u);
+  EXPECT_EQ(View.Clicks[0], OnLabel);
+  EXPECT_EQ(View.currentItem(), B); // the view's own handling ran too
+
+  GuiTest::Click(View.viewport(), OnLabel, Qt::RightButton);
+  EXPECT_EQ(View.Clicks.size(), 1u);
+
+  View.Clicks.clear();
+  GuiTest::DoubleClick(View.viewport(), Centre(Parts(Leaf).Label));
+  EXPECT_EQ(View.Clicks.size(), 1u);
+}
+
+TEST_F(TreeViewTest, UpdatesNest) {
+  View.Items().BeginUpdate();
+  View.Items().BeginUpdate();
+  EXPECT_FALSE(View.updatesEnabled());
+  View.Items().EndUpdate();
+  EXPECT_FALSE(View.updatesEnabled());
+  View.Items().EndUpdate();
+  EXPECT_TRUE(View.updatesEnabled());
+  View.Items().EndUpdate(); // unbalanced: ignored
+  EXPECT_EQ(View.Items().UpdateCount(), 0);
+}
+
+TEST_F(TreeViewTest, PaintsStateImageImageAndLabel) {
+  const QImage Image = GuiTest::SaveScreenshot(&View, QStringLiteral("tree_view"));
+  ASSERT_FALSE(Image.isNull());
+  const QPoint Origin = View.viewport()->mapTo(&View, QPoint(0, 0));
+  const qreal Ratio = Image.devicePixelRatio();
+  const auto PixelAt = [&](QPoint P) { return Image.pixelColor(((P + Origin) * Ratio)); };
+  EXPECT_EQ(PixelAt(Centre(Parts(A).StateIcon)), QColor(Qt::red));
+  EXPECT_EQ(PixelAt(Centre(Parts(A).Icon)), QColor(Qt::blue));
+  B->SetStateIndex(0); // no state image
+  EXPECT_TRUE(Parts(B).StateIcon.isEmpty());
+}
