@@ -1,0 +1,185 @@
+// Literals and conditions.
+
+#include "framework/data/JSql.h"
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+
+#include <cmath>
+
+namespace {
+
+// Number text for SQL: "." whatever the locale.
+const TFormatSettings &SQLNumberSettings() {
+  static const TFormatSettings S = [] {
+    TFormatSettings R = TFormatSettings::English();
+    R.DecimalSeparator = u'.';
+    R.ThousandSeparator = u',';
+    return R;
+  }();
+  return S;
+}
+
+void CheckFinite(double Value) {
+  if (!std::isfinite(Value))
+    throw EConvertError(QStringLiteral("%1 cannot be written as an SQL number").arg(FloatToStr(Value)));
+}
+
+QString TwoDigits(int V) { return QString::number(V).rightJustified(2, u'0'); }
+
+QString DatePart(TDateTime Value) {
+  int Y, M, D;
+  DecodeDate(Value, Y, M, D);
+  return QString::number(Y).rightJustified(4, u'0') + u'-' + TwoDigits(M) + u'-' + TwoDigits(D);
+}
+
+QString Enclose(const QString &Text, QChar Quote) {
+  if (Quote.isNull())
+    return Text;
+  QString Body = Text;
+  // Only ' and " are escaped by EscapeMySQLString; any other quote is doubled.
+  if (Quote != u'\'' && Quote != u'"')
+    Body.replace(Quote, QString(2, Quote));
+  return Quote + Body + Quote;
+}
+
+} // namespace
+
+QString FormatSQLFloat(double Value) {
+  CheckFinite(Value);
+  return Format(QStringLiteral("%18.6f"), {Value}, SQLNumberSettings());
+}
+
+QString FormatSQLDate(TDateTime Value) { return DatePart(Value); }
+QString QuoteSQLDate(TDateTime Value) { return u'\'' + FormatSQLDate(Value) + u'\''; }
+
+QString FormatSQLDateTime(TDateTime Value) {
+  int H, N, S, MS;
+  DecodeTime(Value, H, N, S, MS);
+  return DatePart(Value) + u' ' + TwoDigits(H) + u':' + TwoDigits(N);
+}
+QString QuoteSQLDateTime(TDateTime Value) { return u'\'' + FormatSQLDateTime(Value) + u'\''; }
+
+QString FormatSQLTime(TDateTime Value) {
+  int H, N, S, MS;
+  DecodeTime(Value, H, N, S, MS);
+  return TwoDigits(H) + u':' + TwoDigits(N) + u':' + TwoDigits(S);
+}
+
+QString QuoteSQLValue(const Variant &Value, QChar Quote) {
+  switch (VarType(Value)) {
+  case varNull:
+    return QStringLiteral("NULL");
+  case varSmallint:
+  case varInteger:
+  case varShortInt:
+  case varByte:
+  case varWord:
+  case varLongWord:
+  case varInt64:
+  case varBoolean:
+    return VarToStr(Value);
+  case varSingle:
+  case varDouble:
+    CheckFinite(Value.AsDouble());
+    return FloatToStr(Value.AsDouble(), SQLNumberSettings());
+  case varCurrency:
+    return CurrToStr(Value.AsCurrency(), SQLNumberSettings());
+  case varDate: {
+    const TDateTime D = Value.AsDateTime();
+    int H, N, S, MS;
+    DecodeTime(D, H, N, S, MS);
+    QString Text = DatePart(D);
+    if (H || N || S || MS) {
+      Text += u' ' + TwoDigits(H) + u':' + TwoDigits(N) + u':' + TwoDigits(S);
+      if (MS)
+        Text += u'.' + QString::number(MS).rightJustified(3, u'0');
+    }
+    return Enclose(Text, Quote);
+  }
+  default:
+    // Texts, Empty and every other kind: a quoted, escaped text.
+    return Enclose(EscapeMySQLString(VarToStr(Value)), Quote);
+  }
+}
+
+QString SQLJoinerText(int Joiner) {
+  switch (Joiner) {
+  case sjOr: return QStringLiteral(" OR ");
+  case sjAnd: return QStringLiteral(" AND ");
+  case sjComma: return QStringLiteral(" ,");
+  default: return QString();
+  }
+}
+
+QString BuildFieldCondition(const QString &Field, const Variant &Value, const QString &Operator, QChar Quote) {
+  if (VarIsNull(Value))
+    return Operator == u"=" ? Field + QStringLiteral(" IS ") + QStringLiteral(" NULL ") : QString();
+  return Field + Operator + QuoteSQLValue(Value, Quote);
+}
+
+void BuildKeyCondition(const QString &KeyFields, const Variant &Values, const QString &Operator, QString &Out,
+                       QChar Quote, const QString &FieldPrefix, int Joiner) {
+  if (!KeyFields.contains(u';')) {
+    Out = BuildFieldCondition(FieldPrefix + KeyFields, Values, Operator, Quote);
+    return;
+  }
+  const QStringList Fields = KeyFields.split(u';', Qt::SkipEmptyParts);
+  const int Low = VarArrayLowBound(Values);
+  const QString JoinText = SQLJoinerText(Joiner);
+  for (int I = 0; I < Fields.size(); ++I) {
+    const QString Condition =
+        u'(' + BuildFieldCondition(FieldPrefix + Fields[I], VarArrayGet(Values, Low + I), Operator, Quote) + u')';
+    if (Condition == u"()")
+      continue;
+    Out = Out.isEmpty() ? Condition : Out + JoinText + Condition;
+  }
+}
+
+QString GetFieldPrefix(const QString &Alias) {
+  if (Alias.isEmpty() || Alias.contains(u'.'))
+    return Alias;
+  return Alias + u'.';
+}
+
+QString BuildQualifiedFieldList(const QString &Fields, const QString &Alias) {
+  const QString Prefix = GetFieldPrefix(Alias);
+  QStringList Items;
+  for (const QString &F : Fields.split(u';', Qt::SkipEmptyParts))
+    Items << Prefix + F;
+  return Items.join(u',');
+}
+
+void SplitFieldList(const QString &List, TStrings *Fields) {
+  if (!Fields || List.isEmpty())
+    return;
+  for (const QString &F : List.split(u';')) {
+    const QString Item = F.trimmed();
+    if (!Item.isEmpty())
+      Fields->Add(Item);
+  }
+}
+
+QString CopyUpToSemicolon(const QString &Text) {
+  const qsizetype P = Text.indexOf(u';');
+  return P < 0 ? Text : Text.left(P);
+}
+
+QString BuildSelectStatement(const QString &Table, const QString &Fields, const QString &Alias,
+                             const QString &Condition, bool CountOnly) {
+  if (Table.isEmpty())
+    return QString();
+  QString From = Table;
+  const QString AliasText = u' ' + Alias;
+  if (!From.contains(AliasText))
+    From += AliasText;
+  if (From.endsWith(u'.'))
+    From.chop(1);
+  const QString List =
+      CountOnly ? QStringLiteral("COUNT(*) AS COUNT_VALUE") : BuildQualifiedFieldList(Fields, Alias);
+  if (List.isEmpty())
+    return QString();
+  return AddSQLCondition(QStringLiteral("SELECT %1 FROM %2 ").arg(List, From), Condition, sjAnd);
+}
