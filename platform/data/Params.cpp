@@ -42,6 +42,24 @@ void TParam::SetValue(const Variant &Value) {
   }
 }
 
+void TParam::Assign(TPersistent *Source) {
+  if (auto *S = qobject_cast<TParam *>(Source)) {
+    FName = S->FName;
+    FDataType = S->FDataType;
+    FPrecision = S->FPrecision;
+    FNumericScale = S->FNumericScale;
+    FParamType = S->FParamType;
+    FSize = S->FSize;
+    FValue = S->FValue;
+    FBound = S->FBound;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+QString TParam::GetDisplayName() const { return FName.isEmpty() ? TCollectionItem::GetDisplayName() : FName; }
+
 void TParam::Clear() {
   FValue = Variant::Null();
   FBound = true;
@@ -82,16 +100,22 @@ void TParam::SetAsBoolean(bool Value) {
   SetValue(Variant(Value));
 }
 
-TParam *TParams::CreateParam(TFieldType DataType, const QString &Name) {
-  FItems.push_back(std::make_unique<TParam>(Name));
-  FItems.back()->SetDataType(DataType);
-  return FItems.back().get();
+TParams::TParams(TPersistent *Owner, TCollectionItemClass ItemClass) : TOwnedCollection(Owner, std::move(ItemClass)) {
+  Q_ASSERT(this->ItemClass().Meta->inherits(&TParam::staticMetaObject));
+}
+
+TParam *TParams::CreateParam(TFieldType DataType, const QString &Name, TParamType ParamType) {
+  auto *P = static_cast<TParam *>(Add());
+  P->SetDataType(DataType);
+  P->SetName(Name);
+  P->SetParamType(ParamType);
+  return P;
 }
 
 TParam *TParams::FindParam(const QString &Name) const {
-  for (const auto &P : FItems)
-    if (P->Name().compare(Name, Qt::CaseInsensitive) == 0)
-      return P.get();
+  for (int I = 0; I < Count(); ++I)
+    if (TParam *P = Items(I); P->Name().compare(Name, Qt::CaseInsensitive) == 0)
+      return P;
   return nullptr;
 }
 
@@ -103,8 +127,8 @@ TParam *TParams::ParamByName(const QString &Name) const {
 }
 
 void TParams::AssignValues(const TParams &Source) {
-  for (const auto &P : FItems)
-    if (const TParam *S = Source.FindParam(P->Name())) {
+  for (int I = 0; I < Count(); ++I)
+    if (TParam *P = Items(I), *S = Source.FindParam(P->Name()); S) {
       P->SetDataType(S->DataType());
       if (S->Bound())
         P->SetValue(S->Value());

@@ -3,26 +3,63 @@
 // values. ParseSQL finds the names (not inside quotes or comments; "::" stands
 // for a literal colon) and the places they are written into.
 
+#include "platform/classes/CollectionItem.h"
+#include "platform/classes/OwnedCollection.h"
 #include "platform/data/DB.h"
 #include "platform/rtl/FieldType.h"
 #include "platform/rtl/Variant.h"
 
 #include <QString>
-#include <memory>
+#include <QObject>
+#include <QVariant>
 #include <vector>
 
-class TParam {
+// The direction of a parameter; in a namespace of its own so the meta-object
+// system knows the value names.
+namespace ParamTypes {
+Q_NAMESPACE
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+Q_ENUM_NS(TParamType)
+} // namespace ParamTypes
+using ParamTypes::TParamType;
+using enum ParamTypes::TParamType;
+
+// One parameter. Items of a TParams, or free-standing (no collection). Value
+// is stored only once the parameter is bound; DataType and ParamType always.
+class TParam : public TCollectionItem {
+  Q_OBJECT
+  Q_PROPERTY(FieldTypes::TFieldType DataType READ DataType WRITE SetDataType)
+  Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
+  Q_CLASSINFO("default:Precision", "0")
+  Q_PROPERTY(int NumericScale READ NumericScale WRITE SetNumericScale)
+  Q_CLASSINFO("default:NumericScale", "0")
+  Q_PROPERTY(QString Name READ Name WRITE SetName)
+  Q_PROPERTY(ParamTypes::TParamType ParamType READ ParamType WRITE SetParamType)
+  Q_PROPERTY(int Size READ Size WRITE SetSize)
+  Q_CLASSINFO("default:Size", "0")
+  Q_PROPERTY(QVariant Value READ GetStoredValue WRITE SetStoredValue)
+  Q_CLASSINFO("stored:Value", "IsValueStored")
+
 public:
-  explicit TParam(const QString &Name = QString()) : FName(Name) {}
+  Q_INVOKABLE explicit TParam(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
 
   const QString &Name() const { return FName; }
   void SetName(const QString &Value) { FName = Value; }
   TFieldType DataType() const { return FDataType; }
   void SetDataType(TFieldType Value) { FDataType = Value; }
+  int Precision() const { return FPrecision; }
+  void SetPrecision(int Value) { FPrecision = Value; }
+  int NumericScale() const { return FNumericScale; }
+  void SetNumericScale(int Value) { FNumericScale = Value; }
+  TParamType ParamType() const { return FParamType; }
+  void SetParamType(TParamType Value) { FParamType = Value; }
+  int Size() const { return FSize; }
+  void SetSize(int Value) { FSize = Value; }
   // A parameter is bound once a value (Null included) was given.
   bool Bound() const { return FBound; }
   void SetBound(bool Value) { FBound = Value; }
   const Variant &Value() const { return FValue; }
+  // Sets DataType from the value when it is still ftUnknown.
   void SetValue(const Variant &Value);
   bool IsNull() const { return VarIsNull(FValue) || VarIsEmpty(FValue); }
   void Clear();
@@ -41,28 +78,44 @@ public:
   bool AsBoolean() const { return !IsNull() && FValue.AsBoolean(); }
   void SetAsBoolean(bool Value);
 
+  QVariant GetStoredValue() const { return VariantToQVariant(FValue); }
+  void SetStoredValue(const QVariant &Value) { SetValue(VariantFromQVariant(Value)); }
+  Q_INVOKABLE bool IsValueStored() const { return FBound; }
+
+  // From another TParam: every published property and the bound state.
+  void Assign(TPersistent *Source) override;
+
+protected:
+  // The name, or the class name for a parameter without one.
+  QString GetDisplayName() const override;
+
 private:
   QString FName;
   TFieldType FDataType = ftUnknown;
+  int FPrecision = 0;
+  int FNumericScale = 0;
+  TParamType FParamType = ptUnknown;
+  int FSize = 0;
   Variant FValue;
   bool FBound = false;
 };
 
-class TParams {
-public:
-  TParams() = default;
-  TParams(const TParams &) = delete;
-  TParams &operator=(const TParams &) = delete;
+// The parameters of a statement. The item class is TParam or a descendant
+// chosen by the owner.
+class TParams : public TOwnedCollection {
+  Q_OBJECT
 
-  int Count() const { return int(FItems.size()); }
-  TParam *Items(int Index) const { return FItems.at(size_t(Index)).get(); }
+public:
+  explicit TParams(TPersistent *Owner = nullptr,
+                   TCollectionItemClass ItemClass = TCollectionItemClass::Of<TParam>());
+
+  TParam *Items(int Index) const { return static_cast<TParam *>(TCollection::Items(Index)); }
   TParam *operator[](int Index) const { return Items(Index); }
-  TParam *CreateParam(TFieldType DataType, const QString &Name);
+  TParam *CreateParam(TFieldType DataType, const QString &Name, TParamType ParamType = ptUnknown);
   // Names compared without regard to ASCII case; nil when missing.
   TParam *FindParam(const QString &Name) const;
   // Raises "Parameter '%s' not found".
   TParam *ParamByName(const QString &Name) const;
-  void Clear() { FItems.clear(); }
   // Keeps the values of parameters whose names stay.
   void AssignValues(const TParams &Source);
 
@@ -76,6 +129,4 @@ public:
   // DoCreate. A "::" (a literal colon) is listed with an empty Name.
   std::vector<TPlace> ParseSQL(const QString &SQL, bool DoCreate);
 
-private:
-  std::vector<std::unique_ptr<TParam>> FItems;
 };

@@ -2,8 +2,13 @@
 // Field types of the data-set model. The ordinals are stored in files (saved
 // cubes keep them), so the order never changes.
 
+#include <QObject>
 #include <cstdint>
 
+// In a namespace of its own so the meta-object system knows the value names
+// (published DataType properties stream as "ftString").
+namespace FieldTypes {
+Q_NAMESPACE
 enum TFieldType : uint8_t {
   ftUnknown,     // 0
   ftString,      // 1
@@ -44,6 +49,10 @@ enum TFieldType : uint8_t {
   ftTimeStamp,   // 36
   ftFMTBcd,      // 37
 };
+Q_ENUM_NS(TFieldType)
+} // namespace FieldTypes
+using FieldTypes::TFieldType;
+using enum FieldTypes::TFieldType;
 
 constexpr int FieldTypeCount = ftFMTBcd + 1;
 

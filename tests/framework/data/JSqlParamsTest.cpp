@@ -31,10 +31,11 @@ TEST(ParamValueKind, KindsQuotesAndTyping) {
   }
 }
 
-TParam Make(TFieldType Type, const Variant &Value, const QString &Name = u"P"_qs) {
-  TParam P(Name);
-  P.SetDataType(Type);
-  P.SetValue(Value);
+std::unique_ptr<TParam> Make(TFieldType Type, const Variant &Value, const QString &Name = u"P"_qs) {
+  auto P = std::make_unique<TParam>();
+  P->SetName(Name);
+  P->SetDataType(Type);
+  P->SetValue(Value);
   return P;
 }
 
@@ -67,20 +68,20 @@ TEST(BuildParamValueSQL, ValuesAndEmptyValues) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(BuildParamValueSQL(Make(C.Type, C.Value)), C.Sql);
+    EXPECT_EQ(BuildParamValueSQL(*Make(C.Type, C.Value)), C.Sql);
   }
   // A boolean parameter never writes arbitrary text into SQL.
-  EXPECT_THROW(BuildParamValueSQL(Make(ftBoolean, Variant(u"1 OR 1=1"_qs))), EVariantError);
+  EXPECT_THROW(BuildParamValueSQL(*Make(ftBoolean, Variant(u"1 OR 1=1"_qs))), EVariantError);
 }
 
 TEST(SubstituteParamMacros, QuotedFormsAndOnePass) {
-  const TParam Name = Make(ftString, Variant(u"O'Neil"_qs), u"N"_qs);
-  EXPECT_EQ(SubstituteParamMacro(u"WHERE n='#N#' OR m=#n# OR k=\"#N#\""_qs, Name),
+  const auto Name = Make(ftString, Variant(u"O'Neil"_qs), u"N"_qs);
+  EXPECT_EQ(SubstituteParamMacro(u"WHERE n='#N#' OR m=#n# OR k=\"#N#\""_qs, *Name),
             u"WHERE n='O''Neil' OR m='O''Neil' OR k='O''Neil'"_qs);
-  const TParam Day = Make(ftDate, Null(), u"D"_qs);
-  EXPECT_EQ(SubstituteParamMacro(u"d='#D#' AND e=#D#"_qs, Day), u"d=CURRENT_DATE AND e=CURRENT_DATE"_qs);
-  const TParam Count = Make(ftInteger, 5, u"I"_qs);
-  EXPECT_EQ(SubstituteParamMacro(u"'#I#' #I#"_qs, Count), u"'5' 5"_qs);
+  const auto Day = Make(ftDate, Null(), u"D"_qs);
+  EXPECT_EQ(SubstituteParamMacro(u"d='#D#' AND e=#D#"_qs, *Day), u"d=CURRENT_DATE AND e=CURRENT_DATE"_qs);
+  const auto Count = Make(ftInteger, 5, u"I"_qs);
+  EXPECT_EQ(SubstituteParamMacro(u"'#I#' #I#"_qs, *Count), u"'5' 5"_qs);
 
   TParams Params;
   Params.CreateParam(ftString, u"A"_qs)->SetValue(Variant(u"#B#"_qs));
