@@ -96,11 +96,17 @@ void TxhMemoDataSet::Reallocate(int64_t OldCapacity) {
       Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
     }
   }
+  // The index grows first, so a failure leaves the old block in place.
+  try {
+    FIndex.reserve(size_t(FCapacity));
+  } catch (const std::bad_alloc &) {
+    FCapacity = int(FIndexCapacity);
+    Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
+  }
   // Only the records in use are copied: the block may shrink to the record count.
   if (FData && !FIndex.empty())
     memcpy(Block.get(), FData.get(), size_t(FIndex.size()) * size_t(FRecordDataSize));
   FData = std::move(Block);
-  FIndex.reserve(size_t(FCapacity));
   FIndexCapacity = FCapacity;
 }
 
@@ -551,7 +557,11 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
   const bool DataField = !Field->IsCalcArea();
   if (DataField && (S == dsCalcFields || S == dsFilter))
     Error(QString::fromLatin1(DBText::NotEditing));
-  if (Field->ReadOnly() && S != dsSetKey)
+  // Computed values are written while they are computed, read-only or not:
+  // a read-only lookup or calculated field must not make every fetch fail.
+  const bool Computing = (S == dsCalcFields && !DataField) ||
+                         (S == dsInternalCalc && Field->FieldKind() == fkInternalCalc);
+  if (Field->ReadOnly() && S != dsSetKey && !Computing)
     Error(QString::fromLatin1(DBText::FieldReadOnly).arg(Field->DisplayName()));
   Field->Validate(Buffer);
   if (Field->FieldKind() != fkInternalCalc) {

@@ -232,6 +232,8 @@ void TDataSet::BindFields(bool Binding) {
       continue;
     }
     if (F->IsCalcArea()) {
+      if (F->FieldKind() == fkLookup)
+        F->CheckLookupInfo();
       F->Bind(-CalcNo++, FCalcFieldsSize);
       FCalcFieldsSize += F->DataSize() + 1;
       continue;
@@ -352,8 +354,14 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
     auto *Field = reinterpret_cast<TField *>(Info);
     if (Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc)
       FModified = true;
-    if (FState != dsSetKey && FAutoCalcFields && FCalcFieldsSize > 0 && ActiveBuffer())
-      CalculateFields(ActiveBuffer());
+    // Values computed from the record follow a change of its data; the
+    // computed values' own changes start no new round.
+    if (FState != dsSetKey && FState != dsInternalCalc && ActiveBuffer()) {
+      if (Field->FieldKind() == fkData && FInternalCalcFields)
+        RefreshInternalCalcFields(ActiveBuffer());
+      if (FAutoCalcFields && FCalcFieldsSize > 0)
+        CalculateFields(ActiveBuffer());
+    }
     Field->Change();
   }
   if (FDisableCount > 0) {

@@ -213,7 +213,13 @@ protected:
   virtual void BindFields(bool Binding);
   virtual void InitFieldDefs();
   virtual void InitFieldDefsFromFields();
+  // Computes the lookup fields, then OnCalcFields, for Buffer (state dsCalcFields).
   virtual void CalculateFields(TRecordBuffer Buffer);
+  // Runs OnCalcFields in the state dsInternalCalc for Buffer, where the handler
+  // gives the internally calculated fields (fkInternalCalc) their values. A data
+  // field's change calls it; data sets that keep such values with the record
+  // call it before they store the record.
+  virtual void RefreshInternalCalcFields(TRecordBuffer Buffer);
 
   // Helpers for descendants.
   void CheckActive() const;
@@ -295,6 +301,7 @@ private:
   bool FInternalCalcFields = false;
   bool FDestroying = false;
   bool FStreamedActive = false;
+  int FCalculating = 0; // nesting of CalculateFields
   TFilterRecordEvent FOnFilterRecord;
 
   // The buffer window: FBuffers holds FBufferCount buffers and one spare.

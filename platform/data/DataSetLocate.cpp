@@ -157,15 +157,45 @@ void TDataSet::CalculateFields(TRecordBuffer Buffer) {
   TRecordBuffer OldCalc = FCalcBuffer;
   FCalcBuffer = Buffer;
   const TDataSetState Old = SetTempState(dsCalcFields);
+  ++FCalculating;
   try {
     ClearCalcFields(Buffer);
+    CalculateLookupFields();
     if (OnCalcFields)
       OnCalcFields(this);
   } catch (...) {
+    --FCalculating;
     RestoreState(Old);
     FCalcBuffer = OldCalc;
     throw;
   }
+  --FCalculating;
+  RestoreState(Old);
+  FCalcBuffer = OldCalc;
+}
+
+void TDataSet::CalculateLookupFields() {
+  for (TField *F : FFields.FList)
+    if (F->FieldKind() == fkLookup)
+      F->CalcLookupValue();
+}
+
+void TDataSet::RefreshInternalCalcFields(TRecordBuffer Buffer) {
+  if (!OnCalcFields || !Buffer)
+    return;
+  TRecordBuffer OldCalc = FCalcBuffer;
+  FCalcBuffer = Buffer;
+  const TDataSetState Old = SetTempState(dsInternalCalc);
+  ++FCalculating;
+  try {
+    OnCalcFields(this);
+  } catch (...) {
+    --FCalculating;
+    RestoreState(Old);
+    FCalcBuffer = OldCalc;
+    throw;
+  }
+  --FCalculating;
   RestoreState(Old);
   FCalcBuffer = OldCalc;
 }

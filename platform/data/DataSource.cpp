@@ -179,9 +179,15 @@ void TDataLink::UpdateRange() {
   TDataSet *DS = DataSet();
   if (!DS)
     return;
+  // The window keeps the active record inside it and starts no earlier than
+  // needed. Plain values: std::clamp and std::max hand back references.
   const int Active = DS->FActiveRecord;
-  const int Lo = std::max(0, Active - FBufferCount + 1);
-  FFirstRecord = std::clamp(FFirstRecord, Lo, std::max(Lo, Active));
+  const int Lo = Active - FBufferCount + 1 > 0 ? Active - FBufferCount + 1 : 0;
+  const int Hi = Active > Lo ? Active : Lo;
+  if (FFirstRecord < Lo)
+    FFirstRecord = Lo;
+  else if (FFirstRecord > Hi)
+    FFirstRecord = Hi;
 }
 
 int TDataLink::ActiveRecord() const {
@@ -214,7 +220,8 @@ int TDataLink::RecordCount() const {
   TDataSet *DS = DataSet();
   if (!FActive || !DS)
     return 0;
-  return std::clamp(DS->FBufferRecords - FFirstRecord, 0, FBufferCount);
+  const int Shown = DS->FBufferRecords - FFirstRecord;
+  return Shown < 0 ? 0 : (Shown > FBufferCount ? FBufferCount : Shown);
 }
 
 bool TDataLink::Edit() {

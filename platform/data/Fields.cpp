@@ -58,6 +58,71 @@ void TField::SetSize(int Value) {
   FSize = Value;
 }
 
+// ---------------------------------------------------------------------------
+// Lookup fields
+
+void TField::SetLookupDataSet(TDataSet *Value) {
+  if (Value == FLookupDataSet)
+    return;
+  CheckInactive();
+  if (FLookupDataSet)
+    FLookupDataSet->RemoveFreeNotification(this);
+  FLookupDataSet = Value;
+  if (FLookupDataSet)
+    FLookupDataSet->FreeNotification(this);
+}
+
+void TField::SetKeyFields(const QString &Value) {
+  CheckInactive();
+  FKeyFields = Value;
+}
+
+void TField::SetLookupKeyFields(const QString &Value) {
+  CheckInactive();
+  FLookupKeyFields = Value;
+}
+
+void TField::SetLookupResultField(const QString &Value) {
+  CheckInactive();
+  FLookupResultField = Value;
+}
+
+void TField::Notification(TComponent *AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FLookupDataSet)
+    FLookupDataSet = nullptr;
+}
+
+void TField::CheckLookupInfo() const {
+  const QStringList Keys = SplitFieldNames(FKeyFields);
+  if (!FLookupDataSet || Keys.isEmpty() || FLookupResultField.trimmed().isEmpty() ||
+      SplitFieldNames(FLookupKeyFields).size() != Keys.size())
+    DatabaseError(QString::fromLatin1(DBText::LookupInfoIncomplete).arg(DisplayName()), FDataSet);
+  if (FLookupDataSet == FDataSet)
+    DatabaseError(QString::fromLatin1(DBText::CircularLookup).arg(DisplayName()), FDataSet);
+  FDataSet->GetFieldList(FKeyFields); // every key field must exist
+}
+
+void TField::CalcLookupValue() {
+  TDataSet *Source = FLookupDataSet;
+  // A data set that is itself calculating (a lookup chain that comes back to
+  // it) cannot move its cursor now: the value stays NULL.
+  if (!Source || !Source->Active() || Source->FCalculating > 0)
+    return;
+  const std::vector<TField *> Keys = FDataSet->GetFieldList(FKeyFields);
+  std::vector<Variant> Values;
+  Values.reserve(Keys.size());
+  for (const TField *K : Keys) {
+    if (K->IsNull())
+      return; // a NULL key matches nothing, not the records whose key is NULL
+    Values.push_back(K->AsVariant());
+  }
+  const Variant Result = Source->Lookup(FLookupKeyFields, Values.size() == 1 ? Values[0] : VarArrayOf(Values),
+                                        FLookupResultField);
+  if (!VarIsNull(Result) && !VarIsEmpty(Result))
+    SetAsVariant(Result);
+}
+
 int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : -1; }
 
 void TField::SetIndex(int Value) {

@@ -47,6 +47,11 @@ class TField : public TComponent {
   Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
   Q_PROPERTY(bool Required READ Required WRITE SetRequired)
   Q_PROPERTY(int Size READ Size WRITE SetSize)
+  Q_PROPERTY(TDataSet *LookupDataSet READ LookupDataSet WRITE SetLookupDataSet)
+  Q_PROPERTY(QString KeyFields READ KeyFields WRITE SetKeyFields)
+  Q_PROPERTY(QString LookupKeyFields READ LookupKeyFields WRITE SetLookupKeyFields)
+  Q_PROPERTY(QString LookupResultField READ LookupResultField WRITE SetLookupResultField)
+  Q_MOC_INCLUDE("platform/data/DataSet.h")
   Q_CLASSINFO("default:Visible", "true")
   Q_CLASSINFO("default:ReadOnly", "false")
   Q_CLASSINFO("default:Required", "false")
@@ -82,6 +87,21 @@ public:
   bool IsCalcArea() const { return FFieldKind != fkData && FFieldKind != fkInternalCalc; }
   virtual bool IsBlob() const { return false; }
   bool CanModify() const;
+
+  // Lookup fields (fkLookup): the value is LookupResultField of the record of
+  // LookupDataSet whose LookupKeyFields equal this data set's KeyFields (both
+  // ";"-lists of the same length). Computed whenever a record is fetched,
+  // before OnCalcFields; NULL when a key is NULL, nothing matches, or the
+  // lookup data set is missing or closed. The settings change only while the
+  // field's data set is closed; a destroyed lookup data set is forgotten.
+  TDataSet *LookupDataSet() const { return FLookupDataSet; }
+  void SetLookupDataSet(TDataSet *Value);
+  const QString &KeyFields() const { return FKeyFields; }
+  void SetKeyFields(const QString &Value);
+  const QString &LookupKeyFields() const { return FLookupKeyFields; }
+  void SetLookupKeyFields(const QString &Value);
+  const QString &LookupResultField() const { return FLookupResultField; }
+  void SetLookupResultField(const QString &Value);
 
   // Presentation.
   QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
@@ -171,6 +191,7 @@ protected:
   virtual int DefaultDisplayWidth() const { return 10; }
 
   void SetDataType(TFieldType Type) { FDataType = Type; }
+  void Notification(TComponent *AComponent, TOperation Operation) override;
   [[noreturn]] void AccessError(const char *TypeName) const;
   [[noreturn]] void RangeError(double Value, double Min, double Max) const;
   void CheckInactive() const;
@@ -179,7 +200,16 @@ protected:
 
 private:
   friend class TDataSet;
+  // Checks the lookup settings when the data set opens.
+  void CheckLookupInfo() const;
+  // Looks the value up for the record in the calculation buffer.
+  void CalcLookupValue();
+
   TDataSet *FDataSet = nullptr;
+  TDataSet *FLookupDataSet = nullptr;
+  QString FKeyFields;
+  QString FLookupKeyFields;
+  QString FLookupResultField;
   QString FFieldName;
   QString FDisplayLabel;
   TFieldKind FFieldKind = fkData;

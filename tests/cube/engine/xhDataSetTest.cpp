@@ -12,13 +12,16 @@ extern "C" const char *__asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-TxhMemoDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table) {
+TxhMemoDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table,
+                             const std::function<void(TDataSet *)> &Prepare = {}) {
   auto *D = new TxhMemoDataSet(Owner);
   D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
   D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
   D->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
   D->FieldDefs().Add(QStringLiteral("BORN"), ftDate);
   D->SetIncCapacity(1);
+  if (Prepare)
+    Prepare(D);
   D->Open();
   if (Table == TConformanceTable::Standard) {
     const Variant Null = Variant::Null();
@@ -35,7 +38,10 @@ TxhMemoDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table) {
 TConformanceSubject MemorySubject() {
   TConformanceSubject S;
   S.Name = "TxhMemoDataSet";
-  S.Open = MakeStandard;
+  S.Open = [](TComponent *Owner, TConformanceTable Table) -> TDataSet * { return MakeStandard(Owner, Table); };
+  S.OpenPrepared = [](TComponent *Owner, const std::function<void(TDataSet *)> &Prepare) -> TDataSet * {
+    return MakeStandard(Owner, TConformanceTable::Standard, Prepare);
+  };
   S.Editable = true;
   S.EmptyStringIsNull = true;
   S.FilteredRecordCount = 5; // the filter is ignored
@@ -437,4 +443,116 @@ TEST_F(xhDataSetTest, CapacityPropertiesArePublishedWithTheirDefaults) {
   EXPECT_EQ(D.IncCapacity(), 5);
   EXPECT_TRUE(IsStoredProperty(&D, Capacity));
   EXPECT_TRUE(D.property("AutoCalcFields").toBool());
+}
+
+TEST_F(xhDataSetTest, CapacitySetBeforeOpeningHolds) {
+  TxhMemoDataSet *D = Make(0, 0);
+  D->setProperty("Capacity", 3); // as a stored form sets it, before Active
+  int Grown = 0;
+  D->OnIncCapacity = [&](TObject *) { ++Grown; };
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round); // closing forgets the records, not the capacity
+    D->Open();
+    EXPECT_EQ(D->Capacity(), 3);
+    for (int I = 1; I <= 3; ++I)
+      Add(D, I);
+    EXPECT_EQ(ErrorText([&] { Add(D, 4); }), QStringLiteral("Cannot append records"));
+    EXPECT_EQ(D->RecordCount(), 3);
+    D->Close();
+  }
+  EXPECT_EQ(Grown, 0);
+}
+
+namespace {
+
+// A data set with persistent ID and NAME fields; Extra adds more before opening.
+TxhMemoDataSet *MakeWithFields(TComponent *Owner, const QString &Name, const std::function<void(TDataSet *)> &Extra = {}) {
+  auto *D = new TxhMemoDataSet(Owner);
+  D->SetName(Name);
+  D->SetIncCapacity(1);
+  auto *Key = new TIntegerField(Owner);
+  Key->SetFieldName(QStringLiteral("ID"));
+  Key->SetDataSet(D);
+  auto *Text = new TStringField(Owner);
+  Text->SetFieldName(QStringLiteral("NAME"));
+  Text->SetSize(20);
+  Text->SetDataSet(D);
+  if (Extra)
+    Extra(D);
+  D->Open();
+  return D;
+}
+
+TField *AddComputed(TDataSet *D, TField *F, const QString &Name, TFieldKind Kind) {
+  F->SetFieldName(Name);
+  F->SetFieldKind(Kind);
+  F->SetDataSet(D);
+  return F;
+}
+
+TField *AddLookup(TDataSet *D, TComponent *Owner, const QString &Name, TDataSet *Source) {
+  auto *F = new TStringField(Owner);
+  F->SetSize(20);
+  F->SetLookupDataSet(Source);
+  F->SetKeyFields(QStringLiteral("ID"));
+  F->SetLookupKeyFields(QStringLiteral("ID"));
+  F->SetLookupResultField(QStringLiteral("NAME"));
+  return AddComputed(D, F, Name, fkLookup);
+}
+
+} // namespace
+
+TEST_F(xhDataSetTest, ReadOnlyComputedFieldsAreStillComputed) {
+  TxhMemoDataSet *Names = MakeWithFields(&FOwner, QStringLiteral("Names"));
+  Names->AppendRecord({7, Variant(u"siedem")});
+  TxhMemoDataSet *D = MakeWithFields(&FOwner, QStringLiteral("Main"), [&](TDataSet *D) {
+    AddComputed(D, new TIntegerField(&FOwner), QStringLiteral("DOUBLED"), fkCalculated)->SetReadOnly(true);
+    AddLookup(D, &FOwner, QStringLiteral("SHOWN"), Names)->SetReadOnly(true);
+    D->OnCalcFields = [](TDataSet *D) {
+      D->FieldByName(QStringLiteral("DOUBLED"))->SetAsInteger(2 * D->FieldByName(QStringLiteral("ID"))->AsInteger());
+    };
+  });
+  D->AppendRecord({7, Variant(u"x")});
+  EXPECT_EQ(D->FieldByName(QStringLiteral("DOUBLED"))->AsInteger(), 14);
+  EXPECT_EQ(D->FieldByName(QStringLiteral("SHOWN"))->AsString(), QStringLiteral("siedem"));
+  // Outside the calculation they stay read-only.
+  D->Edit();
+  EXPECT_EQ(ErrorText([&] { D->FieldByName(QStringLiteral("DOUBLED"))->SetAsInteger(1); }),
+            QStringLiteral("Main: Field 'DOUBLED' cannot be modified"));
+  D->Cancel();
+}
+
+TEST_F(xhDataSetTest, LookupsThatComeBackToTheirDataSetStayNull) {
+  TxhMemoDataSet *B = nullptr;
+  TField *AName = nullptr;
+  TxhMemoDataSet *A = MakeWithFields(&FOwner, QStringLiteral("A"), [&](TDataSet *A) {
+    B = MakeWithFields(&FOwner, QStringLiteral("B"), [&](TDataSet *B) { AName = AddLookup(B, &FOwner, QStringLiteral("A_NAME"), A); });
+    B->AppendRecord({1, Variant(u"b1")});
+    AddLookup(A, &FOwner, QStringLiteral("B_NAME"), B);
+  });
+  A->AppendRecord({1, Variant(u"a1")});
+  B->First();
+  A->First();
+  // A's own value is found; inside that search B's lookup into A (busy) is NULL.
+  EXPECT_EQ(A->FieldByName(QStringLiteral("B_NAME"))->AsString(), QStringLiteral("b1"));
+  EXPECT_EQ(AName->AsString(), QStringLiteral("a1")); // B's buffer fetched by B->First above: A was open then
+  EXPECT_EQ(B->Lookup(QStringLiteral("ID"), 1, QStringLiteral("A_NAME")).AsString(), QStringLiteral("a1"));
+}
+
+TEST_F(xhDataSetTest, DataChangesRunTheInternalCalculation) {
+  std::vector<TDataSetState> States;
+  TxhMemoDataSet *D = MakeWithFields(&FOwner, QStringLiteral("Main"), [&](TDataSet *D) {
+    AddComputed(D, new TIntegerField(&FOwner), QStringLiteral("INNER"), fkInternalCalc)->SetReadOnly(true);
+    D->OnCalcFields = [&](TDataSet *D) {
+      States.push_back(D->State());
+      if (D->State() == dsInternalCalc)
+        D->FieldByName(QStringLiteral("INNER"))->SetAsInteger(D->FieldByName(QStringLiteral("ID"))->AsInteger());
+    };
+  });
+  D->Append();
+  States.clear();
+  D->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+  EXPECT_EQ(States, std::vector<TDataSetState>{dsInternalCalc}); // one round; INNER's own change starts none
+  D->Post();
+  EXPECT_EQ(D->RecordCount(), 1);
 }

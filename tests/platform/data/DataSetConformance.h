@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct TConformanceSubject {
   // Closing and opening again brings the same records back (the in-memory
   // data set forgets its records when closed).
   bool ReopenKeepsRecords = true;
+  // Opens the standard table as Open does, running Prepare on the data set
+  // just before it opens (its field definitions known), so a test can add
+  // persistent fields. Subjects without it skip the tests that need it.
+  std::function<TDataSet *(TComponent *Owner, const std::function<void(TDataSet *)> &Prepare)> OpenPrepared;
 };
 
 inline void PrintTo(const TConformanceSubject &S, std::ostream *Os) { *Os << S.Name; }
@@ -285,6 +290,156 @@ TEST_P(DataSetConformance, LookupReadsWithoutMoving) {
   EXPECT_EQ(Pair[1].AsDouble(), 10.5);
   EXPECT_TRUE(VarIsNull(D->Lookup(QStringLiteral("ID"), 42, QStringLiteral("NAME"))));
   EXPECT_EQ(Id(D), 2);
+}
+
+// Persistent fields for the definitions, then a string lookup field per entry.
+struct TLookupSetting {
+  const char16_t *Name, *KeyFields, *LookupKeyFields, *ResultField;
+};
+inline void AddLookupFields(TDataSet *D, TComponent *Owner, TDataSet *Source,
+                            std::initializer_list<TLookupSetting> Settings) {
+  for (int I = 0; I < D->FieldDefs().Count(); ++I)
+    D->FieldDefs()[I]->CreateField(Owner);
+  for (const TLookupSetting &S : Settings) {
+    auto *F = new TStringField(Owner);
+    F->SetFieldName(QString::fromUtf16(S.Name));
+    F->SetSize(20);
+    F->SetFieldKind(fkLookup);
+    F->SetLookupDataSet(Source);
+    F->SetKeyFields(QString::fromUtf16(S.KeyFields));
+    F->SetLookupKeyFields(QString::fromUtf16(S.LookupKeyFields));
+    F->SetLookupResultField(QString::fromUtf16(S.ResultField));
+    F->SetDataSet(D);
+  }
+}
+
+TEST_P(DataSetConformance, LookupFieldsReadTheLookupDataSet) {
+  if (!GetParam().OpenPrepared)
+    GTEST_SKIP() << "no persistent fields for this subject";
+  TDataSet *Source = OpenTable();
+  // What OnCalcFields sees of the lookup field, per ID: the value is ready by then.
+  std::map<int, QString> SeenInCalc;
+  TDataSet *D = GetParam().OpenPrepared(&FOwner, [&](TDataSet *D) {
+    AddLookupFields(D, &FOwner, Source,
+                    {{u"BY_AMOUNT", u"AMOUNT", u"AMOUNT", u"NAME"},
+                     {u"BY_PAIR", u"ID;BORN", u"ID;BORN", u"NAME"},
+                     {u"BORN_OF", u"ID", u"ID", u"BORN"}});
+    D->OnCalcFields = [&](TDataSet *D) {
+      SeenInCalc[Id(D)] = D->FieldByName(QStringLiteral("BY_AMOUNT"))->AsString();
+    };
+  });
+  TField *ByAmount = D->FieldByName(QStringLiteral("BY_AMOUNT"));
+  TField *ByPair = D->FieldByName(QStringLiteral("BY_PAIR"));
+  TField *BornOf = D->FieldByName(QStringLiteral("BORN_OF"));
+  EXPECT_EQ(ByAmount->FieldNo(), 0);
+  EXPECT_LE(BornOf->FieldNo(), 0);
+  struct TRow {
+    int Id;
+    bool AmountNull, PairNull;
+    const char16_t *Name;
+  };
+  // Record 2's AMOUNT and record 3's BORN are NULL: a NULL key finds nothing,
+  // not the record whose key is NULL too.
+  const TRow Rows[] = {{1, false, false, u"Smith"},    {2, true, false, u"Smithson"}, {3, false, true, u"ąęłńóśźż"},
+                       {4, false, false, u""},         {5, false, false, u"ZAŻÓŁĆ"}};
+  auto Check = [&](bool SourceUsable, int HiddenId) {
+    SeenInCalc.clear();
+    D->First(); // buffers fetched before the change keep their values
+    for (const TRow &R : Rows) {
+      SCOPED_TRACE(R.Id);
+      ASSERT_TRUE(D->Locate(QStringLiteral("ID"), R.Id, {}));
+      const bool Found = SourceUsable && R.Id != HiddenId;
+      if (R.Name[0] != 0) {
+        EXPECT_EQ(ByAmount->IsNull(), !Found || R.AmountNull);
+      }
+      EXPECT_EQ(ByAmount->AsString(), Found && !R.AmountNull ? QString::fromUtf16(R.Name) : QString());
+      EXPECT_EQ(ByPair->AsString(), Found && !R.PairNull ? QString::fromUtf16(R.Name) : QString());
+      EXPECT_EQ(BornOf->AsString(), Found ? D->FieldByName(QStringLiteral("BORN"))->AsString() : QString());
+      EXPECT_EQ(SeenInCalc[R.Id], ByAmount->AsString());
+    }
+  };
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  {
+    SCOPED_TRACE("source open");
+    Source->SetRecNo(4);
+    Check(true, 0);
+    EXPECT_EQ(Source->RecNo(), 4); // lookups leave the source's cursor alone
+  }
+  {
+    SCOPED_TRACE("source filtered");
+    Source->SetOnFilterRecord([](TDataSet *S, bool &Accept) { Accept = Id(S) != 5; });
+    Source->SetFiltered(true);
+    Check(true, 5);
+    Source->SetFiltered(false);
+  }
+  if (GetParam().Editable) {
+    SCOPED_TRACE("key edited");
+    ASSERT_TRUE(D->Locate(QStringLiteral("ID"), 1, {}));
+    D->Edit();
+    D->FieldByName(QStringLiteral("AMOUNT"))->SetAsFloat(-3);
+    EXPECT_EQ(ByAmount->AsString(), QStringLiteral("ąęłńóśźż"));
+    D->FieldByName(QStringLiteral("AMOUNT"))->Clear();
+    EXPECT_TRUE(ByAmount->IsNull());
+    D->Cancel();
+    EXPECT_EQ(ByAmount->AsString(), QStringLiteral("Smith"));
+  }
+  EXPECT_THROW(ByAmount->SetLookupDataSet(nullptr), EDatabaseError); // only while closed
+  {
+    SCOPED_TRACE("source closed");
+    Source->Close();
+    Check(false, 0);
+  }
+  {
+    SCOPED_TRACE("source destroyed");
+    Source->Open();
+    Source->Free();
+    EXPECT_EQ(ByAmount->LookupDataSet(), nullptr);
+    EXPECT_EQ(BornOf->LookupDataSet(), nullptr);
+    Check(false, 0);
+  }
+}
+
+TEST_P(DataSetConformance, LookupSettingsAreCheckedAtOpen) {
+  if (!GetParam().OpenPrepared)
+    GTEST_SKIP() << "no persistent fields for this subject";
+  TDataSet *Source = OpenTable();
+  struct TCase {
+    TLookupSetting Setting;
+    bool NoSource;
+    const char16_t *Error;
+  };
+  const QString Incomplete = QStringLiteral(
+      "Lookup field 'L' needs a lookup dataset, key fields, lookup key fields of the same count and a result field");
+  const TCase Cases[] = {
+      {{u"L", u"ID", u"ID", u"NAME"}, true, u"incomplete"},
+      {{u"L", u"", u"", u"NAME"}, false, u"incomplete"},
+      {{u"L", u"ID", u"ID", u""}, false, u"incomplete"},
+      {{u"L", u"ID;BORN", u"ID", u"NAME"}, false, u"incomplete"},
+      {{u"L", u"NOPE", u"ID", u"NAME"}, false, u"Field 'NOPE' not found"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(QString::fromUtf16(C.Error).toStdString() + " " + QString::fromUtf16(C.Setting.KeyFields).toStdString());
+    TComponent Local;
+    QString Message;
+    try {
+      GetParam().OpenPrepared(&Local, [&](TDataSet *D) {
+        AddLookupFields(D, &Local, C.NoSource ? nullptr : Source, {C.Setting});
+      });
+    } catch (const EDatabaseError &E) {
+      Message = E.Message();
+    }
+    const QString Expected = QString::fromUtf16(C.Error) == u"incomplete" ? Incomplete : QString::fromUtf16(C.Error);
+    EXPECT_TRUE(Message.endsWith(Expected)) << Message.toStdString();
+  }
+  // A data set cannot look itself up.
+  TComponent Local;
+  QString Message;
+  try {
+    GetParam().OpenPrepared(&Local, [&](TDataSet *D) { AddLookupFields(D, &Local, D, {{u"L", u"ID", u"ID", u"NAME"}}); });
+  } catch (const EDatabaseError &E) {
+    Message = E.Message();
+  }
+  EXPECT_TRUE(Message.endsWith(QStringLiteral("Lookup field 'L' cannot look up its own dataset"))) << Message.toStdString();
 }
 
 TEST_P(DataSetConformance, FieldValuesAndNulls) {

@@ -6,7 +6,8 @@
 
 namespace {
 
-TDataSet *OpenStandard(TComponent *Owner, TConformanceTable Table) {
+TDataSet *OpenStandard(TComponent *Owner, TConformanceTable Table,
+                       const std::function<void(TDataSet *)> &Prepare = {}) {
   TMySQLConnection *C = TTestServer::Connect(Owner);
   static bool Created = false;
   if (!Created) {
@@ -21,6 +22,10 @@ TDataSet *OpenStandard(TComponent *Owner, TConformanceTable Table) {
   Q->SetConnection(C);
   Q->SetSQL(QStringLiteral("SELECT ID, NAME, AMOUNT, BORN FROM conformance WHERE ID > :Lowest ORDER BY ID"));
   Q->ParamByName(QStringLiteral("Lowest"))->SetAsInteger(Table == TConformanceTable::Empty ? 100 : 0);
+  if (Prepare) {
+    Q->FieldDefs().Update();
+    Prepare(Q);
+  }
   Q->Open();
   return Q;
 }
@@ -32,6 +37,11 @@ TConformanceSubject QuerySubject() {
     if (!TTestServer::Get().Configured())
       throw Exception(QStringLiteral("no test server"));
     return OpenStandard(Owner, Table);
+  };
+  S.OpenPrepared = [](TComponent *Owner, const std::function<void(TDataSet *)> &Prepare) -> TDataSet * {
+    if (!TTestServer::Get().Configured())
+      throw Exception(QStringLiteral("no test server"));
+    return OpenStandard(Owner, TConformanceTable::Standard, Prepare);
   };
   S.Editable = false;
   S.EmptyStringIsNull = false;
