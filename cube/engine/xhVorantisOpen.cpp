@@ -36,14 +36,16 @@ inline uint64_t Mix64(uint64_t X) {
   return X;
 }
 
+// One cheap multiply-and-fold per 8 bytes, one full mix at the end.
 inline uint64_t HashBytes(std::string_view S) {
-  uint64_t H = 0x9E3779B97F4A7C15ULL ^ S.size();
+  uint64_t H = 0x9E3779B97F4A7C15ULL * (S.size() + 1);
   const char *P = S.data();
   size_t N = S.size();
   for (; N >= 8; P += 8, N -= 8) {
     uint64_t W;
     std::memcpy(&W, P, 8);
-    H = Mix64(H ^ W) + 0x9E3779B97F4A7C15ULL;
+    H = (H ^ W) * 0xbf58476d1ce4e5b9ULL;
+    H ^= H >> 31;
   }
   uint64_t W = 0;
   if (N)

@@ -1,5 +1,6 @@
 #include "cube/engine/xhBar.h"
 #include "cube/engine/xhCubeProgressDialog.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"
 
 #include "../xhVorantisTestUtil.h"
