@@ -2,9 +2,11 @@
 // and the binning of range-based dimensions.
 //
 // The fact pass reads every field through its native buffer (one call per
-// field and row) and finds members through hash maps keyed by the native
-// bytes; a text is decoded and compared case-insensitively only the first time
-// its bytes are met. Member order follows the program's one case-insensitive
+// field and row) and finds members by the native bytes of the key: first the
+// previous row's key, then a flat open-addressing table (numbers packed into
+// one 64-bit word, texts and composite tuples as bytes in one arena). A text
+// is decoded and compared case-insensitively only the first time its bytes
+// are met. Member order follows the program's one case-insensitive
 // comparison; equality under it is equality of the case-folded texts.
 
 #include "cube/engine/xhCubeBuilder_p.h"
@@ -25,11 +27,201 @@
 
 namespace {
 
-struct TSvHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view S) const { return std::hash<std::string_view>()(S); }
+inline uint64_t Mix64(uint64_t X) {
+  X ^= X >> 33;
+  X *= 0xff51afd7ed558ccdULL;
+  X ^= X >> 33;
+  X *= 0xc4ceb9fe1a85ec53ULL;
+  X ^= X >> 33;
+  return X;
+}
+
+// One cheap multiply-and-fold per 8 bytes, one full mix at the end.
+inline uint64_t HashBytes(std::string_view S) {
+  uint64_t H = 0x9E3779B97F4A7C15ULL * (S.size() + 1);
+  const char *P = S.data();
+  size_t N = S.size();
+  for (; N >= 8; P += 8, N -= 8) {
+    uint64_t W;
+    std::memcpy(&W, P, 8);
+    H = (H ^ W) * 0xbf58476d1ce4e5b9ULL;
+    H ^= H >> 31;
+  }
+  uint64_t W = 0;
+  if (N)
+    std::memcpy(&W, P, N);
+  return Mix64(H ^ W);
+}
+
+// Members by 64-bit keys, open addressing with linear probing.
+class TIntMemberMap {
+public:
+  bool Find(uint64_t Key, int32_t &Member) const {
+    if (FSlots.empty())
+      return false;
+    for (size_t I = Mix64(Key) & FMask;; I = (I + 1) & FMask) {
+      const TSlot &S = FSlots[I];
+      if (!S.Used)
+        return false;
+      if (S.Key == Key) {
+        Member = S.Member;
+        return true;
+      }
+    }
+  }
+  // Key must not be present yet.
+  void Insert(uint64_t Key, int32_t Member) {
+    if ((FCount + 1) * 2 > FSlots.size())
+      Grow();
+    Place({Key, Member, true});
+    ++FCount;
+  }
+
+private:
+  struct TSlot {
+    uint64_t Key = 0;
+    int32_t Member = 0;
+    bool Used = false;
+  };
+  void Place(const TSlot &New) {
+    size_t I = Mix64(New.Key) & FMask;
+    while (FSlots[I].Used)
+      I = (I + 1) & FMask;
+    FSlots[I] = New;
+  }
+  void Grow() {
+    std::vector<TSlot> Old(std::max<size_t>(16, FSlots.size() * 2));
+    Old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot &S : Old)
+      if (S.Used)
+        Place(S);
+  }
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
+  size_t FCount = 0;
 };
-using TRawMap = std::unordered_map<std::string, int32_t, TSvHash, std::equal_to<>>;
+
+// Members by byte strings kept in one arena, open addressing.
+class TBytesMemberMap {
+public:
+  bool Find(std::string_view Key, int32_t &Member) const {
+    if (FSlots.empty())
+      return false;
+    const uint64_t H = HashBytes(Key);
+    for (size_t I = H & FMask;; I = (I + 1) & FMask) {
+      const TSlot &S = FSlots[I];
+      if (S.Length == Empty)
+        return false;
+      if (S.Hash == H && S.Length == Key.size() &&
+          (Key.empty() || std::memcmp(FArena.data() + S.Offset, Key.data(), Key.size()) == 0)) {
+        Member = S.Member;
+        return true;
+      }
+    }
+  }
+  // Key must not be present yet.
+  void Insert(std::string_view Key, int32_t Member) {
+    if ((FCount + 1) * 2 > FSlots.size())
+      Grow();
+    Place({HashBytes(Key), FArena.size(), uint32_t(Key.size()), Member});
+    FArena.append(Key);
+    ++FCount;
+  }
+
+private:
+  static constexpr uint32_t Empty = UINT32_MAX;
+  struct TSlot {
+    uint64_t Hash = 0;
+    size_t Offset = 0;
+    uint32_t Length = Empty;
+    int32_t Member = 0;
+  };
+  void Place(const TSlot &New) {
+    size_t I = New.Hash & FMask;
+    while (FSlots[I].Length != Empty)
+      I = (I + 1) & FMask;
+    FSlots[I] = New;
+  }
+  void Grow() {
+    std::vector<TSlot> Old(std::max<size_t>(16, FSlots.size() * 2));
+    Old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot &S : Old)
+      if (S.Length != Empty)
+        Place(S);
+  }
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
+  size_t FCount = 0;
+  std::string FArena;
+};
+
+// The member already found for a key's native bytes (also -1 for a rejected
+// key): the previous row's key first, then the tables. Keys of fixed-size
+// numeric fields (at most 8 bytes) are packed into one word.
+class TMemberCache {
+public:
+  void SetFixed(bool Value) { FFixed = Value; }
+
+  bool Find(std::string_view Raw, int32_t &Member) {
+    if (FFixed) {
+      const uint64_t Key = Pack(Raw);
+      if (FHasLast && Key == FLastKey) {
+        Member = FLastMember;
+        return true;
+      }
+      if (!FInts.Find(Key, Member))
+        return false;
+      Remember(Key, Member);
+      return true;
+    }
+    if (FHasLast && Raw == std::string_view(FLastBytes)) {
+      Member = FLastMember;
+      return true;
+    }
+    if (!FBytes.Find(Raw, Member))
+      return false;
+    Remember(Raw, Member);
+    return true;
+  }
+
+  void Insert(std::string_view Raw, int32_t Member) {
+    if (FFixed) {
+      const uint64_t Key = Pack(Raw);
+      FInts.Insert(Key, Member);
+      Remember(Key, Member);
+    } else {
+      FBytes.Insert(Raw, Member);
+      Remember(Raw, Member);
+    }
+  }
+
+private:
+  static uint64_t Pack(std::string_view Raw) {
+    uint64_t Key = 0;
+    std::memcpy(&Key, Raw.data(), std::min<size_t>(Raw.size(), 8));
+    return Key;
+  }
+  void Remember(uint64_t Key, int32_t Member) {
+    FHasLast = true;
+    FLastKey = Key;
+    FLastMember = Member;
+  }
+  void Remember(std::string_view Raw, int32_t Member) {
+    FHasLast = true;
+    FLastBytes.assign(Raw.data(), Raw.size());
+    FLastMember = Member;
+  }
+
+  bool FFixed = false;
+  bool FHasLast = false;
+  uint64_t FLastKey = 0;
+  std::string FLastBytes;
+  int32_t FLastMember = -1;
+  TIntMemberMap FInts;
+  TBytesMemberMap FBytes;
+};
 
 const QString NullStringKey = QStringLiteral(". ");
 constexpr int32_t NullIntKey = INT_MIN;
@@ -63,6 +255,10 @@ public:
   }
 
   TField *Field() const { return FField; }
+  // The native bytes of a value have one fixed size of at most 8 bytes.
+  bool FixedSize() const {
+    return FNative && FType != ftString && FType != ftFixedChar && FType != ftWideString;
+  }
 
   // False for NULL.
   bool Fetch() {
@@ -242,7 +438,7 @@ struct TCubeBuilder::TDimRead {
   TAvailableMembers Rule = byFactTable;
   std::unique_ptr<TValueReader> Key;
   // Members found by the native bytes of their key (any kind but ranges).
-  TRawMap RawCache;
+  TMemberCache RawCache;
   QHash<QString, int32_t> FoldedMap; // case-folded key text -> member
   std::unordered_map<int32_t, int32_t> IntMap;
   int32_t BaseCount = 0; // members before the pass (lookup dimensions)
@@ -603,6 +799,8 @@ void TCubeBuilder::PrepareDimension(TDimRead &R) {
     R.Kind = TDimRead::PlainInt;
     R.Key = std::make_unique<TValueReader>(DS->FieldByName(D.BaseFieldName));
   }
+  if (R.Kind != TDimRead::Composite && R.Key)
+    R.RawCache.SetFixed(R.Key->FixedSize());
 }
 
 // The row's member of the dimension, or -1 when the dimension rejects the row.
@@ -620,9 +818,8 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
     const bool HasValue = R.Key->Fetch();
     int32_t Member = -1;
     if (HasValue) {
-      auto It = R.RawCache.find(R.Key->Raw());
-      if (It != R.RawCache.end())
-        return It->second;
+      if (R.RawCache.Find(R.Key->Raw(), Member))
+        return Member;
     } else {
       switch (NullPolicy) {
       case dnIgnoreDimMember: return -1;
@@ -677,7 +874,7 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
     if (Member == -2)
       Member = -1;
     if (HasValue)
-      R.RawCache.emplace(std::string(R.Key->Raw()), Member);
+      R.RawCache.Insert(R.Key->Raw(), Member);
     return Member;
   }
 
@@ -691,9 +888,8 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
       R.Scratch.append(reinterpret_cast<const char *>(&Len), 4);
       R.Scratch.append(Raw);
     }
-    auto It = R.RawCache.find(std::string_view(R.Scratch));
-    if (It != R.RawCache.end())
-      return It->second;
+    if (int32_t Member; R.RawCache.Find(R.Scratch, Member))
+      return Member;
     int32_t Parent = -1;
     QString Prefix;
     for (size_t K = 0; K < R.Parts.size(); ++K) {
@@ -716,16 +912,15 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
       R.Tuples.insert(Tuple, Member);
       Parent = Member;
     }
-    R.RawCache.emplace(R.Scratch, Parent);
+    R.RawCache.Insert(R.Scratch, Parent);
     return Parent;
   }
 
   case TDimRead::PlainString: {
     const bool HasValue = R.Key->Fetch();
     if (HasValue) {
-      auto It = R.RawCache.find(R.Key->Raw());
-      if (It != R.RawCache.end())
-        return It->second;
+      if (int32_t Member; R.RawCache.Find(R.Key->Raw(), Member))
+        return Member;
     } else if (NullPolicy == dnIgnoreDimMember)
       return -1;
     else if (NullPolicy == dnException)
@@ -739,24 +934,32 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
       R.FoldedMap.insert(F, Member);
     }
     if (HasValue)
-      R.RawCache.emplace(std::string(R.Key->Raw()), Member);
+      R.RawCache.Insert(R.Key->Raw(), Member);
     return Member;
   }
 
   case TDimRead::PlainInt: {
     int32_t Key = 0;
-    if (R.Key->Fetch())
+    const bool HasValue = R.Key->Fetch();
+    if (HasValue) {
+      if (int32_t Member; R.RawCache.Find(R.Key->Raw(), Member))
+        return Member;
       Key = KeyInt32(*R.Key, D);
-    else if (NullPolicy == dnIgnoreDimMember)
+    } else if (NullPolicy == dnIgnoreDimMember)
       return -1;
     else if (NullPolicy == dnException)
       RaiseCubeError(CubeTexts::xhDimMemberIsNullError, {D.DisplayName});
+    int32_t Member;
     auto It = R.IntMap.find(Key);
     if (It != R.IntMap.end())
-      return It->second;
-    const int32_t Member = int32_t(R.IntKeys.size());
-    R.IntKeys.push_back(Key);
-    R.IntMap.emplace(Key, Member);
+      Member = It->second;
+    else {
+      Member = int32_t(R.IntKeys.size());
+      R.IntKeys.push_back(Key);
+      R.IntMap.emplace(Key, Member);
+    }
+    if (HasValue)
+      R.RawCache.Insert(R.Key->Raw(), Member);
     return Member;
   }
   }

@@ -57,7 +57,11 @@ protected:
     for (int I = 0; I < View.Items().Count(); ++I) {
       const TxhTreeNode *Node = View.Node(I);
       EXPECT_EQ(Node->StateIndex(), Node->CheckState + 1) << Node->Text().toStdString();
-      Result += (I ? " " : "") + Node->Text().toStdString() + "=" + Letter[Node->CheckState];
+      if (I)
+        Result += ' ';
+      Result += Node->Text().toStdString();
+      Result += '=';
+      Result += Letter[Node->CheckState];
     }
     return Result;
   }

@@ -1,0 +1,51 @@
+#include "cube/engine/xhCubeProgressDialog.h"
+
+#include "cube/engine/xhBar.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// The cube's view of the dialog.
+class TDialogProgress final : public ICubeProgress {
+public:
+  explicit TDialogProgress(THProgressDlg &Dialog) : FDialog(Dialog) {}
+  void ResetProgress() override { FDialog.ResetProgress(); }
+  void SetFormatText(const QString &Text) override { FDialog.SetFormatText(Text); }
+  void SetCaption(const QString &Caption) override { FDialog.setWindowTitle(Caption); }
+  int IncProgress() override { return FDialog.IncProgress(); }
+
+private:
+  THProgressDlg &FDialog;
+};
+
+} // namespace
+
+TProgressOutcome RunInProgressDialog(const QString &Caption, const std::function<void(ICubeProgress &)> &Operation) {
+  THProgressDlg Dialog(nullptr);
+  Dialog.setWindowTitle(Caption);
+  TDialogProgress Progress(Dialog);
+  Dialog.SetOperation([&](THProgressDlg *) { Operation(Progress); });
+  Dialog.ShowModal();
+  TProgressOutcome Outcome;
+  // Failed, not a non-empty ErrorText: an exception without a message still
+  // means the build did not complete.
+  Outcome.Failed = Dialog.Failed();
+  Outcome.ErrorText = Dialog.ErrorText();
+  return Outcome;
+}
+
+void InstallCubeProgressDialog() {
+  SetCubeProgressRunner(&RunInProgressDialog);
+  TCubeUiHooks Hooks;
+  Hooks.BeginWait = [] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); };
+  Hooks.EndWait = [] { QApplication::restoreOverrideCursor(); };
+  Hooks.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  SetCubeUiHooks(std::move(Hooks));
+}
+
+void UninstallCubeProgressDialog() {
+  SetCubeProgressRunner(nullptr);
+  SetCubeUiHooks({});
+}
