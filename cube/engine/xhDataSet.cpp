@@ -406,28 +406,7 @@ void TxhMemoDataSet::SetPosition(int64_t Position) {
   DoAfterScroll();
 }
 
-void TxhMemoDataSet::SetFiltered(bool Value) {
-  if (Active()) {
-    CheckBrowseMode();
-    if (Filtered() != Value) {
-      TDataSet::SetFiltered(Value);
-      First();
-    }
-  } else {
-    TDataSet::SetFiltered(Value);
-  }
-}
 
-void TxhMemoDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {
-  if (Active()) {
-    CheckBrowseMode();
-    TDataSet::SetOnFilterRecord(Value);
-    if (Filtered())
-      First();
-  } else {
-    TDataSet::SetOnFilterRecord(Value);
-  }
-}
 
 void TxhMemoDataSet::InternalHandleException() { ApplicationHandleException(); }
 

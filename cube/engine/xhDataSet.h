@@ -50,8 +50,6 @@ public:
   int RecordCount() const override { return int(FIndex.size()); }
   int RecNo() const override;
   void SetRecNo(int Value) override;
-  void SetFiltered(bool Value) override;
-  void SetOnFilterRecord(const TFilterRecordEvent &Value) override;
   bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options) override;
   bool BookmarkValid(const TBookmark &Value) const override;
   int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;

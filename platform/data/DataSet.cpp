@@ -432,3 +432,24 @@ void ApplicationHandleException() {
       qWarning("%s", E.what());
   }
 }
+
+void TDataSet::SetFiltered(bool Value) {
+  if (Active()) {
+    CheckBrowseMode();
+    if (FFiltered != Value) {
+      FFiltered = Value;
+      First();
+    }
+  } else
+    FFiltered = Value;
+}
+
+void TDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {
+  if (Active()) {
+    CheckBrowseMode();
+    FOnFilterRecord = Value;
+    if (FFiltered)
+      First();
+  } else
+    FOnFilterRecord = Value;
+}

@@ -127,9 +127,10 @@ public:
 
   // Filtering.
   bool Filtered() const { return FFiltered; }
-  virtual void SetFiltered(bool Value) { FFiltered = Value; }
+  // An open data set re-reads from its first record when filtering changes.
+  virtual void SetFiltered(bool Value);
   const TFilterRecordEvent &OnFilterRecord() const { return FOnFilterRecord; }
-  virtual void SetOnFilterRecord(const TFilterRecordEvent &Value) { FOnFilterRecord = Value; }
+  virtual void SetOnFilterRecord(const TFilterRecordEvent &Value);
 
   // Searching. KeyFields is a ";"-list; several fields take a variant array.
   virtual bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options);

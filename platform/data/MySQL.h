@@ -141,8 +141,6 @@ public:
   int RecordCount() const override { return int(FRowCount); }
   int RecNo() const override;
   void SetRecNo(int Value) override;
-  void SetFiltered(bool Value) override;
-  void SetOnFilterRecord(const TFilterRecordEvent &Value) override;
   bool BookmarkValid(const TBookmark &Value) const override;
   int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
   bool IsSequenced() const override { return !Filtered(); }

@@ -639,28 +639,7 @@ void TMySQLQuery::SetRecNo(int Value) {
   DoAfterScroll();
 }
 
-void TMySQLQuery::SetFiltered(bool Value) {
-  if (Active()) {
-    CheckBrowseMode();
-    if (Filtered() != Value) {
-      TDataSet::SetFiltered(Value);
-      First();
-    }
-  } else {
-    TDataSet::SetFiltered(Value);
-  }
-}
 
-void TMySQLQuery::SetOnFilterRecord(const TFilterRecordEvent &Value) {
-  if (Active()) {
-    CheckBrowseMode();
-    TDataSet::SetOnFilterRecord(Value);
-    if (Filtered())
-      First();
-  } else {
-    TDataSet::SetOnFilterRecord(Value);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Field data
