@@ -128,6 +128,26 @@ protected:
   virtual bool AcceptsItemSize(int32_t Size) const;
   // Makes room at Index for one item (Count + 1, the slot still holds its old bytes).
   void OpenSlot(int32_t Index);
+  // Insert of a plain item kept in the block.
+  template <class T> void InsertItem(int32_t Index, T Value) {
+    CheckIndex(Index);
+    OpenSlot(Index);
+    reinterpret_cast<T *>(FData)[Index] = Value;
+  }
+  // The sorted add of every searchable array: appends when not Sorted; otherwise
+  // inserts before the equal items (dupAccept), returns the equal one
+  // (dupIgnore) or raises (dupError). Returns the index.
+  template <class TArray, class T> static int32_t SortedAdd(TArray &Array, const T &Value) {
+    int32_t Pos = Array.FCount;
+    if (Array.FSorted && Array.Find(Value, Pos)) {
+      if (Array.FDuplicates == dupIgnore)
+        return Pos;
+      if (Array.FDuplicates == dupError)
+        RaiseDuplicateError();
+    }
+    Array.Insert(Pos, Value);
+    return Pos;
+  }
 
   // The reader's block: items read aside, committed only at the end tag.
   struct TBlockHeader {

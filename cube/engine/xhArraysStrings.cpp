@@ -117,17 +117,7 @@ bool TCustomStringArray::Find(const QString &S, int32_t &Index) const {
   return BinaryFind(FCount, FDuplicates == dupAccept, Index, [this, &S](int32_t I) { return CompareStrings(At(I), S); });
 }
 
-int32_t TCustomStringArray::Add(const QString &S) {
-  int32_t Pos = FCount;
-  if (FSorted && Find(S, Pos)) {
-    if (FDuplicates == dupIgnore)
-      return Pos;
-    if (FDuplicates == dupError)
-      RaiseDuplicateError();
-  }
-  Insert(Pos, S);
-  return Pos;
-}
+int32_t TCustomStringArray::Add(const QString &S) { return SortedAdd(*this, S); }
 
 void TCustomStringArray::Insert(int32_t Index, const QString &S) {
   CheckIndex(Index);

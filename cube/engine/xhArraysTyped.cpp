@@ -42,17 +42,7 @@ bool TIntegerArray::Find(int32_t Value, int32_t &Index) const {
   return false;
 }
 
-int32_t TIntegerArray::Add(int32_t Value) {
-  int32_t Pos = FCount;
-  if (FSorted && Find(Value, Pos)) {
-    if (FDuplicates == dupIgnore)
-      return Pos;
-    if (FDuplicates == dupError)
-      RaiseDuplicateError();
-  }
-  Insert(Pos, Value);
-  return Pos;
-}
+int32_t TIntegerArray::Add(int32_t Value) { return SortedAdd(*this, Value); }
 
 int32_t TIntegerArray::IndexOf(int32_t Value) const {
   if (FSorted) {
@@ -66,11 +56,7 @@ int32_t TIntegerArray::IndexOf(int32_t Value) const {
   return -1;
 }
 
-void TIntegerArray::Insert(int32_t Index, int32_t Value) {
-  CheckIndex(Index);
-  OpenSlot(Index);
-  List()[Index] = Value;
-}
+void TIntegerArray::Insert(int32_t Index, int32_t Value) { InsertItem(Index, Value); }
 
 void TIntegerArray::Fill(int32_t Value) { std::fill(List(), List() + FCount, Value); }
 
@@ -155,17 +141,7 @@ bool TInt64Array::Find(int64_t Value, int32_t &Index) const {
                     [L, Value](int32_t I) { return L[I] < Value ? -1 : int(L[I] > Value); });
 }
 
-int32_t TInt64Array::Add(int64_t Value) {
-  int32_t Pos = FCount;
-  if (FSorted && Find(Value, Pos)) {
-    if (FDuplicates == dupIgnore)
-      return Pos;
-    if (FDuplicates == dupError)
-      RaiseDuplicateError();
-  }
-  Insert(Pos, Value);
-  return Pos;
-}
+int32_t TInt64Array::Add(int64_t Value) { return SortedAdd(*this, Value); }
 
 int32_t TInt64Array::IndexOf(int64_t Value) const {
   if (FSorted) {
@@ -179,11 +155,7 @@ int32_t TInt64Array::IndexOf(int64_t Value) const {
   return -1;
 }
 
-void TInt64Array::Insert(int32_t Index, int64_t Value) {
-  CheckIndex(Index);
-  OpenSlot(Index);
-  List()[Index] = Value;
-}
+void TInt64Array::Insert(int32_t Index, int64_t Value) { InsertItem(Index, Value); }
 
 // --- TDoubleArray
 
@@ -196,23 +168,9 @@ bool TDoubleArray::Find(double Value, int32_t &Index) const {
                     [L, Value](int32_t I) { return CompareDoubles(L[I], Value); });
 }
 
-int32_t TDoubleArray::Add(double Value) {
-  int32_t Pos = FCount;
-  if (FSorted && Find(Value, Pos)) {
-    if (FDuplicates == dupIgnore)
-      return Pos;
-    if (FDuplicates == dupError)
-      RaiseDuplicateError();
-  }
-  Insert(Pos, Value);
-  return Pos;
-}
+int32_t TDoubleArray::Add(double Value) { return SortedAdd(*this, Value); }
 
-void TDoubleArray::Insert(int32_t Index, double Value) {
-  CheckIndex(Index);
-  OpenSlot(Index);
-  List()[Index] = Value;
-}
+void TDoubleArray::Insert(int32_t Index, double Value) { InsertItem(Index, Value); }
 
 void TDoubleArray::Exchange(int32_t Index1, int32_t Index2) {
   CheckItemIndex(Index1);
@@ -250,11 +208,7 @@ int32_t TPointerArray::IndexOf(const void *Value) const {
   return -1;
 }
 
-void TPointerArray::Insert(int32_t Index, void *Value) {
-  CheckIndex(Index);
-  OpenSlot(Index);
-  List()[Index] = Value;
-}
+void TPointerArray::Insert(int32_t Index, void *Value) { InsertItem(Index, Value); }
 
 void TPointerArray::Fill(void *Value) { std::fill(List(), List() + FCount, Value); }
 
