@@ -7,6 +7,7 @@
 // private one the benchmark starts in the build folder and stops at the end.
 
 #include "cube/engine/xhVorantis.h"
+#include "bench/BenchServer.h"
 #include "platform/data/MySQL.h"
 
 #include <benchmark/benchmark.h>
@@ -23,31 +24,11 @@ const QString FactSelect =
     QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM cube_facts ORDER BY id");
 const QString LookupSelect = QStringLiteral("SELECT id, name, parent FROM cube_customers ORDER BY id");
 
-struct TDbServer {
-  bool Started = false;
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-
-  TDbServer() {
-    QString Socket = qEnvironmentVariable("KELMO_MYSQL_SOCKET");
-    if (Socket.isEmpty() && qEnvironmentVariableIsSet("KELMO_MARIADB_DIR"))
-      Socket = qEnvironmentVariable("KELMO_MARIADB_DIR") + QStringLiteral("/s.sock");
-    if (Socket.isEmpty()) {
-      const QByteArray Cmd = QByteArray(KELMO_SOURCE_DIR) + "/tools/mariadb-local.sh start " + KELMO_BENCH_DB_DIR +
-                             " 33778 >/dev/null";
-      if (std::system(Cmd.constData()) != 0)
-        return;
-      Started = true;
-      Socket = QString::fromUtf8(KELMO_BENCH_DB_DIR) + QStringLiteral("/s.sock");
-    }
-    Conn = new TMySQLConnection(&Owner);
-    Conn->HostName = QStringLiteral("localhost");
-    Conn->UnixSocket = Socket;
-    Conn->UserName = QStringLiteral("root");
-    Conn->Open();
-    Conn->ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS kelmo_bench"));
-    Conn->ExecSQL(QStringLiteral("USE kelmo_bench"));
-    if (Count(QStringLiteral("cube_facts")) != DbFactRows) {
+struct TDbServer : TBenchServer {
+  TDbServer() : TBenchServer(33778) {
+    if (!Conn)
+      return;
+    if (TableRows(QStringLiteral("cube_facts")) != DbFactRows) {
       Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_facts"));
       Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_facts (id INT PRIMARY KEY, customer INT, year INT, month INT, "
                                    "product VARCHAR(20) CHARACTER SET cp1250, store INT, amount DOUBLE, qty INT)"));
@@ -58,40 +39,13 @@ struct TDbServer {
                                    "((seq - 1) % 1000) * 0.25, (seq - 1) % 9 FROM seq_1_to_%1")
                         .arg(DbFactRows));
     }
-    if (Count(QStringLiteral("cube_customers")) != DbLookupRows) {
+    if (TableRows(QStringLiteral("cube_customers")) != DbLookupRows) {
       Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_customers"));
       Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_customers (id INT PRIMARY KEY, "
                                    "name VARCHAR(30) CHARACTER SET cp1250, parent INT)"));
       Conn->ExecSQL(QStringLiteral("INSERT INTO cube_customers SELECT seq, CONCAT('Klient ', seq), "
                                    "IF(seq <= 100, NULL, 1 + seq % 100) FROM seq_1_to_%1")
                         .arg(DbLookupRows));
-    }
-  }
-
-  // Rows of Table, -1 when it does not exist.
-  int Count(const QString &Table) {
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'kelmo_bench' "
-                            "AND table_name = '%1'")
-                 .arg(Table));
-    Q.Open();
-    if (Q.Fields()[0]->AsInteger() != 1)
-      return -1;
-    Q.Close();
-    Q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table));
-    Q.Open();
-    return Q.Fields()[0]->AsInteger();
-  }
-
-  ~TDbServer() {
-    Owner.RemoveComponent(Conn);
-    delete Conn;
-    if (Started) {
-      const QByteArray Cmd =
-          QByteArray(KELMO_SOURCE_DIR) + "/tools/mariadb-local.sh stop " + KELMO_BENCH_DB_DIR + " >/dev/null";
-      if (std::system(Cmd.constData()) != 0)
-        fprintf(stderr, "stopping the benchmark server failed\n");
     }
   }
 };

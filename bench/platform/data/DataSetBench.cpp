@@ -13,6 +13,7 @@
 // the build folder unless KELMO_MARIADB_DIR or KELMO_MYSQL_SOCKET names one).
 
 #include "cube/engine/xhDataSet.h"
+#include "bench/BenchServer.h"
 #include "platform/data/MySQL.h"
 
 #include <benchmark/benchmark.h>
@@ -26,62 +27,17 @@ namespace {
 constexpr int Rows = 1000000;
 const char *const Select = "SELECT id, name, amount, born, ratio, note FROM bench_rows ORDER BY id";
 
-struct TServer {
-  QString Socket;
-  bool Started = false;
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-
-  TServer() {
-    Socket = qEnvironmentVariable("KELMO_MYSQL_SOCKET");
-    if (Socket.isEmpty() && qEnvironmentVariableIsSet("KELMO_MARIADB_DIR"))
-      Socket = qEnvironmentVariable("KELMO_MARIADB_DIR") + QStringLiteral("/s.sock");
-    if (Socket.isEmpty()) {
-      const QByteArray Cmd = QByteArray(KELMO_SOURCE_DIR) + "/tools/mariadb-local.sh start " + KELMO_BENCH_DB_DIR +
-                             " 33777 >/dev/null";
-      if (std::system(Cmd.constData()) != 0)
-        return;
-      Started = true;
-      Socket = QString::fromUtf8(KELMO_BENCH_DB_DIR) + QStringLiteral("/s.sock");
-    }
-    Conn = new TMySQLConnection(&Owner);
-    Conn->HostName = QStringLiteral("localhost");
-    Conn->UnixSocket = Socket;
-    Conn->UserName = QStringLiteral("root");
-    Conn->Open();
-    Conn->ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS kelmo_bench"));
-    Conn->ExecSQL(QStringLiteral("USE kelmo_bench"));
-    TMySQLQuery Count;
-    Count.SetConnection(Conn);
-    Count.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM information_schema.tables WHERE table_schema = "
-                                "'kelmo_bench' AND table_name = 'bench_rows'"));
-    Count.Open();
-    bool Ready = Count.Fields()[0]->AsInteger() == 1;
-    if (Ready) {
-      Count.Close();
-      Count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM bench_rows"));
-      Count.Open();
-      Ready = Count.Fields()[0]->AsInteger() == Rows;
-    }
-    if (!Ready) {
-      Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
-      Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET cp1250, "
-                                   "amount DECIMAL(12,2), born DATE, ratio DOUBLE, note VARCHAR(40) CHARACTER SET "
-                                   "cp1250)"));
-      Conn->ExecSQL(QStringLiteral("INSERT INTO bench_rows SELECT seq, CONCAT('name ', seq), seq / 100, "
-                                   "DATE_ADD('2000-01-01', INTERVAL seq % 9000 DAY), seq * 0.5, "
-                                   "CONCAT('zażółć ', seq % 977) FROM seq_1_to_%1").arg(Rows));
-    }
-  }
-  ~TServer() {
-    Owner.RemoveComponent(Conn);
-    delete Conn;
-    if (Started) {
-      const QByteArray Cmd =
-          QByteArray(KELMO_SOURCE_DIR) + "/tools/mariadb-local.sh stop " + KELMO_BENCH_DB_DIR + " >/dev/null";
-      if (std::system(Cmd.constData()) != 0)
-        fprintf(stderr, "stopping the benchmark server failed\n");
-    }
+struct TServer : TBenchServer {
+  TServer() : TBenchServer(33777) {
+    if (!Conn || TableRows(QStringLiteral("bench_rows")) == Rows)
+      return;
+    Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET cp1250, "
+                                 "amount DECIMAL(12,2), born DATE, ratio DOUBLE, note VARCHAR(40) CHARACTER SET "
+                                 "cp1250)"));
+    Conn->ExecSQL(QStringLiteral("INSERT INTO bench_rows SELECT seq, CONCAT('name ', seq), seq / 100, "
+                                 "DATE_ADD('2000-01-01', INTERVAL seq % 9000 DAY), seq * 0.5, "
+                                 "CONCAT('zażółć ', seq % 977) FROM seq_1_to_%1").arg(Rows));
   }
 };
 
