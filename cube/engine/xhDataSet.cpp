@@ -647,7 +647,13 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
       R = int(PA[0] != 0) - int(PB[0] != 0);
     } else {
       const uint8_t *DA = PA + 1, *DB = PB + 1;
-      auto Num = [](auto X, auto Y) { return X < Y ? -1 : (X > Y ? 1 : 0); };
+      // Native values may sit unaligned in the record: read them by copy.
+      auto Num = [DA, DB]<class T>(T) {
+        T X, Y;
+        memcpy(&X, DA, sizeof X);
+        memcpy(&Y, DB, sizeof Y);
+        return X < Y ? -1 : (X > Y ? 1 : 0);
+      };
       switch (F->DataType()) {
       case ftString:
       case ftFixedChar: {
@@ -667,46 +673,26 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
         break;
       }
       case ftSmallint:
-      case ftBoolean: {
-        int16_t X, Y;
-        memcpy(&X, DA, 2);
-        memcpy(&Y, DB, 2);
-        R = Num(X, Y);
+      case ftBoolean:
+        R = Num(int16_t());
         break;
-      }
-      case ftWord: {
-        uint16_t X, Y;
-        memcpy(&X, DA, 2);
-        memcpy(&Y, DB, 2);
-        R = Num(X, Y);
+      case ftWord:
+        R = Num(uint16_t());
         break;
-      }
       case ftInteger:
       case ftDate:
       case ftTime:
-      case ftAutoInc: {
-        int32_t X, Y;
-        memcpy(&X, DA, 4);
-        memcpy(&Y, DB, 4);
-        R = Num(X, Y);
+      case ftAutoInc:
+        R = Num(int32_t());
         break;
-      }
       case ftFloat:
       case ftCurrency:
-      case ftDateTime: {
-        double X, Y;
-        memcpy(&X, DA, 8);
-        memcpy(&Y, DB, 8);
-        R = Num(X, Y);
+      case ftDateTime:
+        R = Num(double());
         break;
-      }
-      case ftLargeint: {
-        int64_t X, Y;
-        memcpy(&X, DA, 8);
-        memcpy(&Y, DB, 8);
-        R = Num(X, Y);
+      case ftLargeint:
+        R = Num(int64_t());
         break;
-      }
       default:
         break;
       }
