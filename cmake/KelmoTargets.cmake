@@ -12,12 +12,14 @@ endfunction()
 
 # One GoogleTest executable per layer; every .cpp of the test folder. LABELS go to each test case;
 # FIXTURES names CTest fixtures the cases require (a set-up test that starts a server, say);
-# ENVIRONMENT adds NAME=VALUE entries to the cases' environment.
+# ENVIRONMENT adds NAME=VALUE entries to the cases' environment. The cases whose names match the
+# regular expression OWN_SERVER_TESTS also require the fixture OWN_SERVER_FIXTURE and hold a lock of
+# that name, so the cases that stop, kill or reconfigure that server run one at a time.
 # The properties are set by a script that CTest runs after the discovered cases are added:
 # passed through gtest_discover_tests, a list-valued property (two environment entries)
 # loses its separators and shifts every property after it.
 function(kelmo_test NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "OWN_SERVER_TESTS;OWN_SERVER_FIXTURE" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${NAME} ${SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -32,8 +34,13 @@ function(kelmo_test NAME)
   if(ARG_FIXTURES)
     string(APPEND PROPS " FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==]")
   endif()
+  set(OWN "")
+  if(ARG_OWN_SERVER_TESTS)
+    set(OWN_FIXTURES ${ARG_FIXTURES} ${ARG_OWN_SERVER_FIXTURE})
+    set(OWN "  if(T MATCHES [==[${ARG_OWN_SERVER_TESTS}]==])\n    set_tests_properties(\"\${T}\" PROPERTIES FIXTURES_REQUIRED [==[${OWN_FIXTURES}]==] RESOURCE_LOCK ${ARG_OWN_SERVER_FIXTURE})\n  endif()\n")
+  endif()
   set(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake)
-  file(WRITE ${SCRIPT} "foreach(T IN LISTS ${NAME}_TESTS)\n  set_tests_properties(\"\${T}\" PROPERTIES ${PROPS})\nendforeach()\n")
+  file(WRITE ${SCRIPT} "foreach(T IN LISTS ${NAME}_TESTS)\n  set_tests_properties(\"\${T}\" PROPERTIES ${PROPS})\n${OWN}endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${SCRIPT})
 endfunction()
 
