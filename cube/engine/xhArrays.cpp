@@ -253,10 +253,10 @@ void TBaseArray::SaveToStream(TStream &Stream) {
   WriteTag(Stream, 511);
 }
 
-int32_t TBaseArray::GetStreamSize() {
+int64_t TBaseArray::GetStreamSize() {
   if (FCount == 0 || !FData)
     return 0;
-  return HeaderStreamSize(true) + BinaryStreamSize(FCount * FItemSize);
+  return HeaderStreamSize(true) + BinaryStreamSize(int64_t(FCount) * FItemSize);
 }
 
 void TBaseArray::LoadFromStream(TStream &Stream) {

@@ -315,13 +315,13 @@ void TCustomStringArray::SaveToStream(TStream &Stream) {
   WriteTag(Stream, 511);
 }
 
-int32_t TCustomStringArray::GetStreamSize() {
+int64_t TCustomStringArray::GetStreamSize() {
   if (FCount == 0)
     return 0;
   int64_t Size = HeaderStreamSize(false);
   for (int32_t I = 0; I < FCount; ++I)
     Size += WideStringStreamSize(At(I));
-  return int32_t(Size);
+  return Size;
 }
 
 void TCustomStringArray::LoadFromStream(TStream &Stream) {

@@ -140,7 +140,7 @@ public:
       S.WriteBuffer("x", 1);
   }
   void LoadFromStream(TStream &S) override { S.Seek(FLoad, TSeekOrigin::soCurrent); }
-  int32_t GetStreamSize() override { return FSize; }
+  int64_t GetStreamSize() override { return FSize; }
   int32_t FSize;
   int64_t FLoad = 0;
 };
