@@ -1,5 +1,7 @@
 #include "xhVorantisTestUtil.h"
 
+#include "HexBytes.h"
+
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhSaveMember.h"
 
@@ -10,8 +12,6 @@
 namespace {
 
 using V = std::vector<Variant>;
-
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(QByteArray(Text).replace(' ', "")); }
 
 QByteArray Plain(TCustomVorantis &Cube, const QByteArray &UserData = {}) {
   TMemoryStream S;
