@@ -2,6 +2,7 @@
 // tag block.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhArrays_p.h"
 #include "cube/engine/xhConsts.h"
 
 #include <QtGlobal>
@@ -15,10 +16,6 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "raw array blocks are streamed in
 namespace {
 
 constexpr int32_t MaxArrayBytes = 2147483647;
-
-struct TFreeDeleter {
-  void operator()(char *P) const { std::free(P); }
-};
 
 } // namespace
 

@@ -1,18 +1,11 @@
 // The typed arrays: integers, 64-bit integers, doubles and pointers.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhArrays_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-struct TFreeDeleter {
-  void operator()(char *P) const { std::free(P); }
-};
-
-} // namespace
 
 // --- TIntegerArray
 

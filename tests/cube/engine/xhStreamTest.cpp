@@ -1,5 +1,6 @@
 #include "cube/engine/xhStream.h"
 
+#include "HexBytes.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,8 +10,6 @@ QByteArray Written(const std::function<void(TStream &)> &Write) {
   Write(S);
   return S.ToBytes();
 }
-
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(Text); }
 
 } // namespace
 

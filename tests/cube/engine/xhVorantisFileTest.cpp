@@ -1,5 +1,7 @@
 #include "xhVorantisTestUtil.h"
 
+#include "HexBytes.h"
+
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhSaveMember.h"
 
@@ -34,8 +36,6 @@ private:
   rlimit FOld;
   void (*FOldHandler)(int);
 };
-
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(QByteArray(Text).replace(' ', "")); }
 
 QByteArray Plain(TCustomVorantis &Cube, const QByteArray &UserData = {}) {
   TMemoryStream S;
