@@ -9,6 +9,7 @@
 #include "platform/classes/Object.h"
 
 #include <QChar>
+#include <QString>
 #include <QFlags>
 #include <cstdint>
 
@@ -36,3 +37,8 @@ using TKeyEvent = std::function<void(TObject *Sender, TKey &Key, TShiftState Shi
 using TKeyPressEvent = std::function<void(TObject *Sender, QChar &Key)>;
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
+
+class QKeyEvent;
+// The characters a key event types; the platform's control characters for Enter, Escape
+// and Backspace where Qt gives no text.
+QString TypedText(const QKeyEvent &Event);

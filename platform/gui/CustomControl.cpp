@@ -46,23 +46,6 @@ Qt::CursorShape ShapeOf(TCursor Cursor) {
   }
 }
 
-// The characters a key types; the platform's control characters where Qt gives no text.
-QString TypedText(const QKeyEvent &Event) {
-  if (!Event.text().isEmpty())
-    return Event.text();
-  switch (Event.key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return QStringLiteral("\r");
-  case Qt::Key_Escape:
-    return QString(QChar(0x1B));
-  case Qt::Key_Backspace:
-    return QString(QChar(0x08));
-  default:
-    return {};
-  }
-}
-
 } // namespace
 
 TCustomControl::TCustomControl(QWidget *AOwner)
@@ -244,7 +227,7 @@ void TCustomControl::keyPressEvent(QKeyEvent *Event) {
   KeyDown(Key, Shift);
   for (QChar Ch : TypedText(*Event)) {
     if (!Ch.isNull())
-      KeyPress(Ch);
+      ReceiveChar(Ch);
   }
 }
 

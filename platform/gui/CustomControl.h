@@ -17,7 +17,8 @@
 //
 // Events of the control's own (OnKeyDown, OnKeyPress, OnKeyUp) pass the control as
 // Sender. Keys arrive as the platform delivers them: KeyDown, then for each character
-// the key types KeyPress (also when KeyDown consumed the key), then KeyUp.
+// the key types ReceiveChar, which is KeyPress unless a control takes characters
+// otherwise (also when KeyDown consumed the key), then KeyUp.
 
 #include "platform/classes/Component.h"
 #include "platform/gui/Canvas.h"
@@ -102,6 +103,8 @@ protected:
   virtual void KeyDown(TKey &Key, TShiftState Shift);
   virtual void KeyPress(QChar &Key);
   virtual void KeyUp(TKey &Key, TShiftState Shift);
+  // A character typed on the control (after KeyDown); the base passes it to KeyPress.
+  virtual void ReceiveChar(QChar Ch) { KeyPress(Ch); }
   // False leaves the key to the parent (a dialog's default button takes Enter).
   virtual bool WantsKey(TKey Key, TShiftState Shift) const;
   virtual void Resize() {}
