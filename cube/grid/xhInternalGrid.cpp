@@ -77,9 +77,9 @@ void TCustomInternalGrid::SetRowCount(int Value) { SetCount(false, Value); }
 
 void TCustomInternalGrid::SetCount(bool Columns, int Value) {
   const TGridAxis &Axis = Columns ? FGeometry.Cols : FGeometry.Rows;
+  Value = std::max(Value, 1);
   if (Value == Axis.Count())
     return;
-  Value = std::max(Value, 1);
   if (Axis.FixedCount() >= Value)
     SetFixedCount(Columns, Value - 1);
   ChangeSize(Columns ? Value : ColCount(), Columns ? RowCount() : Value);

@@ -156,6 +156,10 @@ TEST_F(InplaceEditTest, TabLeavesTheGridAndCommits) {
   EXPECT_TRUE(Grid->Log.contains(QStringLiteral("CommitEditText 2,3 textt")));
   EXPECT_FALSE(Grid->EditorOpen());
   EXPECT_FALSE(Shown());
+  // Tab on the grid itself leaves it too.
+  Grid->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_TRUE(Next->hasFocus());
 }
 
 TEST_F(InplaceEditTest, AlwaysShownEditorFollowsTheCurrentCell) {
