@@ -18,3 +18,8 @@ int64_t Trunc(double Value);
 // Whole-number doubles for any magnitude (NaN and infinities pass through).
 double RoundHalfEven(double Value);
 double RoundHalfAway(double Value); // 2.5 -> 3, -2.5 -> -3
+
+// Value * Numerator / Denominator computed in 64 bits and rounded half away from zero
+// (MulDiv(1, 3, 2) is 2, MulDiv(-1, 3, 2) is -2). -1 when Denominator is 0 or the result
+// does not fit 32 bits, as the platform's routine answers.
+int MulDiv(int Value, int Numerator, int Denominator);
