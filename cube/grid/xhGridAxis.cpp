@@ -2,15 +2,12 @@
 
 #include "cube/engine/xhConsts.h"
 #include "platform/gui/GridError.h"
+#include "platform/rtl/Rounding.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-int ClampToInt(int64_t V) {
-  return int(std::clamp<int64_t>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-int ClampToInt(int64_t V) {
-  return int(std::clamp<int64_t>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // The shown part of First..Last on one axis: screen start of the first shown cell and
 // end (without its line) of the last; false when none is shown.
 bool AxisSpan(const TAxisMetrics &M, int First, int Last, int &From, int &To) {
