@@ -2,7 +2,7 @@
 
 void TGridCellArgs::Reset() {
   TEventArgs::Reset();
-  CellKind = 0;
+  CellKind = gckNone;
   Col = -1;
   Row = -1;
   DimState = nullptr;

@@ -1,17 +1,13 @@
 #pragma once
 // The event argument that describes one cell of the pivot grid to the grid's and the
-// exporters' events: its kind (1 data, 2 member label, 3 dimension caption, 4 function
-// caption, 5 sub-function caption, 6 summary caption; 0 none), its position, the header
-// nodes and dimension state it belongs to, and its value and text.
+// exporters' events: its kind (TGridCellKind, numbered as the export cells), its
+// position, the header nodes and dimension state it belongs to, and its value and text.
 
 #include "cube/engine/xhConsts.h"
+#include "cube/engine/xhGridExportStructure.h"
 
 #include <QString>
 #include <cstdint>
-
-class TDimensionState;
-class TLabelNode;
-class TSubLevelNode;
 
 class TGridCellArgs : public TEventArgs {
 public:
@@ -22,7 +18,7 @@ public:
   // From another TGridCellArgs every field; from anything else nothing.
   void Assign(const TEventArgs &Source) override;
 
-  uint8_t CellKind = 0;
+  TGridCellKind CellKind = gckNone;
   int32_t Col = -1;
   int32_t Row = -1;
   TDimensionState *DimState = nullptr;

@@ -6,7 +6,7 @@ class TOtherArgs : public TEventArgs {};
 
 TEST(GridCellArgs, ResetAndAssign) {
   TGridCellArgs A;
-  A.CellKind = 2;
+  A.CellKind = gckLabel;
   A.Col = 3;
   A.Row = 4;
   A.RowNode = reinterpret_cast<TLabelNode *>(&A);
@@ -15,7 +15,7 @@ TEST(GridCellArgs, ResetAndAssign) {
   A.IsEmpty = true;
   TGridCellArgs B;
   B.Assign(A);
-  EXPECT_EQ(B.CellKind, 2);
+  EXPECT_EQ(B.CellKind, gckLabel);
   EXPECT_EQ(B.Col, 3);
   EXPECT_EQ(B.Row, 4);
   EXPECT_EQ(B.RowNode, A.RowNode);
@@ -25,7 +25,7 @@ TEST(GridCellArgs, ResetAndAssign) {
   B.Assign(TOtherArgs()); // another kind of argument: nothing
   EXPECT_EQ(B.Col, 3);
   B.Reset();
-  EXPECT_EQ(B.CellKind, 0);
+  EXPECT_EQ(B.CellKind, gckNone);
   EXPECT_EQ(B.Col, -1);
   EXPECT_EQ(B.Row, -1);
   EXPECT_EQ(B.RowNode, nullptr);

@@ -38,7 +38,7 @@ public:
     Args.Reset();
     Args.Col = ACol;
     Args.Row = ARow;
-    Args.CellKind = ACol >= FixedCols() && ARow >= FixedRows() ? 1 : 0;
+    Args.CellKind = ACol >= FixedCols() && ARow >= FixedRows() ? gckData : gckNone;
     Args.Text = QStringLiteral("%1:%2").arg(ACol).arg(ARow);
   }
   void Record(const QString &Line) { Log << Line; }
