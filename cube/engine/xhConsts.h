@@ -121,6 +121,15 @@ inline constexpr TKeyedText xhColDimensionsNode{u"xhColDimensionsNode", u"Column
 inline constexpr TKeyedText xhPageDimensionsNode{u"xhPageDimensionsNode", u"Page dimensions"};
 // The function caption of a calculated summary.
 inline constexpr TKeyedText xhstCalculated{u"xhstCalculated", u"Calculated"};
+
+// The view model and its aggregation.
+inline constexpr TKeyedText xhecTooMuchDimensions{
+    u"xhecTooMuchDimensions", u"Too much dimensions. There cannot be more than 32 active dimensions in the grid."};
+inline constexpr TKeyedText xhecTooLargeActiveCapacity{
+    u"xhecTooLargeActiveCapacity",
+    u"Too large cube active capacity. Decrease the number of active dimensions or dimension capacity."};
+inline constexpr TKeyedText xhInternalCalcError{u"xhInternalCalcError", u"Internal calculating error"};
+inline constexpr TKeyedText xhDefaultGroupCaption{u"xhDefaultGroupCaption", u"Others"};
 } // namespace CubeTexts
 
 // The cube type code (cubeInteger ... cubeWideString) that stores a field of this type.
