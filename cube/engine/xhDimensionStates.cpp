@@ -22,6 +22,7 @@ TDimensionState::TDimensionState(TGridInfo *View, int DimID, TDimension *Dimensi
       FDisplayName(Dimension->DisplayName), FDisplayAttribute(Dimension->DefaultAttribute),
       FSortType(EnumOrDefault(Dimension->SortType, dsCustom, dsDatabase)) {
   FMembers.BuildFromDimension(*Dimension, FDisplayAttribute);
+  CaptureKeys();
   AddDefaultGroup();
   RebuildMemberView();
 }
@@ -45,6 +46,7 @@ int TDimensionState::AddGroup(const QString &Caption) {
 void TDimensionState::RebuildMemberTree(TDimension *Dimension) {
   FDimension = Dimension;
   FMembers.BuildFromDimension(*Dimension, FDisplayAttribute);
+  CaptureKeys();
   AddDefaultGroup();
 }
 

@@ -171,6 +171,8 @@ private:
   void NotifyChange(TDimChanges Flags);
   void RaiseAfterPivot(TPivotAction Action, int Position, const QString &FullName, int Second);
   void AddDefaultGroup();
+  // Copies the member keys a snapshot names members by.
+  void CaptureKeys();
   QString CaptionOf(const TDimMember &Member) const;
 
   TGridInfo *FView;
@@ -185,6 +187,12 @@ private:
   bool FMemberTreeFlag = false;
   TDimMembers FMembers;
   std::vector<TDimMember *> FGroups;
+  struct {
+    bool StringKeyed = false;
+    uint8_t Mode = 0;
+    std::vector<int32_t> Integers;
+    std::vector<QString> Strings;
+  } FKeys;
 
   std::vector<TDimMember *> FViewMembers;
   std::vector<int32_t> FParentAt;

@@ -12,12 +12,13 @@
 namespace {
 
 // 0 neither lookup table nor string keys, 1 lookup table with integer keys,
-// 2 lookup table with string keys, 3 string keys without lookup table.
+// 2 lookup table with string keys, 3 string keys without lookup table. A
+// string-keyed dimension without a lookup table numbers its members by first
+// appearance, which another fact table changes: its members go by name hash.
 uint8_t KeyModeOf(const TDimension &D) {
-  const bool Strings = D.StringKeyed && D.HasStringKeys();
   if (D.HasLookup)
-    return Strings ? 2 : 1;
-  return Strings ? 3 : 0;
+    return D.StringKeyed && D.HasStringKeys() ? 2 : 1;
+  return D.StringKeyed ? 3 : 0;
 }
 
 template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, TFn &&Fn) {
@@ -43,20 +44,35 @@ template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, 
 } // namespace
 
 
-void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const {
+void TDimensionState::CaptureKeys() {
   const TDimension &D = *FDimension;
+  FKeys.StringKeyed = D.StringKeyed && D.HasStringKeys();
+  FKeys.Mode = KeyModeOf(D);
+  FKeys.Integers.clear();
+  FKeys.Strings.clear();
+  if (FKeys.Mode == 2)
+    for (int32_t I = 0; I < D.StringKeys->Count(); ++I)
+      FKeys.Strings.push_back(D.StringKeys->Strings(I));
+  else if (FKeys.Mode != 3)
+    for (int32_t I = 0; I < D.Keys.Count(); ++I)
+      FKeys.Integers.push_back(D.Keys.Items(I));
+}
+
+void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const {
+  // The keys come from the state's own copy: the cube may have replaced the
+  // dimension the tree was built from.
   Saved.Clear();
-  Saved.StringKeyed = D.StringKeyed && D.HasStringKeys();
-  Saved.KeyMode = KeyModeOf(D);
+  Saved.StringKeyed = FKeys.StringKeyed;
+  Saved.KeyMode = FKeys.Mode;
   auto Entry = [&](const TDimMember &M) {
     auto *E = new TSaveMember;
     Saved.Add(E);
     E->Hidden = !M.Visible;
-    const int32_t I = M.Index;
+    const size_t I = size_t(M.Index);
     switch (Saved.KeyMode) {
-    case 2: E->StringKey = I >= 0 && I < D.StringKeys->Count() ? D.StringKeys->Strings(I) : QString(); break;
+    case 2: E->StringKey = M.Index >= 0 && I < FKeys.Strings.size() ? FKeys.Strings[I] : QString(); break;
     case 3: E->NameHash = M.NameHash; break;
-    default: E->Key = I >= 0 && I < D.Keys.Count() ? D.Keys.Items(I) : 0;
+    default: E->Key = M.Index >= 0 && I < FKeys.Integers.size() ? FKeys.Integers[I] : 0;
     }
     return E;
   };
