@@ -22,6 +22,49 @@ struct TSyntheticDim {
   // Integer keys per member; empty: 0 .. Members - 1.
   std::vector<int32_t> Keys = {};
   TTotalAppearance Total = taLast;
+  // Database order per member; empty: the member order.
+  std::vector<int32_t> DBOrder = {};
+  // The members come from a lookup table.
+  bool Lookup = false;
+  // String keys per member (a string-keyed dimension); empty: integer keys.
+  QStringList StringKeys = {};
+
+  // The run-time dimension of this description.
+  TDimension *Make(int32_t MapIndex) const {
+    auto *Dim = new TDimension;
+    Dim->MapIndex = MapIndex;
+    Dim->BaseFieldName = Name;
+    Dim->DisplayName = Name;
+    Dim->DimGroup = Group;
+    Dim->SortType = Sort;
+    Dim->TotalAppearance = Total;
+    Dim->HasLookup = Lookup;
+    for (int32_t M = 0; M < Members; ++M) {
+      Dim->Keys.Add(Keys.empty() || !StringKeys.isEmpty() ? M : Keys[size_t(M)]);
+      Dim->DatabaseOrder.Add(DBOrder.empty() ? M + 1 : DBOrder[size_t(M)]);
+    }
+    if (!StringKeys.isEmpty()) {
+      Dim->StringKeyed = true;
+      Dim->StringKeys = std::make_unique<TWideStringArray>();
+      for (const QString &K : StringKeys)
+        Dim->StringKeys->Add(K);
+    }
+    if (!Captions.isEmpty()) {
+      Dim->DefaultAttribute = QStringLiteral("Name");
+      TWideStringArray *Values = Dim->Attributes.AddAttribute(QStringLiteral("Name"));
+      for (const QString &C : Captions)
+        Values->Add(C);
+      Dim->LinkCaptions();
+    }
+    if (!Parents.empty()) {
+      Dim->Hierarchical = true;
+      Dim->ParentIndexes = std::make_unique<TIntegerArray>();
+      for (int32_t P : Parents)
+        Dim->ParentIndexes->Add(P);
+      Dim->RebuildHasChildren();
+    }
+    return Dim;
+  }
 };
 
 struct TSyntheticCube {
@@ -34,35 +77,8 @@ struct TSyntheticCube {
   // Replaces Cube's data by this cube.
   void LoadInto(TCustomVorantis &Cube) const {
     TDimensions Dimensions;
-    for (size_t D = 0; D < Dims.size(); ++D) {
-      const TSyntheticDim &S = Dims[D];
-      auto *Dim = new TDimension;
-      Dim->MapIndex = int32_t(D);
-      Dim->BaseFieldName = S.Name;
-      Dim->DisplayName = S.Name;
-      Dim->DimGroup = S.Group;
-      Dim->SortType = S.Sort;
-      Dim->TotalAppearance = S.Total;
-      for (int32_t M = 0; M < S.Members; ++M) {
-        Dim->Keys.Add(S.Keys.empty() ? M : S.Keys[size_t(M)]);
-        Dim->DatabaseOrder.Add(M + 1);
-      }
-      if (!S.Captions.isEmpty()) {
-        Dim->DefaultAttribute = QStringLiteral("Name");
-        TWideStringArray *Values = Dim->Attributes.AddAttribute(QStringLiteral("Name"));
-        for (const QString &C : S.Captions)
-          Values->Add(C);
-        Dim->LinkCaptions();
-      }
-      if (!S.Parents.empty()) {
-        Dim->Hierarchical = true;
-        Dim->ParentIndexes = std::make_unique<TIntegerArray>();
-        for (int32_t P : S.Parents)
-          Dim->ParentIndexes->Add(P);
-        Dim->RebuildHasChildren();
-      }
-      Dimensions.Add(Dim);
-    }
+    for (size_t D = 0; D < Dims.size(); ++D)
+      Dimensions.Add(Dims[D].Make(int32_t(D)));
     TSummaries Sums;
     for (int I = 0; I < Summaries.size(); ++I) {
       auto *Sum = new TSummary;
