@@ -7,6 +7,7 @@
 
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
+#include "platform/rtl/LargeBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +303,7 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   std::vector<int64_t> Start(size_t(N) + 1, 0);
   for (int32_t I = 0; I < N; ++I)
     Start[size_t(I) + 1] = Start[size_t(I)] + Counts[I];
-  std::vector<double> Values(static_cast<size_t>(Start[size_t(N)]));
+  TLargeBuffer<double> Values(static_cast<size_t>(Start[size_t(N)]));
   std::vector<int64_t> Fill(Start.begin(), Start.end() - 1);
   bool Mismatch = false;
   if (TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr) {
@@ -334,7 +335,7 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   TDoubleArray CellValues;
   for (int32_t I = 0; I < N; ++I) {
     TSecondPassRecord &R = Out[I] = TSecondPassRecord{};
-    double *X = Values.data() + Start[size_t(I)];
+    double *X = Values.Data() + Start[size_t(I)];
     const int32_t Count = Counts[I];
     FinishCell(X, Count, Sums[I], ValueOrder, CustomCount > 0, R);
     if (CustomCount == 0 || Count == 0)
