@@ -65,6 +65,32 @@ TEST(DimensionStates, MemberViewOfAHierarchy) {
   EXPECT_EQ(F.View->DimensionStates()->FindByName(u"Time"_qs), nullptr);
 }
 
+TEST(DimensionStates, DisplayAttributeGivesTheCaptions) {
+  struct TCase {
+    const char *Name;
+    TSyntheticDim Dim;
+    QString Attribute;
+    QStringList Captions;
+  } Cases[] = {
+      {"an attribute with values", {u"K"_qs, 2, dgRow, {}, dsDatabase, {u"Ala"_qs, u"Ola"_qs}, {7, 9}}, u"Short"_qs, {u"A"_qs, u"O"_qs}},
+      {"no such attribute, integer keys", {u"K"_qs, 2, dgRow, {}, dsDatabase, {u"Ala"_qs, u"Ola"_qs}, {7, 9}}, u"Missing"_qs, {u"7"_qs, u"9"_qs}},
+      {"no such attribute, string keys", {u"K"_qs, 2, dgRow, {}, dsDatabase, {}, {}, taLast, {}, true, {u"k1"_qs, u"k2"_qs}}, u"Missing"_qs, {u"k1"_qs, u"k2"_qs}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TViewFixture F(CubeOf({C.Dim}));
+    TWideStringArray *Short = F.Cube->Dimensions()->Items(0)->Attributes.AddAttribute(u"Short"_qs);
+    Short->Add(u"A"_qs);
+    Short->Add(u"O"_qs);
+    TDimensionState &S = *F.View->DimensionState(0);
+    S.SetDisplayAttribute(C.Attribute, false);
+    EXPECT_EQ(S.DisplayAttribute(), C.Attribute);
+    S.SetDisplayAttribute(C.Attribute, true);
+    EXPECT_EQ((QStringList{S.GetMemberCaption(0), S.GetMemberCaption(1), S.GetMemberCaption(2)}),
+              (QStringList{C.Captions[0], C.Captions[1], u"Others"_qs}));
+  }
+}
+
 TEST(DimensionStates, MemberOrderBySortType) {
   const QStringList Captions{u"b"_qs, u"Ą"_qs, u"a"_qs, u"B"_qs, u"c"_qs};
   struct TCase {

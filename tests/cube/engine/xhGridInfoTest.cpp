@@ -303,6 +303,22 @@ TEST(GridInfo, FollowsTheCubesNotifications) {
   EXPECT_EQ(F.View->DimensionStates(), nullptr);
 }
 
+TEST(GridInfo, CalculatedSummariesReadTheViewsCells) {
+  TViewFixture F(FlatCube({{2, dgRow}}, 3)); // member 0: rows 1 and 3, member 1: row 2
+  TSummaryInfo *Double = F.View->SummarySettings()->Add();
+  Double->SetFieldName(u"Double"_qs);
+  Double->SetDisplayName(u"Double"_qs);
+  Double->SetFormula(u"\"V\" * 2"_qs);
+  TIntegerArray Address;
+  Address.Add(0);
+  double V = 0;
+  ASSERT_TRUE(Double->GetValue(&Address, stSum, V));
+  EXPECT_EQ(V, 8);
+  Address.SetItems(0, -1);
+  ASSERT_TRUE(Double->GetValue(&Address, stSum, V));
+  EXPECT_EQ(V, 12);
+}
+
 TEST(GridInfo, OnInitPivotStateFollowsActivation) {
   TComponent Owner;
   auto *Fact = MakeTable(&Owner, u"Facts"_qs, {{u"Region", ftWideString}, {u"Amount", ftFloat}},
