@@ -88,11 +88,11 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
     const int32_t Size = State->ViewSize();
     Maps.Size[size_t(I)] = Size;
     Maps.DigitWeight[size_t(I)] = State->DigitWeight();
-    std::vector<int64_t> &Map = Maps.PosMap[size_t(I)];
-    Map.assign(size_t(Size) + 1, -1);
+    std::vector<uint64_t> &Map = Maps.PosMap[size_t(I)];
+    Map.assign(size_t(Size) + 1, NoCell);
     if (Mask >> I & 1) {
       for (int32_t P = 0; P < Size; ++P)
-        Map[size_t(P)] = State->IsIncluded(P) ? 0 : -1;
+        Map[size_t(P)] = State->IsIncluded(P) ? 0 : NoCell;
       Map[size_t(Size)] = 0;
       Maps.TotalKeyPart += uint64_t(Size) * State->DigitWeight();
       continue;
@@ -107,7 +107,7 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
     for (int32_t P = 0; P < Size; ++P) {
       const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
       if (To >= 0 && State->IsIncluded(P))
-        Map[size_t(P)] = int64_t(uint64_t(To) * Weight);
+        Map[size_t(P)] = uint64_t(To) * Weight;
     }
   }
 }
@@ -140,10 +140,10 @@ int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector) {
   }
   const auto *Keys = static_cast<const uint64_t *>(SourceKeys.Data());
   for (int32_t K = 0; K < N; ++K) {
-    const int64_t Local = Maps.LocalOfKey(Keys[K]);
-    if (Local < 0)
+    uint64_t Local;
+    if (!Maps.LocalOfKey(Keys[K], Local))
       continue;
-    const int64_t Cell = Acc.Cell(uint64_t(Local));
+    const int64_t Cell = Acc.Cell(Local);
     double *Sums = Acc.Sums(Cell);
     int32_t *Counts = Acc.Counts(Cell);
     for (int I = 0; I < S; ++I) {

@@ -111,16 +111,17 @@ int32_t TLocalCells::Find(uint64_t Local) const {
 
 // --- member-index maps of a fact scan
 
-TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps) {
+TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps)
+    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)) {
   TDimensionStates *States = View.DimensionStates();
   const int A = View.ActiveCount();
   FTables.reserve(size_t(States->Count()));
   for (int I = 0; I < A; ++I) {
     const TDimensionState *State = View.ActiveState(I);
     const std::vector<int32_t> &Positions = State->PositionsOfMembers();
-    std::vector<int64_t> &Table = FTables.emplace_back(Positions.size());
+    std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
     for (size_t M = 0; M < Positions.size(); ++M)
-      Table[M] = Positions[M] >= 0 ? Maps.PosMap[size_t(I)][size_t(Positions[M])] : -1;
+      Table[M] = Positions[M] >= 0 ? Maps.PosMap[size_t(I)][size_t(Positions[M])] : NoCell;
     FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
   }
   // Inactive dimensions that leave members out filter the rows.
@@ -129,9 +130,9 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     if (View.ActivePosition(D) >= 0 || State->IncludesAllMembers())
       continue;
     const std::vector<int32_t> &Positions = State->PositionsOfMembers();
-    std::vector<int64_t> &Table = FTables.emplace_back(Positions.size());
+    std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
     for (size_t M = 0; M < Positions.size(); ++M)
-      Table[M] = Positions[M] >= 0 && State->IsIncluded(Positions[M]) ? 0 : -1;
+      Table[M] = Positions[M] >= 0 && State->IsIncluded(Positions[M]) ? 0 : NoCell;
     FDims.push_back(TRowDim{4 * D, uint32_t(Table.size()), Table.data()});
   }
 }
@@ -141,7 +142,7 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
 namespace {
 
 // Adds every counted row's values to its cell; NaN is no value.
-template <int S> void AccumulateRows(const TFactTable &Facts, const std::vector<TRowDim> &Dims, TCellAccumulator &Acc) {
+template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
   const int NS = S > 0 ? S : Acc.Summaries();
   const int32_t ValueOffset = 4 * Facts.DimensionCount();
   auto Add = [=](const char *Rec, double *Sums, int32_t *Counts) {
@@ -156,10 +157,10 @@ template <int S> void AccumulateRows(const TFactTable &Facts, const std::vector<
   if (Acc.Dense()) {
     double *Sums = Acc.SumsData();
     int32_t *Counts = Acc.CountsData();
-    ScanFacts(Facts, Dims, [=](const char *Rec, int64_t Local) { Add(Rec, Sums + Local * NS, Counts + Local * NS); });
+    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Sums + Local * NS, Counts + Local * NS); });
   } else {
-    ScanFacts(Facts, Dims, [&](const char *Rec, int64_t Local) {
-      const int64_t Cell = Acc.Cell(uint64_t(Local));
+    ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
+      const int64_t Cell = Acc.Cell(Local);
       Add(Rec, Acc.Sums(Cell), Acc.Counts(Cell));
     });
   }
@@ -176,9 +177,9 @@ void TSummaryStates::BuildBase() {
   if (Facts && S > 0 && Facts->SummaryCount() >= S) {
     const TRowMaps Rows(*FView, Maps);
     switch (S) {
-    case 1: AccumulateRows<1>(*Facts, Rows.Dims(), Acc); break;
-    case 2: AccumulateRows<2>(*Facts, Rows.Dims(), Acc); break;
-    default: AccumulateRows<0>(*Facts, Rows.Dims(), Acc);
+    case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
+    case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
+    default: AccumulateRows<0>(*Facts, Rows, Acc);
     }
   }
   std::vector<std::unique_ptr<TTotals>> Totals;
@@ -294,8 +295,11 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   const int32_t N = Keys.Count();
   const auto *KeyData = static_cast<const uint64_t *>(Keys.Data());
   TLocalCells Cells(Maps.LocalSpace, N);
-  for (int32_t I = 0; I < N; ++I)
-    Cells.Set(uint64_t(Maps.LocalOfKey(KeyData[I])), I);
+  for (int32_t I = 0; I < N; ++I) {
+    uint64_t Local = 0;
+    Maps.LocalOfKey(KeyData[I], Local); // a level's own keys always have a cell
+    Cells.Set(Local, I);
+  }
 
   // Value buffers: each cell's stretch is as long as its first-pass count.
   const auto *Counts = static_cast<const int32_t *>(T.Counts.Data());
@@ -309,12 +313,12 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   if (TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr) {
     const TRowMaps Rows(*FView, Maps);
     const int32_t ValueOffset = 4 * Facts->DimensionCount() + 8 * State.Index();
-    ScanFacts(*Facts, Rows.Dims(), [&](const char *Rec, int64_t Local) {
+    ScanFacts(*Facts, Rows, [&](const char *Rec, uint64_t Local) {
       double V;
       std::memcpy(&V, Rec + ValueOffset, 8);
       if (V != V)
         return;
-      const int32_t Cell = Cells.Find(uint64_t(Local));
+      const int32_t Cell = Cells.Find(Local);
       if (Cell < 0 || Fill[size_t(Cell)] == Start[size_t(Cell) + 1]) {
         Mismatch = true;
         return;

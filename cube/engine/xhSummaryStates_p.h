@@ -15,12 +15,15 @@
 #include <vector>
 
 
+// A map entry for a digit or member that counts in no cell of the level.
+constexpr uint64_t NoCell = ~uint64_t(0);
+
 struct TSummaryStates::TLevelMaps {
   uint32_t Mask = 0;
   // Per active dimension: the contribution of each digit (position, or the
-  // view size for a total) to the local index, -1 when the cell or row counts
-  // in no cell of the level.
-  std::vector<std::vector<int64_t>> PosMap;
+  // view size for a total) to the local index, NoCell when the cell or row
+  // counts in no cell of the level. Valid contributions sum below LocalSpace.
+  std::vector<std::vector<uint64_t>> PosMap;
   std::vector<uint64_t> LocalWeight; // 0 where totalled
   std::vector<uint64_t> DigitWeight;
   std::vector<int32_t> Size;
@@ -39,29 +42,29 @@ struct TSummaryStates::TLevelMaps {
       }
     return Key;
   }
-  // -1 when the key's cell counts in no cell of this level.
-  int64_t LocalOfKey(uint64_t Key) const {
-    int64_t Local = 0;
+  // False when the key's cell counts in no cell of this level.
+  bool LocalOfKey(uint64_t Key, uint64_t &Local) const {
+    Local = 0;
     for (size_t A = 0; A < DigitWeight.size(); ++A) {
       const uint64_t Digit = Key / DigitWeight[A];
       Key -= Digit * DigitWeight[A];
       if (Digit > uint64_t(Size[A]))
-        return -1;
-      const int64_t V = PosMap[A][size_t(Digit)];
-      if (V < 0)
-        return -1;
+        return false;
+      const uint64_t V = PosMap[A][size_t(Digit)];
+      if (V == NoCell)
+        return false;
       Local += V;
     }
-    return Local;
+    return true;
   }
 };
 
 // One dimension read from each fact row: its member's byte offset in the
-// record and the contribution of each member index (-1: the row is left out).
+// record and the contribution of each member index (NoCell: the row is left out).
 struct TRowDim {
   int32_t Offset;
   uint32_t Count;
-  const int64_t *Map;
+  const uint64_t *Map;
 };
 
 // The member-index maps of a fact scan: the active dimensions' (from a
@@ -71,46 +74,57 @@ class TRowMaps {
 public:
   TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps);
   const std::vector<TRowDim> &Dims() const { return FDims; }
+  // Local indexes may reach the top bit (a space beyond 2^63 cells).
+  bool Wide() const { return FWide; }
 
 private:
-  std::vector<std::vector<int64_t>> FTables;
+  std::vector<std::vector<uint64_t>> FTables;
   std::vector<TRowDim> FDims;
+  bool FWide;
 };
 
 // Calls Fn(Record, Local) for every fact row that counts in a cell. K > 0
-// fixes the number of row dimensions at compile time.
-template <int K, class TFn>
+// fixes the number of row dimensions at compile time. Below 2^63 cells a
+// left-out row shows in the top bit of the OR of the entries.
+template <int K, bool Wide, class TFn>
 void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
   const int N = K > 0 ? K : DynK;
   for (int32_t R = 0; R < Rows; ++R) {
     const char *Rec = Data + int64_t(R) * RecordSize;
-    int64_t Local = 0, Bad = 0;
+    uint64_t Local = 0, Bad = 0;
     for (int I = 0; I < N; ++I) {
       int32_t M;
       std::memcpy(&M, Rec + Dims[I].Offset, 4);
-      const int64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : -1;
+      const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
       Local += V;
-      Bad |= V;
+      if constexpr (Wide)
+        Bad |= V == NoCell;
+      else
+        Bad |= V;
     }
-    if (Bad >= 0)
+    if (Wide ? !Bad : !(Bad >> 63))
       Fn(Rec, Local);
   }
 }
 
 // A fact scan with the number of row dimensions fixed where it is small.
-template <class TFn> void ScanFacts(const TFactTable &Facts, const std::vector<TRowDim> &Dims, TFn &&Fn) {
+template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn) {
   const char *Data = static_cast<const char *>(Facts.Data());
   const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
-  const TRowDim *D = Dims.data();
-  const int N = int(Dims.size());
+  const TRowDim *D = Maps.Dims().data();
+  const int N = int(Maps.Dims().size());
   if (Rows <= 0)
     return;
+  if (Maps.Wide()) {
+    ScanFactRows<0, true>(Data, Size, Rows, D, N, Fn);
+    return;
+  }
   switch (N) {
-  case 1: ScanFactRows<1>(Data, Size, Rows, D, N, Fn); break;
-  case 2: ScanFactRows<2>(Data, Size, Rows, D, N, Fn); break;
-  case 3: ScanFactRows<3>(Data, Size, Rows, D, N, Fn); break;
-  case 4: ScanFactRows<4>(Data, Size, Rows, D, N, Fn); break;
-  default: ScanFactRows<0>(Data, Size, Rows, D, N, Fn);
+  case 1: ScanFactRows<1, false>(Data, Size, Rows, D, N, Fn); break;
+  case 2: ScanFactRows<2, false>(Data, Size, Rows, D, N, Fn); break;
+  case 3: ScanFactRows<3, false>(Data, Size, Rows, D, N, Fn); break;
+  case 4: ScanFactRows<4, false>(Data, Size, Rows, D, N, Fn); break;
+  default: ScanFactRows<0, false>(Data, Size, Rows, D, N, Fn);
   }
 }
 

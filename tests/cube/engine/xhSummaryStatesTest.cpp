@@ -215,6 +215,32 @@ TEST(Aggregation, EveryDerivedLevelEqualsTheSameCellsFromTheFacts) {
   EXPECT_EQ(Compared, 60 * 80);
 }
 
+TEST(Aggregation, CellNumbersBeyondTwoToThe63rd) {
+  // Four active dimensions of 60,000 members: 60,001^4 cells (with "Others") lie between 2^63 and 2^64.
+  TSyntheticCube C;
+  for (int D = 0; D < 4; ++D)
+    C.Dims.push_back({QStringLiteral("D%1").arg(D), 60000, D < 2 ? dgRow : dgCol});
+  C.Summaries = {u"V"_qs};
+  static const int32_t Rows[][4] = {{59999, 59999, 59999, 59999}, {59999, 1, 59999, 59999}, {0, 0, 0, 0}};
+  C.Rows = 3;
+  C.Row = [](int32_t R, int32_t *M, double *V) {
+    std::copy(Rows[R], Rows[R] + 4, M);
+    V[0] = 1 << R;
+  };
+  TViewFixture F(C);
+  ASSERT_EQ(F.View->ActiveCount(), 4);
+  struct TCase {
+    std::vector<int32_t> Address;
+    double Sum;
+  } Cases[] = {{{59999, 59999, 59999, 59999}, 1}, {{59999, -1, 59999, 59999}, 3}, {{0, 0, 0, 0}, 4}, {{-1, -1, -1, -1}, 7}};
+  for (const TCase &K : Cases) {
+    double V = 0;
+    ASSERT_TRUE(F.Value(K.Address, 0, stSum, V));
+    EXPECT_EQ(V, K.Sum);
+    ASSERT_TRUE(F.Value(K.Address, 0, stMedian, V));
+  }
+}
+
 TEST(Aggregation, EqualSizedSourcesGiveTheSmallerIdentifier) {
   // Three active dimensions of two members, every combination present.
   TSyntheticCube C;
