@@ -27,12 +27,12 @@ inline void EnsureCoreApplication() {
 // Records the relay messages (WParam) in arrival order.
 class TRelayRecorder : public TComponent {
 public:
-  QList<quintptr> Relays;
+  std::vector<quintptr> Relays;
   bool event(QEvent *E) override {
     if (E->type() == TMessageEvent::EventType()) {
       TMessage &M = static_cast<TMessageEvent *>(E)->Message();
       if (M.Msg == WM_GRIDINFOCHANGED)
-        Relays.append(M.WParam);
+        Relays.push_back(M.WParam);
       return true;
     }
     return TComponent::event(E);

@@ -197,7 +197,7 @@ TEST(DimensionStates, ChangeBatchesRelayOneCode) {
   struct TCase {
     const char *Name;
     std::function<void(TDimensionStates &)> Change;
-    QList<quintptr> Relays;
+    std::vector<quintptr> Relays;
   } Cases[] = {
       {"display name", [](TDimensionStates &S) { S.Items(0)->SetDisplayName(u"X"_qs); }, {2 | Keep}},
       {"total appearance", [](TDimensionStates &S) { S.Items(1)->SetTotalAppearance(taFirst); }, {11}},
@@ -266,7 +266,7 @@ TEST(DimensionStates, MovingMembersIntoGroups) {
   ASSERT_TRUE(F.Value({S.Groups(1)->Position}, 0, stCount, V));
   EXPECT_EQ(V, 1);
   DeliverRelays();
-  EXPECT_EQ(F.Grid.Relays, (QList<quintptr>{8, 8}));
+  EXPECT_EQ(F.Grid.Relays, (std::vector<quintptr>{8, 8}));
 }
 
 // Member snapshots: hidden or visible members and groups named by each kind

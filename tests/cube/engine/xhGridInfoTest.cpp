@@ -193,7 +193,7 @@ TEST(GridInfo, MovingADimensionFiresItsEventsUnlessRefusedOrInPlace) {
     EXPECT_EQ(Ids(F.View->ColumnDimensions()), C.Columns);
     EXPECT_EQ(Ids(F.View->PageDimensions()), C.Page);
     DeliverRelays();
-    EXPECT_EQ(F.Grid.Relays, C.Events.size() > 2 ? QList<quintptr>{1} : QList<quintptr>{});
+    EXPECT_EQ(F.Grid.Relays, C.Events.size() > 2 ? std::vector<quintptr>{1} : std::vector<quintptr>{});
   }
 }
 
@@ -203,7 +203,7 @@ TEST(GridInfo, RelayReachesTheOwnerAndEveryChartInOrder) {
   F.Grid.Relays.clear();
   TRelayRecorder First, Second;
   F.View->AddChart(&First);
-  EXPECT_EQ(First.Relays, QList<quintptr>{0}); // at once, without the event loop
+  EXPECT_EQ(First.Relays, std::vector<quintptr>{0}); // at once, without the event loop
   const quintptr Scroll = 1u << 31, Cell = 1u << 30;
   F.View->SetWordWrap(true);
   F.View->SetSubLevelDepth(1);
@@ -212,9 +212,9 @@ TEST(GridInfo, RelayReachesTheOwnerAndEveryChartInOrder) {
   F.View->DimensionState(0)->SetDisplayName(u"Renamed"_qs);
   F.View->DimensionState(0)->SetMemberVisible(1, false);
   DeliverRelays();
-  EXPECT_EQ(F.Grid.Relays, (QList<quintptr>{2 | Scroll, 10, 1, 2 | Scroll | Cell, 8}));
-  EXPECT_EQ(First.Relays, (QList<quintptr>{0, 2 | Scroll, 10, 1, 2 | Scroll | Cell, 8}));
-  EXPECT_EQ(Second.Relays, (QList<quintptr>{0, 1, 2 | Scroll | Cell, 8}));
+  EXPECT_EQ(F.Grid.Relays, (std::vector<quintptr>{2 | Scroll, 10, 1, 2 | Scroll | Cell, 8}));
+  EXPECT_EQ(First.Relays, (std::vector<quintptr>{0, 2 | Scroll, 10, 1, 2 | Scroll | Cell, 8}));
+  EXPECT_EQ(Second.Relays, (std::vector<quintptr>{0, 1, 2 | Scroll | Cell, 8}));
   // A relay whose receiver or view is gone is dropped.
   {
     TRelayRecorder Gone;
@@ -228,8 +228,8 @@ TEST(GridInfo, RelayReachesTheOwnerAndEveryChartInOrder) {
   F.Grid.Relays.clear();
   First.Relays.clear();
   DeliverRelays();
-  EXPECT_TRUE(F.Grid.Relays.isEmpty());
-  EXPECT_TRUE(First.Relays.isEmpty());
+  EXPECT_TRUE(F.Grid.Relays.empty());
+  EXPECT_TRUE(First.Relays.empty());
 }
 
 TEST(GridInfo, ABracketLeftByAnExceptionRestoresTheCursorAndTheLevel) {
@@ -248,7 +248,7 @@ TEST(GridInfo, ABracketLeftByAnExceptionRestoresTheCursorAndTheLevel) {
   EXPECT_EQ(Hooks.Begins, 1);
   EXPECT_EQ(Hooks.Ends, 1);
   DeliverRelays();
-  EXPECT_TRUE(F.Grid.Relays.isEmpty());
+  EXPECT_TRUE(F.Grid.Relays.empty());
   // The next bracket works as usual.
   F.View->SetWordWrap(true);
   DeliverRelays();
@@ -294,7 +294,7 @@ TEST(GridInfo, FollowsTheCubesNotifications) {
   EXPECT_EQ(F.View->SummaryStates(), nullptr);
   EXPECT_TRUE(Inits.isEmpty());
   DeliverRelays();
-  EXPECT_EQ(F.Grid.Relays, QList<quintptr>{0});
+  EXPECT_EQ(F.Grid.Relays, std::vector<quintptr>{0});
   // A cube that goes away leaves the view inactive.
   FlatCube({{2, dgRow}}, 3).LoadInto(*F.Cube);
   delete F.Cube;
@@ -339,7 +339,7 @@ TEST(GridInfo, OnInitPivotStateFollowsActivation) {
   EXPECT_EQ(Inits, 1);
   ASSERT_NE(F.View->InitPivotStateArgs(), nullptr);
   DeliverRelays();
-  EXPECT_EQ(F.Grid.Relays, (QList<quintptr>{0, 12}));
+  EXPECT_EQ(F.Grid.Relays, (std::vector<quintptr>{0, 12}));
 }
 
 TEST(GridInfo, HiddenMembersAndGroupsSurviveRefreshingTheFacts) {
@@ -373,7 +373,7 @@ TEST(GridInfo, HiddenMembersAndGroupsSurviveRefreshingTheFacts) {
   ASSERT_TRUE(F.Value({-1}, 0, stSum, V));
   EXPECT_EQ(V, 1 + 4 + 8 + 16 + 32);
   DeliverRelays();
-  EXPECT_EQ(F.Grid.Relays, QList<quintptr>{0 | 1u << 30});
+  EXPECT_EQ(F.Grid.Relays, std::vector<quintptr>{0 | 1u << 30});
 }
 
 } // namespace
