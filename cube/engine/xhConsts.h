@@ -129,6 +129,15 @@ inline constexpr TKeyedText xhGridFixedRowTooBig{u"xhGridFixedRowTooBig",
                                                  u"Fixed row count must be less than row count"};
 inline constexpr TKeyedText xhGridTooManyDeleted{u"xhGridTooManyDeleted", u"Too many rows or columns deleted"};
 inline constexpr TKeyedText xhGridTooLarge{u"xhGridTooLarge", u"Grid too large for operation"};
+
+// The view model and its aggregation.
+inline constexpr TKeyedText xhecTooMuchDimensions{
+    u"xhecTooMuchDimensions", u"Too much dimensions. There cannot be more than 32 active dimensions in the grid."};
+inline constexpr TKeyedText xhecTooLargeActiveCapacity{
+    u"xhecTooLargeActiveCapacity",
+    u"Too large cube active capacity. Decrease the number of active dimensions or dimension capacity."};
+inline constexpr TKeyedText xhInternalCalcError{u"xhInternalCalcError", u"Internal calculating error"};
+inline constexpr TKeyedText xhDefaultGroupCaption{u"xhDefaultGroupCaption", u"Others"};
 } // namespace CubeTexts
 
 // The cube type code (cubeInteger ... cubeWideString) that stores a field of this type.
