@@ -1,5 +1,6 @@
 #include "platform/classes/PublishedProperty.h"
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
 
 #include <QMetaEnum>
@@ -47,9 +48,11 @@ bool HasImplicitDefault(const QMetaProperty &Prop, const QVariant &Value) {
   if (TypeId == QMetaType::LongLong || TypeId == QMetaType::ULongLong)
     return Value.toLongLong() == 0;
   if (TypeId == QMetaType::QVariant)
-    return !Value.isValid() || Value.isNull();
+    return !Value.isValid(); // Null is a value
   if (Prop.metaType().flags() & QMetaType::PointerToQObject)
     return Value.value<QObject *>() == nullptr;
+  if (Prop.metaType() == QMetaType::fromType<Currency>())
+    return Value.value<Currency>().Scaled == 0;
   return false;
 }
 
@@ -95,24 +98,36 @@ QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
   }
   if (TypeId == QMetaType::QString)
     return QVariant(Text);
+  if (Prop.metaType() == QMetaType::fromType<Currency>()) {
+    TFormatSettings Dot = TFormatSettings::English();
+    Currency Value;
+    if (!TryStrToCurr(Text, Value, Dot))
+      BadDefault(Prop, Text);
+    return QVariant::fromValue(Value);
+  }
   QVariant Value(Text);
   if (!Value.convert(Prop.metaType()))
     BadDefault(Prop, Text);
   return Value;
 }
 
-bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop) {
+bool IsStoredSpecifier(const QObject *Instance, const QMetaProperty &Prop) {
   if (!Prop.isStored())
     return false;
+  const auto Method = ClassInfo(Instance->metaObject(), "stored:", Prop.name());
+  if (!Method)
+    return true;
+  bool Stored = true;
+  const bool Invoked = QMetaObject::invokeMethod(const_cast<QObject *>(Instance), Method->toLatin1().constData(),
+                                                 Qt::DirectConnection, Q_RETURN_ARG(bool, Stored));
+  Q_ASSERT_X(Invoked, "IsStoredSpecifier", "the stored: method must be a Q_INVOKABLE bool()");
+  return !Invoked || Stored;
+}
+
+bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop) {
+  if (!IsStoredSpecifier(Instance, Prop))
+    return false;
   const QMetaObject *Meta = Instance->metaObject();
-  if (const auto Method = ClassInfo(Meta, "stored:", Prop.name())) {
-    bool Stored = true;
-    const bool Invoked = QMetaObject::invokeMethod(const_cast<QObject *>(Instance), Method->toLatin1().constData(),
-                                                   Qt::DirectConnection, Q_RETURN_ARG(bool, Stored));
-    Q_ASSERT_X(Invoked, "IsStoredProperty", "the stored: method must be a Q_INVOKABLE bool()");
-    if (Invoked && !Stored)
-      return false;
-  }
   const QVariant Value = Prop.read(Instance);
   const auto DefaultText = PropertyDefault(Meta, Prop.name());
   if (!DefaultText)

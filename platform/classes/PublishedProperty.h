@@ -19,9 +19,9 @@
 //
 // A property is stored unless: STORED is false; its "stored:" method answers
 // false; its value equals the declared default; or, without a declared default,
-// it holds the implicit default of its type: an empty string, a floating 0, a
-// 64-bit integer 0, a nil object or an empty variant. Other integers, enums, sets
-// and Booleans without a declared default are always stored.
+// it holds the implicit default of its type: an empty string, a floating or
+// currency 0, a 64-bit integer 0, a nil object or an empty variant (Null is a value). Other integers,
+// enums, sets and Booleans without a declared default are always stored.
 
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -37,5 +37,7 @@ std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *Prop
 QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text);
 
 bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop);
+// The stored specifier alone (STORED and the "stored:" method), whatever the value.
+bool IsStoredSpecifier(const QObject *Instance, const QMetaProperty &Prop);
 // EConvertError when Instance has no property PropName.
 bool IsStoredProperty(const QObject *Instance, const char *PropName);
