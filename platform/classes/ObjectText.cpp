@@ -54,11 +54,7 @@ TValue TValue::Of(TValueKind Kind) {
 namespace {
 
 const TFormatSettings &DotSettings() {
-  static const TFormatSettings Settings = [] {
-    TFormatSettings S = TFormatSettings::English();
-    S.DecimalSeparator = QLatin1Char('.');
-    return S;
-  }();
+  static const TFormatSettings Settings = TFormatSettings::English();
   return Settings;
 }
 

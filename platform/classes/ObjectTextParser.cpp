@@ -264,11 +264,7 @@ private:
   }
 
   static const TFormatSettings &DotCurrencySettings() {
-    static const TFormatSettings S = [] {
-      TFormatSettings R = TFormatSettings::English();
-      R.DecimalSeparator = QLatin1Char('.');
-      return R;
-    }();
+    static const TFormatSettings S = TFormatSettings::English();
     return S;
   }
 

@@ -99,9 +99,8 @@ QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
   if (TypeId == QMetaType::QString)
     return QVariant(Text);
   if (Prop.metaType() == QMetaType::fromType<Currency>()) {
-    TFormatSettings Dot = TFormatSettings::English();
     Currency Value;
-    if (!TryStrToCurr(Text, Value, Dot))
+    if (!TryStrToCurr(Text, Value, TFormatSettings::English()))
       BadDefault(Prop, Text);
     return QVariant::fromValue(Value);
   }

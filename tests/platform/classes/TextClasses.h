@@ -44,6 +44,8 @@ public:
   void SetStyle(TFontStyles V) { Style = V; }
 };
 
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTextFont::TFontStyles)
+
 class TTextCell : public TCollectionItem {
   Q_OBJECT
   Q_PROPERTY(QString Text MEMBER Text)
@@ -151,6 +153,8 @@ public:
         [this](TStream &S) { S.WriteBuffer(Blob.constData(), Blob.size()); }, !Blob.isEmpty());
   }
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTextAll::TOptions)
 
 // A container: its children are the root's components whose Parent it is.
 class TTextControl : public TComponent {
