@@ -22,11 +22,11 @@ inline void OnFree(const volatile void *) {}
 class TAllocationWatch {
 public:
   TAllocationWatch() {
-    using namespace AllocationWatchDetail;
-    static const bool Installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    static const bool Installed = __sanitizer_install_malloc_and_free_hooks(AllocationWatchDetail::OnMalloc,
+                                                                            AllocationWatchDetail::OnFree) != 0;
     FActive = Installed;
-    Largest = 0;
-    Watching = true;
+    AllocationWatchDetail::Largest = 0;
+    AllocationWatchDetail::Watching = true;
   }
   ~TAllocationWatch() { AllocationWatchDetail::Watching = false; }
   bool Active() const { return FActive; }

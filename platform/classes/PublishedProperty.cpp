@@ -3,7 +3,6 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
 
-#include <QMetaEnum>
 
 namespace {
 
@@ -35,11 +34,13 @@ bool IsInteger(int TypeId) {
 bool IsFloat(int TypeId) { return TypeId == QMetaType::Double || TypeId == QMetaType::Float; }
 
 // Enumerations and sets compare by their integer value.
-bool IsOrdinal(const QMetaProperty &Prop) { return Prop.isEnumType() || IsInteger(Prop.metaType().id()); }
+bool IsOrdinal(const QMetaProperty &Prop) {
+  return PropertyEnumerator(Prop).isValid() || IsInteger(Prop.metaType().id());
+}
 
 bool HasImplicitDefault(const QMetaProperty &Prop, const QVariant &Value) {
   const int TypeId = Prop.metaType().id();
-  if (Prop.isEnumType())
+  if (PropertyEnumerator(Prop).isValid())
     return false;
   if (TypeId == QMetaType::QString)
     return Value.toString().isEmpty();
@@ -62,12 +63,32 @@ std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *Prop
   return ClassInfo(Meta, "default:", PropName);
 }
 
+QMetaEnum PropertyEnumerator(const QMetaProperty &Prop) {
+  if (Prop.isEnumType())
+    return Prop.enumerator();
+  const QMetaType Type = Prop.metaType();
+  const QMetaObject *Scope = Type.metaObject();
+  if (!(Type.flags() & QMetaType::IsEnumeration) || !Scope)
+    return QMetaEnum();
+  QByteArray Name = Type.name();
+  if (Name.startsWith("QFlags<"))
+    Name = Name.mid(7, Name.size() - 8);
+  Name = Name.mid(Name.lastIndexOf(':') + 1);
+  for (int I = 0; I < Scope->enumeratorCount(); ++I) {
+    const QMetaEnum E = Scope->enumerator(I);
+    if (Name == E.name() || Name == E.enumName())
+      return E;
+  }
+  return QMetaEnum();
+}
+
 QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
   bool Ok = false;
-  if (Prop.isEnumType()) {
-    const QMetaEnum Enum = Prop.enumerator();
+  if (const QMetaEnum Enum = PropertyEnumerator(Prop); Enum.isValid()) {
     const QByteArray Keys = Text.toLatin1();
-    int Value = 0;
+    int Value = Text.toInt(&Ok);
+    if (Ok)
+      return QVariant(qlonglong(Value));
     if (Enum.isFlag())
       Value = Text.isEmpty() ? (Ok = true, 0) : Enum.keysToValue(Keys.constData(), &Ok);
     else

@@ -9,7 +9,7 @@
 // overridable by redeclaring them in a descendant, complete a declaration:
 //
 //   Q_CLASSINFO("default:Visible", "true")       the declared default, as text:
-//       an enum key ("poPortrait"), set keys joined by "|" ("fkTop|fkLeft"; "" is
+//       an enum key ("poPortrait") or value ("0"), set keys joined by "|" ("fkTop|fkLeft"; "" is
 //       the empty set), "true"/"false", a decimal number ("20", "0.5"), or a string.
 //   Q_CLASSINFO("stored:MinValue", "IsMinValueStored")
 //       a Q_INVOKABLE bool method of the class deciding at run time.
@@ -23,11 +23,16 @@
 // currency 0, a 64-bit integer 0, a nil object or an empty variant (Null is a value). Other integers,
 // enums, sets and Booleans without a declared default are always stored.
 
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QString>
 #include <QVariant>
 #include <optional>
+
+// The enumeration (or set) of a property: its enumerator, also when the
+// Q_PROPERTY names a Q_ENUM_NS type without its namespace; invalid for others.
+QMetaEnum PropertyEnumerator(const QMetaProperty &Prop);
 
 // The declared default text of PropName in Meta or its ancestors; none when not declared.
 std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *PropName);

@@ -2,6 +2,7 @@
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/PublishedProperty.h"
 #include "platform/rtl/Exception.h"
 
 #include <QHash>
@@ -47,8 +48,16 @@ void Classify(TPropInfo &Info, const QMetaObject *Meta) {
   const int Index = Meta->indexOfClassInfo(("type:" + QByteArray(P.name())).constData());
   if (Index >= 0)
     Info.TypeName = QString::fromUtf8(Meta->classInfo(Index).value());
-  if (P.isEnumType()) {
-    Info.Kind = P.isFlagType() ? TTypeKind::Set : TTypeKind::Enumeration;
+  if (const QMetaEnum Enum = PropertyEnumerator(P); Enum.isValid()) {
+    Info.Enum = Enum;
+    Info.Kind = Enum.isFlag() ? TTypeKind::Set : TTypeKind::Enumeration;
+    return;
+  }
+  if (Type.flags() & QMetaType::IsEnumeration) {
+    // An enumeration without names: its values.
+    Info.Kind = TTypeKind::Integer;
+    Info.MinValue = Type.sizeOf() == 1 ? 0 : std::numeric_limits<int32_t>::min();
+    Info.MaxValue = Type.sizeOf() == 1 ? 255 : std::numeric_limits<int32_t>::max();
     return;
   }
   switch (Type.id()) {
@@ -174,8 +183,6 @@ QVariant OrdinalVariant(const TPropInfo &Info, int64_t Value) {
   }
   return Result;
 }
-
-QMetaEnum EnumOf(const TPropInfo &Info) { return Info.Prop.enumerator(); }
 
 bool IsSingleBit(uint64_t V) { return V != 0 && (V & (V - 1)) == 0; }
 
@@ -330,7 +337,7 @@ void *GetDefinedValuesProp(const QObject *Instance, const TPropInfo &Info) {
 QString GetEnumName(const TPropInfo &Info, int64_t Value) {
   if (Info.IsBoolean())
     return Value ? QStringLiteral("True") : QStringLiteral("False");
-  const char *Key = EnumOf(Info).valueToKey(int(Value));
+  const char *Key = Info.Enum.valueToKey(int(Value));
   return Key && int64_t(int(Value)) == Value ? QString::fromLatin1(Key) : QString();
 }
 
@@ -342,7 +349,7 @@ bool GetEnumValue(const TPropInfo &Info, QStringView Name, int64_t &Value) {
       return Value = 1, true;
     return false;
   }
-  const QMetaEnum E = EnumOf(Info);
+  const QMetaEnum E = Info.Enum;
   for (int I = 0; I < E.keyCount(); ++I)
     if (Name.compare(QLatin1String(E.key(I)), Qt::CaseInsensitive) == 0)
       return Value = E.value(I), true;
@@ -350,7 +357,7 @@ bool GetEnumValue(const TPropInfo &Info, QStringView Name, int64_t &Value) {
 }
 
 bool SetToNames(const TPropInfo &Info, uint64_t Value, QStringList &Names) {
-  const QMetaEnum E = EnumOf(Info);
+  const QMetaEnum E = Info.Enum;
   uint64_t Named = 0;
   Names.clear();
   for (int Bit = 0; Bit < 64; ++Bit) {
@@ -368,7 +375,7 @@ bool SetToNames(const TPropInfo &Info, uint64_t Value, QStringList &Names) {
 }
 
 bool SetElementBit(const TPropInfo &Info, QStringView Name, uint64_t &Bit) {
-  const QMetaEnum E = EnumOf(Info);
+  const QMetaEnum E = Info.Enum;
   for (int I = 0; I < E.keyCount(); ++I) {
     const uint64_t V = uint32_t(E.value(I));
     if (IsSingleBit(V) && Name.compare(QLatin1String(E.key(I)), Qt::CaseInsensitive) == 0)

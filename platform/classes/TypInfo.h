@@ -10,7 +10,7 @@
 //   int, uint, short, ushort, signed/unsigned char ... Integer
 //   qint64, quint64, long ............................ Int64
 //   QChar ............................................ Char
-//   a Q_ENUM, bool ................................... Enumeration (bool: False/True)
+//   a Q_ENUM / Q_ENUM_NS, bool ....................... Enumeration (bool: False/True)
 //   float, double, Currency .......................... Float (single, double, currency)
 //   QString .......................................... String
 //   a Q_FLAG ......................................... Set (element values are bits)
@@ -29,6 +29,7 @@
 //   Q_CLASSINFO("type:Color", "TColor")          an integer written through the
 //                                                identifier map registered as "TColor"
 
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QString>
@@ -78,6 +79,8 @@ struct TPropInfo {
   TClassKind ClassKind = TClassKind::None;
   // The class a QObject pointer points to; nil for other kinds.
   const QMetaObject *ClassType = nullptr;
+  // The names of an enumeration or a set.
+  QMetaEnum Enum;
   // The "type:" class-info entry (TDateTime, an identifier map's name); empty when none.
   QString TypeName;
   // Range of an Integer or Int64 property.

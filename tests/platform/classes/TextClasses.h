@@ -15,6 +15,15 @@
 #include <QStringList>
 #include <QVariant>
 
+// A Q_ENUM_NS named without its namespace in a Q_PROPERTY.
+namespace TextShapes {
+Q_NAMESPACE
+enum TShape : uint8_t { shSquare, shCircle };
+Q_ENUM_NS(TShape)
+} // namespace TextShapes
+using TextShapes::TShape;
+using enum TextShapes::TShape;
+
 // Colour names of the tests' own: written by name, read by name or number.
 inline const TIdentMapEntry TestColors[] = {{0x000000, "clBlack"}, {0x0000FF, "clRed"}, {0xFFFFFF, "clWhite"}};
 
@@ -161,9 +170,12 @@ class TTextControl : public TComponent {
   Q_OBJECT
   Q_PROPERTY(int Left MEMBER Left)
   Q_CLASSINFO("default:Left", "0")
+  Q_PROPERTY(TShape Shape MEMBER Shape)
+  Q_CLASSINFO("default:Shape", "0")
 public:
   Q_INVOKABLE explicit TTextControl(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
   int Left = 0;
+  TShape Shape = shSquare;
   TComponent *Parent = nullptr;
 
   void GetChildren(const std::function<void(TComponent *)> &Proc, TComponent *Root) override {

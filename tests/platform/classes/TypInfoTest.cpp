@@ -49,6 +49,13 @@ TEST(TypInfo, KindsFollowTheDeclaredType) {
     EXPECT_EQ(Info.FloatType, C.Float);
     EXPECT_EQ(Info.ClassKind, C.Class);
   }
+  TTextControl Control;
+  const TPropInfo &Shape = Prop(Control, "Shape");
+  EXPECT_EQ(Shape.Kind, TTypeKind::Enumeration) << "the namespace's enumerator is found by the type's name";
+  EXPECT_EQ(GetEnumName(Shape, shCircle), "shCircle");
+  EXPECT_FALSE(IsStoredProperty(&Control, "Shape"));
+  Control.Shape = shCircle;
+  EXPECT_TRUE(IsStoredProperty(&Control, "Shape"));
   // Declaration order, ancestors first; Name is QObject's objectName, not a published property.
   const std::vector<TPropInfo> &All1 = GetPropInfos(&TTextAll::staticMetaObject);
   ASSERT_GE(All1.size(), 3u);
