@@ -276,7 +276,7 @@ void TReader::PlanValue(QObject *Instance, const TPropInfo &Info, const TValue &
   }
 }
 
-void TReader::PlanCollection(QObject *Instance, const TPropInfo &Info, const TValue &Value, const QString &Context) {
+void TReader::PlanCollection(QObject *Instance, const TPropInfo &Info, const TValue &Value, QString Context) {
   if (Value.Kind != TValueKind::Collection)
     ValueError(Value, QStringLiteral("a collection expected"));
   auto *Collection = qobject_cast<TCollection *>(GetObjectProp(Instance, Info));

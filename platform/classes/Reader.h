@@ -68,8 +68,8 @@ private:
   void PlanChild(TComponent *Parent, const ObjectText::TNode &Node, const QString &Context);
   void PlanProperty(QObject *Instance, const ObjectText::TProperty &Property, const QString &Context);
   void PlanValue(QObject *Instance, const TPropInfo &Info, const ObjectText::TValue &Value);
-  void PlanCollection(QObject *Instance, const TPropInfo &Info, const ObjectText::TValue &Value,
-                      const QString &Context);
+  // Context is copied: planning the items changes the property being read.
+  void PlanCollection(QObject *Instance, const TPropInfo &Info, const ObjectText::TValue &Value, QString Context);
   bool PlanDefined(QObject *Instance, const QString &Name, const ObjectText::TValue &Value,
                    const std::function<void(TFiler &)> &Define);
   QVariant VariantOf(const ObjectText::TValue &Value) const;

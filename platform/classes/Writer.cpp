@@ -57,7 +57,9 @@ TNode TWriter::WriteComponent(TComponent *Component, bool IgnoreChildren, int De
 
 void TWriter::WriteObjectProperties(const QObject *Instance, const QString &Prefix, std::vector<TProperty> &Out,
                                     int Depth) {
-  for (const TPropInfo &Info : GetPropInfos(Instance->metaObject())) {
+  const std::vector<TPropInfo> &Props = GetPropInfos(Instance->metaObject());
+  Out.reserve(Out.size() + Props.size());
+  for (const TPropInfo &Info : Props) {
     // What a reader could not set back is not written; objects are filled in place.
     const bool InPlace = Info.ClassKind == TClassKind::Persistent || Info.ClassKind == TClassKind::Collection ||
                          Info.ClassKind == TClassKind::DefinedValues;
