@@ -25,11 +25,11 @@ struct TForm {
   }
 };
 
-// A grid whose enumeration holds a value without a name: it cannot be written.
+// A grid whose set holds an element without a name: it cannot be written.
 TTextAll *UnwritableGrid(TComponent *Owner, const QString &Name) {
   auto *G = new TTextAll(Owner);
   G->SetName(Name);
-  G->Align = TTextAll::TAlign(7);
+  G->Options = TTextAll::TOptions::fromInt(0x100);
   return G;
 }
 
@@ -165,4 +165,30 @@ TEST_F(ObjectTextRoutines, ContainerErrors) {
   Grid.Count = 5;
   Container.LoadComponent(QString(), &Grid);
   EXPECT_EQ(Grid.Count, 5) << "a block that does not read leaves the component";
+}
+
+TEST_F(ObjectTextRoutines, HandWrittenTextsRead) {
+  TTextAll Grid;
+  Grid.SetName(QStringLiteral("Grid1"));
+  Grid.Columns.Add();
+  ObjectTextToComponent(&Grid, QStringLiteral("inherited Grid1: TTextAll [0]\r\n"
+                                              "  Caption = 'Zażółć ''gęślą'' ' +\r\n"
+                                              "    'ab''\u00F3c'\r\n"
+                                              "  Count = $10\r\n"
+                                              "  Price = 1.5C\r\n"
+                                              "  Lines.Strings = ('a' 'it''s' '')\r\n"
+                                              "  Columns = <\r\n"
+                                              "    item [0]\r\n"
+                                              "      Title = 'x'\r\n"
+                                              "      Cells = <>\r\n"
+                                              "    end>\r\n"
+                                              "end\r\n"));
+  EXPECT_EQ(Grid.Caption, QStringLiteral("Zażółć 'gęślą' abóc"));
+  EXPECT_EQ(Grid.Count, 16);
+  EXPECT_EQ(Grid.Price.Scaled, 15000);
+  EXPECT_EQ(Grid.Lines, QStringList({"a", "it's", ""}));
+  ASSERT_EQ(Grid.Columns.Count(), 1);
+  EXPECT_EQ(Grid.Column(0)->Title, "x");
+  ObjectTextToComponent(&Grid, QStringLiteral("object Grid1: TTextAll\r\n  Columns = <>\r\nend"));
+  EXPECT_EQ(Grid.Columns.Count(), 0) << "an empty collection in the text empties it";
 }
