@@ -26,7 +26,7 @@
 //
 // Writing: two blanks of indentation per level, CR LF after every line, "." as
 // the decimal separator in any locale. A string is written as quoted runs of the
-// characters 32..126 but the quote, every other character as "#" + its code, so
+// characters 32..127 but the quote, every other character as "#" + its code, so
 // the text is plain ASCII; a string of more than 64 characters starts on a new
 // line, and lines break after 64 characters with " +". Binary data is upper-case
 // hexadecimal, 32 bytes a line once it holds 32 bytes or more.

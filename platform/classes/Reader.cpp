@@ -36,7 +36,7 @@ TReader::~TReader() {
 }
 
 void TReader::ReadRoot(TComponent *Root, const TNode &Node) {
-  Q_ASSERT(Root);
+  Q_ASSERT(Root && !FRoot);
   FRoot = Root;
   PlanObject(Root, Node, Node.Name);
   Root->BeginLoading();

@@ -36,6 +36,7 @@ public:
   TReader();
   ~TReader() override;
 
+  // Reads Node into Root; a reader reads one tree.
   void ReadRoot(TComponent *Root, const ObjectText::TNode &Node);
 
   TComponent *Root() const { return FRoot; }
