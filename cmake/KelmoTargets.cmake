@@ -5,24 +5,38 @@ function(kelmo_library NAME)
   add_library(${NAME} STATIC ${SOURCES})
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
-  if(ARG_PCH)
+  if(ARG_PCH AND NOT KELMO_UNITY)
     target_precompile_headers(${NAME} PRIVATE ${ARG_PCH})
   endif()
 endfunction()
 
+# The precompiled header every test executable shares: GoogleTest and the Qt types
+# the tests print.
+function(kelmo_test_pch)
+  file(WRITE ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp "// Holds the tests' shared precompiled header.\n")
+  add_library(kelmo_test_pch OBJECT ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp)
+  target_link_libraries(kelmo_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_precompile_headers(kelmo_test_pch PRIVATE <gtest/gtest.h> <QString> <QByteArray>
+    <QObject> <QStringList> <vector> <functional> <memory> ${PROJECT_SOURCE_DIR}/tests/QtPrinters.h)
+endfunction()
+
 # One GoogleTest executable per layer; every .cpp of the test folder. LABELS go to each test case;
 # FIXTURES names CTest fixtures the cases require (a set-up test that starts a server, say);
-# ENVIRONMENT adds NAME=VALUE entries to the cases' environment.
+# ENVIRONMENT adds NAME=VALUE entries to the cases' environment. The cases whose names match the
+# regular expression OWN_SERVER_TESTS also require the fixture OWN_SERVER_FIXTURE and hold a lock of
+# that name, so the cases that stop, kill or reconfigure that server run one at a time.
 # The properties are set by a script that CTest runs after the discovered cases are added:
 # passed through gtest_discover_tests, a list-valued property (two environment entries)
 # loses its separators and shifts every property after it.
 function(kelmo_test NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "OWN_SERVER_TESTS;OWN_SERVER_FIXTURE" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${NAME} ${SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test executable compiles with the same flags and definitions (Qt Widgets
+  # included), so all of them reuse the one precompiled header of kelmo_test_pch.
+  target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} Qt6::Widgets GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${NAME} PRIVATE <gtest/gtest.h> <QString> <QByteArray> ${PROJECT_SOURCE_DIR}/tests/QtPrinters.h)
+  target_precompile_headers(${NAME} REUSE_FROM kelmo_test_pch)
   gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60)
   set(ENV_LIST "QT_QPA_PLATFORM=offscreen" "KELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   set(PROPS "ENVIRONMENT [==[${ENV_LIST}]==]")
@@ -32,15 +46,33 @@ function(kelmo_test NAME)
   if(ARG_FIXTURES)
     string(APPEND PROPS " FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==]")
   endif()
+  set(OWN "")
+  if(ARG_OWN_SERVER_TESTS)
+    set(OWN_FIXTURES ${ARG_FIXTURES} ${ARG_OWN_SERVER_FIXTURE})
+    set(OWN "  if(T MATCHES [==[${ARG_OWN_SERVER_TESTS}]==])\n    set_tests_properties(\"\${T}\" PROPERTIES FIXTURES_REQUIRED [==[${OWN_FIXTURES}]==] RESOURCE_LOCK ${ARG_OWN_SERVER_FIXTURE})\n  endif()\n")
+  endif()
   set(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake)
-  file(WRITE ${SCRIPT} "foreach(T IN LISTS ${NAME}_TESTS)\n  set_tests_properties(\"\${T}\" PROPERTIES ${PROPS})\nendforeach()\n")
+  file(WRITE ${SCRIPT} "foreach(T IN LISTS ${NAME}_TESTS)\n  set_tests_properties(\"\${T}\" PROPERTIES ${PROPS})\n${OWN}endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${SCRIPT})
 endfunction()
 
+# A benchmark executable of every .cpp of the folder. With tests enabled it also runs
+# once as a ctest case at its smoke size (label "bench"), so a benchmark that breaks is
+# noticed; DB ones run on the tests' private MariaDB server (fixture "mariadb").
 function(kelmo_bench NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DB" "" "DEPS" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${NAME} ${SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(KELMO_TESTS)
+    add_test(NAME ${NAME}_smoke COMMAND ${NAME} --benchmark_min_time=0.001)
+    set(ENV_LIST "KELMO_BENCH_SMOKE=1" "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${NAME}_smoke PROPERTIES LABELS bench TIMEOUT 300)
+    if(ARG_DB)
+      list(APPEND ENV_LIST "KELMO_MARIADB_DIR=${KELMO_MARIADB_DIR}")
+      set_tests_properties(${NAME}_smoke PROPERTIES FIXTURES_REQUIRED mariadb)
+    endif()
+    set_tests_properties(${NAME}_smoke PROPERTIES ENVIRONMENT "${ENV_LIST}")
+  endif()
 endfunction()

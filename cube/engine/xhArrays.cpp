@@ -2,6 +2,7 @@
 // tag block.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhArrays_p.h"
 #include "cube/engine/xhConsts.h"
 
 #include <QtGlobal>
@@ -15,10 +16,6 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "raw array blocks are streamed in
 namespace {
 
 constexpr int32_t MaxArrayBytes = 2147483647;
-
-struct TFreeDeleter {
-  void operator()(char *P) const { std::free(P); }
-};
 
 } // namespace
 
@@ -253,10 +250,10 @@ void TBaseArray::SaveToStream(TStream &Stream) {
   WriteTag(Stream, 511);
 }
 
-int32_t TBaseArray::GetStreamSize() {
+int64_t TBaseArray::GetStreamSize() {
   if (FCount == 0 || !FData)
     return 0;
-  return HeaderStreamSize(true) + BinaryStreamSize(FCount * FItemSize);
+  return HeaderStreamSize(true) + BinaryStreamSize(int64_t(FCount) * FItemSize);
 }
 
 void TBaseArray::LoadFromStream(TStream &Stream) {

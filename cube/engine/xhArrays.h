@@ -97,7 +97,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
   // Stores the flag; the typed arrays do not re-sort.
   virtual void SetSorted(bool Value);
@@ -267,7 +267,7 @@ public:
   void SortDefault() override;
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
 protected:
   bool AcceptsItemSize(int32_t Size) const override { return Size == 4; }
@@ -415,14 +415,14 @@ public:
         Item->SaveToStream(Stream);
     WriteTag(Stream, 511);
   }
-  int32_t GetStreamSize() override {
+  int64_t GetStreamSize() override {
     if (this->FCount == 0)
       return 0;
     int64_t Size = 8 + IntegerStreamSize(this->FCount);
     for (int32_t I = 0; I < this->FCount; ++I)
       if (T *Item = this->Items(I))
         Size += Item->GetStreamSize();
-    return int32_t(Size);
+    return Size;
   }
 };
 
@@ -481,7 +481,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
   bool IsWide() const { return FWide; }
 

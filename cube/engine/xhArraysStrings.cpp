@@ -2,6 +2,7 @@
 // case-insensitive order, text and text files, and their tag block.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhArrays_p.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TextCompare.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr char16_t LineSeparator = 0x2028;
 
 // Capacity that successive Grow steps from an empty array reach for N items.
-struct TFreeDeleter {
-  void operator()(int32_t *P) const { std::free(P); }
-};
-
 int32_t GrownCapacity(int32_t N, int32_t MaxCount) {
   int64_t Cap = 0;
   while (Cap < N)
@@ -315,13 +312,13 @@ void TCustomStringArray::SaveToStream(TStream &Stream) {
   WriteTag(Stream, 511);
 }
 
-int32_t TCustomStringArray::GetStreamSize() {
+int64_t TCustomStringArray::GetStreamSize() {
   if (FCount == 0)
     return 0;
   int64_t Size = HeaderStreamSize(false);
   for (int32_t I = 0; I < FCount; ++I)
     Size += WideStringStreamSize(At(I));
-  return int32_t(Size);
+  return Size;
 }
 
 void TCustomStringArray::LoadFromStream(TStream &Stream) {

@@ -1,18 +1,11 @@
 // The typed arrays: integers, 64-bit integers, doubles and pointers.
 
 #include "cube/engine/xhArrays.h"
+#include "cube/engine/xhArrays_p.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-struct TFreeDeleter {
-  void operator()(char *P) const { std::free(P); }
-};
-
-} // namespace
 
 // --- TIntegerArray
 
@@ -91,13 +84,13 @@ void TIntegerArray::SaveToStream(TStream &Stream) {
   WriteTag(Stream, 511);
 }
 
-int32_t TIntegerArray::GetStreamSize() {
+int64_t TIntegerArray::GetStreamSize() {
   if (FCount == 0 || !FData)
     return 0;
   int64_t Size = HeaderStreamSize(false);
   for (int32_t I = 0; I < FCount; ++I)
     Size += IntegerStreamSize(List()[I]);
-  return int32_t(Size);
+  return Size;
 }
 
 void TIntegerArray::LoadFromStream(TStream &Stream) {

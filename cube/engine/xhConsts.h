@@ -121,6 +121,14 @@ inline constexpr TKeyedText xhColDimensionsNode{u"xhColDimensionsNode", u"Column
 inline constexpr TKeyedText xhPageDimensionsNode{u"xhPageDimensionsNode", u"Page dimensions"};
 // The function caption of a calculated summary.
 inline constexpr TKeyedText xhstCalculated{u"xhstCalculated", u"Calculated"};
+// Errors of the cell grid.
+inline constexpr TKeyedText xhGridIndexOutOfRange{u"xhGridIndexOutOfRange", u"Grid index out of range"};
+inline constexpr TKeyedText xhGridFixedColTooBig{u"xhGridFixedColTooBig",
+                                                 u"Fixed column count must be less than column count"};
+inline constexpr TKeyedText xhGridFixedRowTooBig{u"xhGridFixedRowTooBig",
+                                                 u"Fixed row count must be less than row count"};
+inline constexpr TKeyedText xhGridTooManyDeleted{u"xhGridTooManyDeleted", u"Too many rows or columns deleted"};
+inline constexpr TKeyedText xhGridTooLarge{u"xhGridTooLarge", u"Grid too large for operation"};
 } // namespace CubeTexts
 
 // The cube type code (cubeInteger ... cubeWideString) that stores a field of this type.

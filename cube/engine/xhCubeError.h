@@ -56,6 +56,15 @@ inline constexpr TKeyedText xhecNoFactDataSet{u"xhecNoFactDataSet",
 inline constexpr TKeyedText xhecKeyNotInteger{
     u"xhecKeyNotInteger",
     u"The key value is not a 32-bit integer.\r\nDimension: %s\r\nField: %s\r\nValue: %s"};
+inline constexpr TKeyedText xhCubeTooLargeToSave{
+    u"xhCubeTooLargeToSave",
+    u"The cube is too large to save: its data take %s bytes, a saved cube holds at most %s bytes"};
+inline constexpr TKeyedText xhCubeTooLarge{
+    u"xhCubeTooLarge",
+    u"The cube is too large: its fact table holds at most %d rows of %d bytes (%s bytes in all)"};
+inline constexpr TKeyedText xhecKeyNotNumber{
+    u"xhecKeyNotNumber",
+    u"An integer dimension cannot take keys of this type.\r\nDimension: %s\r\nField: %s\r\nType: %s\r\nValue: %s"};
 } // namespace CubeTexts
 
 // The keyed text with its placeholders filled in order (Delphi-style Format).

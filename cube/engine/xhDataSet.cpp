@@ -33,12 +33,12 @@ int64_t DataBytes(TFieldType Type, int64_t Size) {
     return 2;
   case ftInteger:
   case ftDate:
-  case ftTime:
   case ftAutoInc:
     return 4;
   case ftFloat:
   case ftCurrency:
   case ftDateTime:
+  case ftTime:
   case ftLargeint:
     return 8;
   case ftBCD:
@@ -681,7 +681,6 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
         break;
       case ftInteger:
       case ftDate:
-      case ftTime:
       case ftAutoInc:
         R = Num(int32_t());
         break;
@@ -691,6 +690,7 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
         R = Num(double());
         break;
       case ftLargeint:
+      case ftTime:
         R = Num(int64_t());
         break;
       default:

@@ -30,7 +30,7 @@ void WriteStringIfSet(TStream &S, uint16_t Tag, const QString &V) {
     WriteWideString(S, V);
   }
 }
-int32_t StringIfSetSize(const QString &V) { return V.isEmpty() ? 0 : 2 + WideStringStreamSize(V); }
+int64_t StringIfSetSize(const QString &V) { return V.isEmpty() ? 0 : 2 + WideStringStreamSize(V); }
 void WriteIntIfSet(TStream &S, uint16_t Tag, int32_t V) {
   if (V) {
     WriteTag(S, Tag);
@@ -54,7 +54,7 @@ void WriteBoolIfSet(TStream &S, uint16_t Tag, bool V) {
 int32_t BoolIfSetSize(bool V) { return V ? 2 + BooleanStreamSize : 0; }
 
 template <class TArr> void WriteNested(TStream &S, TArr *Obj, uint16_t Tag) { WriteObject(S, Obj, Tag); }
-template <class TArr> int32_t NestedSize(TArr *Obj) { return ObjectStreamSize(Obj); }
+template <class TArr> int64_t NestedSize(TArr *Obj) { return ObjectStreamSize(Obj); }
 
 // Reads a nested object into a fresh T and hands it over.
 template <class T> std::unique_ptr<T> ReadNew(TStream &S) {
@@ -128,7 +128,7 @@ void TDimensionOrSummary::SaveToStream(TStream &S) {
   WriteTag(S, tagCommonEnd);
 }
 
-int32_t TDimensionOrSummary::GetStreamSize() {
+int64_t TDimensionOrSummary::GetStreamSize() {
   return 4 + IntIfSetSize(MapIndex) + StringIfSetSize(BaseFieldName) + StringIfSetSize(DisplayName) +
          BoolIfSetSize(Composite) + StringIfSetSize(ComposedFields) + ByteIfSetSize(BaseFieldKind) +
          ByteIfSetSize(BaseFieldType);
@@ -238,13 +238,13 @@ void TAttributeList::SaveToStream(TStream &S) {
   WriteTag(S, tagAttrListEnd);
 }
 
-int32_t TAttributeList::GetStreamSize() {
+int64_t TAttributeList::GetStreamSize() {
   if (Count() == 0)
     return 0;
   int64_t Size = 8 + TWideStringArray::GetStreamSize();
   for (int32_t I = 0; I < Count(); ++I)
     Size += ValuesAt(I)->GetStreamSize();
-  return int32_t(Size);
+  return Size;
 }
 
 void TAttributeList::LoadFromStream(TStream &S) {
@@ -295,7 +295,7 @@ void TDimComponent::SaveToStream(TStream &S) {
   WriteTag(S, tagComponentEnd);
 }
 
-int32_t TDimComponent::GetStreamSize() { return 4 + StringIfSetSize(FieldName) + StringIfSetSize(FormatString); }
+int64_t TDimComponent::GetStreamSize() { return 4 + StringIfSetSize(FieldName) + StringIfSetSize(FormatString); }
 
 void TDimComponent::LoadFromStream(TStream &S) {
   CheckTag(S, tagComponent);
@@ -396,7 +396,7 @@ void TDimension::SaveToStream(TStream &S) {
   WriteTag(S, tagDimEnd);
 }
 
-int32_t TDimension::GetStreamSize() {
+int64_t TDimension::GetStreamSize() {
   int64_t Size = TDimensionOrSummary::GetStreamSize() + 4;
   Size += NestedSize(&Attributes) + NestedSize(ParentIndexes.get()) + BoolIfSetSize(StringKeyed);
   Size += StringKeyed && HasStringKeys() ? NestedSize(StringKeys.get()) : NestedSize(&Keys);
@@ -405,7 +405,7 @@ int32_t TDimension::GetStreamSize() {
           StringIfSetSize(DefaultAttribute) + NestedSize(&DatabaseOrder) + ByteIfSetSize(SortType) +
           BoolIfSetSize(RangeBased) + IntIfSetSize(RangeMemberCount) + ByteIfSetSize(RangeTransformMethod) +
           NestedSize(RangeValues.get()) + NestedSize(RangeRows.get()) + NestedSize(RangeValueIndex.get());
-  return int32_t(Size);
+  return Size;
 }
 
 void TDimension::LoadFromStream(TStream &S) {

@@ -27,7 +27,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
 protected:
   void CopyCommon(const TDimensionOrSummary &Source);
@@ -66,7 +66,7 @@ public:
   void ClearStrings() override;
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
 private:
   void FreeValues();
@@ -85,7 +85,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 };
 
 class TDimComponents : public TStreamedObjectArray<TDimComponent> {
@@ -140,7 +140,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
 private:
   void ReadOwnBlock(TStream &Stream);

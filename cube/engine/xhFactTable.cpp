@@ -1,4 +1,5 @@
 #include "cube/engine/xhFactTable.h"
+#include "cube/engine/xhCubeError.h"
 
 #include <algorithm>
 #include <numeric>
@@ -37,6 +38,9 @@ void TFactTable::GoToRow(int32_t Row) {
 }
 
 void TFactTable::AppendRow() {
+  if (FCount == MaxCount())
+    RaiseCubeError(CubeTexts::xhCubeTooLarge,
+                   {MaxCount(), FRecordSize, QString::number(int64_t(MaxCount()) * FRecordSize)});
   AddEmpty();
   SetCursor(FCount - 1);
 }
@@ -81,7 +85,7 @@ void TFactTable::SaveToStream(TStream &Stream) {
   WriteCounts(Stream, false);
 }
 
-int32_t TFactTable::GetStreamSize() { return CountsSize(true) + TRecordArray::GetStreamSize() + CountsSize(false); }
+int64_t TFactTable::GetStreamSize() { return CountsSize(true) + TRecordArray::GetStreamSize() + CountsSize(false); }
 
 void TFactTable::ReadCounts(TStream &Stream, int32_t &Dims, int32_t &Sums) {
   for (;;) {

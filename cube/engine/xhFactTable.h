@@ -24,7 +24,9 @@ public:
   void First();
   void Next();
   void GoToRow(int32_t Row);
-  // Appends a zero-filled record and puts the cursor on it.
+  // Appends a zero-filled record and puts the cursor on it. The records live in
+  // one block of at most 2 GiB: a full table raises ECubeError naming the limit
+  // (MaxCount() rows).
   void AppendRow();
   int32_t RowNo() const { return FRow; }
   bool Eof() const { return FEof; }
@@ -51,7 +53,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 
 protected:
   bool AcceptsItemSize(int32_t Size) const override { return Size == FRecordSize; }

@@ -58,7 +58,7 @@ int32_t MemberBlock(const TSaveMember &M, TStream *S) {
 } // namespace
 
 void TSaveMember::SaveToStream(TStream &Stream) { MemberBlock(*this, &Stream); }
-int32_t TSaveMember::GetStreamSize() { return MemberBlock(*this, nullptr); }
+int64_t TSaveMember::GetStreamSize() { return MemberBlock(*this, nullptr); }
 
 void TSaveMember::LoadFromStream(TStream &S) {
   CheckTag(S, tagMember);
@@ -93,7 +93,7 @@ void TSaveMembers::SaveToStream(TStream &S) {
   WriteTag(S, tagTrailerEnd);
 }
 
-int32_t TSaveMembers::GetStreamSize() {
+int64_t TSaveMembers::GetStreamSize() {
   return TStreamedObjectArray<TSaveMember>::GetStreamSize() + 4 + (StringKeyed ? 3 : 0) + (KeyMode ? 4 : 0);
 }
 

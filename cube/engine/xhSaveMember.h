@@ -19,7 +19,7 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 };
 
 class TSaveMembers : public TStreamedObjectArray<TSaveMember> {
@@ -30,5 +30,5 @@ public:
 
   void SaveToStream(TStream &Stream) override;
   void LoadFromStream(TStream &Stream) override;
-  int32_t GetStreamSize() override;
+  int64_t GetStreamSize() override;
 };

@@ -36,6 +36,12 @@ int64_t CheckedLength(TStream &Stream, int64_t Len, int64_t UnitSize) {
           .replace(QLatin1String("%d"), QString::number(Position)));
 }
 
+[[noreturn]] void RaiseTooLarge(int64_t Size) {
+  throw EStreamError(QStringLiteral("A value of %1 bytes does not fit in a saved stream (at most %2 bytes)")
+                         .arg(Size)
+                         .arg(MaxStreamedSize));
+}
+
 void SkipBytes(TStream &Stream, int64_t N) {
   CheckedLength(Stream, N, 1);
   Stream.Seek(N, TSeekOrigin::soCurrent);
@@ -163,6 +169,8 @@ QString ReadWideString(TStream &Stream) {
 QString ReadAnsiString(TStream &Stream) { return AnsiToWide(WideToAnsi(ReadWideString(Stream))); }
 
 void WriteBinary(TStream &Stream, const void *Buffer, int32_t N) {
+  if (N < 0)
+    RaiseTooLarge(N);
   WriteValueType(Stream, svBinary);
   WriteLE<int32_t>(Stream, N);
   Stream.WriteBuffer(Buffer, N);
@@ -193,12 +201,14 @@ QByteArray ReadBinary(TStream &Stream) {
 void WriteObject(TStream &Stream, TStreamedObject *Obj, uint16_t Tag) {
   if (!Obj)
     return;
-  const int32_t Size = Obj->GetStreamSize();
+  const int64_t Size = Obj->GetStreamSize();
   if (Size <= 0)
     return;
+  if (Size > MaxStreamedSize)
+    RaiseTooLarge(Size);
   WriteTag(Stream, Tag);
   WriteValueType(Stream, svObject);
-  WriteLE<int32_t>(Stream, Size);
+  WriteLE<int32_t>(Stream, int32_t(Size));
   Obj->SaveToStream(Stream);
 }
 
@@ -253,18 +263,18 @@ int32_t IntegerStreamSize(int32_t V) {
 
 int32_t Int64StreamSize(int64_t V) { return V < INT32_MIN || V > INT32_MAX ? 9 : IntegerStreamSize(int32_t(V)); }
 
-int32_t WideStringStreamSize(const QString &S) { return int32_t(S.size()) * 2 + 5; }
+int64_t WideStringStreamSize(const QString &S) { return int64_t(S.size()) * 2 + 5; }
 
-int32_t BinaryStreamSize(int32_t N) { return N + 5; }
+int64_t BinaryStreamSize(int64_t N) { return N + 5; }
 
-int32_t ObjectStreamSize(TStreamedObject *Obj) {
+int64_t ObjectStreamSize(TStreamedObject *Obj) {
   if (!Obj)
     return 0;
-  const int32_t Size = Obj->GetStreamSize();
+  const int64_t Size = Obj->GetStreamSize();
   return Size <= 0 ? 0 : Size + 7;
 }
 
 TStreamedObject::~TStreamedObject() = default;
 void TStreamedObject::SaveToStream(TStream &) {}
 void TStreamedObject::LoadFromStream(TStream &) {}
-int32_t TStreamedObject::GetStreamSize() { return 0; }
+int64_t TStreamedObject::GetStreamSize() { return 0; }

@@ -6,6 +6,7 @@
 //
 // Readers never trust stored lengths: a value that runs past the end of the
 // stream, or a negative or oversize length, raises "Invalid stream format".
+// Sizes and lengths are 32-bit in the format: writers refuse anything larger.
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -56,6 +57,7 @@ void WriteBinary(TStream &Stream, const void *Buffer, int32_t N);
 // Reads a binary value into Buffer, which holds BufferSize bytes; returns the stored length.
 int32_t ReadBinary(TStream &Stream, void *Buffer, int64_t BufferSize);
 QByteArray ReadBinary(TStream &Stream);
+// An object larger than MaxStreamedSize raises EStreamError before anything is written.
 void WriteObject(TStream &Stream, TStreamedObject *Obj, uint16_t Tag);
 // The caller has read the tag and created Obj. The object must consume exactly
 // its stored size.
@@ -65,9 +67,11 @@ void SkipValue(TStream &Stream);
 
 int32_t IntegerStreamSize(int32_t V);
 int32_t Int64StreamSize(int64_t V);
-int32_t WideStringStreamSize(const QString &S);
-int32_t BinaryStreamSize(int32_t N);
-int32_t ObjectStreamSize(TStreamedObject *Obj);
+int64_t WideStringStreamSize(const QString &S);
+int64_t BinaryStreamSize(int64_t N);
+int64_t ObjectStreamSize(TStreamedObject *Obj);
+// The largest size the format's 32-bit size and length fields hold.
+constexpr int64_t MaxStreamedSize = 0x7FFFFFFF;
 constexpr int32_t BooleanStreamSize = 1;
 constexpr int32_t ByteStreamSize = 2;
 constexpr int32_t TagSize = 2;
@@ -79,5 +83,5 @@ public:
   virtual void SaveToStream(TStream &Stream);
   virtual void LoadFromStream(TStream &Stream);
   // Exactly the number of bytes SaveToStream writes; 0 writes nothing.
-  virtual int32_t GetStreamSize();
+  virtual int64_t GetStreamSize();
 };

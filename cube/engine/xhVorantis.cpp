@@ -384,35 +384,36 @@ bool TCustomVorantis::ReadSourceFields() {
   if (!FDataSet)
     RaiseCubeError(CubeTexts::xhecDataSetNotAssigned);
   TWaitScope Wait;
-  const bool WasActive = FDataSet->Active();
-  struct TRestore {
-    TDataSet *DataSet;
-    bool WasActive;
-    ~TRestore() {
-      if (!WasActive && DataSet->Active())
-        DataSet->Close();
-    }
-  } Restore{FDataSet, WasActive};
-  if (!WasActive) {
+  FSourceFields.Clear();
+  auto Add = [this](const QString &Name, const QString &Display, TFieldType Type, TFieldKind Kind, bool Visible,
+                    bool ReadOnly) {
+    auto *S = new TSourceField;
+    S->FieldName = Name;
+    S->DisplayName = Display;
+    S->DataType = Type;
+    S->FieldKind = Kind;
+    S->Visible = Visible;
+    S->ReadOnly = ReadOnly;
+    FSourceFields.Add(S);
+  };
+  // A closed data set is never opened for its field list: persistent fields
+  // are there already, and default ones are read as field definitions (a
+  // query describes its columns without running).
+  if (!FDataSet->Active() && FDataSet->FieldCount() == 0) {
     try {
-      FDataSet->Open();
+      FDataSet->FieldDefs().Update();
     } catch (const Exception &E) {
       throw ECubeError(CubeText(CubeTexts::xhSourceOpenError) + E.Message());
     }
-    if (!FDataSet->Active())
-      throw ECubeError(CubeText(CubeTexts::xhSourceOpenError));
+    const TFieldDefs &Defs = FDataSet->FieldDefs();
+    for (int I = 0; I < Defs.Count(); ++I)
+      if (DefaultFieldClass(Defs[I]->DataType()))
+        Add(Defs[I]->Name(), Defs[I]->Name(), Defs[I]->DataType(), fkData, true, Defs[I]->ReadOnly());
+    return true;
   }
-  FSourceFields.Clear();
   for (int I = 0; I < FDataSet->FieldCount(); ++I) {
     TField *F = FDataSet->Fields().Fields(I);
-    auto *S = new TSourceField;
-    S->FieldName = F->FieldName();
-    S->DisplayName = F->DisplayName();
-    S->DataType = F->DataType();
-    S->FieldKind = F->FieldKind();
-    S->Visible = F->Visible();
-    S->ReadOnly = F->ReadOnly();
-    FSourceFields.Add(S);
+    Add(F->FieldName(), F->DisplayName(), F->DataType(), F->FieldKind(), F->Visible(), F->ReadOnly());
   }
   return true;
 }

@@ -118,7 +118,8 @@ public:
   QByteArray ReadContainer(TStream &Stream);
   void WriteBody(TStream &Stream, bool WithFactTable);
   void ReadBody(TStream &Stream);
-  int32_t BodySize(bool WithFactTable);
+  // In 64 bits: a body beyond the format's 32-bit size is refused when saving.
+  int64_t BodySize(bool WithFactTable);
   void SaveToStream(TStream &Stream, const QByteArray &UserData = QByteArray());
   QByteArray LoadFromStream(TStream &Stream);
   // Writes a temporary file beside FileName and renames it over the old file when complete.

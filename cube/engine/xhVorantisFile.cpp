@@ -7,8 +7,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace {
 constexpr uint16_t tagContainer = 0x1200, tagCube = 0x1205, tagUserData = 0x1214, tagVersion = 0x121E,
@@ -65,14 +71,14 @@ int32_t ProbeSavedStream(TStream &Stream) {
 
 // --- the body
 
-int32_t TCustomVorantis::BodySize(bool WithFactTable) {
+int64_t TCustomVorantis::BodySize(bool WithFactTable) {
   if (!FActive || !FData.Dimensions || !FData.Summaries)
     return 0;
   int64_t Size = 6 + IntegerStreamSize(StreamVersion) + ObjectStreamSize(FData.Dimensions.get()) +
                  ObjectStreamSize(FData.Summaries.get());
   if (WithFactTable)
     Size += ObjectStreamSize(FData.FactTable.get());
-  return int32_t(Size);
+  return Size;
 }
 
 void TCustomVorantis::WriteBody(TStream &Stream, bool WithFactTable) {
@@ -157,16 +163,21 @@ void TCustomVorantis::ReadBody(TStream &Stream) {
 void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData) {
   if (!FActive)
     RaiseCubeError(CubeTexts::xhCantSaveInactiveCube);
+  // The cube section's size is a 32-bit field: a larger cube is refused before
+  // anything is written.
+  const int64_t Size = BodySize(true);
+  if (Size > MaxStreamedSize)
+    RaiseCubeError(CubeTexts::xhCubeTooLargeToSave, {QString::number(Size), QString::number(MaxStreamedSize)});
   WriteTag(Stream, tagContainer);
   WriteTag(Stream, tagVersion);
   WriteValueType(Stream, svInt16); // the version is always written in 16 bits
   const int16_t Version = StreamVersion;
   Stream.WriteBuffer(&Version, 2);
-  const int32_t Size = BodySize(true);
   if (Size > 0) {
     WriteTag(Stream, tagCube);
     WriteValueType(Stream, svObject);
-    Stream.WriteBuffer(&Size, 4);
+    const int32_t Size32 = int32_t(Size);
+    Stream.WriteBuffer(&Size32, 4);
     const int64_t Start = Stream.Position();
     WriteBody(Stream, true);
     if (Stream.Position() - Start != Size)
@@ -180,9 +191,11 @@ void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData
 }
 
 QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
+  // The whole container is read and checked into fresh structures before the
+  // cube changes: a damaged stream leaves the cube exactly as it was.
   CheckTag(Stream, tagContainer);
   QByteArray UserData;
-  bool BodyRead = false;
+  std::optional<TCubeData> Loaded;
   for (;;) {
     const uint16_t Tag = ReadTag(Stream);
     if (Tag == tagContainerEnd)
@@ -193,36 +206,23 @@ QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
       // The body is a nested object: type 19 and its size, which it must fill exactly.
       struct TBodyReader : TStreamedObject {
         TCustomVorantis *Cube;
+        TCubeData Data;
         explicit TBodyReader(TCustomVorantis *C) : Cube(C) {}
-        void LoadFromStream(TStream &S) override {
-          Cube->SetActive(false);
-          if (CubeUiHooks().ProcessMessages)
-            CubeUiHooks().ProcessMessages();
-          Cube->Fire(Cube->BeforeOpen);
-          try {
-            TCubeData Data = Cube->ReadBodyData(S);
-            Cube->FData = std::move(Data);
-          } catch (...) {
-            Cube->FActive = false;
-            Cube->FreeCubeData();
-            throw;
-          }
-        }
+        void LoadFromStream(TStream &S) override { Data = Cube->ReadBodyData(S); }
       } Reader(this);
-      try {
-        ReadObject(Stream, Reader);
-      } catch (...) {
-        FActive = false;
-        FreeCubeData();
-        throw;
-      }
-      BodyRead = true;
+      ReadObject(Stream, Reader);
+      Loaded = std::move(Reader.Data);
     } else if (Tag == tagUserData) {
       UserData = ReadBinary(Stream);
     } else
       SkipValue(Stream);
   }
-  if (BodyRead) {
+  if (Loaded) {
+    SetActive(false);
+    if (CubeUiHooks().ProcessMessages)
+      CubeUiHooks().ProcessMessages();
+    Fire(BeforeOpen);
+    FData = std::move(*Loaded);
     FActive = true;
     Fire(AfterOpen);
     NotifyViews(3);
@@ -246,12 +246,50 @@ QByteArray TCustomVorantis::LoadFromStream(TStream &Stream) {
 void TCustomVorantis::SaveToFile(const QString &FileName, const QByteArray &UserData) {
   TMemoryStream Image;
   SaveToStream(Image, UserData);
-  // The old file is replaced only by a complete new one.
-  QSaveFile File(FileName);
-  if (!File.open(QIODevice::WriteOnly))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
-  if (File.write(Image.Memory(), Image.Size()) != Image.Size() || !File.commit())
-    throw EWriteError(QStringLiteral("Stream write error"));
+  // The old file is replaced only by a complete new one: the image goes into a
+  // temporary file beside it, reaches the disk, and is then renamed over it.
+  // Every failing system call is reported with the file and its reason (a
+  // short write on a full disk included).
+  const QByteArray Path = QFile::encodeName(FileName);
+  QByteArray Temp = Path + ".XXXXXX";
+  auto Fail = [&](const QString &What, int Error) {
+    throw EWriteError(QStringLiteral("%1: \"%2\". %3").arg(What, FileName, QString::fromLocal8Bit(std::strerror(Error))));
+  };
+  const int Fd = ::mkstemp(Temp.data());
+  if (Fd < 0) {
+    const int Error = errno;
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(Error))));
+  }
+  struct TTempFile {
+    int Fd;
+    const QByteArray &Name;
+    bool Kept = false;
+    ~TTempFile() {
+      if (Fd >= 0)
+        ::close(Fd);
+      if (!Kept)
+        ::unlink(Name.constData());
+    }
+  } Guard{Fd, Temp};
+  struct stat Old;
+  ::fchmod(Fd, ::stat(Path.constData(), &Old) == 0 ? (Old.st_mode & 07777) : 0644);
+  for (int64_t Done = 0; Done < Image.Size();) {
+    const ssize_t N = ::write(Fd, Image.Memory() + Done, size_t(Image.Size() - Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0)
+      Fail(QStringLiteral("Stream write error"), N < 0 ? errno : ENOSPC);
+    Done += N;
+  }
+  if (::fsync(Fd) != 0)
+    Fail(QStringLiteral("Stream write error"), errno);
+  const int Closed = ::close(Fd);
+  Guard.Fd = -1;
+  if (Closed != 0)
+    Fail(QStringLiteral("Stream write error"), errno);
+  if (::rename(Temp.constData(), Path.constData()) != 0)
+    Fail(QStringLiteral("Cannot replace file"), errno);
+  Guard.Kept = true;
 }
 
 QByteArray TCustomVorantis::LoadFromFile(const QString &FileName) {

@@ -292,8 +292,7 @@ public:
     case ftWord: return {FBuf.data(), 2};
     case ftInteger:
     case ftAutoInc:
-    case ftDate:
-    case ftTime: return {FBuf.data(), 4};
+    case ftDate: return {FBuf.data(), 4};
     default: return {FBuf.data(), 8};
     }
   }
@@ -321,8 +320,8 @@ public:
       case ftWord: return Get<uint16_t>();
       case ftInteger:
       case ftAutoInc:
-      case ftDate:
-      case ftTime: return Get<int32_t>();
+      case ftDate: return Get<int32_t>();
+      case ftTime:
       case ftLargeint: return double(Get<int64_t>());
       case ftDateTime:
       case ftFloat:
@@ -333,17 +332,20 @@ public:
     return FField->AsFloat();
   }
 
-  // The value when it is exactly a 32-bit integer.
+  // Dates and times are never integer keys, whatever number they hold.
+  bool IsTemporal() const { return FType == ftDate || FType == ftTime || FType == ftDateTime || FType == ftTimeStamp; }
+
+  // The value when it is exactly a 32-bit integer (never for dates and times).
   bool ExactInt32(int32_t &V) const {
+    if (IsTemporal())
+      return false;
     if (FNative) {
       switch (FType) {
       case ftSmallint:
       case ftBoolean: V = Get<int16_t>(); return true;
       case ftWord: V = Get<uint16_t>(); return true;
       case ftInteger:
-      case ftAutoInc:
-      case ftDate:
-      case ftTime: V = Get<int32_t>(); return true;
+      case ftAutoInc: V = Get<int32_t>(); return true;
       case ftLargeint: {
         const int64_t L = Get<int64_t>();
         V = int32_t(L);
@@ -353,7 +355,7 @@ public:
       }
     }
     double D;
-    if (FNative && (FType == ftFloat || FType == ftCurrency || FType == ftDateTime))
+    if (FNative && (FType == ftFloat || FType == ftCurrency))
       D = Get<double>();
     else {
       bool Ok = false;
@@ -407,11 +409,17 @@ private:
   bool FDisabled = false;
 };
 
-int32_t KeyInt32(TValueReader &R, const TDimension &D) {
+// An integer key of a dimension: a number that is not a 32-bit integer, or a
+// value of another type, raises naming the dimension, the field and the value.
+int32_t KeyInt32(TValueReader &R, const QString &Dimension) {
   int32_t V;
-  if (!R.ExactInt32(V))
-    RaiseCubeError(CubeTexts::xhecKeyNotInteger, {D.DisplayName, R.Field()->FieldName(), R.Field()->AsWideString()});
-  return V;
+  if (R.ExactInt32(V))
+    return V;
+  TField *F = R.Field();
+  if (R.IsTemporal())
+    RaiseCubeError(CubeTexts::xhecKeyNotNumber,
+                   {Dimension, F->FieldName(), QString::fromLatin1(FieldTypeName(F->DataType())), F->AsWideString()});
+  RaiseCubeError(CubeTexts::xhecKeyNotInteger, {Dimension, F->FieldName(), F->AsWideString()});
 }
 
 QStringList ListItems(const QString &List) {
@@ -571,7 +579,7 @@ void TCubeBuilder::ReadLookupTable(TDimension &D) {
     } else if (Str) {
       SKey = Key.Text();
     } else {
-      IKey = KeyInt32(Key, D);
+      IKey = KeyInt32(Key, D.DisplayName);
     }
     if (!Skip) {
       const bool Dup = Str ? SeenStr.contains(Folded(SKey)) : SeenInt.count(IKey) > 0;
@@ -596,9 +604,7 @@ void TCubeBuilder::ReadLookupTable(TDimension &D) {
           if (!PNull) {
             TValueReader PR(ParentField);
             PR.Fetch();
-            if (!PR.ExactInt32(P))
-              RaiseCubeError(CubeTexts::xhecKeyNotInteger,
-                             {D.DisplayName, ParentField->FieldName(), ParentField->AsWideString()});
+            P = KeyInt32(PR, D.DisplayName);
           }
           ParentInt.push_back(P);
         }
@@ -846,7 +852,7 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
       Member = R.FoldedMap.value(Folded(SKey), -1);
     } else {
       if (HasValue)
-        IKey = KeyInt32(*R.Key, D);
+        IKey = KeyInt32(*R.Key, D.DisplayName);
       auto I = R.IntMap.find(IKey);
       Member = I == R.IntMap.end() ? -1 : I->second;
     }
@@ -944,7 +950,7 @@ int32_t TCubeBuilder::MemberOfRow(TDimRead &R) {
     if (HasValue) {
       if (int32_t Member; R.RawCache.Find(R.Key->Raw(), Member))
         return Member;
-      Key = KeyInt32(*R.Key, D);
+      Key = KeyInt32(*R.Key, D.DisplayName);
     } else if (NullPolicy == dnIgnoreDimMember)
       return -1;
     else if (NullPolicy == dnException)
@@ -1117,8 +1123,9 @@ void TCubeBuilder::ReadFactTable() {
       SourceFields.push_back(DS->FieldByName(FData.SourceRows->GetFieldName(F)));
   } else
     FData.SourceRows.reset();
+  // Room for every row up front; rows beyond the table's limit raise when appended.
   if (const int RecordCount = DS->RecordCount(); RecordCount > 0)
-    Facts.SetCapacity(RecordCount);
+    Facts.SetCapacity(std::min(RecordCount, Facts.MaxCount()));
 
   std::vector<int32_t> Members(static_cast<size_t>(DimCount));
   int Processed = 0, Counter = 0;

@@ -42,7 +42,6 @@ int MonthOf(TDateTime Date) {
   return M;
 }
 
-QString Quoted(const QString &Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
 int ListenerId = -1;
 
@@ -81,14 +80,14 @@ QString DayNameAccusative(TDateTime Date) { return DayNamesAccusative[size_t(Day
 
 QString FormatDateTimeEx(const QString &Format, TDateTime Date) {
   QString F = Format;
-  F.replace(QStringLiteral("wdddd"), Quoted(DayNameAccusative(Date)), Qt::CaseSensitive);
-  F.replace(QStringLiteral("mmmm"), Quoted(MonthNameGenitive(Date)), Qt::CaseSensitive);
+  F.replace(QStringLiteral("wdddd"), DoubleQuoted(DayNameAccusative(Date)), Qt::CaseSensitive);
+  F.replace(QStringLiteral("mmmm"), DoubleQuoted(MonthNameGenitive(Date)), Qt::CaseSensitive);
   return FormatDateTime(F, Date);
 }
 
 QString DateText(bool WithDayName, bool WithTime, TDateTime Date) {
   const QString Format = (WithDayName ? QStringLiteral("dddd d ") : QStringLiteral("d ")) +
-                         Quoted(MonthNameGenitive(Date)) +
+                         DoubleQuoted(MonthNameGenitive(Date)) +
                          (WithTime ? QStringLiteral(" yyyy (hh:nn)") : QStringLiteral(" yyyy"));
   return FormatDateTime(Format, Date);
 }

@@ -188,8 +188,12 @@ double TolerantStrToFloat(const QString &Text, double Default) {
 
 double TextToFloatDef0(const QString &Text) {
   double X;
-  return TryStrToFloat(WithLocaleSeparator(Text), X) ? X : 0;
+  return TryTextToFloat(Text, X) ? X : 0;
 }
+
+bool TryTextToFloat(const QString &Text, double &Value) { return TryStrToFloat(WithLocaleSeparator(Text), Value); }
+
+QString DoubleQuoted(const QString &Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
 QString FloatToDotText(double X) {
   QString S = FloatToStr(X);

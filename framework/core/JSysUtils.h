@@ -69,6 +69,10 @@ double TolerantStrToFloat(const QString &Text, double Default);
 // "," and "." both read as the decimal separator; 0 for an empty text or one
 // that does not read.
 double TextToFloatDef0(const QString &Text);
+// Reads a number with "." or "," as its decimal point; false when it does not read.
+bool TryTextToFloat(const QString &Text, double &Value);
+// Text in double quotes: a literal inside a date or number format pattern.
+QString DoubleQuoted(const QString &Text);
 // FloatToStr with "." as the decimal separator.
 QString FloatToDotText(double X);
 // Rounds to a multiple of 10^Digits (-2: hundredths), halves away from zero.

@@ -77,7 +77,6 @@ bool RoundsTo(double X, double N) {
   return std::abs(V - std::floor(V + 0.5)) < 0.0000001;
 }
 
-QString Quoted(const QString &Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
 } // namespace
 
@@ -242,7 +241,7 @@ QString TMultiplyFormatCalcCollection::FormatInUnit(const QString &UnitName, dou
     return FormatNumberMask(QString(), X);
   const TMultiplyFormatItem *Unit = Units(Index);
   QString Mask = Unit->DisplayFormat().isEmpty() ? QStringLiteral("#,##0.####") : Unit->DisplayFormat();
-  Mask = Mask.section(QLatin1Char(';'), 0, 0) + Quoted(Unit->Name());
+  Mask = Mask.section(QLatin1Char(';'), 0, 0) + DoubleQuoted(Unit->Name());
   // A zero prints nothing; no blank between the number and the unit.
   return FormatNumberMask(Mask + QStringLiteral(";-") + Mask + QStringLiteral(";\"\""), FromCalc(Index, X));
 }
@@ -329,7 +328,7 @@ QString ApplyPercentTemplate(const QString &Template, const QString &Value) {
 QString FormatDateWithMonthName(const QString &Format, TDateTime DateTime) {
   QString F = Format;
   F.replace(QStringLiteral("mmmmm"), QStringLiteral("MMMMM"), Qt::CaseSensitive);
-  F.replace(QStringLiteral("MMMMM"), Quoted(MonthNameGenitive(DateTime)), Qt::CaseSensitive);
+  F.replace(QStringLiteral("MMMMM"), DoubleQuoted(MonthNameGenitive(DateTime)), Qt::CaseSensitive);
   return FormatDateTimeExt(F, DateTime);
 }
 
@@ -366,11 +365,11 @@ QString FormatDateTimeExt(const QString &Format, TDateTime DateTime) {
     auto Next = [&](qsizetype K) { return I + K < Format.size() ? Format[I + K].toLower() : QChar(); };
     if (L == QLatin1Char('w')) {
       const bool Two = Next(1) == QLatin1Char('w');
-      F += Quoted(Two ? QString::number(Week).rightJustified(2, QLatin1Char('0')) : QString::number(Week));
+      F += DoubleQuoted(Two ? QString::number(Week).rightJustified(2, QLatin1Char('0')) : QString::number(Week));
       I += Two ? 1 : 0;
     } else if (L == QLatin1Char('i') && Next(1) == QLatin1Char('i') && Next(2) == QLatin1Char('i') &&
                Next(3) == QLatin1Char('i')) {
-      F += Quoted(QString::number(WeekYear));
+      F += DoubleQuoted(QString::number(WeekYear));
       I += 3;
     } else {
       F += C;

@@ -20,13 +20,6 @@ const TStyleWords StyleWords[3] = {
     {u"t", u"t", u".", u".", u"", u""},
 };
 
-bool ReadNumber(const QString &Text, double &Value) {
-  QString S = Text;
-  const QChar Dec = FormatSettings().DecimalSeparator;
-  S.replace(QLatin1Char(','), Dec).replace(QLatin1Char('.'), Dec);
-  return TryStrToFloat(S, Value);
-}
-
 } // namespace
 
 QString FormatDurationByFormat(const QString &Format, bool NoValueTag, bool NoIntervals, TDurationValue Value) {
@@ -113,7 +106,7 @@ TDurationValue ParseDurationByFormat(const QString &Text, const QString &Format)
   };
   auto Amount = [](const QString &N) {
     double X;
-    return ReadNumber(N, X) ? X : 1;
+    return TryTextToFloat(N, X) ? X : 1;
   };
   double D = 0, H = 0, M = 0;
   bool HaveUnits = false;
@@ -143,7 +136,7 @@ TDurationValue ParseDurationByFormat(const QString &Text, const QString &Format)
     Result = Hours ? HoursPerDay * D + H + M / 60 : H * 60 + D * 60 * HoursPerDay + M;
   } else {
     double X;
-    Result = ReadNumber(S.trimmed(), X) ? X : 0;
+    Result = TryTextToFloat(S.trimmed(), X) ? X : 0;
   }
   return Round(Result * 10000);
 }

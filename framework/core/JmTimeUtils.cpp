@@ -16,7 +16,6 @@ const char16_t UnitLetters[5] = {u's', u'm', u'h', u'd', u'w'};
 const char16_t *const ShortUnitWords[5] = {u"s", u"m", u"h", u"d", u"t"};
 const char16_t *const LongUnitWords[5] = {u" sec", u" min", u" godz", u" dn", u" ty"};
 
-QString Quoted(const QString &Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
 // Num / Den rounded to the nearest integer, halves to even (Den > 0).
 int64_t RoundDiv(__int128 Num, int64_t Den) {
@@ -52,14 +51,6 @@ void BuildEditCharTables() {
   T.Sets[eftPointDH] = CharSetOf(QStringLiteral(".,") + Digits + Dec);
   T.Sets[eftPointHM] = T.Sets[eftPointDH];
   T.Built = true;
-}
-
-// Reads a number with "." or "," as its decimal point; false when it does not read.
-bool ReadNumber(const QString &Text, double &Value) {
-  QString S = Text;
-  const QChar Dec = FormatSettings().DecimalSeparator;
-  S.replace(QLatin1Char(','), Dec).replace(QLatin1Char('.'), Dec);
-  return TryStrToFloat(S, Value);
 }
 
 // A part that is nothing but a quoted text: the zero text. A quoted text with
@@ -139,7 +130,7 @@ void TTimeSecCalc::SetFmtNeedFrac(bool Value) {
 }
 
 void TTimeSecCalc::BuildDisplayFormat() {
-  const QString Pre = FFmtPre.isEmpty() ? QString() : Quoted(FFmtPre);
+  const QString Pre = FFmtPre.isEmpty() ? QString() : DoubleQuoted(FFmtPre);
   QString Units = FFmtUnits;
   if (Units.isEmpty())
     Units = QString::fromUtf16(FFmtLongUnits ? LongUnitWords[FKind] : ShortUnitWords[FKind]);
@@ -150,7 +141,7 @@ void TTimeSecCalc::BuildDisplayFormat() {
     if (Last != QLatin1Char(' ') && Last != QLatin1Char(',') && Last != QLatin1Char('.') &&
         Last != QLatin1Char(':') && Last != FormatSettings().DecimalSeparator)
       Units += QLatin1Char(' ');
-    Units = Quoted(Units);
+    Units = DoubleQuoted(Units);
   }
   QString Value = FFmtValue;
   Value.replace(QChar(UnitLetters[FKind]), QLatin1Char('0'), Qt::CaseInsensitive);
@@ -165,10 +156,10 @@ QString TTimeSecCalc::Text(double Value) const {
 QString TTimeSecCalc::FormatCode() const {
   QString Code;
   if (!FFmtPre.isEmpty())
-    Code += Quoted(FFmtPre);
+    Code += DoubleQuoted(FFmtPre);
   Code += FFmtValue;
   if (!FFmtUnits.isEmpty())
-    Code += Quoted(FFmtUnits);
+    Code += DoubleQuoted(FFmtUnits);
   if (!FFmtEmptyInfo.isEmpty())
     Code += FFmtEmptyInfo == QLatin1String("1") ? QStringLiteral("/1") : QStringLiteral("/0");
   return Code;
@@ -441,7 +432,7 @@ void TTimeFmtToolPersist::UpdateFormat() {
     break;
   }
   if (!FZeroText.isEmpty())
-    Parts << Quoted(FZeroText);
+    Parts << DoubleQuoted(FZeroText);
   FFormatText = Parts.join(QLatin1Char(';'));
 }
 
@@ -542,7 +533,7 @@ TDurationValue TTimeFmtToolPersist::ParseDuration(const QString &Text) {
   switch (FEditFormatMode) {
   case eftOnlyDigit: {
     double X;
-    PutDefault(ReadNumber(S.trimmed(), X) ? X : 0);
+    PutDefault(TryTextToFloat(S.trimmed(), X) ? X : 0);
     break;
   }
   case eftPointDH:
@@ -573,7 +564,7 @@ TDurationValue TTimeFmtToolPersist::ParseDuration(const QString &Text) {
     };
     auto Amount = [](const QString &N) {
       double X;
-      return ReadNumber(N, X) ? X : 1; // something that is no number counts as one
+      return TryTextToFloat(N, X) ? X : 1; // something that is no number counts as one
     };
     bool HaveUnits = false;
     auto Letter = [&](QChar L, int Kind) {

@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/rtl/AnsiCodePage.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -301,6 +302,11 @@ bool TDataSet::GetBlobData(const TField *Field, QByteArray &Value) const {
   (void)Field;
   Value.clear();
   return false;
+}
+
+QString TDataSet::MemoText(const TField *Field, const QByteArray &Bytes) const {
+  (void)Field;
+  return AnsiToWide(Bytes);
 }
 
 std::vector<TField *> TDataSet::GetFieldList(const QString &Names) const {

@@ -152,6 +152,9 @@ public:
   int CalcFieldsSize() const { return FCalcFieldsSize; }
   virtual bool IsSequenced() const { return true; }
   virtual bool GetBlobData(const TField *Field, QByteArray &Value) const;
+  // The text of a memo field's bytes: Windows-1250 unless the data set's
+  // source says otherwise.
+  virtual QString MemoText(const TField *Field, const QByteArray &Bytes) const;
 
   // Events.
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -1,5 +1,6 @@
 // The typed field classes: native forms and their conversions.
 
+#include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
 #include "platform/rtl/AnsiCodePage.h"
@@ -12,6 +13,19 @@
 #include <cstring>
 
 namespace {
+
+// A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
+QString DurationText(TDateTime Value) {
+  const int64_t Total = std::llround(std::fabs(Value) * MSecsPerDay) / 1000;
+  const QChar Sep = FormatSettings().TimeSeparator;
+  return QStringLiteral("%1%2%3%4%5%6")
+      .arg(Value < 0 ? QStringLiteral("-") : QString())
+      .arg(Total / 3600)
+      .arg(Sep)
+      .arg(Total / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(Sep)
+      .arg(Total % 60, 2, 10, QLatin1Char('0'));
+}
 
 int TrimmedLength(const char *P, int Max) {
   const void *Zero = memchr(P, 0, size_t(Max));
@@ -586,7 +600,7 @@ TDateTimeField::TDateTimeField(TComponent *AOwner) : TField(AOwner) { SetDataTyp
 TDateField::TDateField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftDate); }
 TTimeField::TTimeField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTime); }
 
-int TDateTimeField::DataSize() const { return DataType() == ftDateTime ? 8 : 4; }
+int TDateTimeField::DataSize() const { return DataType() == ftDate ? 4 : 8; }
 
 bool TDateTimeField::GetValue(TDateTime &Value) const {
   uint8_t Raw[8];
@@ -601,9 +615,9 @@ bool TDateTimeField::GetValue(TDateTime &Value) const {
     break;
   }
   case ftTime: {
-    int32_t MSecs;
-    memcpy(&MSecs, Raw, 4);
-    Value = MSecs / MSecsPerDay;
+    int64_t MSecs;
+    memcpy(&MSecs, Raw, 8);
+    Value = double(MSecs) / MSecsPerDay;
     break;
   }
   default:
@@ -628,11 +642,12 @@ void TDateTimeField::SetAsDateTimeValue(TDateTime Value) {
     break;
   }
   case ftTime: {
+    // A date-time written into a time keeps its time of day.
     const double Frac = std::fabs(Value - std::trunc(Value));
-    int32_t MSecs = int32_t(std::llround(Frac * MSecsPerDay));
-    if (MSecs >= int32_t(MSecsPerDay))
+    int64_t MSecs = std::llround(Frac * MSecsPerDay);
+    if (MSecs >= int64_t(MSecsPerDay))
       MSecs = 0;
-    memcpy(Raw, &MSecs, 4);
+    memcpy(Raw, &MSecs, 8);
     break;
   }
   default:
@@ -693,7 +708,7 @@ void TDateTimeField::GetText(QString &Text, bool DisplayText) const {
     Text = DateToStr(V);
     break;
   case ftTime:
-    Text = TimeToStr(V);
+    Text = V >= 0 && V < 1 ? TimeToStr(V) : DurationText(V);
     break;
   default:
     Text = DateTimeToStr(V);
@@ -775,13 +790,16 @@ Variant TBlobField::GetAsVariant() const {
 
 TMemoField::TMemoField(TComponent *AOwner) : TBlobField(AOwner) { SetDataType(ftMemo); }
 
-QString TMemoField::GetAsString() const { return AnsiToWide(AsBytes()); }
+QString TMemoField::GetAsString() const {
+  const QByteArray Bytes = AsBytes();
+  return DataSet() ? DataSet()->MemoText(this, Bytes) : AnsiToWide(Bytes);
+}
 
 Variant TMemoField::GetAsVariant() const {
   QByteArray Value;
   if (!GetBlobBytes(Value))
     return Variant::Null();
-  return Variant(AnsiToWide(Value));
+  return Variant(DataSet() ? DataSet()->MemoText(this, Value) : AnsiToWide(Value));
 }
 
 void TMemoField::GetText(QString &Text, bool DisplayText) const {

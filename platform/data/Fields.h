@@ -10,7 +10,7 @@
 //   ftSmallint, ftBoolean   int16 (a boolean is 0 or 1);  ftWord uint16
 //   ftInteger, ftAutoInc    int32;  ftLargeint int64
 //   ftDate                  int32 days since 1899-12-30 (the date-time value's day)
-//   ftTime                  int32 milliseconds since midnight
+//   ftTime                  int64 milliseconds: a time of day, or a signed duration
 //   ftDateTime              double, the date-time value
 //   ftFloat, ftCurrency     double
 //   ftBCD                   TBcd (exact decimal)

@@ -5,20 +5,32 @@
 // Text on the wire is in the connection's character set, cp1250 unless set
 // otherwise (utf8mb4 is the one other choice): statements are encoded from
 // UTF-16 and a character the character set cannot hold raises an error instead
-// of being replaced; results arrive as bytes and the fields convert them.
+// of being replaced; results arrive as bytes and the fields convert them by the
+// same character set (text columns of a utf8mb4 connection are wide strings).
+//
+// The connection owns its session: right after connecting it sets the
+// character set and takes NO_BACKSLASH_ESCAPES and ANSI_QUOTES (and the
+// combination modes that bring ANSI_QUOTES back) out of the session's
+// sql_mode, since the program writes MySQL's literals with backslash escapes
+// and double quotes. When the client library reports the connection lost, the
+// connection closes itself and its queries; the next open connects again.
+// Nothing is ever re-run by itself.
 //
 // Server column types map to field types as follows (the cube must see numbers
 // as numbers):
 //   TINYINT, SMALLINT, YEAR -> ftSmallint (SMALLINT UNSIGNED -> ftInteger)
 //   MEDIUMINT, INT -> ftInteger;  INT UNSIGNED, BIGINT, BIT -> ftLargeint
 //   FLOAT, DOUBLE -> ftFloat;  DECIMAL -> ftBCD (exact text, Size = scale)
-//   DATE -> ftDate;  TIME -> ftTime;  DATETIME, TIMESTAMP -> ftDateTime
+//   DATE -> ftDate;  TIME -> ftTime (a signed duration);  DATETIME, TIMESTAMP -> ftDateTime
 //   CHAR, VARCHAR, ENUM, SET -> ftString with their length in characters
+//     (utf8mb4: ftWideString, sized for two UTF-16 units per character)
 //   TEXT types -> ftMemo;  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
 //   BLOB types -> ftBlob
-// A zero date ("0000-00-00") reads as NULL.
+// A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED value above the
+// largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
 
 #include "platform/data/DataSet.h"
+#include "platform/data/MySQLValues.h"
 #include "platform/data/Params.h"
 #include "platform/data/RowStore.h"
 
@@ -68,7 +80,8 @@ public:
   // "cp1250" (the default) or "utf8mb4"; applies at the next connect.
   QString CharacterSet = QStringLiteral("cp1250");
 
-  bool Connected() const { return FHandle != nullptr; }
+  // False once the client library reported the connection lost.
+  bool Connected() const { return FHandle != nullptr && !FLost; }
   void SetConnected(bool Value);
   void Open() { SetConnected(true); }
   // Closes the queries of this connection first.
@@ -78,7 +91,8 @@ public:
   int ErrorCode() const { return FErrorCode; }
   const QString &ErrorText() const { return FErrorText; }
 
-  // Runs a statement that returns no rows; returns the affected-row count.
+  // Runs a statement that returns no rows (connecting first when closed);
+  // returns the affected-row count.
   int64_t ExecSQL(const QString &SQL);
   // The same for a statement already in the connection's character set.
   int64_t ExecStatement(const QByteArray &Statement);
@@ -95,8 +109,18 @@ public:
   st_mysql *CheckConnected() const;
   // Runs an encoded statement; raises EMySQLError with the server's message.
   void RealQuery(const QByteArray &Statement);
-  // Remembers and raises the handle's last error.
+  // Remembers and raises the handle's last error. A lost connection is marked
+  // closed; the caller lets go of the handle's results and calls DropIfLost.
   [[noreturn]] void RaiseLastError();
+  // The same for an error number and text read elsewhere (a prepared statement).
+  [[noreturn]] void RaiseError(int Code, const char *Text);
+  // Closes the connection and its queries when it was found lost.
+  void DropIfLost();
+  // Error numbers of a connection that is gone (server gone away, lost during
+  // a statement, cannot connect, connection killed, server shutting down).
+  static bool IsConnectionLoss(int Code);
+  // The statement that sets up every new session.
+  QByteArray SessionStatement() const;
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
@@ -104,10 +128,14 @@ private:
   friend class TMySQLQuery;
   void DoConnect();
   void DoDisconnect();
+  int64_t ReadExecResults();
   bool IsUtf8() const;
+  // The character set on the wire: the connected one, else the one set.
+  bool WireUtf8() const { return FHandle ? FUtf8 : IsUtf8(); }
 
   st_mysql *FHandle = nullptr;
   bool FUtf8 = false;
+  bool FLost = false;
   int FErrorCode = 0;
   QString FErrorText;
   std::vector<TMySQLQuery *> FQueries;
@@ -147,6 +175,7 @@ public:
   bool GetFieldData(const TField *Field, void *Buffer) const override;
   void SetFieldData(TField *Field, const void *Buffer) override;
   bool GetBlobData(const TField *Field, QByteArray &Value) const override;
+  QString MemoText(const TField *Field, const QByteArray &Bytes) const override;
 
 protected:
   bool GetCanModify() const override { return false; }
@@ -171,8 +200,7 @@ protected:
   void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
-  // How a column's values are kept in the row store.
-  enum class TStoreKind : uint8_t { Int, UInt, Bits, Double, Date, Time, DateTime, Bytes };
+  using TStoreKind = MySQLValues::TStoreKind;
   struct TColumn {
     TStoreKind Kind;
     TFieldType Type;
@@ -180,6 +208,8 @@ private:
 
   void DefineFields(const st_mysql_field *Fields, unsigned Count);
   void FetchAll(struct st_mysql_res *Result);
+  // Reads and drops the further results of a call, while the connection lives.
+  void DrainResults();
   bool IsAccepted(int64_t Row);
   const uint8_t *RowData(int64_t Row) const { return FStore.Row(Row); }
   int64_t BufferRow(const uint8_t *Buffer) const;
@@ -197,5 +227,6 @@ private:
   size_t FRowSize = 0;
   size_t FNullBytes = 0;
   int64_t FRowCount = 0;
+  bool FUtf8Rows = false; // the rows' text is UTF-8
   TRowStore FStore;
 };

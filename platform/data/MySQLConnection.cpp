@@ -2,13 +2,41 @@
 
 #include "platform/rtl/AnsiCodePage.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 
 namespace {
 const char *const SNotConnected = "Not connected to a database server";
 const char *const SCannotEncode = "The statement holds characters that the character set %1 cannot hold";
+
+// Session modes the program's SQL cannot live with: backslashes that stop
+// escaping, double quotes that make names, and the combinations that include
+// ANSI_QUOTES (ORACLE also swaps the parser).
+const char *const RemovedModes[] = {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI",       "ORACLE",
+                                    "MSSQL",                "DB2",         "POSTGRESQL", "MAXDB"};
+
+// Backslash escapes as the client library writes them, for text built before
+// any connection exists (the session never runs without backslash escapes).
+QByteArray EscapeBytes(const QByteArray &Raw) {
+  QByteArray Out;
+  Out.reserve(Raw.size() + 8);
+  for (const char C : Raw) {
+    switch (C) {
+    case '\0': Out += "\\0"; break;
+    case '\n': Out += "\\n"; break;
+    case '\r': Out += "\\r"; break;
+    case '\\': Out += "\\\\"; break;
+    case '\'': Out += "\\'"; break;
+    case '"': Out += "\\\""; break;
+    case '\x1a': Out += "\\Z"; break;
+    default: Out += C; break;
+    }
+  }
+  return Out;
+}
 } // namespace
 
 TMySQLConnection::TMySQLConnection(TComponent *AOwner) : TComponent(AOwner) {}
@@ -25,12 +53,44 @@ TMySQLConnection::~TMySQLConnection() {
 bool TMySQLConnection::IsUtf8() const { return CharacterSet.startsWith(QStringLiteral("utf8"), Qt::CaseInsensitive); }
 
 void TMySQLConnection::SetConnected(bool Value) {
+  DropIfLost();
   if (Value == Connected())
     return;
   if (Value)
     DoConnect();
   else
     DoDisconnect();
+}
+
+bool TMySQLConnection::IsConnectionLoss(int Code) {
+  switch (Code) {
+  case CR_CONNECTION_ERROR:
+  case CR_CONN_HOST_ERROR:
+  case CR_SERVER_GONE_ERROR:
+  case CR_SERVER_LOST:
+  case CR_SERVER_LOST_EXTENDED:
+  case CR_ERR_NET_READ:
+  case CR_ERR_NET_WRITE:
+  case ER_CONNECTION_KILLED:
+  case ER_SERVER_SHUTDOWN:
+    return true;
+  default:
+    return false;
+  }
+}
+
+QByteArray TMySQLConnection::SessionStatement() const {
+  QByteArray Modes = "CONCAT(',', @@SESSION.sql_mode, ',')";
+  for (const char *Mode : RemovedModes)
+    Modes = "REPLACE(" + Modes + ", '," + Mode + ",', ',')";
+  return QByteArray("SET NAMES ") + (FUtf8 ? "utf8mb4" : "cp1250") + ", SESSION sql_mode = TRIM(BOTH ',' FROM " +
+         Modes + ")";
+}
+
+void TMySQLConnection::DropIfLost() {
+  if (FLost && FHandle)
+    DoDisconnect();
+  FLost = false;
 }
 
 void TMySQLConnection::DoConnect() {
@@ -52,7 +112,15 @@ void TMySQLConnection::DoConnect() {
     mysql_close(H);
     throw EMySQLError(FErrorText, FErrorCode);
   }
+  const QByteArray Session = SessionStatement();
+  if (mysql_real_query(H, Session.constData(), (unsigned long)Session.size()) != 0) {
+    FErrorCode = int(mysql_errno(H));
+    FErrorText = Decode(mysql_error(H), qsizetype(strlen(mysql_error(H))));
+    mysql_close(H);
+    throw EMySQLError(FErrorText, FErrorCode);
+  }
   FHandle = H;
+  FLost = false;
   FErrorCode = 0;
   FErrorText.clear();
   if (AfterConnect)
@@ -66,19 +134,28 @@ void TMySQLConnection::DoDisconnect() {
     Q->Close();
   mysql_close(FHandle);
   FHandle = nullptr;
+  FLost = false;
   if (AfterDisconnect)
     AfterDisconnect(this);
 }
 
 MYSQL *TMySQLConnection::CheckConnected() const {
-  if (!FHandle)
+  if (!Connected())
     throw EMySQLError(QString::fromLatin1(SNotConnected), 0);
   return FHandle;
 }
 
 QByteArray TMySQLConnection::Encode(const QString &Text) const {
-  if (FUtf8 || IsUtf8())
+  if (WireUtf8()) {
+    // A lone surrogate has no UTF-8 form; it would become U+FFFD.
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+      if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+        ++I;
+      else if (Text[I].isSurrogate())
+        throw EMySQLError(QString::fromLatin1(SCannotEncode).arg(QStringLiteral("utf8mb4")), 0);
+    }
     return Text.toUtf8();
+  }
   bool Ok = true;
   QByteArray Bytes = WideToAnsi(Text, &Ok);
   if (!Ok)
@@ -87,42 +164,65 @@ QByteArray TMySQLConnection::Encode(const QString &Text) const {
 }
 
 QString TMySQLConnection::Decode(const char *Data, qsizetype Length) const {
-  return FUtf8 ? QString::fromUtf8(Data, Length) : AnsiToWide(Data, Length);
+  return WireUtf8() ? QString::fromUtf8(Data, Length) : AnsiToWide(Data, Length);
 }
 
 QByteArray TMySQLConnection::QuoteString(const QString &Text) const {
   const QByteArray Raw = Encode(Text);
+  if (!Connected())
+    return '\'' + EscapeBytes(Raw) + '\'';
   QByteArray Out(Raw.size() * 2 + 3, Qt::Uninitialized);
   Out[0] = '\'';
-  unsigned long N;
-  if (FHandle)
-    N = mysql_real_escape_string(FHandle, Out.data() + 1, Raw.constData(), (unsigned long)Raw.size());
-  else
-    N = mysql_escape_string(Out.data() + 1, Raw.constData(), (unsigned long)Raw.size());
+  const unsigned long N = mysql_real_escape_string(FHandle, Out.data() + 1, Raw.constData(), (unsigned long)Raw.size());
   Out[qsizetype(N) + 1] = '\'';
   Out.truncate(qsizetype(N) + 2);
   return Out;
 }
 
 void TMySQLConnection::RaiseLastError() {
-  FErrorCode = FHandle ? int(mysql_errno(FHandle)) : 0;
-  const char *Text = FHandle ? mysql_error(FHandle) : SNotConnected;
+  if (!FHandle)
+    RaiseError(0, SNotConnected);
+  RaiseError(int(mysql_errno(FHandle)), mysql_error(FHandle));
+}
+
+void TMySQLConnection::RaiseError(int Code, const char *Text) {
+  FErrorCode = Code;
   FErrorText = Decode(Text, qsizetype(strlen(Text)));
+  if (FHandle && IsConnectionLoss(Code))
+    FLost = true;
   throw EMySQLError(FErrorText, FErrorCode);
 }
 
 void TMySQLConnection::RealQuery(const QByteArray &Statement) {
   MYSQL *H = CheckConnected();
-  if (mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size()) != 0)
-    RaiseLastError();
+  if (mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size()) != 0) {
+    try {
+      RaiseLastError();
+    } catch (...) {
+      DropIfLost();
+      throw;
+    }
+  }
   FErrorCode = 0;
   FErrorText.clear();
 }
 
-int64_t TMySQLConnection::ExecSQL(const QString &SQL) { return ExecStatement(Encode(SQL)); }
+int64_t TMySQLConnection::ExecSQL(const QString &SQL) {
+  Open(); // a closed (or lost) connection connects first
+  return ExecStatement(Encode(SQL));
+}
 
 int64_t TMySQLConnection::ExecStatement(const QByteArray &Statement) {
   RealQuery(Statement);
+  try {
+    return ReadExecResults();
+  } catch (...) {
+    DropIfLost();
+    throw;
+  }
+}
+
+int64_t TMySQLConnection::ReadExecResults() {
   int64_t Affected = 0;
   // Every result of a multi-statement call is read, so the connection stays usable.
   for (;;) {

@@ -1,11 +1,13 @@
 #include "platform/data/MySQL.h"
 
+#include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTimeFormat.h"
+#include "platform/rtl/FloatText.h"
 
 #include <mysql.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -16,68 +18,8 @@ const char *const SNoParamValue = "No value for parameter '%1'";
 
 constexpr int BufferTail = 1; // the bookmark flag after the row and the calculated fields
 
-// Day number of the date-time value (days since 1899-12-30) of a civil date.
-int32_t DayNumber(int Y, int M, int D) {
-  Y -= M <= 2;
-  const int Era = (Y >= 0 ? Y : Y - 399) / 400;
-  const int Yoe = Y - Era * 400;
-  const int Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const int Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-  const int DaysSince1970 = Era * 146097 + Doe - 719468;
-  return DaysSince1970 + 25569;
-}
-
-bool Digits(const char *&P, const char *End, int Count, int &Value) {
-  Value = 0;
-  for (int I = 0; I < Count; ++I, ++P) {
-    if (P >= End || *P < '0' || *P > '9')
-      return false;
-    Value = Value * 10 + (*P - '0');
-  }
-  return true;
-}
-
-// "YYYY-MM-DD"; False for the zero date and anything malformed.
-bool ParseDate(const char *&P, const char *End, int32_t &Day) {
-  int Y, M, D;
-  if (!Digits(P, End, 4, Y) || P >= End || *P++ != '-' || !Digits(P, End, 2, M) || P >= End || *P++ != '-' ||
-      !Digits(P, End, 2, D))
-    return false;
-  if (Y == 0 || M == 0 || D == 0 || M > 12 || D > 31)
-    return false;
-  Day = DayNumber(Y, M, D);
-  return true;
-}
-
-// "[-]H...H:MM:SS[.ffffff]" in milliseconds.
-bool ParseTime(const char *&P, const char *End, int64_t &MSecs) {
-  bool Negative = false;
-  if (P < End && *P == '-') {
-    Negative = true;
-    ++P;
-  }
-  int64_t H = 0;
-  const char *Start = P;
-  while (P < End && *P >= '0' && *P <= '9')
-    H = H * 10 + (*P++ - '0');
-  int M, S;
-  if (P == Start || P >= End || *P++ != ':' || !Digits(P, End, 2, M) || P >= End || *P++ != ':' ||
-      !Digits(P, End, 2, S))
-    return false;
-  int64_t Ms = 0;
-  if (P < End && *P == '.') {
-    ++P;
-    int Scale = 100;
-    while (P < End && *P >= '0' && *P <= '9') {
-      Ms += (*P++ - '0') * Scale;
-      Scale /= 10;
-    }
-  }
-  MSecs = ((H * 60 + M) * 60 + S) * 1000 + Ms;
-  if (Negative)
-    MSecs = -MSecs;
-  return true;
-}
+const char *const SNotFinite = "Parameter '%1': %2 cannot be written as an SQL number";
+const char *const SOutOfRange = "Field '%1': the value %2 is beyond the range of a 64-bit integer";
 
 } // namespace
 
@@ -165,10 +107,15 @@ QByteArray TMySQLQuery::StatementText() const {
     case varSingle:
     case varDouble:
     case varCurrency:
+      // NaN and infinity have no SQL literal (the server would read "inf" as a name).
+      if (!std::isfinite(V.AsDouble()))
+        Error(QString::fromLatin1(SNotFinite).arg(P->Name(), FloatToStr(V.AsDouble())));
       Out += QByteArray::number(V.AsDouble(), 'g', 17);
       break;
     case varDate: {
       const TDateTime D = V.AsDateTime();
+      if (!std::isfinite(D))
+        Error(QString::fromLatin1(SNotFinite).arg(P->Name(), FloatToStr(D)));
       const char *Pattern = P->DataType() == ftDate   ? "yyyy-mm-dd"
                             : P->DataType() == ftTime ? "hh:nn:ss.zzz"
                                                       : "yyyy-mm-dd hh:nn:ss.zzz";
@@ -191,8 +138,9 @@ QByteArray TMySQLQuery::StatementText() const {
 int64_t TMySQLQuery::ExecSQL() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  const QByteArray Statement = StatementText();
+  // Connected first: the parameters are escaped by the live session.
   FConnection->Open();
+  const QByteArray Statement = StatementText();
   FRowsAffected = FConnection->ExecStatement(Statement);
   return FRowsAffected;
 }
@@ -269,15 +217,14 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
       if (Binary && !EnumOrSet) {
         Type = F.type == MYSQL_TYPE_STRING ? ftBytes : ftVarBytes;
         Size = int(F.length);
+      } else if (FUtf8Rows) {
+        // Lengths come in bytes (4 per character); a character takes at most
+        // two UTF-16 units, so the wide field holds half the byte length.
+        Type = ftWideString;
+        Size = int(std::clamp<unsigned long>(F.length / 2, 1, 32767));
       } else {
         Type = ftString;
-        MY_CHARSET_INFO Info;
-        unsigned MaxLen = 1;
-        if (FConnection && FConnection->Handle()) {
-          mysql_get_character_set_info(FConnection->Handle(), &Info);
-          MaxLen = std::max(1u, Info.mbmaxlen);
-        }
-        Size = std::max(1, int(F.length / MaxLen));
+        Size = int(std::max<unsigned long>(1, F.length));
       }
       break;
     }
@@ -319,79 +266,18 @@ void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
     uint8_t *Slots = P + FNullBytes;
     for (size_t C = 0; C < Cols; ++C) {
       const char *V = Row[C];
-      if (!V) {
-        P[C >> 3] |= uint8_t(1u << (C & 7));
-        continue;
-      }
-      const char *End = V + Len[C];
       uint8_t *Slot = Slots + 8 * C;
-      bool Null = false;
-      switch (FColumns[C].Kind) {
-      case TStoreKind::Int: {
-        int64_t X = 0;
-        std::from_chars(V, End, X);
-        memcpy(Slot, &X, 8);
-        break;
-      }
-      case TStoreKind::UInt: {
-        uint64_t X = 0;
-        std::from_chars(V, End, X);
-        memcpy(Slot, &X, 8);
-        break;
-      }
-      case TStoreKind::Bits: {
-        uint64_t X = 0;
-        for (const char *Q = V; Q < End; ++Q)
-          X = (X << 8) | uint8_t(*Q);
-        memcpy(Slot, &X, 8);
-        break;
-      }
-      case TStoreKind::Double: {
-        double X = 0;
-        std::from_chars(V, End, X);
-        memcpy(Slot, &X, 8);
-        break;
-      }
-      case TStoreKind::Date: {
-        int32_t Day;
-        const char *Q = V;
-        if (ParseDate(Q, End, Day)) {
-          const int64_t X = Day;
-          memcpy(Slot, &X, 8);
-        } else {
-          Null = true;
-        }
-        break;
-      }
-      case TStoreKind::Time: {
-        int64_t Ms;
-        const char *Q = V;
-        if (ParseTime(Q, End, Ms))
-          memcpy(Slot, &Ms, 8);
-        else
-          Null = true;
-        break;
-      }
-      case TStoreKind::DateTime: {
-        int32_t Day;
-        int64_t Ms = 0;
-        const char *Q = V;
-        if (ParseDate(Q, End, Day) && (Q == End || (*Q++ == ' ' && ParseTime(Q, End, Ms)))) {
-          const double X = Day + Ms / 86400000.0;
-          memcpy(Slot, &X, 8);
-        } else {
-          Null = true;
-        }
-        break;
-      }
-      case TStoreKind::Bytes: {
+      if (V && FColumns[C].Kind == TStoreKind::Bytes) {
         const uint8_t *At = FStore.AddBytes(V, uint32_t(Len[C]));
         memcpy(Slot, &At, sizeof At);
-        break;
+        continue;
       }
+      switch (V ? MySQLValues::ParseValue(FColumns[C].Kind, V, Len[C], Slot) : MySQLValues::TParseResult::Null) {
+      case MySQLValues::TParseResult::Value: break;
+      case MySQLValues::TParseResult::Null: P[C >> 3] |= uint8_t(1u << (C & 7)); break;
+      case MySQLValues::TParseResult::OutOfRange:
+        Error(QString::fromLatin1(SOutOfRange).arg(FieldDefs()[int(C)]->Name(), QString::fromLatin1(V, qsizetype(Len[C]))));
       }
-      if (Null)
-        P[C >> 3] |= uint8_t(1u << (C & 7));
     }
     ++FRowCount;
   }
@@ -400,20 +286,34 @@ void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
     FConnection->RaiseLastError();
 }
 
+void TMySQLQuery::DrainResults() {
+  if (!FConnection->Connected())
+    return;
+  MYSQL *H = FConnection->Handle();
+  while (mysql_next_result(H) == 0)
+    if (MYSQL_RES *R = mysql_store_result(H))
+      mysql_free_result(R);
+}
+
 void TMySQLQuery::InternalOpen() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  const QByteArray Statement = StatementText();
+  // Connected first: the parameters are escaped by the live session.
   FConnection->Open();
+  const QByteArray Statement = StatementText();
   FConnection->RealQuery(Statement);
   MYSQL *H = FConnection->Handle();
+  FUtf8Rows = FConnection->FUtf8;
   MYSQL_RES *Result = mysql_use_result(H);
   if (!Result) {
-    if (mysql_field_count(H) != 0)
-      FConnection->RaiseLastError();
-    while (mysql_next_result(H) == 0)
-      if (MYSQL_RES *R = mysql_store_result(H))
-        mysql_free_result(R);
+    try {
+      if (mysql_field_count(H) != 0)
+        FConnection->RaiseLastError();
+    } catch (...) {
+      FConnection->DropIfLost();
+      throw;
+    }
+    DrainResults();
     Error(QString::fromLatin1(SNoRows));
   }
   FRowCount = 0;
@@ -423,18 +323,16 @@ void TMySQLQuery::InternalOpen() {
     FetchAll(Result);
   } catch (...) {
     mysql_free_result(Result);
-    while (mysql_next_result(H) == 0)
-      if (MYSQL_RES *R = mysql_store_result(H))
-        mysql_free_result(R);
+    DrainResults();
+    FConnection->DropIfLost();
     FStore.Clear();
     FRowCount = 0;
     throw;
   }
   mysql_free_result(Result);
   // Further results of a procedure call are read and dropped.
-  while (mysql_next_result(H) == 0)
-    if (MYSQL_RES *R = mysql_store_result(H))
-      mysql_free_result(R);
+  DrainResults();
+  FConnection->DropIfLost();
   FieldDefs().SetUpdated(true);
   FCursorOpen = true;
   try {
@@ -453,18 +351,24 @@ void TMySQLQuery::InternalInitFieldDefs() {
     return;
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  const QByteArray Statement = StatementText();
   FConnection->Open();
+  const QByteArray Statement = StatementText();
   MYSQL *H = FConnection->Handle();
+  FUtf8Rows = FConnection->FUtf8;
   // Preparing the statement describes its columns without running it.
   MYSQL_STMT *Stmt = mysql_stmt_init(H);
   if (!Stmt)
     FConnection->RaiseLastError();
   if (mysql_stmt_prepare(Stmt, Statement.constData(), (unsigned long)Statement.size()) != 0) {
     const int Code = int(mysql_stmt_errno(Stmt));
-    const QString Text = FConnection->Decode(mysql_stmt_error(Stmt), qsizetype(strlen(mysql_stmt_error(Stmt))));
+    const QByteArray Text = mysql_stmt_error(Stmt);
     mysql_stmt_close(Stmt);
-    throw EMySQLError(Text, Code);
+    try {
+      FConnection->RaiseError(Code, Text.constData());
+    } catch (...) {
+      FConnection->DropIfLost();
+      throw;
+    }
   }
   MYSQL_RES *Meta = mysql_stmt_result_metadata(Stmt);
   if (Meta) {
@@ -694,10 +598,10 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
   }
   case TStoreKind::Double:
   case TStoreKind::DateTime:
+  case TStoreKind::Time:
     memcpy(Buffer, Slot, 8);
     break;
-  case TStoreKind::Date:
-  case TStoreKind::Time: {
+  case TStoreKind::Date: {
     int64_t X;
     memcpy(&X, Slot, 8);
     const int32_t V = int32_t(X);
@@ -716,6 +620,13 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
       const size_t K = std::min<size_t>(N, size_t(Field->Size()));
       memcpy(Out, Data, K);
       Out[K] = 0;
+      break;
+    }
+    case ftWideString: {
+      char16_t *Units = reinterpret_cast<char16_t *>(Out + 2);
+      const size_t K = MySQLValues::Utf8ToUtf16(Data, N, Units, size_t(Field->Size()));
+      const uint16_t Bytes = uint16_t(2 * K);
+      memcpy(Out, &Bytes, 2);
       break;
     }
     case ftBytes: {
@@ -762,6 +673,11 @@ bool TMySQLQuery::GetBlobData(const TField *Field, QByteArray &Value) const {
   memcpy(&At, P + FNullBytes + 8 * size_t(C), sizeof At);
   Value = QByteArray(TRowStore::BytesData(At), qsizetype(TRowStore::BytesLength(At)));
   return true;
+}
+
+QString TMySQLQuery::MemoText(const TField *Field, const QByteArray &Bytes) const {
+  (void)Field;
+  return FUtf8Rows ? QString::fromUtf8(Bytes) : AnsiToWide(Bytes);
 }
 
 void TMySQLQuery::SetFieldData(TField *Field, const void *Buffer) {

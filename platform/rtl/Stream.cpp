@@ -169,6 +169,18 @@ TFileStream::TFileStream(const QString &FileName, unsigned Mode) : FFileName(Fil
   if (FHandle < 0)
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                           .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+  // A folder opens for reading on POSIX; only its first read would fail.
+  struct stat Info;
+  if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(FileName, QString::fromLocal8Bit(std::strerror(EISDIR))));
+  }
+}
+
+QString TFileStream::SystemError(int Error) const {
+  return QStringLiteral(": \"%1\". %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(Error)));
 }
 
 TFileStream::~TFileStream() {
@@ -182,7 +194,11 @@ int64_t TFileStream::Read(void *Buffer, int64_t Count) {
     const ssize_t N = ::read(FHandle, static_cast<char *>(Buffer) + Done, size_t(Count - Done));
     if (N < 0 && errno == EINTR)
       continue;
-    if (N <= 0)
+    if (N < 0) {
+      const int Error = errno;
+      throw EReadError(QStringLiteral("Stream read error") + SystemError(Error));
+    }
+    if (N == 0)
       break;
     Done += N;
   }
@@ -195,7 +211,11 @@ int64_t TFileStream::Write(const void *Buffer, int64_t Count) {
     const ssize_t N = ::write(FHandle, static_cast<const char *>(Buffer) + Done, size_t(Count - Done));
     if (N < 0 && errno == EINTR)
       continue;
-    if (N <= 0)
+    if (N < 0) {
+      const int Error = errno;
+      throw EWriteError(QStringLiteral("Stream write error") + SystemError(Error));
+    }
+    if (N == 0)
       break;
     Done += N;
   }
@@ -212,7 +232,8 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 
 void TFileStream::SetSize(int64_t NewSize) {
   if (::ftruncate(FHandle, off_t(NewSize)) != 0)
-    throw EWriteError(QStringLiteral("Cannot set the size of \"%1\"").arg(FFileName));
+    throw EWriteError(QStringLiteral("Cannot set the size of \"%1\". %2")
+                          .arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
   if (Position() > NewSize)
     SetPosition(NewSize);
 }

@@ -77,8 +77,9 @@ enum : unsigned {
 
 class TFileStream : public TStream {
 public:
-  // fmCreate creates or truncates; otherwise the file must exist. EFCreateError /
-  // EFOpenError name the file and the system's reason.
+  // fmCreate creates or truncates; otherwise the file must exist (a folder is
+  // refused). EFCreateError / EFOpenError, and the read and write errors of a
+  // failing system call, name the file and the system's reason.
   TFileStream(const QString &FileName, unsigned Mode);
   ~TFileStream() override;
   TFileStream(const TFileStream &) = delete;
@@ -91,6 +92,8 @@ public:
   const QString &FileName() const { return FFileName; }
 
 private:
+  // ": "<file name>". <reason>" for an error number.
+  QString SystemError(int Error) const;
   QString FFileName;
   int FHandle = -1;
 };

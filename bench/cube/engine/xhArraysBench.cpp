@@ -2,6 +2,7 @@
 // cube are sorted arrays that grow by Add (dupIgnore) while the fact table is
 // read and are searched once per fact row.
 
+#include "bench/BenchSize.h"
 #include "cube/engine/xhArrays.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ void BM_IntegerSortedAddRandom(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_IntegerSortedAddRandom)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegerSortedAddRandom)->Apply(BenchArgs<100000, 300000, 1000000>)->Unit(benchmark::kMillisecond);
 
 // Sorted Add of ascending keys, each twice: the search alone, no block moves.
 void BM_IntegerSortedAddAscending(benchmark::State &State) {
@@ -54,7 +55,7 @@ void BM_IntegerSortedAddAscending(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * N * 2);
 }
-BENCHMARK(BM_IntegerSortedAddAscending)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegerSortedAddAscending)->Apply(BenchArgs<100000, 1000000>)->Unit(benchmark::kMillisecond);
 
 void BM_IntegerFind(benchmark::State &State) {
   const int32_t N = int32_t(State.range(0));
@@ -74,7 +75,7 @@ void BM_IntegerFind(benchmark::State &State) {
   benchmark::DoNotOptimize(Found);
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_IntegerFind)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_IntegerFind)->Apply(BenchArgs<100000, 1000000>);
 
 // Linear IndexOf on an unsorted array: the key sits in the middle.
 void BM_IntegerIndexOfLinear(benchmark::State &State) {
@@ -85,7 +86,7 @@ void BM_IntegerIndexOfLinear(benchmark::State &State) {
     benchmark::DoNotOptimize(A.IndexOf(N / 2));
   State.SetItemsProcessed(State.iterations() * (N / 2));
 }
-BENCHMARK(BM_IntegerIndexOfLinear)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_IntegerIndexOfLinear)->Apply(BenchArgs<100000, 1000000>);
 
 void BM_WideStringSortedAddRandom(benchmark::State &State) {
   std::vector<QString> Keys;
@@ -101,7 +102,7 @@ void BM_WideStringSortedAddRandom(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_WideStringSortedAddRandom)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideStringSortedAddRandom)->Apply(BenchArgs<100000, 300000>)->Unit(benchmark::kMillisecond);
 
 void BM_WideStringFind(benchmark::State &State) {
   const int32_t N = int32_t(State.range(0));
@@ -123,7 +124,7 @@ void BM_WideStringFind(benchmark::State &State) {
   benchmark::DoNotOptimize(Found);
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_WideStringFind)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_WideStringFind)->Apply(BenchArgs<100000, 1000000>);
 
 // Unsorted IndexOf compares case-insensitively item by item.
 void BM_WideStringIndexOfLinear(benchmark::State &State) {
@@ -136,6 +137,6 @@ void BM_WideStringIndexOfLinear(benchmark::State &State) {
     benchmark::DoNotOptimize(A.IndexOf(Probe));
   State.SetItemsProcessed(State.iterations() * (N / 2));
 }
-BENCHMARK(BM_WideStringIndexOfLinear)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideStringIndexOfLinear)->Apply(BenchArgs<1000, 100000>)->Unit(benchmark::kMicrosecond);
 
 } // namespace

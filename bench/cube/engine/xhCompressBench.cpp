@@ -8,6 +8,8 @@
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhStream.h"
 
+#include "bench/BenchSize.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int64_t TargetSize = int64_t(64) << 20;
+const int64_t TargetSize = BenchSize(int64_t(64) << 20, int64_t(256) << 10);
 
 // splitmix64: the same bytes on every machine and library.
 class TRandom {

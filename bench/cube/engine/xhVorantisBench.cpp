@@ -6,13 +6,17 @@
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhVorantis.h"
 
+#include "bench/BenchSize.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
 // KELMO_BENCH_FACT_ROWS overrides the row count for quick runs.
-const int FactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0 ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") : 1000000;
+const int FactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0
+                           ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS")
+                           : int(BenchSize(1000000, 2000));
 constexpr int LookupRows = 10000;
 
 struct TBenchCube {

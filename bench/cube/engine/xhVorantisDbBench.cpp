@@ -10,6 +10,8 @@
 #include "bench/BenchServer.h"
 #include "platform/data/MySQL.h"
 
+#include "bench/BenchSize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,7 +20,7 @@ namespace {
 
 const int DbFactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0
                            ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS")
-                           : 1000000;
+                           : int(BenchSize(1000000, 2000));
 constexpr int DbLookupRows = 10000;
 const QString FactSelect =
     QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM cube_facts ORDER BY id");

@@ -8,6 +8,7 @@
 // operations run once in the fresh process before the warm loops, which repeat
 // five times for the spread.
 
+#include "bench/BenchSize.h"
 #include "framework/core/JProps.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/OwnedCollection.h"
@@ -57,7 +58,7 @@ public:
   }
 };
 
-constexpr int ItemCount = 2000;
+const int ItemCount = int(BenchSize(2000, 20));
 
 void Fill(TKeyStored &S) {
   for (int I = 0; I < ItemCount; ++I) {
@@ -83,8 +84,10 @@ bool Loaded(const TKeyStored &S) {
   if (S.Holder->FItems.Count() != ItemCount)
     return false;
   const auto *Last = static_cast<const TKeyItem *>(S.Holder->FItems.Items(ItemCount - 1));
-  return Last->FIndex == ItemCount - 1 && Last->FAmount == (ItemCount - 1) * 1.25 && Last->FVisible &&
-         Last->FTitle == QStringLiteral("Kolumna 1999 zażółć") && Last->FStamp == int64_t(ItemCount - 1) << 33;
+  return Last->FIndex == ItemCount - 1 && Last->FAmount == (ItemCount - 1) * 1.25 &&
+         Last->FVisible == bool((ItemCount - 1) % 2) &&
+         Last->FTitle == QStringLiteral("Kolumna %1 zażółć").arg(ItemCount - 1) &&
+         Last->FStamp == int64_t(ItemCount - 1) << 33;
 }
 
 void StoreKeys(benchmark::State &State) {

@@ -8,6 +8,7 @@
 // lines. First operations run once in the fresh process (empty caches) before
 // the warm loops, which repeat five times for the spread.
 
+#include "bench/BenchSize.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/OwnedCollection.h"
@@ -55,8 +56,8 @@ public:
   QStringList FLines;
 };
 
-constexpr int ItemCount = 10000;
-constexpr int LineCount = 100000;
+const int ItemCount = int(BenchSize(10000, 100));
+const int LineCount = int(BenchSize(100000, 1000));
 
 void FillItems(TBenchHolder &H) {
   for (int I = 0; I < ItemCount; ++I) {
@@ -99,7 +100,8 @@ bool ItemsRead(const TBenchHolder &H) {
     return false;
   const auto *Last = static_cast<const TBenchItem *>(H.FItems.Items(ItemCount - 1));
   return Last->FIndex == ItemCount - 1 && Last->FAmount == (ItemCount - 1) * 1.25 &&
-         Last->FTitle == QStringLiteral("Kolumna 9999 'zażółć'") && Last->FStamp == int64_t(ItemCount - 1) << 33;
+         Last->FTitle == QStringLiteral("Kolumna %1 'zażółć'").arg(ItemCount - 1) &&
+         Last->FStamp == int64_t(ItemCount - 1) << 33;
 }
 
 template <class F> void Timed(benchmark::State &State, F &&Work) {
@@ -151,7 +153,7 @@ void ReadLines(benchmark::State &State) {
   Timed(State, [&] {
     TBenchHolder H;
     TextToComponent(Text, &H);
-    Ok = Ok && H.FLines.size() == LineCount && H.FLines.back().contains(QLatin1String("= 99999 --"));
+    Ok = Ok && H.FLines.size() == LineCount && H.FLines.back().contains(QStringLiteral("= %1 --").arg(LineCount - 1));
   });
   if (!Ok)
     State.SkipWithError("the lines read wrong");

@@ -16,6 +16,8 @@
 #include "bench/BenchServer.h"
 #include "platform/data/MySQL.h"
 
+#include "bench/BenchSize.h"
+
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int Rows = 1000000;
+const int Rows = int(BenchSize(1000000, 2000));
 const char *const Select = "SELECT id, name, amount, born, ratio, note FROM bench_rows ORDER BY id";
 
 struct TServer : TBenchServer {

@@ -1,18 +1,10 @@
 #include "cube/engine/xhArrays.h"
 #include "cube/engine/xhConsts.h"
 
+#include "ErrorOf.h"
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class F> QString ArrayErrorOf(F &&Call) {
-  try {
-    Call();
-  } catch (const EArrayError &E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 // One field of every storage class.
 void AddEveryKind(TDatasetArray &D) {
@@ -51,7 +43,7 @@ TEST(DatasetArray, FieldsAndLayout) {
   EXPECT_EQ(D.GetFieldTypeCode(5), 24);
   EXPECT_TRUE(D.Eof());
 
-  EXPECT_EQ(ArrayErrorOf([&] { D.AddField(QStringLiteral("Late"), ftInteger, QString()); }),
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.AddField(QStringLiteral("Late"), ftInteger, QString()); }),
             QStringLiteral("Cannot add a new field on active dataset array"));
 
   TDatasetArray Empty;
@@ -105,13 +97,13 @@ TEST(DatasetArray, AccessorsRejectWhatWouldLeaveTheRecord) {
   D.AddField(QStringLiteral("Count"), ftInteger, QString());
   D.AddField(QStringLiteral("Name"), ftWideString, QString());
   D.Activate();
-  EXPECT_EQ(ArrayErrorOf([&] { D.AsInteger(0); }), QStringLiteral("Array index out of range: 0")); // no record
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.AsInteger(0); }), QStringLiteral("Array index out of range: 0")); // no record
   D.Append();
   const QString General = QStringLiteral("General array error.");
-  EXPECT_EQ(ArrayErrorOf([&] { D.AsInteger(2); }), QStringLiteral("Array index out of range: 2"));
-  EXPECT_EQ(ArrayErrorOf([&] { D.SetAsFloat(0, 1.0); }), General);   // 8 bytes into a 4-byte field
-  EXPECT_EQ(ArrayErrorOf([&] { D.SetAsInteger(1, 5); }), General);   // a string slot is no number
-  EXPECT_EQ(ArrayErrorOf([&] { D.AsWideString(0); }), General);
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.AsInteger(2); }), QStringLiteral("Array index out of range: 2"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.SetAsFloat(0, 1.0); }), General);   // 8 bytes into a 4-byte field
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.SetAsInteger(1, 5); }), General);   // a string slot is no number
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { D.AsWideString(0); }), General);
   D.SetAsBoolean(0, true); // narrower values fit
   EXPECT_EQ(D.AsInteger(0), 1);
 }
@@ -134,6 +126,6 @@ TEST(TranslationTable, KeyedTextsUseAnInstalledTable) {
   EXPECT_EQ(GetLocalizedText(QStringLiteral("xhEmpty"), QStringLiteral("English")), QStringLiteral("English"));
   EXPECT_EQ(GetLocalizedText(QStringLiteral("xhMissing"), QStringLiteral("English")), QStringLiteral("English"));
   TIntegerArray A;
-  EXPECT_EQ(ArrayErrorOf([&] { A.Items(5); }), QStringLiteral("Indeks poza zakresem: 5"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Items(5); }), QStringLiteral("Indeks poza zakresem: 5"));
   TranslationTable = nullptr;
 }

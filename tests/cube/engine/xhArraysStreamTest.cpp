@@ -1,5 +1,7 @@
 #include "cube/engine/xhArrays.h"
 
+#include "ErrorOf.h"
+#include "HexBytes.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,21 +18,11 @@ QByteArray Saved(TStreamedObject &A) {
   return S.ToBytes();
 }
 
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(Text); }
 
 void Load(TStreamedObject &A, const QByteArray &Bytes) {
   TBytesStream S(Bytes);
   A.LoadFromStream(S);
   EXPECT_EQ(S.Position(), S.Size());
-}
-
-template <class F> QString StreamErrorOf(F &&Call) {
-  try {
-    Call();
-  } catch (const EStreamError &E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
 }
 
 const QString InvalidFormat = QStringLiteral("Invalid stream format");
@@ -221,7 +213,7 @@ TEST(ArrayStreams, MalformedBlocksAreInvalidStreamFormat) {
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
     std::unique_ptr<TBaseArray> A(C.Make());
-    EXPECT_EQ(StreamErrorOf([&] { Load(*A, Hex(C.Bytes)); }), InvalidFormat);
+    EXPECT_EQ(ErrorOf<EStreamError>([&] { Load(*A, Hex(C.Bytes)); }), InvalidFormat);
   }
 }
 
@@ -230,7 +222,7 @@ TEST(ArrayStreams, AFailedReadLeavesTheArrayAsItWas) {
   A.Add(7);
   A.SetSorted(true);
   const QByteArray Before = Saved(A);
-  EXPECT_EQ(StreamErrorOf([&] { Load(A, Hex("0001" "14010402" "1901" "04010402")); }), InvalidFormat);
+  EXPECT_EQ(ErrorOf<EStreamError>([&] { Load(A, Hex("0001" "14010402" "1901" "04010402")); }), InvalidFormat);
   EXPECT_EQ(Saved(A), Before);
   EXPECT_EQ(A.Capacity(), 32);
 }
@@ -241,7 +233,7 @@ TEST(ArrayStreams, ObjectArraysNeverLoadPointers) {
   const QByteArray Block = Saved(Pointers);
   EXPECT_EQ(Block.size(), 13 + 2 + 8 + 4 + 4); // ItemSize 8 of this platform's pointers
   TObjectArray<TIntegerArray> Owner;
-  EXPECT_EQ(StreamErrorOf([&] { Load(Owner, Block); }), InvalidFormat);
+  EXPECT_EQ(ErrorOf<EStreamError>([&] { Load(Owner, Block); }), InvalidFormat);
   EXPECT_EQ(Owner.Count(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "cube/engine/xhArrays.h"
 #include "platform/rtl/StringList.h"
 
+#include "ErrorOf.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,15 +18,6 @@ QStringList Strings(const TCustomStringArray &A) {
   for (int32_t I = 0; I < A.Count(); ++I)
     R << A.Strings(I);
   return R;
-}
-
-template <class F> QString ArrayErrorOf(F &&Call) {
-  try {
-    Call();
-  } catch (const EArrayError &E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
 }
 
 QByteArray FileBytes(const QString &Path) {
@@ -101,7 +93,7 @@ TEST(StringArrays, SortedAddIgnoresCase) {
   EXPECT_EQ(W.Strings(Abc), QStringLiteral("ABC"));
 
   W.SetDuplicates(dupError);
-  EXPECT_EQ(ArrayErrorOf([&] { W.Add(QStringLiteral("Abc")); }), QStringLiteral("Duplicated items in array."));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { W.Add(QStringLiteral("Abc")); }), QStringLiteral("Duplicated items in array."));
   W.SetDuplicates(dupAccept);
   EXPECT_EQ(W.Add(QStringLiteral("aBc")), 0); // before its equals
   EXPECT_EQ(W.Objects().Items(0), nullptr);
@@ -151,9 +143,9 @@ TEST(StringArrays, ObjectsFollowInsertDeleteExchangeAndClear) {
   EXPECT_EQ(Strings(W), (QStringList{"new", "x"}));
   EXPECT_EQ(W.Objects().Count(), 2);
   EXPECT_EQ(W.Objects().Items(1), &X);
-  EXPECT_EQ(ArrayErrorOf([&] { W.Strings(2); }), QStringLiteral("Array index out of range: 2"));
-  EXPECT_EQ(ArrayErrorOf([&] { W.Delete(2); }), QStringLiteral("Array index out of range: 2"));
-  EXPECT_EQ(ArrayErrorOf([&] { W.Insert(3, QString()); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { W.Strings(2); }), QStringLiteral("Array index out of range: 2"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { W.Delete(2); }), QStringLiteral("Array index out of range: 2"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { W.Insert(3, QString()); }), QStringLiteral("Array index out of range: 3"));
 
   W.ClearStrings();
   EXPECT_EQ(W.Count(), 2);
@@ -227,7 +219,7 @@ TEST(StringArrays, AssignFromOtherArraysIsRefusedAndKeepsBoth) {
   W.Add(QStringLiteral("keep"));
   TIntegerArray Ints;
   Ints.Add(42);
-  EXPECT_EQ(ArrayErrorOf([&] { W.Assign(Ints); }), QStringLiteral("General array error."));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { W.Assign(Ints); }), QStringLiteral("General array error."));
   EXPECT_EQ(Strings(W), QStringList{"keep"});
   EXPECT_EQ(Ints.Items(0), 42);
 }

@@ -1,5 +1,6 @@
 #include "cube/engine/xhArrays.h"
 
+#include "ErrorOf.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,15 +23,6 @@ void MakeSorted(TIntegerArray &A, std::initializer_list<int32_t> Values, TDuplic
     A.Add(V);
   A.SetSorted(true);
   A.SetDuplicates(Dup);
-}
-
-template <class F> QString ArrayErrorOf(F &&Call) {
-  try {
-    Call();
-  } catch (const EArrayError &E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
 }
 
 struct TCounted {
@@ -87,7 +79,7 @@ TEST(TypedArrays, SortedAddFollowsTheDuplicatesPolicy) {
   {
     TIntegerArray A;
     MakeSorted(A, {1, 5, 5, 9}, dupError);
-    EXPECT_EQ(ArrayErrorOf([&] { A.Add(5); }), QStringLiteral("Duplicated items in array."));
+    EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Add(5); }), QStringLiteral("Duplicated items in array."));
     EXPECT_EQ(Items(A), (std::vector<int32_t>{1, 5, 5, 9}));
   }
   TIntegerArray Unsorted;
@@ -176,23 +168,23 @@ TEST(TypedArrays, IndexChecks) {
   A.Add(2);
   A.Insert(2, 3); // Count is the append position
   EXPECT_EQ(Items(A), (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ArrayErrorOf([&] { A.Insert(4, 9); }), QStringLiteral("Array index out of range: 4"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.Insert(-1, 9); }), QStringLiteral("Array index out of range: -1"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Insert(4, 9); }), QStringLiteral("Array index out of range: 4"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Insert(-1, 9); }), QStringLiteral("Array index out of range: -1"));
   // Item access and Delete stop at the last item.
-  EXPECT_EQ(ArrayErrorOf([&] { A.Items(3); }), QStringLiteral("Array index out of range: 3"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.SetItems(3, 0); }), QStringLiteral("Array index out of range: 3"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.Delete(3); }), QStringLiteral("Array index out of range: 3"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.GetItemPtr(3); }), QStringLiteral("Array index out of range: 3"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.Exchange(0, 3); }), QStringLiteral("Array index out of range: 3"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.SetCapacity(2); }), QStringLiteral("Array index out of range: 2"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.SetCount(-1); }), QStringLiteral("Array index out of range: -1"));
-  EXPECT_EQ(ArrayErrorOf([&] { A.SetCount(A.MaxCount() + 1); }),
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Items(3); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.SetItems(3, 0); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Delete(3); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.GetItemPtr(3); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.Exchange(0, 3); }), QStringLiteral("Array index out of range: 3"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.SetCapacity(2); }), QStringLiteral("Array index out of range: 2"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.SetCount(-1); }), QStringLiteral("Array index out of range: -1"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.SetCount(A.MaxCount() + 1); }),
             QStringLiteral("Array index out of range: %1").arg(A.MaxCount() + 1));
   EXPECT_EQ(Items(A), (std::vector<int32_t>{1, 2, 3}));
 
   TRecordArray Base(3);
-  EXPECT_EQ(ArrayErrorOf([&] { Base.Exchange(0, 0); }), QStringLiteral("Array index out of range: 0"));
-  EXPECT_EQ(ArrayErrorOf([&] { TPointerArray().Delete(0); }), QStringLiteral("Array index out of range: 0"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { Base.Exchange(0, 0); }), QStringLiteral("Array index out of range: 0"));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { TPointerArray().Delete(0); }), QStringLiteral("Array index out of range: 0"));
 }
 
 TEST(TypedArrays, DeleteZeroesTheFreedSlotAndShrinkingKeepsItems) {
@@ -367,12 +359,12 @@ TEST(TypedArrays, AssignCopiesSameSizedArraysAndRefusesTheRest) {
   const QString General = QStringLiteral("General array error.");
   TDoubleArray Doubles;
   Doubles.Add(1.5);
-  EXPECT_EQ(ArrayErrorOf([&] { Dest.Assign(Doubles); }), General);
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { Dest.Assign(Doubles); }), General);
   EXPECT_EQ(Items(Dest), (std::vector<int32_t>{4, 1, 9}));
 
   TWideStringArray Strings; // same nominal item size, but no raw items
   Strings.Add(QStringLiteral("x"));
-  EXPECT_EQ(ArrayErrorOf([&] { Dest.Assign(Strings); }), General);
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { Dest.Assign(Strings); }), General);
   EXPECT_EQ(Dest.Count(), 3);
 
   int Alive = 0;
@@ -380,7 +372,7 @@ TEST(TypedArrays, AssignCopiesSameSizedArraysAndRefusesTheRest) {
   Owner.Add(new TCounted(&Alive));
   TPointerArray Pointers;
   Pointers.Add(&Alive);
-  EXPECT_EQ(ArrayErrorOf([&] { Owner.Assign(Pointers); }), General);
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { Owner.Assign(Pointers); }), General);
   EXPECT_EQ(Owner.Count(), 1);
   Pointers.Assign(Owner); // a pointer array may copy them: it owns nothing
   EXPECT_EQ(Pointers.Items(0), Owner.Items(0));
@@ -389,6 +381,6 @@ TEST(TypedArrays, AssignCopiesSameSizedArraysAndRefusesTheRest) {
 TEST(TypedArrays, GeneralErrorEmptiesTheArray) {
   TIntegerArray A;
   A.Add(1);
-  EXPECT_EQ(ArrayErrorOf([&] { A.RaiseGeneralError(); }), QStringLiteral("General array error."));
+  EXPECT_EQ(ErrorOf<EArrayError>([&] { A.RaiseGeneralError(); }), QStringLiteral("General array error."));
   EXPECT_EQ(A.Count(), 0);
 }

@@ -1,11 +1,11 @@
 #include "cube/engine/xhCompress.h"
 #include "platform/rtl/Exception.h"
 
+#include "HexBytes.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(Text); }
 
 QByteArray Compressed(const QByteArray &Data) {
   TBytesStream Source(Data);

@@ -46,7 +46,7 @@ public:
     WriteTag(S, tagEnd);
   }
 
-  int32_t GetStreamSize() override {
+  int64_t GetStreamSize() override {
     return TagSize * 9 + IntegerStreamSize(Int) + Int64StreamSize(Big) + ByteStreamSize + BooleanStreamSize +
            WideStringStreamSize(Wide) + WideStringStreamSize(Ansi) + BinaryStreamSize(int32_t(Bin.size())) +
            ObjectStreamSize(Child.get());

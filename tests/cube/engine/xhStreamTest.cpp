@@ -1,5 +1,6 @@
 #include "cube/engine/xhStream.h"
 
+#include "HexBytes.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,8 +10,6 @@ QByteArray Written(const std::function<void(TStream &)> &Write) {
   Write(S);
   return S.ToBytes();
 }
-
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(Text); }
 
 } // namespace
 
@@ -140,8 +139,8 @@ public:
       S.WriteBuffer("x", 1);
   }
   void LoadFromStream(TStream &S) override { S.Seek(FLoad, TSeekOrigin::soCurrent); }
-  int32_t GetStreamSize() override { return FSize; }
-  int32_t FSize;
+  int64_t GetStreamSize() override { return FSize; }
+  int64_t FSize;
   int64_t FLoad = 0;
 };
 
@@ -161,4 +160,25 @@ TEST(TaggedStream, ObjectsCarryTheirSize) {
   TBytesStream Short(B.mid(2));
   Three.FLoad = 2; // an object that reads less than its stored size is malformed
   EXPECT_THROW(ReadObject(Short, Three), EStreamError);
+}
+
+// Sizes add up in 64 bits; an object the format's 32-bit size cannot hold is
+// refused before its tag is written.
+TEST(TaggedStream, ObjectsBeyondTheFormatsSizeAreRefused) {
+  struct TCase {
+    int64_t Size;
+    bool Fits;
+  };
+  const TCase Cases[] = {{MaxStreamedSize, true}, {MaxStreamedSize + 1, false}, {int64_t(5) << 32, false}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Size);
+    TSized Big(0);
+    Big.FSize = C.Size;
+    EXPECT_EQ(ObjectStreamSize(&Big), C.Size + 7);
+    if (C.Fits)
+      continue;
+    TMemoryStream S;
+    EXPECT_THROW(WriteObject(S, &Big, 7), EStreamError);
+    EXPECT_EQ(S.Size(), 0);
+  }
 }

@@ -1,17 +1,41 @@
 #include "xhVorantisTestUtil.h"
 
+#include "HexBytes.h"
+
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhSaveMember.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <random>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
 using V = std::vector<Variant>;
 
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(QByteArray(Text).replace(' ', "")); }
+// Writing past Bytes fails with EFBIG while the object lives (a full disk
+// without a full disk).
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit New = FOld;
+    New.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &New);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+
+private:
+  rlimit FOld;
+  void (*FOldHandler)(int);
+};
 
 QByteArray Plain(TCustomVorantis &Cube, const QByteArray &UserData = {}) {
   TMemoryStream S;
@@ -245,6 +269,114 @@ TEST_F(CubeFile, DamagedContainersAreRejectedCleanly) {
   }
   EXPECT_GT(Refused, 0);
   EXPECT_GT(Loaded + Refused, 4000);
+}
+
+// A failed load changes nothing: the cube stays active with the same data,
+// and neither its events nor its views hear of the attempt.
+TEST_F(CubeFile, FailedLoadsLeaveTheCubeAsItWas) {
+  struct TView : QObject {
+    int Messages = 0;
+    bool event(QEvent *E) override {
+      if (E->type() != TCubeMessage::MessageType)
+        return QObject::event(E);
+      ++Messages;
+      return true;
+    }
+  } View;
+  const QByteArray Before = Body(Cube);
+  const QByteArray Good = Plain(Cube);
+  TMemoryStream Packed;
+  Cube.SaveToStream(Packed);
+  const QByteArray Image = Packed.ToBytes();
+  QByteArray OldVersion = Good; // the body's own version below 400
+  const qsizetype At = OldVersion.indexOf(Hex("05 05 05 BD 01"));
+  ASSERT_GT(At, 0);
+  OldVersion.replace(At, 5, Hex("05 05 05 8F 01"));
+  // The last fact record (4 member indexes, 2 values) ends 18 bytes before the
+  // end (array end tag, trailing count block, body and container end tags):
+  // its first member index now points far past the members.
+  QByteArray BadMember = Good;
+  BadMember[BadMember.size() - 18 - 32 + 3] = char(0x7F);
+  struct TCase {
+    const char *Name;
+    QByteArray Bytes;
+  };
+  const TCase Cases[] = {
+      {"cut inside the body", Good.left(Good.size() / 2)},
+      {"cut before the end tag", Good.left(Good.size() - 1)},
+      {"compressed image cut", Image.left(Image.size() / 2)},
+      {"compressed image without its last byte", Image.left(Image.size() - 1)},
+      {"body of an early version", OldVersion},
+      {"member index out of range", BadMember},
+  };
+  Cube.AddGridInfo(&View);
+  const int Registered = View.Messages;
+  int Events = 0;
+  Cube.BeforeOpen = Cube.AfterOpen = Cube.BeforeClose = Cube.AfterClose = [&](TObject *) { ++Events; };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBytesStream S(C.Bytes);
+    EXPECT_THROW(Cube.LoadFromStream(S), Exception);
+    EXPECT_TRUE(Cube.Active());
+    EXPECT_EQ(Body(Cube), Before);
+  }
+  QTemporaryDir Dir;
+  EXPECT_THROW(Cube.LoadFromFile(Dir.path()), Exception);
+  EXPECT_THROW(Cube.LoadFromFile(Dir.filePath(QStringLiteral("missing.vr"))), Exception);
+  EXPECT_TRUE(Cube.Active());
+  EXPECT_EQ(Body(Cube), Before);
+  EXPECT_EQ(Events, 0);
+  EXPECT_EQ(View.Messages, Registered);
+}
+
+// A body beyond what the format's 32-bit size holds is refused before a byte
+// is written, and the old file stays. The values share one large text, so the
+// cube's data take gigabytes on disk but not in memory.
+TEST_F(CubeFile, CubeTooLargeForTheFormatIsNotSaved) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("cube.vr"));
+  Cube.SaveToFile(File);
+  QFile Old(File);
+  ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
+  const QByteArray OldBytes = Old.readAll();
+  Old.close();
+
+  const QString Big(24 * 1024 * 1024, u'x'); // 48 MB of UTF-16, shared by every value
+  TDimension &Region = *Cube.Dimensions()->Items(0);
+  for (int A = 0; A < 12; ++A) {
+    TWideStringArray *Values = Region.Attributes.AddAttribute(QStringLiteral("big%1").arg(A));
+    for (int32_t M = 0; M < Region.MemberCount(); ++M)
+      Values->Add(Big);
+  }
+  const int64_t Size = Cube.BodySize(true);
+  EXPECT_GT(Size, int64_t(12) * 4 * 2 * Big.size()); // no 32-bit wrap
+  const QString Expected = QStringLiteral(
+      "The cube is too large to save: its data take %1 bytes, a saved cube holds at most 2147483647 bytes").arg(Size);
+  EXPECT_EQ(ErrorOf([&] { Cube.SaveToFile(File); }), Expected);
+  TMemoryStream S;
+  EXPECT_EQ(ErrorOf([&] { Cube.WriteContainer(S); }), Expected);
+  EXPECT_EQ(S.Size(), 0);
+  ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Old.readAll(), OldBytes);
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{u"cube.vr"_qs});
+}
+
+// File errors name the file and the system's reason.
+TEST_F(CubeFile, FileErrorsNameTheFileAndTheReason) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(ErrorOf([&] { Cube.LoadFromFile(Dir.path()); }),
+            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(Dir.path()));
+  EXPECT_EQ(ErrorOf([&] { TCustomVorantis::ReadUserDataFromFile(Dir.path()); }),
+            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(Dir.path()));
+  // A full disk, as a file-size limit makes it: the old file stays.
+  const QString File = Dir.filePath(QStringLiteral("cube.vr"));
+  Cube.SaveToFile(File);
+  const int64_t OldSize = QFileInfo(File).size();
+  TFileSizeLimit Limit(16);
+  const QString Message = ErrorOf([&] { Cube.SaveToFile(File); });
+  EXPECT_TRUE(Message.startsWith(QStringLiteral("Stream write error: \"%1\". ").arg(File))) << Message.toStdString();
+  EXPECT_TRUE(Message.contains(QStringLiteral("File too large"))) << Message.toStdString();
+  EXPECT_EQ(QFileInfo(File).size(), OldSize);
 }
 
 TEST(CubeFileFormat, CyclicParentLinksAreRefused) {

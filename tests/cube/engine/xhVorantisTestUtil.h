@@ -2,6 +2,7 @@
 // Small fact and lookup tables for the cube tests, built as in-memory data sets.
 
 #include "cube/engine/xhDataSet.h"
+#include "ErrorOf.h"
 #include "cube/engine/xhVorantis.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,6 @@ inline TDimSum *AddItem(TVorantis &Cube, const QString &Field, TFieldType Type, 
   Item->SetBaseFieldType(Type);
   Item->SetDimSumType(Kind);
   return Item;
-}
-
-template <class F> QString ErrorOf(F &&Call) {
-  try {
-    Call();
-  } catch (const Exception &E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
 }
 
 // The captions of a dimension in member order.

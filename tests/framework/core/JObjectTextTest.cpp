@@ -7,10 +7,10 @@
 namespace {
 
 // Form1 holding Grid1, Panel1 and Label1 inside Panel1.
-struct TForm {
+struct TFormWithChildren {
   TTextControl Form;
   TTextControl *Grid, *Panel, *Label;
-  TForm() {
+  TFormWithChildren() {
     Form.SetName(QStringLiteral("Form1"));
     Grid = Child(QStringLiteral("Grid1"), &Form, 1);
     Panel = Child(QStringLiteral("Panel1"), &Form, 2);
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(ObjectTextRoutines, ObjectAndPropertyFilters) {
-  TForm F;
+  TFormWithChildren F;
   EXPECT_EQ(ComponentToObjectText(&F.Form, false, QString(), QStringLiteral("Grid1;Label1")),
             CrLfLines({"object Form1: TTextControl", "  object Grid1: TTextControl", "    Left = 1", "  end",
                        "  object Label1: TTextControl", "    Left = 3", "  end", "end"}));

@@ -33,7 +33,7 @@ struct TStoredForm {
   }
 };
 
-QString Ini(std::initializer_list<const char *> Lines) {
+QString IniText(std::initializer_list<const char *> Lines) {
   QString R;
   for (const char *L : Lines)
     R += QString::fromUtf8(L) + QLatin1String("\r\n");
@@ -99,43 +99,43 @@ TEST(PropsStorage, LayoutOfEveryKind) {
   Query->SetName(QStringLiteral("Query1"));
   F.Grid->Outside = Query;
   F.Grid->Big = int64_t(1) << 40;
-  EXPECT_EQ(F.Text(), Ini({"[StoredSection]",
-                           "Grid1_Tag=5",
-                           "Grid1_FontColor=255",
-                           "Grid1_FontName=",
-                           "Grid1_FontSize=8",
-                           "Grid1_FontStyle=[fsBold,fsUnderline]",
-                           "Grid1_Ratio=0.1",
-                           "Grid1_Scale=1.5",
-                           "Grid1_Price=1.2345",
-                           "Grid1_Stamp=45000.5",
-                           "Grid1_Options=[opFirst,opSecond]",
-                           "Grid1_Caption=spaced",
-                           "Grid1_Columns.Count=1",
-                           "Grid1_Link=Form1.DataSource1",
-                           "Grid1_Outside=Module1.Query1",
-                           "Grid1_Align=alNone",
-                           "Grid1_Separator=,",
-                           "Grid1_Big=1099511627776",
-                           "Grid1_Enabled=True",
-                           "",
-                           "[StoredSection.Grid1_Lines]",
-                           "Count=2",
-                           "Item0= one ",
-                           "Item1=",
-                           "",
-                           "[StoredSection.Grid1_Columns]",
-                           "Item0_Cells.Count=1",
-                           "Item0_FontColor=0",
-                           "Item0_FontName=",
-                           "Item0_FontSize=8",
-                           "Item0_FontStyle=[]",
-                           "Item0_Title=A",
-                           "Item0_Width=0",
-                           "",
-                           "[StoredSection.Grid1_Columns.Item0_Cells]",
-                           "Item0_Text=c",
-                           ""}));
+  EXPECT_EQ(F.Text(), IniText({"[StoredSection]",
+                               "Grid1_Tag=5",
+                               "Grid1_FontColor=255",
+                               "Grid1_FontName=",
+                               "Grid1_FontSize=8",
+                               "Grid1_FontStyle=[fsBold,fsUnderline]",
+                               "Grid1_Ratio=0.1",
+                               "Grid1_Scale=1.5",
+                               "Grid1_Price=1.2345",
+                               "Grid1_Stamp=45000.5",
+                               "Grid1_Options=[opFirst,opSecond]",
+                               "Grid1_Caption=spaced",
+                               "Grid1_Columns.Count=1",
+                               "Grid1_Link=Form1.DataSource1",
+                               "Grid1_Outside=Module1.Query1",
+                               "Grid1_Align=alNone",
+                               "Grid1_Separator=,",
+                               "Grid1_Big=1099511627776",
+                               "Grid1_Enabled=True",
+                               "",
+                               "[StoredSection.Grid1_Lines]",
+                               "Count=2",
+                               "Item0= one ",
+                               "Item1=",
+                               "",
+                               "[StoredSection.Grid1_Columns]",
+                               "Item0_Cells.Count=1",
+                               "Item0_FontColor=0",
+                               "Item0_FontName=",
+                               "Item0_FontSize=8",
+                               "Item0_FontStyle=[]",
+                               "Item0_Title=A",
+                               "Item0_Width=0",
+                               "",
+                               "[StoredSection.Grid1_Columns.Item0_Cells]",
+                               "Item0_Text=c",
+                               ""}));
 }
 
 TEST(PropsStorage, LoadingAppliesEachKind) {
@@ -146,10 +146,10 @@ TEST(PropsStorage, LoadingAppliesEachKind) {
                    "Enabled", "Value", "Count"});
     F.Grid->Count = 7;
     F.Stored->SetStoredText(
-        Ini({"[StoredSection]", "Grid1_Tag=12", "grid1_fontcolor=255", "Grid1_Ratio=0.25", "Grid1_Scale=1.5",
-             "Grid1_Price=-0.0001", "Grid1_Options=[ opThird , opFirst,opNone]", "Grid1_Caption=  a b  ",
-             "Grid1_Align=ALRIGHT", "Grid1_Separator=;x", "Grid1_Big=-1099511627776", "Grid1_Enabled=false",
-             "Grid1_Value=v", "Grid1_Count=abc"}));
+        IniText({"[StoredSection]", "Grid1_Tag=12", "grid1_fontcolor=255", "Grid1_Ratio=0.25", "Grid1_Scale=1.5",
+                 "Grid1_Price=-0.0001", "Grid1_Options=[ opThird , opFirst,opNone]", "Grid1_Caption=  a b  ",
+                 "Grid1_Align=ALRIGHT", "Grid1_Separator=;x", "Grid1_Big=-1099511627776", "Grid1_Enabled=false",
+                 "Grid1_Value=v", "Grid1_Count=abc"}));
     EXPECT_EQ(F.Grid->Tag(), 12);
     EXPECT_EQ(F.Grid->Font.Color, 255);
     EXPECT_EQ(F.Grid->Ratio, 0.25f);
@@ -172,8 +172,8 @@ TEST(PropsStorage, BadTextsLeaveThePropertyOrTheDefault) {
   F.Grid->Align = TTextAll::alLeft;
   F.Grid->Price = Currency::FromScaled(5);
   F.Grid->SetTag(3);
-  F.Stored->SetStoredText(
-      Ini({"[StoredSection]", "Grid1_Scale=1,5x", "Grid1_Align=alMiddle", "Grid1_Separator=", "Grid1_Price=money"}));
+  F.Stored->SetStoredText(IniText(
+      {"[StoredSection]", "Grid1_Scale=1,5x", "Grid1_Align=alMiddle", "Grid1_Separator=", "Grid1_Price=money"}));
   EXPECT_EQ(F.Grid->Scale, 2.5);
   EXPECT_EQ(F.Grid->Align, TTextAll::alLeft);
   EXPECT_EQ(F.Grid->Separator, QChar(u','));
@@ -189,12 +189,12 @@ TEST(PropsStorage, StringLists) {
     QString Text;
     QStringList Lines;
   } Cases[] = {
-      {"read", Ini({"[StoredSection.Grid1_Lines]", "Count=2", "Item0=a", "Item1=b=c"}), {"a", "b=c"}},
-      {"empty list keeps the lines", Ini({"[StoredSection.Grid1_Lines]", "Count=0"}), {"kept"}},
-      {"negative count", Ini({"[StoredSection.Grid1_Lines]", "Count=-1", "Item0=a"}), {"kept"}},
-      {"count beyond the keys", Ini({"[StoredSection.Grid1_Lines]", "Count=2147483647", "Item0=a"}), {"kept"}},
-      {"no section", Ini({"[StoredSection]"}), {"kept"}},
-      {"line break", Ini({"[StoredSection.Grid1_Lines]", "Count=1", "Item0=x", "\ty"}), {"x\r\ny"}},
+      {"read", IniText({"[StoredSection.Grid1_Lines]", "Count=2", "Item0=a", "Item1=b=c"}), {"a", "b=c"}},
+      {"empty list keeps the lines", IniText({"[StoredSection.Grid1_Lines]", "Count=0"}), {"kept"}},
+      {"negative count", IniText({"[StoredSection.Grid1_Lines]", "Count=-1", "Item0=a"}), {"kept"}},
+      {"count beyond the keys", IniText({"[StoredSection.Grid1_Lines]", "Count=2147483647", "Item0=a"}), {"kept"}},
+      {"no section", IniText({"[StoredSection]"}), {"kept"}},
+      {"line break", IniText({"[StoredSection.Grid1_Lines]", "Count=1", "Item0=x", "\ty"}), {"x\r\ny"}},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -261,11 +261,11 @@ TEST(PropsStorage, References) {
   F.Stored->SetStoredText(Text);
   EXPECT_EQ(F.Grid->Link, F.DataSource) << "a nil reference loads too";
   EXPECT_EQ(F.Grid->Outside, Query);
-  F.Stored->SetStoredText(Ini({"[StoredSection]", "Grid1_Link=(NULL)", "Grid1_Outside=Module1.Missing"}));
+  F.Stored->SetStoredText(IniText({"[StoredSection]", "Grid1_Link=(NULL)", "Grid1_Outside=Module1.Missing"}));
   EXPECT_EQ(F.Grid->Link, nullptr);
   EXPECT_EQ(F.Grid->Outside, nullptr) << "a found owner without the component gives nil";
   F.Grid->Link = F.DataSource;
-  F.Stored->SetStoredText(Ini({"[StoredSection]", "Grid1_Link=Grid1"}));
+  F.Stored->SetStoredText(IniText({"[StoredSection]", "Grid1_Link=Grid1"}));
   EXPECT_EQ(F.Grid->Link, nullptr)
       << "without an owner part the name is looked up among the stored component's own components";
 }

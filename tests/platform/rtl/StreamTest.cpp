@@ -2,6 +2,8 @@
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
+#include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,4 +51,25 @@ TEST(FileStream, CreateWriteReopenAndErrors) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("missing"))) << E.what();
   }
   EXPECT_THROW(TFileStream(Dir.filePath(QStringLiteral("no/such/dir/x")), fmCreate), EFCreateError);
+}
+
+// Failing system calls name the file and the system's reason.
+TEST(FileStream, SystemErrorsNameTheFileAndTheReason) {
+  QTemporaryDir Dir;
+  auto Message = [](const std::function<void()> &Fn) {
+    try {
+      Fn();
+    } catch (const Exception &E) {
+      return E.Message();
+    }
+    return QStringLiteral("<no error>");
+  };
+  EXPECT_EQ(Message([&] { TFileStream F(Dir.path(), fmOpenRead); }),
+            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(Dir.path()));
+  if (!QFile::exists(QStringLiteral("/dev/full")))
+    GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  TFileStream Full(QStringLiteral("/dev/full"), fmOpenWrite);
+  const char Bytes[16] = {};
+  EXPECT_EQ(Message([&] { Full.WriteBuffer(Bytes, sizeof Bytes); }),
+            QStringLiteral("Stream write error: \"/dev/full\". No space left on device"));
 }

@@ -1,10 +1,9 @@
 #include "platform/rtl/TextFile.h"
 
+#include "HexBytes.h"
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Hex(const char *Text) { return QByteArray::fromHex(Text); }
 
 // Code units as given (QString::fromUtf16 would drop a leading mark).
 QString Units(std::u16string_view S) { return QString(reinterpret_cast<const QChar *>(S.data()), qsizetype(S.size())); }

@@ -3,7 +3,11 @@
 
 #include "../../../platform/data/db/TestServer.h"
 
+#include "../xhVorantisTestUtil.h"
 #include "cube/engine/xhVorantis.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <thread>
 
 namespace {
 
@@ -64,3 +68,134 @@ TEST(CubeFromMariaDB, OpensWithPolishTextsNullKeysCaseVariantsAndDecimals) {
 }
 
 } // namespace
+
+namespace {
+
+// A cube of one dimension and one summary over the statement.
+TVorantis *SimpleCube(TComponent *Owner, TMySQLConnection *Conn, const QString &SQL, const QString &Dimension,
+                      const QString &Summary) {
+  auto *Cube = new TVorantis(Owner);
+  Cube->Options()->SetShowProgressBar(false);
+  Cube->SetDataSet(Query(Owner, Conn, QStringLiteral("Facts"), SQL));
+  EXPECT_TRUE(Cube->SyncDimensionMap());
+  Cube->SetFieldAsDimension(Dimension, dgRow);
+  Cube->SetFieldAsSummary(Summary);
+  return Cube;
+}
+
+} // namespace
+
+TEST(CubeFromMariaDB, Utf8mb4CaptionsMergeByCase) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_utf"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_utf (product VARCHAR(30) CHARACTER SET utf8mb4, amount INT)"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_utf VALUES ('zażółć', 1), ('ZAŻÓŁĆ', 2), ('gęś', 4)"));
+  TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Owner);
+  Utf->CharacterSet = QStringLiteral("utf8mb4");
+  Utf->DatabaseName = TTestServer::DatabaseName();
+  TVorantis *Cube = SimpleCube(&Owner, Utf, QStringLiteral("SELECT product, amount FROM cube_utf"),
+                               QStringLiteral("product"), QStringLiteral("amount"));
+  Cube->SetActive(true);
+  const TDimension &Product = *Cube->Dimensions()->Items(0);
+  QStringList Captions;
+  for (int32_t I = 0; I < Product.Captions->Count(); ++I)
+    Captions << Product.Captions->Strings(I);
+  EXPECT_EQ(Captions, (QStringList{u"zażółć"_qs, u"gęś"_qs}));
+}
+
+TEST(CubeFromMariaDB, IntegerDimensionKeysNameWhatIsWrong) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  struct TCase {
+    const char *Name;
+    QString SQL;
+    TFieldType KeyType; // the map's type: an integer dimension
+    QString Message;
+  };
+  const TCase Cases[] = {
+      {"a BIGINT beyond 32 bits", QStringLiteral("SELECT CAST(1099511627776 AS SIGNED) AS k, 1 AS v"), ftInteger,
+       QStringLiteral("The key value is not a 32-bit integer.\r\nDimension: k\r\nField: k\r\nValue: 1099511627776")},
+      {"a DATETIME", QStringLiteral("SELECT CAST('2024-01-05 13:07:09' AS DATETIME) AS k, 1 AS v"), ftInteger,
+       QStringLiteral("An integer dimension cannot take keys of this type.\r\nDimension: k\r\nField: k\r\n"
+                      "Type: ftDateTime\r\nValue: 2024-01-05 13:07:09")},
+      {"a TIME", QStringLiteral("SELECT CAST('838:59:59' AS TIME) AS k, 1 AS v"), ftInteger,
+       QStringLiteral("An integer dimension cannot take keys of this type.\r\nDimension: k\r\nField: k\r\n"
+                      "Type: ftTime\r\nValue: 838:59:59")},
+  };
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Local;
+    TVorantis *Cube = SimpleCube(&Local, Conn, C.SQL, QStringLiteral("k"), QStringLiteral("v"));
+    Cube->DimensionMap()->FindPlainField(QStringLiteral("k"))->SetBaseFieldType(C.KeyType);
+    EXPECT_EQ(ErrorOf([&] { Cube->SetActive(true); }), C.Message);
+    EXPECT_FALSE(Cube->Active());
+  }
+}
+
+TEST(CubeFromMariaDB, DimensionMapReadsColumnsWithoutRunningTheStatement) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_twice"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_twice (id INT, name VARCHAR(10), amount DOUBLE)"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_twice VALUES (1, 'a', 1), (2, 'b', 2)"));
+  // Running this statement fails (the sub-select returns two rows); describing it does not.
+  auto *Cube = new TVorantis(&Owner);
+  Cube->SetDataSet(Query(&Owner, Conn, QStringLiteral("Facts"),
+                         QStringLiteral("SELECT id, name, amount FROM cube_twice WHERE id = (SELECT id FROM cube_twice)")));
+  ASSERT_TRUE(Cube->SyncDimensionMap());
+  EXPECT_FALSE(Cube->DataSet()->Active());
+  ASSERT_EQ(Cube->DimensionMap()->Count(), 3);
+  EXPECT_EQ(Cube->DimensionMap()->Items(1)->BaseFieldName(), QStringLiteral("name"));
+  EXPECT_EQ(Cube->DimensionMap()->Items(1)->BaseFieldType(), ftString);
+  EXPECT_EQ(Cube->DimensionMap()->Items(2)->BaseFieldType(), ftFloat);
+}
+
+TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
+  REQUIRE_OWN_TEST_SERVER();
+  const TTestServer &Server = TTestServer::Own();
+  TComponent Owner;
+  TMySQLConnection *Conn = Server.NewConnection(&Owner);
+  Conn->Open();
+  Conn->ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS loss_cube"));
+  Conn->ExecSQL(QStringLiteral("CREATE OR REPLACE TABLE loss_cube.f (k INT, v DOUBLE)"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO loss_cube.f VALUES (1, 1), (2, 2), (1, 3)"));
+  TVorantis *Cube = SimpleCube(&Owner, Conn, QStringLiteral("SELECT k, v FROM loss_cube.f"), QStringLiteral("k"),
+                               QStringLiteral("v"));
+  Cube->SetActive(true);
+  EXPECT_EQ(Cube->FactTable()->Count(), 3);
+  Cube->SetActive(false);
+  Cube->DataSet()->Close(); // the next opening runs the statement again
+
+  // Killed between two opens: the first open reports the loss as the cube's
+  // error, the next one connects again.
+  Server.Kill();
+  Server.Start();
+  const QString First = ErrorOf([&] { Cube->SetActive(true); });
+  EXPECT_TRUE(First.startsWith(QStringLiteral("There's no database connection."))) << First.toStdString();
+  EXPECT_FALSE(Cube->Active());
+  EXPECT_FALSE(Conn->Connected());
+  Cube->SetActive(true);
+  EXPECT_EQ(Cube->FactTable()->Count(), 3);
+  Cube->SetActive(false);
+
+  // Killed during an open: no half-built cube; once the server is back it opens.
+  Cube->DataSet()->Close();
+  static_cast<TMySQLQuery *>(Cube->DataSet())->SetSQL(QStringLiteral("SELECT k, v + SLEEP(10) * 0 AS v FROM loss_cube.f"));
+  std::thread Killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Server.Kill();
+  });
+  const QString During = ErrorOf([&] { Cube->SetActive(true); });
+  Killer.join();
+  EXPECT_TRUE(During.startsWith(QStringLiteral("There's no database connection."))) << During.toStdString();
+  EXPECT_FALSE(Cube->Active());
+  EXPECT_EQ(Cube->FactTable(), nullptr);
+  Server.Start();
+  Cube->SetActive(true);
+  EXPECT_EQ(Cube->FactTable()->Count(), 3);
+}

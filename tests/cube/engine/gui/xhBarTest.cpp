@@ -2,6 +2,7 @@
 #include "cube/engine/xhConsts.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"
+#include "cube/engine/gui/CancelledText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-const QString CancelledText = QStringLiteral("Process terminated by user");
 
 // What the cube does: count rows and stop with the keyed error once the dialog says so.
 void CountRows(THProgressDlg *Dialog, int Rows, const std::function<void(int Row)> &PerRow = {}) {

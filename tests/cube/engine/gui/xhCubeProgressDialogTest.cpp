@@ -2,6 +2,7 @@
 #include "cube/engine/xhCubeProgressDialog.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"
+#include "cube/engine/gui/CancelledText.h"
 
 #include "../xhVorantisTestUtil.h"
 
@@ -9,8 +10,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString CancelledText = QStringLiteral("Process terminated by user");
 
 // A cube over an in-memory fact table of Rows rows (Id = row mod 13), built
 // under the progress dialog.

@@ -11,6 +11,7 @@
 #include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlParams.h"
 
+#include "platform/data/MySQL.h"
 #include "platform/rtl/AnsiCodePage.h"
 
 namespace {
@@ -85,12 +86,42 @@ QStringList HostileValues() {
           u"\t\v\f"_qs};
 }
 
-class SqlServerHostile : public ::testing::Test {
+// The server the hostile values go through: the shared one as it runs, or the
+// server of its own with a global sql_mode under which backslashes would not
+// escape or double quotes would make names (the connection takes them out of
+// its session).
+struct TServerMode {
+  const char *Name;
+  const char *GlobalMode; // nullptr: the shared server
+};
+void PrintTo(const TServerMode &Mode, std::ostream *Out) { *Out << Mode.Name; }
+
+class SqlServerHostile : public ::testing::TestWithParam<TServerMode> {
 protected:
   void SetUp() override {
-    Server = TSqlServer::Get(&Why);
-    if (!Server)
-      GTEST_FAIL() << "no MariaDB server: " << Why.toStdString();
+    if (const char *Mode = GetParam().GlobalMode) {
+      const QString Dir = qEnvironmentVariable("KELMO_MARIADB_OWN_DIR");
+      if (Dir.isEmpty())
+        GTEST_SKIP() << "no server of its own: run through ctest, or set KELMO_MARIADB_OWN_DIR";
+      Admin = TSqlServer::Open(Dir, &Why);
+      if (!Admin)
+        GTEST_FAIL() << "no MariaDB server: " << Why.toStdString();
+      SavedMode = Admin->Value(u"SELECT @@GLOBAL.sql_mode"_qs).value_or(QString());
+      Admin->MustRun(u"SET GLOBAL sql_mode = 'STRICT_TRANS_TABLES,"_qs + QLatin1String(Mode) + u'\'');
+      Own = TSqlServer::Open(Dir, &Why);
+      Server = Own.get();
+      if (!Server)
+        GTEST_FAIL() << "no MariaDB server: " << Why.toStdString();
+      // The session keeps the server's other modes and drops the two.
+      const QString Session = Server->Value(u"SELECT @@SESSION.sql_mode"_qs).value_or(QString());
+      EXPECT_TRUE(Session.contains(u"STRICT_TRANS_TABLES"_qs)) << Session.toStdString();
+      EXPECT_FALSE(Session.contains(u"NO_BACKSLASH_ESCAPES"_qs)) << Session.toStdString();
+      EXPECT_FALSE(Session.contains(u"ANSI_QUOTES"_qs)) << Session.toStdString();
+    } else {
+      Server = TSqlServer::Get(&Why);
+      if (!Server)
+        GTEST_FAIL() << "no MariaDB server: " << Why.toStdString();
+    }
     for (const QString &Sql :
          {u"DROP TABLE IF EXISTS canary, hostile, hostile_copy"_qs, u"CREATE TABLE canary (id INT)"_qs,
           u"INSERT INTO canary VALUES (1)"_qs,
@@ -103,6 +134,10 @@ protected:
       ASSERT_EQ(Server->MustRun(Insert).Affected, 1) << I;
     }
     Server->MustRun(u"CREATE TABLE hostile_copy AS SELECT * FROM hostile"_qs);
+  }
+  void TearDown() override {
+    if (Admin)
+      Admin->MustRun(u"SET GLOBAL sql_mode = '"_qs + SavedMode + u'\'');
   }
 
   // The statement is one statement to our walker, runs, and left the schema as it was.
@@ -119,11 +154,13 @@ protected:
   }
 
   QString Why;
+  std::unique_ptr<TSqlServer> Admin, Own;
+  QString SavedMode;
   TSqlServer *Server = nullptr;
   QStringList Values;
 };
 
-TEST_F(SqlServerHostile, EveryValueStaysOneLiteralWithItsExactValue) {
+TEST_P(SqlServerHostile, EveryValueStaysOneLiteralWithItsExactValue) {
   for (int I = 0; I < Values.size(); ++I) {
     const QString &V = Values[I];
     const QString Id = QString::number(I);
@@ -157,13 +194,24 @@ TEST_F(SqlServerHostile, EveryValueStaysOneLiteralWithItsExactValue) {
     // A value written into an UPDATE comes back unchanged.
     RunOne(u"UPDATE hostile SET w="_qs + QuoteSQLValue(V) + u" WHERE id="_qs + Id);
     EXPECT_EQ(Server->Value(u"SELECT w FROM hostile WHERE id="_qs + Id), V);
+    // The same value as a query parameter.
+    TMySQLQuery Q;
+    Q.SetConnection(Server->Connection());
+    Q.SetSQL(u"SELECT id, v FROM hostile WHERE v = :V"_qs);
+    Q.ParamByName(u"V"_qs)->SetAsString(V);
+    Q.Open();
+    ASSERT_EQ(Q.RecordCount(), 1);
+    EXPECT_EQ(Q.FieldByName(u"id"_qs)->AsString(), Id);
+    if (!V.contains(QChar(0))) { // a string field's native form ends at a NUL
+      EXPECT_EQ(Q.FieldByName(u"v"_qs)->AsString(), V);
+    }
   }
   EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
   EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM hostile_copy"_qs), u"0"_qs);
   EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM hostile"_qs), QString::number(Values.size()));
 }
 
-TEST_F(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
+TEST_P(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
   for (int I = 0; I < Values.size(); ++I) {
     const QString &V = Values[I];
     const QString Id = QString::number(I);
@@ -192,7 +240,7 @@ TEST_F(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
   EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
 }
 
-TEST_F(SqlServerHostile, ExecutorRunsExactlyTheScriptsStatements) {
+TEST_P(SqlServerHostile, ExecutorRunsExactlyTheScriptsStatements) {
   TMySQLConnection *C = Server->Connection();
   for (int I = 0; I < Values.size(); ++I) {
     SCOPED_TRACE(I);
@@ -212,7 +260,7 @@ TEST_F(SqlServerHostile, ExecutorRunsExactlyTheScriptsStatements) {
   EXPECT_EQ(Server->Value(u"SELECT SUM(hits) FROM hostile"_qs), QString::number(2 * Values.size()));
 }
 
-TEST_F(SqlServerHostile, ExecutorScriptKinds) {
+TEST_P(SqlServerHostile, ExecutorScriptKinds) {
   TMySQLConnection *C = Server->Connection();
   Server->MustRun(u"CREATE TABLE IF NOT EXISTS sub (v VARCHAR(200))"_qs);
   Server->MustRun(u"INSERT INTO sub VALUES ('#B#'), ('x #B# y')"_qs);
@@ -238,13 +286,22 @@ TEST_F(SqlServerHostile, ExecutorScriptKinds) {
   EXPECT_EQ(Server->Value(u"SELECT COUNT(*) FROM canary"_qs), u"1"_qs);
 }
 
-TEST_F(SqlServerHostile, EveryCp1250CharacterQuotesExactly) {
+TEST_P(SqlServerHostile, EveryCp1250CharacterQuotesExactly) {
   for (int B = 0; B < 256; ++B) {
     const QString V = u"<"_qs + Cp1250Char(B) + u">"_qs;
     EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLValue(V)).Rows.at(0).at(0), V) << "byte " << B;
     EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLText(V)).Rows.at(0).at(0), V) << "byte " << B;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedServer, SqlServerHostile, ::testing::Values(TServerMode{"AsItRuns", nullptr}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(OwnServer, SqlServerHostile,
+                         ::testing::Values(TServerMode{"NoBackslashEscapes", "NO_BACKSLASH_ESCAPES"},
+                                           TServerMode{"AnsiQuotes", "ANSI_QUOTES"},
+                                           TServerMode{"Ansi", "ANSI,NO_BACKSLASH_ESCAPES"},
+                                           TServerMode{"Oracle", "ORACLE"}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 class SqlServerSchema : public ::testing::Test {
 protected:

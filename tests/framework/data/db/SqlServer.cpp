@@ -13,51 +13,59 @@ QString LastError(MYSQL *Conn) { return QString::fromUtf8(mysql_error(Conn)); }
 
 } // namespace
 
-TSqlServer *TSqlServer::Get(QString *Why) {
-  static TSqlServer *Server = nullptr;
-  static QString Failure;
-  if (Server || !Failure.isEmpty()) {
-    if (Why)
-      *Why = Failure;
-    return Server;
-  }
-  const QString Dir = qEnvironmentVariable("KELMO_MARIADB_DIR");
+std::unique_ptr<TSqlServer> TSqlServer::Open(const QString &Dir, QString *Why) {
   if (Dir.isEmpty()) {
-    Failure = QStringLiteral("KELMO_MARIADB_DIR is not set");
-  } else {
-    auto *Connection = new TMySQLConnection;
-    Connection->HostName = QStringLiteral("localhost");
-    Connection->UnixSocket = Dir + QStringLiteral("/s.sock");
-    Connection->UserName = QStringLiteral("root");
-    try {
-      Connection->Open();
-      // A database of this process: CTest runs the tests in parallel.
-      const QString Db = QStringLiteral("kelmo_sqltext_%1").arg(qint64(getpid()));
-      Connection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + Db);
-      Connection->ExecSQL(u"CREATE DATABASE "_qs + Db + u" CHARACTER SET cp1250 COLLATE cp1250_bin"_qs);
-      Connection->ExecSQL(u"USE "_qs + Db);
-      Connection->ExecSQL(u"SET sql_mode = 'STRICT_ALL_TABLES'"_qs);
-      Server = new TSqlServer;
-      Server->FConnection = Connection;
-      static struct TDropAtExit {
-        TMySQLConnection *Connection;
-        QString Db;
-        ~TDropAtExit() {
-          try {
-            Connection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + Db);
-          } catch (const Exception &) {
-          }
-          delete Connection;
-        }
-      } Drop{Connection, Db};
-    } catch (const Exception &E) {
-      Failure = E.Message();
-      delete Connection;
-    }
+    if (Why)
+      *Why = QStringLiteral("no server folder given");
+    return nullptr;
+  }
+  static int Serial = 0;
+  auto Server = std::make_unique<TSqlServer>();
+  auto *Connection = new TMySQLConnection;
+  Server->FConnection = Connection;
+  Connection->HostName = QStringLiteral("localhost");
+  Connection->UnixSocket = Dir + QStringLiteral("/s.sock");
+  Connection->UserName = QStringLiteral("root");
+  try {
+    Connection->Open();
+    // A database of this process: CTest runs the tests in parallel.
+    const QString Db = QStringLiteral("kelmo_sqltext_%1_%2").arg(qint64(getpid())).arg(++Serial);
+    Connection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + Db);
+    Connection->ExecSQL(u"CREATE DATABASE "_qs + Db + u" CHARACTER SET cp1250 COLLATE cp1250_bin"_qs);
+    Connection->ExecSQL(u"USE "_qs + Db);
+    Server->FDatabase = Db;
+  } catch (const Exception &E) {
+    if (Why)
+      *Why = E.Message();
+    return nullptr;
+  }
+  return Server;
+}
+
+TSqlServer::~TSqlServer() {
+  if (!FConnection)
+    return;
+  try {
+    if (!FDatabase.isEmpty())
+      FConnection->ExecSQL(u"DROP DATABASE IF EXISTS "_qs + FDatabase);
+  } catch (const Exception &) {
+  }
+  delete FConnection;
+}
+
+TSqlServer *TSqlServer::Get(QString *Why) {
+  static std::unique_ptr<TSqlServer> Server;
+  static QString Failure;
+  if (!Server && Failure.isEmpty()) {
+    const QString Dir = qEnvironmentVariable("KELMO_MARIADB_DIR");
+    if (Dir.isEmpty())
+      Failure = QStringLiteral("KELMO_MARIADB_DIR is not set");
+    else if ((Server = Open(Dir, &Failure)))
+      Server->MustRun(u"SET sql_mode = 'STRICT_ALL_TABLES'"_qs);
   }
   if (Why)
     *Why = Failure;
-  return Server;
+  return Server.get();
 }
 
 TSqlResult TSqlServer::Run(const QString &Sql) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
   // The shared connection to a fresh database of this process (dropped at
   // exit); nullptr (with a reason) when the server is not reachable.
   static TSqlServer *Get(QString *Why = nullptr);
+  // A new connection to the server in Dir, in a fresh database of this process,
+  // in the session the connection sets up itself (the server's own sql_mode as
+  // the connection adjusts it); nullptr (with a reason) when unreachable.
+  static std::unique_ptr<TSqlServer> Open(const QString &Dir, QString *Why = nullptr);
+  ~TSqlServer();
 
   TSqlResult Run(const QString &Sql);
   // Runs and fails the current test on an error.
@@ -39,6 +45,7 @@ public:
 
 private:
   TMySQLConnection *FConnection = nullptr;
+  QString FDatabase;
 };
 
 // Skips the test when there is no server.

@@ -4,6 +4,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class MySQLTest : public ::testing::Test {
@@ -252,4 +255,134 @@ TEST_F(MySQLTest, ConnectionOverTcpAndItsErrors) {
   EXPECT_THROW(Wrong.Open(), EMySQLError);
   EXPECT_EQ(Wrong.ErrorCode(), 1045); // access denied
   EXPECT_FALSE(Wrong.ErrorText().isEmpty());
+}
+
+TEST(MySQLNotYetConnected, QueriesConnectBeforeWritingTheirParameters) {
+  REQUIRE_TEST_SERVER();
+  // No connection was ever opened in this process: the parameters must be
+  // escaped by the session the query opens, not before it.
+  const QString Value = QStringLiteral("it's \\ \"x\"");
+  struct TCase {
+    const char *Name;
+    std::function<void(TMySQLQuery &)> Run;
+  };
+  const TCase Cases[] = {
+      {"Open", [&](TMySQLQuery &Q) {
+         Q.Open();
+         EXPECT_EQ(Q.FieldByName(QStringLiteral("A"))->AsString(), Value);
+       }},
+      {"ExecSQL", [&](TMySQLQuery &Q) { EXPECT_EQ(Q.ExecSQL(), 0); }},
+      {"field definitions", [&](TMySQLQuery &Q) {
+         Q.FieldDefs().Update();
+         EXPECT_EQ(Q.FieldDefs().Count(), 1);
+       }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Owner;
+    TMySQLConnection *Conn = TTestServer::Get().NewConnection(&Owner);
+    TMySQLQuery Q;
+    Q.SetConnection(Conn);
+    Q.SetSQL(QStringLiteral("SELECT :A AS A"));
+    Q.ParamByName(QStringLiteral("A"))->SetAsString(Value);
+    C.Run(Q);
+    EXPECT_TRUE(Conn->Connected());
+  }
+}
+
+TEST_F(MySQLTest, Utf8mb4ConnectionDecodesAndEncodesByItsCharacterSet) {
+  const QString Text = QStringLiteral("zażółć gęślą jaźń ŻÓŁĆ € 日本 😀");
+  TComponent Local;
+  TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Local);
+  Utf->CharacterSet = QStringLiteral("utf8mb4");
+  Utf->DatabaseName = TTestServer::DatabaseName();
+  Utf->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS utf")); // connects
+  Utf->ExecSQL(QStringLiteral("CREATE TABLE utf (v VARCHAR(40) CHARACTER SET utf8mb4, c CHAR(3), "
+                              "t TEXT CHARACTER SET utf8mb4, e ENUM('ą','😀') CHARACTER SET utf8mb4)"));
+  TMySQLQuery Insert;
+  Insert.SetConnection(Utf);
+  Insert.SetSQL(QStringLiteral("INSERT INTO utf VALUES (:V, '😀😀😀', :V, '😀')"));
+  Insert.ParamByName(QStringLiteral("V"))->SetAsString(Text);
+  EXPECT_EQ(Insert.ExecSQL(), 1);
+
+  TMySQLQuery Q;
+  Q.SetConnection(Utf);
+  Q.SetSQL(QStringLiteral("SELECT v, c, t, e, CHAR_LENGTH(v) AS n FROM utf WHERE v = :V"));
+  Q.ParamByName(QStringLiteral("V"))->SetAsString(Text);
+  Q.Open();
+  ASSERT_EQ(Q.RecordCount(), 1);
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("n"))->AsInteger(), 29); // stored as characters, not as cp1250 bytes
+  TField *V = Q.FieldByName(QStringLiteral("v"));
+  EXPECT_EQ(V->DataType(), ftWideString);
+  EXPECT_EQ(V->AsString(), Text);
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("c"))->AsString(), QStringLiteral("😀😀😀")); // the field holds every unit
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("t"))->DataType(), ftMemo);
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("t"))->AsString(), Text);
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("e"))->AsString(), QStringLiteral("😀"));
+
+  // The server's messages come back in the same character set.
+  EXPECT_TRUE(ErrorText([&] { Utf->ExecSQL(QStringLiteral("SELECT * FROM żółw_brak")); }).contains(u"żółw_brak"));
+  // A character the set cannot hold raises instead of becoming "?".
+  Q.ParamByName(QStringLiteral("V"))->SetAsString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+  Q.Close();
+  EXPECT_EQ(ErrorText([&] { Q.Open(); }),
+            QStringLiteral("The statement holds characters that the character set utf8mb4 cannot hold"));
+}
+
+TEST_F(MySQLTest, LargeIntegersAndLongTimesKeepTheirValues) {
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  TMySQLQuery *Q = Query(QStringLiteral(
+      "SELECT CAST(9223372036854775807 AS UNSIGNED) AS big, CAST('838:59:59' AS TIME) AS longest, "
+      "CAST('-838:59:59' AS TIME) AS shortest, CAST('-01:30:00.5' AS TIME(1)) AS negative, "
+      "CAST('13:45:10' AS TIME) AS day, CAST('30:00:00' AS TIME) AS more"));
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("big"))->DataType(), ftLargeint);
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("big"))->AsLargeInt(), INT64_MAX);
+  struct TCase {
+    const char *Field;
+    double Days;
+    QString Text;
+  };
+  const TCase Cases[] = {
+      {"longest", (838 * 3600 + 59 * 60 + 59) / 86400.0, QStringLiteral("838:59:59")},
+      {"shortest", -(838 * 3600 + 59 * 60 + 59) / 86400.0, QStringLiteral("-838:59:59")},
+      {"negative", -(5400.5) / 86400.0, QStringLiteral("-1:30:00")},
+      {"day", (13 * 3600 + 45 * 60 + 10) / 86400.0, QStringLiteral("13:45:10")},
+      {"more", 30 / 24.0, QStringLiteral("30:00:00")},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Field);
+    TField *F = Q->FieldByName(QString::fromLatin1(C.Field));
+    EXPECT_EQ(F->DataType(), ftTime);
+    EXPECT_DOUBLE_EQ(F->AsDateTime(), C.Days);
+    EXPECT_EQ(F->AsString(), C.Text);
+  }
+  // Beyond what ftLargeint holds: the open fails and says so, never wraps.
+  TMySQLQuery *Huge = Query(QStringLiteral("SELECT CAST(18446744073709551615 AS UNSIGNED) AS huge"));
+  EXPECT_EQ(ErrorText([&] { Huge->Open(); }),
+            QStringLiteral("Field 'huge': the value 18446744073709551615 is beyond the range of a 64-bit integer"));
+  EXPECT_FALSE(Huge->Active());
+  // The connection is still usable.
+  Huge->SetSQL(QStringLiteral("SELECT 1 AS one"));
+  Huge->Open();
+  EXPECT_EQ(Huge->FieldByName(QStringLiteral("one"))->AsInteger(), 1);
+}
+
+TEST_F(MySQLTest, NonFiniteParametersAreRefused) {
+  struct TCase {
+    double Value;
+    const char *Text;
+  };
+  const TCase Cases[] = {{std::nan(""), "NAN"},
+                         {std::numeric_limits<double>::infinity(), "INF"},
+                         {-std::numeric_limits<double>::infinity(), "-INF"}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TMySQLQuery *Q = Query(QStringLiteral("SELECT :F AS F"));
+    Q->ParamByName(QStringLiteral("F"))->SetAsFloat(C.Value);
+    EXPECT_EQ(ErrorText([&] { Q->Open(); }),
+              QStringLiteral("Parameter 'F': %1 cannot be written as an SQL number").arg(QLatin1String(C.Text)));
+    Q->ParamByName(QStringLiteral("F"))->SetAsDateTime(C.Value);
+    EXPECT_THROW(Q->ExecSQL(), EDatabaseError);
+  }
 }

@@ -1,0 +1,23 @@
+#include "cube/engine/xhGridExportStructure.h"
+
+#include "platform/classes/ListError.h"
+
+#include <algorithm>
+
+TGridExportStructure::TGridExportStructure(int32_t ColCount, int32_t RowCount, int32_t FixedCols, int32_t FixedRows)
+    : FColCount(std::max(ColCount, 0)), FRowCount(std::max(RowCount, 0)),
+      FFixedCols(std::clamp(FixedCols, 0, FColCount)), FFixedRows(std::clamp(FixedRows, 0, FRowCount)) {
+  FCells.resize(size_t(FColCount) * size_t(FRowCount));
+}
+
+TExportNode &TGridExportStructure::GetCell(int32_t Col, int32_t Row) {
+  if (Col < 0 || Col >= FColCount)
+    ListIndexError(Col);
+  if (Row < 0 || Row >= FRowCount)
+    ListIndexError(Row);
+  return FCells[size_t(Col) + size_t(Row) * size_t(FColCount)];
+}
+
+const TExportNode &TGridExportStructure::GetCell(int32_t Col, int32_t Row) const {
+  return const_cast<TGridExportStructure *>(this)->GetCell(Col, Row);
+}

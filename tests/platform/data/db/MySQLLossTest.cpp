@@ -1,0 +1,89 @@
+// A server that goes away: between two opens and during one. The connection
+// notices, closes itself and connects again at the next open; nothing is run
+// twice by itself. These cases kill the server of their own (OwnServer).
+
+#include "TestServer.h"
+
+#include <thread>
+
+namespace {
+
+class OwnServerLoss : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_OWN_TEST_SERVER();
+    Conn = TTestServer::Own().NewConnection(&Owner);
+    Conn->Open();
+    Conn->ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS loss"));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS loss.t (id INT)"));
+    Conn->ExecSQL(QStringLiteral("DELETE FROM loss.t"));
+    Conn->ExecSQL(QStringLiteral("INSERT INTO loss.t VALUES (1), (2)"));
+    Q = new TMySQLQuery(&Owner);
+    Q->SetConnection(Conn);
+    Q->SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM loss.t"));
+  }
+  // The server is back (a failed case must not leave it down for the next).
+  void TearDown() override {
+    if (TTestServer::Own().Configured())
+      TTestServer::Own().Start();
+  }
+  int64_t Rows() {
+    Q->Close();
+    Q->Open();
+    return Q->FieldByName(QStringLiteral("n"))->AsLargeInt();
+  }
+  static bool IsLoss(const std::function<void()> &Fn) {
+    try {
+      Fn();
+    } catch (const EMySQLError &E) {
+      return TMySQLConnection::IsConnectionLoss(E.ErrorCode());
+    }
+    return false;
+  }
+
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+  TMySQLQuery *Q = nullptr;
+};
+
+} // namespace
+
+TEST_F(OwnServerLoss, BetweenTwoOpens) {
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Q->Active());
+  TTestServer::Own().Kill();
+  TTestServer::Own().Start();
+  // The first statement finds the old session gone: the error says so, the
+  // connection closes itself and its open query.
+  EXPECT_TRUE(IsLoss([&] { Conn->ExecSQL(QStringLiteral("INSERT INTO loss.t VALUES (3)")); }));
+  EXPECT_FALSE(Conn->Connected());
+  EXPECT_FALSE(Q->Active());
+  // The next open connects again; the INSERT was never run a second time.
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Conn->Connected());
+
+  TTestServer::Own().Kill();
+  TTestServer::Own().Start();
+  EXPECT_TRUE(IsLoss([&] { Rows(); }));
+  EXPECT_FALSE(Conn->Connected());
+  EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(OwnServerLoss, DuringAnOpen) {
+  TMySQLQuery Slow;
+  Slow.SetConnection(Conn);
+  Slow.SetSQL(QStringLiteral("SELECT id, SLEEP(30) AS s FROM loss.t"));
+  std::thread Killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    TTestServer::Own().Kill();
+  });
+  EXPECT_TRUE(IsLoss([&] { Slow.Open(); }));
+  Killer.join();
+  EXPECT_FALSE(Slow.Active());
+  EXPECT_FALSE(Conn->Connected());
+  // While the server is down every open fails at once with a clear error.
+  EXPECT_THROW(Rows(), EMySQLError);
+  TTestServer::Own().Start();
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Conn->Connected());
+}

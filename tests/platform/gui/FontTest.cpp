@@ -1,0 +1,104 @@
+#include "platform/classes/PublishedProperty.h"
+#include "platform/gui/Font.h"
+#include "platform/rtl/Exception.h"
+
+#include <QMetaProperty>
+
+TEST(Font, DefaultsAndPublishedProperties) {
+  TFont F;
+  EXPECT_EQ(F.Name(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(F.Size(), 8);
+  EXPECT_EQ(F.Height(), -11);
+  EXPECT_EQ(F.Charset(), 1);
+  EXPECT_EQ(F.Color(), clWindowText);
+  EXPECT_EQ(F.Style(), TFontStyles());
+  EXPECT_EQ(F.Pitch(), fpDefault);
+
+  QStringList Names;
+  const QMetaObject *Meta = F.metaObject();
+  for (int I = TPersistent::staticMetaObject.propertyOffset(); I < Meta->propertyCount(); ++I)
+    Names << QString::fromLatin1(Meta->property(I).name());
+  EXPECT_EQ(Names, QStringList({"Charset", "Color", "Height", "Name", "Pitch", "Size", "Style"}));
+  EXPECT_FALSE(IsStoredProperty(&F, "Size")); // Height carries it
+  EXPECT_TRUE(IsStoredProperty(&F, "Height"));
+  F.setProperty("Style", QVariant::fromValue(TFontStyles(fsBold | fsUnderline)));
+  EXPECT_EQ(F.Style(), fsBold | fsUnderline);
+}
+
+TEST(Font, SizeAndHeightAtNinetySixPixelsPerInch) {
+  struct {
+    int Size, Height;
+  } const Cases[] = {{8, -11}, {9, -12}, {10, -13}, {12, -16}, {24, -32}, {1, -1}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Size);
+    TFont F;
+    F.SetSize(C.Size);
+    EXPECT_EQ(F.Height(), C.Height);
+    EXPECT_EQ(F.Size(), C.Size);
+    EXPECT_EQ(F.Handle().pixelSize(), -C.Height);
+  }
+}
+
+TEST(Font, NotifiesOncePerRealChange) {
+  TFont F;
+  int Handler = 0, Signal = 0;
+  F.OnChange = [&](TObject *Sender) {
+    EXPECT_EQ(Sender, &F);
+    ++Handler;
+  };
+  QObject::connect(&F, &TFont::Changed, [&](TFont *Sender) {
+    EXPECT_EQ(Sender, &F);
+    ++Signal;
+  });
+  const quint64 Before = F.Generation();
+  F.SetSize(8); // unchanged
+  F.SetName(F.Name());
+  F.SetStyle(TFontStyles());
+  EXPECT_EQ(Handler, 0);
+  EXPECT_EQ(F.Generation(), Before);
+  F.SetColor(clRed);
+  F.SetStyle(fsBold);
+  F.SetCharset(238);
+  F.SetPitch(fpFixed);
+  EXPECT_EQ(Handler, 4);
+  EXPECT_EQ(Signal, 4);
+  EXPECT_NE(F.Generation(), Before);
+
+  TFont Source;
+  Source.SetName(QStringLiteral("Arial"));
+  Source.SetSize(12);
+  Source.SetStyle(fsItalic);
+  Handler = 0;
+  F.Assign(&Source);
+  EXPECT_EQ(Handler, 1); // one notification for the whole copy
+  EXPECT_TRUE(F.SameAs(Source));
+  EXPECT_EQ(F.Charset(), 1);
+  F.Assign(&Source);
+  EXPECT_EQ(Handler, 1); // nothing changed
+}
+
+TEST(Font, CharsetIsOneByteAndForeignAssignRaises) {
+  TFont F;
+  F.SetCharset(238);
+  EXPECT_EQ(F.Charset(), 238);
+  F.SetCharset(257);
+  EXPECT_EQ(F.Charset(), 1);
+  TPersistent Other;
+  EXPECT_THROW(F.Assign(&Other), EConvertError);
+}
+
+TEST(Font, HandleFollowsTheAttributes) {
+  TFont F;
+  F.SetName(QStringLiteral("DejaVu Sans Mono"));
+  F.SetStyle(fsBold | fsItalic | fsStrikeOut);
+  F.SetHeight(-20);
+  const QFont &H = F.Handle();
+  EXPECT_EQ(H.family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(H.pixelSize(), 20);
+  EXPECT_TRUE(H.bold());
+  EXPECT_TRUE(H.italic());
+  EXPECT_TRUE(H.strikeOut());
+  EXPECT_FALSE(H.underline());
+  F.SetStyle(TFontStyles());
+  EXPECT_FALSE(F.Handle().bold());
+}
