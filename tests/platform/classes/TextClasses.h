@@ -36,7 +36,7 @@ public:
 
 private:
   Q_PROPERTY(int Color MEMBER Color)
-  Q_CLASSINFO("type:Color", "TColor")
+  Q_CLASSINFO("type:Color", "TTestColor")
   Q_CLASSINFO("default:Color", "0")
   Q_PROPERTY(QString Name MEMBER Name)
   Q_PROPERTY(int Size MEMBER Size)
@@ -196,5 +196,5 @@ inline QString CrLfLines(std::initializer_list<const char *> Lines) {
 
 inline void RegisterTextClasses() {
   RegisterClasses({&TTextControl::staticMetaObject, &TTextAll::staticMetaObject});
-  RegisterIntegerConsts("TColor", TestColors);
+  RegisterIntegerConsts("TTestColor", TestColors);
 }
