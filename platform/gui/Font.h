@@ -40,6 +40,7 @@ class TFont : public TPersistent {
   Q_OBJECT
   Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_CLASSINFO("type:Color", "TColor")
   Q_PROPERTY(int Height READ Height WRITE SetHeight)
   Q_PROPERTY(QString Name READ Name WRITE SetName)
   Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)
