@@ -116,7 +116,7 @@ struct TRunResult {
   QByteArray Err;
 };
 
-inline TRunResult Run(const QString &Program, const QStringList &Args, const QByteArray &Input = {}, int TimeoutMs = 120000) {
+inline TRunResult RunProgram(const QString &Program, const QStringList &Args, const QByteArray &Input = {}, int TimeoutMs = 120000) {
   QProcess P;
   P.start(Program, Args);
   TRunResult R;
