@@ -31,9 +31,17 @@ TVorantisGridExportToRTF::TVorantisGridExportToRTF(TComponent *AOwner) : TVorant
 TVorantisGridExportToRTF::~TVorantisGridExportToRTF() = default;
 
 QString TVorantisGridExportToRTF::RTFEncode(QStringView Text) {
-  QString Result;
-  Result.reserve(Text.size() + 8);
-  for (const QChar Ch : Text) {
+  qsizetype Plain = 0; // most texts need nothing
+  while (Plain < Text.size()) {
+    const char16_t C = Text[Plain].unicode();
+    if (C >= 128 || C == u'\t' || C == u'\n' || C == u'\\' || C == u'{' || C == u'}')
+      break;
+    ++Plain;
+  }
+  if (Plain == Text.size())
+    return Text.toString();
+  QString Result = Text.left(Plain).toString();
+  for (const QChar Ch : Text.mid(Plain)) {
     const char16_t C = Ch.unicode();
     if (C < 128) {
       switch (C) {
@@ -101,17 +109,17 @@ QString TVorantisGridExportToRTF::FontAttrs(const TFont &Font) {
   return Result;
 }
 
-void TVorantisGridExportToRTF::WriteBorders(uint8_t Borders) {
+void TVorantisGridExportToRTF::AppendBorders(QString &Out, uint8_t Borders) {
   static const struct {
     uint8_t Side;
-    const char16_t *Word;
-  } Sides[] = {{cbLeft, u"\\clbrdrl\\brdrs\\brdrcf0"},
-               {cbTop, u"\\clbrdrt\\brdrs\\brdrcf0"},
-               {cbBottom, u"\\clbrdrb\\brdrs\\brdrcf0"},
-               {cbRight, u"\\clbrdrr\\brdrs\\brdrcf0"}};
+    QLatin1String Line;
+  } Sides[] = {{cbLeft, QLatin1String("\\clbrdrl\\brdrs\\brdrcf0\r\n")},
+               {cbTop, QLatin1String("\\clbrdrt\\brdrs\\brdrcf0\r\n")},
+               {cbBottom, QLatin1String("\\clbrdrb\\brdrs\\brdrcf0\r\n")},
+               {cbRight, QLatin1String("\\clbrdrr\\brdrs\\brdrcf0\r\n")}};
   for (const auto &S : Sides)
     if (Borders & S.Side)
-      WriteLine(S.Word);
+      Out += S.Line;
 }
 
 void TVorantisGridExportToRTF::CalcRowPageBreaks() {
@@ -195,6 +203,7 @@ void TVorantisGridExportToRTF::DefineCell(int Col, int Row) {
     double Width = ColWidth(Col);
     for (int C = Col + 1; C <= std::min(Col + FHSpanLeft - 1, PageLastCol()); ++C)
       Width += ColWidth(C);
+    FLine.resize(0);
     if (ExportOptions()->DrawBorders()) {
       uint8_t Borders = cbAll;
       if (Merge) {
@@ -204,11 +213,14 @@ void TVorantisGridExportToRTF::DefineCell(int Col, int Row) {
         if (FVRowsLeft[Index] < 2 || Row == FixedRows() - 1 || Row == PageLastRow())
           Borders |= cbBottom;
       }
-      WriteBorders(Borders);
+      AppendBorders(FLine, Borders);
     }
     FRightEdge += Width;
-    WriteText(QStringLiteral("\\clshdng10000\\clcfpat%1").arg(ColorIndex(GetCellColor(Col, Row)) + 1));
-    WriteLine(QStringLiteral("\\cellx%1").arg(Round(UnitsToTwips(FRightEdge))));
+    FLine += QLatin1String("\\clshdng10000\\clcfpat");
+    FLine += QString::number(ColorIndex(GetCellColor(Col, Row)) + 1);
+    FLine += QLatin1String("\\cellx");
+    FLine += QString::number(Round(UnitsToTwips(FRightEdge)));
+    WriteLine(FLine);
   } else {
     FVRowsLeft[Index] = 0;
     FVMergeWidth[Index] = 0;
@@ -220,20 +232,30 @@ void TVorantisGridExportToRTF::DefineCell(int Col, int Row) {
 void TVorantisGridExportToRTF::ExportCell(int Col, int Row) {
   TVorantisGridExport::ExportCell(Col, Row);
   const TExportCellEventArgs &A = CellArgs();
+  FLine.resize(0);
   if (A.CellKind != gckNone) {
-    WriteText(QStringLiteral("\\pard\\intbl{%1\\sb%2\\sa%2").arg(AlignWord(A.Alignment)).arg(FParagraphSpace));
+    FLine += QLatin1String("\\pard\\intbl{");
+    FLine += AlignWord(A.Alignment);
+    FLine += QLatin1String("\\sb");
+    FLine += QString::number(FParagraphSpace);
+    FLine += QLatin1String("\\sa");
+    FLine += QString::number(FParagraphSpace);
   } else {
     // Under a horizontal merge there is no cell definition, so no cell either; an empty
     // corner that nothing covers keeps its cell.
     if (Col != 0 && Col != PageFirstCol() && FVRowsLeft[size_t(ExportedColIndex(Col))] <= 0 &&
         IsCoveredCell(Col, Row))
       return;
-    WriteText(u"\\pard\\intbl{\\qc");
+    FLine += QLatin1String("\\pard\\intbl{\\qc");
   }
-  WriteText((ExportOptions()->UseFontStyles() ? FontAttrs(*A.Font) : QString()) +
-            QStringLiteral("\\cb%1 ").arg(ColorIndex(A.Color) + 1));
-  WriteText(RTFEncode(A.Text));
-  WriteLine(u"\\cell}");
+  if (ExportOptions()->UseFontStyles())
+    FLine += FontAttrs(*A.Font);
+  FLine += QLatin1String("\\cb");
+  FLine += QString::number(ColorIndex(A.Color) + 1);
+  FLine += QLatin1Char(' ');
+  FLine += RTFEncode(A.Text);
+  FLine += QLatin1String("\\cell}");
+  WriteLine(FLine);
 }
 
 QString TVorantisGridExportToRTF::GetMacroValue(const QString &Name, const QString &Value) {
@@ -271,8 +293,11 @@ void TVorantisGridExportToRTF::ExportColontitle(TxhColontitle *Colontitle) {
   }
   WriteText(u"\\trowd");
   WriteLine(u"\\trgaph40");
-  if (ExportOptions()->DrawBorders())
-    WriteBorders(A.Borders);
+  if (ExportOptions()->DrawBorders()) {
+    QString Borders;
+    AppendBorders(Borders, A.Borders);
+    WriteText(Borders);
+  }
   WriteText(QStringLiteral("\\clshdng10000\\clcfpat%1").arg(ColorIndex(A.Color) + 1));
   WriteLine(QStringLiteral("\\cellx%1").arg(Round(UnitsToTwips(GetPageWidth()))));
   WriteLine(u"{\\trrh0");

@@ -49,7 +49,8 @@ private:
   int FontIndex(const TFont &Font);
   int ColorIndex(TColor Color);
   QString FontAttrs(const TFont &Font);
-  void WriteBorders(uint8_t Borders);
+  // The border lines of a cell definition: left, top, bottom, right.
+  static void AppendBorders(QString &Out, uint8_t Borders);
   void DefineCell(int Col, int Row);
   // A page header or footer group, page numbers as fields.
   QString PageColontitleGroup(QLatin1String Word, TxhColontitle *Colontitle, const QString &Text);
@@ -65,6 +66,7 @@ private:
   int FHSpanLeft = 0;
   int FPagesWritten = 0;
   bool FPageNumberFields = false;
+  QString FLine; // reused per line
   QString FPageHeaderText;
   QString FPageFooterText;
 };
