@@ -94,9 +94,10 @@ QStringList ExpectedLines() {
 
 } // namespace
 
-// Every cell text in order, with Polish letters, é and Ó, the tab and the escaped characters
-// intact, whether the document names fonts or not.
-TEST_F(RtfOffice, TextsReadBack) {
+// One case, so LibreOffice converts once: every cell text in order, with Polish letters, é
+// and Ó, the tab and the escaped characters intact, whether the document names fonts or
+// not; two column pages are two pages; the sheet's size and orientation reach the reader.
+TEST_F(RtfOffice, DocumentsReadBack) {
   for (const char *Name : {"plain", "styles", "landscape"}) {
     SCOPED_TRACE(Name);
     QStringList Lines = Read(QString::fromLatin1(Name) + u".txt"_qs).split(u'\n');
@@ -108,10 +109,6 @@ TEST_F(RtfOffice, TextsReadBack) {
       RunProgram(u"pdftotext"_qs, {Dir->filePath(u"styles.pdf"_qs), u"-"_qs}).Out);
   for (const char16_t *Word : {u"Ząbki", u"Małopolska", u"Udział", u"é", u"Ó", u"Województwo"})
     EXPECT_TRUE(Styled.contains(QString::fromUtf16(Word))) << Styled.toStdString();
-}
-
-// Two column pages are two pages; the sheet's size and orientation reach the reader.
-TEST_F(RtfOffice, PagesAndPaper) {
   const QRegularExpression Size(u"Page size:\\s+([0-9.]+) x ([0-9.]+) pts"_qs);
   struct {
     const char *Name;
