@@ -124,6 +124,12 @@ void TVorantisGridExport::SetUnits(TMeasureUnits Value) {
   FUnits = Value;
 }
 
+void TVorantisGridExport::Loaded() {
+  TComponent::Loaded();
+  if (FPage->Width() > 0 && FPage->Height() > 0)
+    FPage->SetPaperBySize(UnitsToMM(FPage->Width()), UnitsToMM(FPage->Height()));
+}
+
 bool TVorantisGridExport::IsAutoSizeStored() const { return FAutoSize != FDefaultAutoSize; }
 
 QString TVorantisGridExport::GetFileExtension() const { return FFileExtension; }

@@ -271,6 +271,9 @@ public:
   QString ExpandMacros(const QString &Text);
 
 protected:
+  // A page of a size from the paper table takes that paper's code.
+  void Loaded() override;
+
   // ---- virtual operations of the writers, in their order
   virtual bool IsAutoSizeStored() const;
   virtual void WriteText(QStringView Text);

@@ -184,3 +184,21 @@ TEST(PageModel, UnitConversions) {
     EXPECT_NEAR(E.UnitsToTwips(E.InchToUnits(1)), 1440, 1e-9);
   }
 }
+
+// Loading a page of a known size gives it that paper's code; another size is the user's.
+TEST(PageModel, LoadedPageFindsItsPaper) {
+  struct {
+    TMeasureUnits Units;
+    double Width, Height;
+    int Code;
+  } const Cases[] = {{muInch, 8.27, 11.69, 256}, {muMM, 297, 420, 8}, {muDot, 595.28, 841.89, 9}, {muMM, 100, 100, 256}};
+  for (const auto &C : Cases) {
+    TVorantisGridExport E;
+    E.SetUnits(C.Units);
+    E.BeginLoading();
+    E.Page()->SetWidth(C.Width);
+    E.Page()->SetHeight(C.Height);
+    E.EndLoading();
+    EXPECT_EQ(E.Page()->PaperCode(), C.Code) << C.Width << " x " << C.Height;
+  }
+}
