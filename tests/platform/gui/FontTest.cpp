@@ -43,6 +43,7 @@ TEST(Font, DefaultsAndPublishedProperties) {
 }
 
 TEST(Font, SizeAndHeightAtNinetySixPixelsPerInch) {
+  TScreenPixelsPerInchScope Pin(96);
   struct {
     int Size, Height;
   } const Cases[] = {{8, -11}, {9, -12}, {10, -13}, {12, -16}, {24, -32}, {1, -1}};
@@ -54,6 +55,13 @@ TEST(Font, SizeAndHeightAtNinetySixPixelsPerInch) {
     EXPECT_EQ(F.Size(), C.Size);
     EXPECT_EQ(F.Handle().pixelSize(), -C.Height);
   }
+  {
+    TScreenPixelsPerInchScope Other(120);
+    TFont F;
+    EXPECT_EQ(F.Height(), -13); // 8 points at 120 pixels per inch
+    EXPECT_EQ(ScreenPixelsPerInch(), 120);
+  }
+  EXPECT_EQ(ScreenPixelsPerInch(), 96);
 }
 
 TEST(Font, NotifiesOncePerRealChange) {
