@@ -19,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -225,21 +226,23 @@ public:
   QString Text;
 };
 
-class TXLSSST : private TObjectArray<TXLSSSTRec> {
+// The entries live in a deque: stable addresses, allocated in blocks (a table of a
+// million distinct texts is a million entries).
+class TXLSSST {
 public:
   // TotalCount + 1; the entry of exactly this text with RefCount + 1, or a new one.
   TXLSSSTRec *Add(const QString &Text);
   TXLSSSTRec *Find(const QString &Text) const;
   // Also resets TotalCount.
-  void Clear() override;
+  void Clear();
   // String cells ever added, repeats included.
   int32_t TotalCount() const { return FTotalCount; }
-
-  using TObjectArray<TXLSSSTRec>::Count;
-  using TObjectArray<TXLSSSTRec>::Items;
+  int32_t Count() const { return int32_t(FItems.size()); }
+  TXLSSSTRec *Items(int32_t Index) { return &FItems.at(size_t(Index)); }
 
 private:
   int32_t FTotalCount = 0;
+  std::deque<TXLSSSTRec> FItems;
   QHash<QString, TXLSSSTRec *> FIndex;
 };
 

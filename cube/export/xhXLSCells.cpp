@@ -20,25 +20,25 @@ uint64_t XlsCellKey(int32_t Col, int32_t Row) { return uint64_t(uint32_t(Col)) <
 
 TXLSSSTRec *TXLSSST::Add(const QString &Text) {
   ++FTotalCount;
-  if (TXLSSSTRec *Found = FIndex.value(Text, nullptr)) {
-    ++Found->RefCount;
-    return Found;
+  TXLSSSTRec *&Slot = FIndex[Text]; // one probe for both the look-up and the insertion
+  if (Slot != nullptr) {
+    ++Slot->RefCount;
+    return Slot;
   }
-  auto R = std::make_unique<TXLSSSTRec>();
-  R->RefCount = 1;
-  R->Unicode = HasWideChars(Text);
-  R->Text = Text;
-  R->Index = TObjectArray::Add(R.get());
-  TXLSSSTRec *Rec = R.release();
-  FIndex.insert(Text, Rec);
-  return Rec;
+  TXLSSSTRec &R = FItems.emplace_back();
+  R.Index = int32_t(FItems.size() - 1);
+  R.RefCount = 1;
+  R.Unicode = HasWideChars(Text);
+  R.Text = Text;
+  Slot = &R;
+  return Slot;
 }
 
 TXLSSSTRec *TXLSSST::Find(const QString &Text) const { return FIndex.value(Text, nullptr); }
 
 void TXLSSST::Clear() {
   FIndex.clear();
-  TObjectArray::Clear();
+  FItems.clear();
   FTotalCount = 0;
 }
 
