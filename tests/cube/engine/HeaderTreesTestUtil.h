@@ -126,7 +126,8 @@ struct TTinyView : TViewFixture {
       View->ExpandNode(N, Parts.value(1) == u"h"_qs);
     }
   }
-  // Records BeforePivot/AfterPivot and OnExpandDimValue; Veto names a node caption BeforePivot refuses.
+  // Records BeforePivot/AfterPivot and OnExpandDimValue; Veto names a node
+  // caption BeforePivot refuses.
   void RecordEvents(const QString &Veto = QString()) {
     View->BeforePivot = [this, Veto](TObject *, TPivotEventArgs &A) {
       const QString Caption = A.Node ? A.Node->GetCaption() : QString();
@@ -134,11 +135,15 @@ struct TTinyView : TViewFixture {
       if (Caption == Veto)
         A.Allow = false;
     };
+    // Member operations name no node: their member's position.
     View->AfterPivot = [this](TObject *, TPivotEventArgs &A) {
-      Events.push_back(QStringLiteral("after %1 %2").arg(int(A.Action)).arg(A.Node ? A.Node->GetCaption() : QString()));
+      Events.push_back(QStringLiteral("after %1 %2")
+                           .arg(int(A.Action))
+                           .arg(A.Node ? A.Node->GetCaption() : QString::number(A.MemberPosition)));
     };
     View->OnExpandDimValue = [this](TObject *, int DimID, int Value, bool Expanded) {
-      Events.push_back(QStringLiteral("%1 %2 %3").arg(Expanded ? u"expanded"_qs : u"collapsed"_qs).arg(DimID).arg(Value));
+      Events.push_back(
+          QStringLiteral("%1 %2 %3").arg(Expanded ? u"expanded"_qs : u"collapsed"_qs).arg(DimID).arg(Value));
     };
   }
   // The relay codes received since the last call.
