@@ -13,6 +13,7 @@
 
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhFunctionDefs.h"
+#include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "platform/classes/Object.h"
 #include "platform/gui/Messages.h"
@@ -25,7 +26,6 @@ class TCaptionNode;
 class TCaptionNodes;
 class TCustomVorantis;
 class TGridButton;
-class TGridExportStructure;
 class TGridSummaryArray;
 class TLabelNode;
 class TLabelNodes;
