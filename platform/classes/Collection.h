@@ -73,6 +73,8 @@ protected:
 
 private:
   friend class TCollectionItem;
+  // The reader makes items aside and inserts them once a whole text was read.
+  friend class TReader;
 
   void InsertItem(TCollectionItem *Item);
   void RemoveItem(TCollectionItem *Item);

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 
@@ -29,8 +30,15 @@ enum TDataSetState {
 };
 
 // "Calculated" in the wide sense: every kind but fkData and fkInternalCalc lives
-// in the calculated-fields area of a record buffer.
+// in the calculated-fields area of a record buffer. In a namespace of its own so
+// the meta-object system knows the value names (published kinds stream as "fkLookup").
+namespace FieldKinds {
+Q_NAMESPACE
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+Q_ENUM_NS(TFieldKind)
+} // namespace FieldKinds
+using FieldKinds::TFieldKind;
+using enum FieldKinds::TFieldKind;
 
 enum TDataEvent {
   deFieldChange,

@@ -76,3 +76,9 @@ TColor ColorToRGB(TColor Color);
 TColor SystemColorFallback(TColor Color);
 QColor ColorToQColor(TColor Color);
 TColor QColorToColor(const QColor &Color);
+
+// The names above ("clRed", "clBtnFace", "clDefault") as the identifier map "TColor": an
+// integer property marked Q_CLASSINFO("type:Prop", "TColor") is written in object text
+// by name when its value has one, and read by name or number.
+bool RegisterColorIdents();
+inline const bool ColorIdentsRegistered = RegisterColorIdents();

@@ -14,7 +14,7 @@ quint64 NextGeneration() {
 } // namespace
 
 TFont::TFont(QObject *Parent)
-    : TPersistent(Parent), FName(QStringLiteral("DejaVu Sans")), FHeight(-MulDiv(8, ScreenPixelsPerInch, 72)),
+    : TPersistent(Parent), FName(QStringLiteral("DejaVu Sans")), FHeight(-MulDiv(8, ScreenPixelsPerInch(), 72)),
       FGeneration(NextGeneration()) {}
 
 void TFont::Assign(TPersistent *Source) {
@@ -52,9 +52,9 @@ void TFont::SetName(const QString &Value) { Update(FName, Value); }
 
 void TFont::SetPitch(TFontPitch Value) { Update(FPitch, Value); }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch); }
+int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch()); }
 
-void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, ScreenPixelsPerInch, 72)); }
+void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, ScreenPixelsPerInch(), 72)); }
 
 void TFont::SetStyle(TFontStyles Value) { Update(FStyle, Value); }
 

@@ -6,14 +6,15 @@
 // listeners of the Changed signal.
 //
 // Height is in pixels (negative: the character height without internal leading, as
-// stored forms keep it); Size is in points at the screen's 96 pixels per inch and is
-// derived from Height. Charset is the character-set byte writers put into their
-// files (1: the default character set). The Qt font (Handle) is made only when asked
+// stored forms keep it); Size is in points at the screen's pixels per inch
+// (ScreenPixelsPerInch) and is derived from Height. Charset is the character-set byte
+// writers put into their files (1: the default character set). The Qt font (Handle) is made only when asked
 // for, so fonts exist and compare without a GUI application.
 
 #include "platform/classes/Object.h"
 #include "platform/classes/Persistent.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/Screen.h"
 
 #include <QFlags>
 #include <QFont>
@@ -33,13 +34,13 @@ Q_FLAG_NS(TFontStyles)
 using namespace FontEnums;
 Q_DECLARE_OPERATORS_FOR_FLAGS(FontEnums::TFontStyles)
 
-constexpr int ScreenPixelsPerInch = 96;
 constexpr uint8_t DEFAULT_CHARSET = 1;
 
 class TFont : public TPersistent {
   Q_OBJECT
   Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_CLASSINFO("type:Color", "TColor")
   Q_PROPERTY(int Height READ Height WRITE SetHeight)
   Q_PROPERTY(QString Name READ Name WRITE SetName)
   Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)

@@ -1,8 +1,25 @@
-#include "platform/classes/PublishedProperty.h"
 #include "platform/gui/Font.h"
+#include "platform/classes/PublishedProperty.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/Exception.h"
 
 #include <QMetaProperty>
+
+namespace {
+
+// A component publishing a font.
+class TFontHolder : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(TFont *Font READ Font)
+public:
+  using TComponent::TComponent;
+  TFont *Font() { return &FFont; }
+  TFont FFont;
+};
+
+} // namespace
 
 TEST(Font, DefaultsAndPublishedProperties) {
   TFont F;
@@ -26,6 +43,7 @@ TEST(Font, DefaultsAndPublishedProperties) {
 }
 
 TEST(Font, SizeAndHeightAtNinetySixPixelsPerInch) {
+  TScreenPixelsPerInchScope Pin(96);
   struct {
     int Size, Height;
   } const Cases[] = {{8, -11}, {9, -12}, {10, -13}, {12, -16}, {24, -32}, {1, -1}};
@@ -37,6 +55,13 @@ TEST(Font, SizeAndHeightAtNinetySixPixelsPerInch) {
     EXPECT_EQ(F.Size(), C.Size);
     EXPECT_EQ(F.Handle().pixelSize(), -C.Height);
   }
+  {
+    TScreenPixelsPerInchScope Other(120);
+    TFont F;
+    EXPECT_EQ(F.Height(), -13); // 8 points at 120 pixels per inch
+    EXPECT_EQ(ScreenPixelsPerInch(), 120);
+  }
+  EXPECT_EQ(ScreenPixelsPerInch(), 96);
 }
 
 TEST(Font, NotifiesOncePerRealChange) {
@@ -102,3 +127,31 @@ TEST(Font, HandleFollowsTheAttributes) {
   F.SetStyle(TFontStyles());
   EXPECT_FALSE(F.Handle().bold());
 }
+
+TEST(Font, ColoursStreamByName) {
+  TFont F;
+  const TPropInfo *Color = GetPropInfo(&F, u"Color");
+  ASSERT_NE(Color, nullptr);
+  QString Name;
+  for (const auto &[Value, Ident] : {std::pair{clRed, "clRed"}, std::pair{clBtnFace, "clBtnFace"},
+                                     std::pair{clDefault, "clDefault"}, std::pair{clMenuBar, "clMenuBar"}}) {
+    SCOPED_TRACE(Ident);
+    ASSERT_TRUE(IntToIdent(*Color, Value, Name));
+    EXPECT_EQ(Name, QLatin1String(Ident));
+    int Back = 0;
+    ASSERT_TRUE(IdentToInt(*Color, QString::fromLatin1(Ident).toUpper(), Back));
+    EXPECT_EQ(Back, Value);
+  }
+  EXPECT_FALSE(IntToIdent(*Color, RGBColor(1, 2, 3), Name)) << "a colour without a name is written as its number";
+  // Read by name or by number.
+  TComponent Holder;
+  Holder.SetName(QStringLiteral("H"));
+  auto *Owner = new TFontHolder(&Holder);
+  TextToComponent(u"object F: TFontHolder\r\n  Font.Color = clInfoBk\r\nend", Owner);
+  EXPECT_EQ(Owner->FFont.Color(), clInfoBk);
+  TextToComponent(u"object F: TFontHolder\r\n  Font.Color = 255\r\nend", Owner);
+  EXPECT_EQ(Owner->FFont.Color(), clRed);
+  EXPECT_TRUE(ComponentToText(Owner).contains(QLatin1String("  Font.Color = clRed\r\n")));
+}
+
+#include "FontTest.moc"
