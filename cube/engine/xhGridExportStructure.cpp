@@ -14,6 +14,27 @@ TGridExportStructure::TGridExportStructure(int32_t ColCount, int32_t RowCount, i
   std::uninitialized_value_construct_n(FCells, FCellCount);
 }
 
+TGridExportStructure::TGridExportStructure(const TGridExportStructure &Source)
+    : FColCount(Source.FColCount), FRowCount(Source.FRowCount), FFixedCols(Source.FFixedCols),
+      FFixedRows(Source.FFixedRows) {
+  FCellCount = Source.FCellCount;
+  FCells = static_cast<TExportNode *>(AllocateLargeBlock(FCellCount * sizeof(TExportNode)));
+  std::uninitialized_copy_n(Source.FCells, FCellCount, FCells);
+}
+
+TGridExportStructure &TGridExportStructure::operator=(const TGridExportStructure &Source) {
+  if (this != &Source) {
+    TGridExportStructure Copy(Source);
+    std::swap(FCells, Copy.FCells);
+    std::swap(FCellCount, Copy.FCellCount);
+    FColCount = Source.FColCount;
+    FRowCount = Source.FRowCount;
+    FFixedCols = Source.FFixedCols;
+    FFixedRows = Source.FFixedRows;
+  }
+  return *this;
+}
+
 TGridExportStructure::~TGridExportStructure() {
   std::destroy_n(FCells, FCellCount);
   FreeLargeBlock(FCells, FCellCount * sizeof(TExportNode));

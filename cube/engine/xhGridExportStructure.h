@@ -52,8 +52,8 @@ public:
   // counts are kept within the matrix.
   TGridExportStructure(int32_t ColCount, int32_t RowCount, int32_t FixedCols, int32_t FixedRows);
   ~TGridExportStructure();
-  TGridExportStructure(const TGridExportStructure &) = delete;
-  TGridExportStructure &operator=(const TGridExportStructure &) = delete;
+  TGridExportStructure(const TGridExportStructure &Source);
+  TGridExportStructure &operator=(const TGridExportStructure &Source);
 
   int32_t ColCount() const { return FColCount; }
   int32_t RowCount() const { return FRowCount; }
