@@ -138,8 +138,14 @@ void TGridInfo::SortByColumnNode(TSubLevelNode *Node) {
 
 // --- members from nodes
 
+namespace {
+// The node whose member an operation acts on: a total stands for its parent
+// (of whatever dimension: the total row is the parent's), a top-level total for none.
+const TLabelNode *OperatedNode(const TLabelNode *Node) { return Node && Node->IsTotal() ? Node->Parent() : Node; }
+} // namespace
+
 void TGridInfo::HideNode(TLabelNode *Node) {
-  const TLabelNode *M = Node ? Node->MemberNode() : nullptr;
+  const TLabelNode *M = OperatedNode(Node);
   if (!IsActive() || !M)
     return;
   TDimensionStatesBatch Batch(FDimensionStates.get());
@@ -159,7 +165,7 @@ std::vector<int32_t> FollowingMembers(const TLabelNode *M) {
 } // namespace
 
 void TGridInfo::HideFollowingSiblings(TLabelNode *Node) {
-  const TLabelNode *M = Node ? Node->MemberNode() : nullptr;
+  const TLabelNode *M = OperatedNode(Node);
   if (!IsActive() || !M)
     return;
   TDimensionState *State = M->DimState();
@@ -170,21 +176,21 @@ void TGridInfo::HideFollowingSiblings(TLabelNode *Node) {
 }
 
 void TGridInfo::GroupFollowingSiblings(TLabelNode *Node, int Group) {
-  const TLabelNode *M = Node ? Node->MemberNode() : nullptr;
+  const TLabelNode *M = OperatedNode(Node);
   if (!IsActive() || !M)
     return;
   M->DimState()->MoveMembersToGroup(FollowingMembers(M), Group);
 }
 
 void TGridInfo::MoveNodeToGroup(TLabelNode *Node, int Group) {
-  const TLabelNode *M = Node ? Node->MemberNode() : nullptr;
+  const TLabelNode *M = OperatedNode(Node);
   if (!IsActive() || !M || M->DimState()->MemberAt(M->Member())->IsInGroup())
     return;
   M->DimState()->MoveMemberToGroup(M->Member(), Group);
 }
 
 void TGridInfo::ShowOnlyNode(TLabelNode *Node) {
-  const TLabelNode *M = Node ? Node->MemberNode() : nullptr;
+  const TLabelNode *M = OperatedNode(Node);
   if (!IsActive() || !M)
     return;
   TDimensionStatesBatch Batch(FDimensionStates.get());

@@ -120,6 +120,14 @@ TEST(HeaderNodeOperations, MembersHiddenGroupedOrShownFromNodesWithTheirEventsAn
   } Cases[] = {
       {"hide through a total", [](TTinyView &F) { F.View->HideNode(F.Row(u"North/Total"_qs)); },
        u"South@0[hn]#0 Total@0#1"_qs, {u"after 4 0"_qs}, {8}},
+      {"hide through the next dimension's total",
+       [](TTinyView &F) {
+         F.Open({u"South:n"_qs});
+         F.Codes();
+         F.Events.clear();
+         F.View->HideNode(F.Row(u"South/Total"_qs));
+       },
+       u"North@0[h]{N-East@1[n]#0 N-West@1[n]#1 Total@1#2} Total@0#3"_qs, {u"after 4 3"_qs}, {8}},
       {"hide the grand total: nothing", [](TTinyView &F) { F.View->HideNode(F.Row(u"Total"_qs)); }, Base, {}, {}},
       {"hide the following siblings", [](TTinyView &F) { F.View->HideFollowingSiblings(F.Row(u"North/N-East"_qs)); },
        u"North@0[h]{N-East@1[n]#0 Total@1#1} South@0[hn]#2 Total@0#3"_qs, {u"after 4 2"_qs}, {8}},
