@@ -85,10 +85,11 @@ struct TSales {
       A[size_t(View->ActivePosition(Dim))] = View->DimensionState(Dim)->PositionOfMember(Member);
     return A;
   }
+  // The aggregate of the cell at A, 0 for a cell without a value (an empty product and
+  // year when the smoke run has few rows).
   double Get(const std::vector<int32_t> &A, TFunction F) const {
     double V = NAN;
-    View->SummaryStates()->GetAggregate(*Amount, A.data(), F, V);
-    return V;
+    return View->SummaryStates()->GetAggregate(*Amount, A.data(), F, V) && !std::isnan(V) ? V : 0;
   }
 };
 
