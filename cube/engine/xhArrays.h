@@ -424,6 +424,45 @@ public:
         Size += Item->GetStreamSize();
     return Size;
   }
+
+protected:
+  // Reads the block SaveToStream writes (its begin tag already read when
+  // BeginRead), each item a fresh T reading its own block. More than MaxCount
+  // items, a count the stream cannot hold, or items without their count is
+  // "Invalid stream format"; the array is replaced only by a whole block.
+  void LoadItems(TStream &Stream, int32_t MaxCount, bool BeginRead = false) {
+    if (!BeginRead)
+      CheckTag(Stream, 256);
+    std::vector<std::unique_ptr<T>> Read;
+    int32_t Count = 0;
+    bool HaveCount = false, HaveItems = false;
+    for (;;) {
+      const uint16_t Tag = ReadTag(Stream);
+      if (Tag == 511)
+        break;
+      if (Tag == 276) {
+        Count = ReadInteger(Stream);
+        // Every item block takes at least its begin and end tags.
+        if (HaveItems || Count < 0 || Count > MaxCount || int64_t(Count) * 4 > Stream.Remaining())
+          RaiseInvalidStreamFormat();
+        HaveCount = true;
+      } else if (Tag == 281) {
+        if (HaveItems || !HaveCount)
+          RaiseInvalidStreamFormat();
+        for (int32_t I = 0; I < Count; ++I) {
+          Read.push_back(std::make_unique<T>());
+          Read.back()->LoadFromStream(Stream);
+        }
+        HaveItems = true;
+      } else
+        SkipValue(Stream);
+    }
+    if (!HaveItems && Count != 0)
+      RaiseInvalidStreamFormat();
+    this->Clear();
+    for (auto &Item : Read)
+      this->Add(Item.release());
+  }
 };
 
 // Strings with a parallel array of untyped object pointers (not owned).
