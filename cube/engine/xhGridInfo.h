@@ -30,6 +30,8 @@ class TGridSummaryArray;
 class TLabelNode;
 class TLabelNodes;
 class TOpenDimNodes;
+class TPivotState;
+class TPivotStates;
 class TStream;
 class TSubFunctionCalculatorArgs;
 class TSubLevelNode;
@@ -349,6 +351,29 @@ public:
   TInitPivotStateArgs *InitPivotStateArgs() const { return FInitPivotStateArgs.get(); }
   std::unique_ptr<TInitPivotStateArgs> TakeInitPivotStateArgs() { return std::move(FInitPivotStateArgs); }
 
+  // Pivot states: the named layouts of the view and the name of the one last
+  // saved or restored. The list is emptied when the view becomes inactive.
+  TPivotStates *PivotStates() const { return FPivotStates.get(); }
+  const QString &CurrentPivotStateName() const { return FCurrentPivotStateName; }
+  // The layout as a state (nil while inactive); the members by MemberMode.
+  std::unique_ptr<TPivotState> CapturePivotState(TMemberSaveMode MemberMode) const;
+  // Applies a state in one bracket ending with code 6. Each dimension stands
+  // in the area whose name list names it (the k-th name of a base field binds
+  // to the k-th dimension on it, one whose saved area is that area first),
+  // the rest in the page area; saved dimension states, summary settings,
+  // opened nodes and the value sort replace the view's; unknown names are skipped.
+  void ApplyPivotState(const TPivotState &State, TMemberRestoreMode RestoreMode);
+  // Stores the layout under Name (ignoring case: replacing the state of that
+  // name, which keeps its stored name), makes it current and fires
+  // OnSavePivotState with the view as Sender. Nothing while inactive.
+  void SavePivotState(const QString &Name, TMemberSaveMode MemberMode = TMemberSaveMode::All);
+  // Removes the state of that name (OnDeletePivotState when one was removed);
+  // the current name is cleared when it was this one.
+  void DeletePivotState(const QString &Name);
+  // Applies the state of that name (member-restore mode 0) and makes it
+  // current; an empty Name only clears the current name; an unknown one does nothing.
+  void RestorePivotState(const QString &Name);
+
   // What the summary settings and formulas use.
   TComponent *ViewOwner() const override;
   void SummarySettingsChanged(bool StructureChanged) override;
@@ -435,6 +460,8 @@ private:
   TValueSortData FValueSort;
   TPivotEventArgs FPivotArgs;
   std::unique_ptr<TInitPivotStateArgs> FInitPivotStateArgs;
+  std::unique_ptr<TPivotStates> FPivotStates;
+  QString FCurrentPivotStateName;
   int FUpdateLevel = 0;
   bool FWaitShown = false;
   int FSettingsGuard = 0;

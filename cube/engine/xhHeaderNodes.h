@@ -323,6 +323,9 @@ private:
   int64_t Block(TStream *Stream);
 };
 
+// The opened nodes of a tree (empty for nil), to be re-opened in a rebuilt one.
+std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree);
+
 class TOpenDimNodes : public TStreamedObjectArray<TOpenDimNode> {
 public:
   std::unique_ptr<TOpenDimNodes> Clone(TOpenDimNode *Parent = nullptr) const;
