@@ -76,6 +76,20 @@ enum class TRelayFlag : uint32_t {
 Q_DECLARE_FLAGS(TRelayFlags, TRelayFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TRelayFlags)
 
+// The parts of a saved grid file, and the member-save mode of its current
+// layout: hidden members only, visible members only (both or neither: all).
+enum class TGridSection : uint32_t {
+  Cube = 1,
+  PivotStates = 2,
+  CurrentState = 4,
+  FunctionDefs = 8,
+  SubFunctionDefs = 16,
+  HiddenMembersOnly = 32,
+  VisibleMembersOnly = 64,
+};
+Q_DECLARE_FLAGS(TGridSections, TGridSection)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridSections)
+
 // Kinds of BeforePivot/AfterPivot actions.
 enum class TPivotAction : uint8_t {
   MoveDimension = 0,
@@ -373,6 +387,28 @@ public:
   // Applies the state of that name (member-restore mode 0) and makes it
   // current; an empty Name only clears the current name; an unknown one does nothing.
   void RestorePivotState(const QString &Name);
+
+  // Saved grid files: one container with the sections chosen, LZSS-compressed.
+  // Without any of the flags 1-16 nothing is written and nothing raised; an
+  // inactive view raises "Cannot save inactive grid to the stream".
+  void SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable,
+                    const QByteArray &UserData = QByteArray());
+  // With the fact table; a temporary file beside FileName is renamed over the
+  // old one when complete, so a failure leaves the old file.
+  void SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData = QByteArray());
+  // Reads and checks the whole container (compressed or not) into fresh
+  // objects before anything changes: a damaged or refused stream raises and
+  // leaves the view, its states and definitions and the cube as they were.
+  // Then the cube section is loaded into the cube, the state list and the
+  // definitions are taken and the current layout applied with RestoreMode.
+  // Returns the user data (empty when there is none).
+  QByteArray LoadFromStream(TStream &Stream, TMemberRestoreMode RestoreMode = TMemberRestoreMode::ListedHidden);
+  QByteArray LoadFromFile(const QString &FileName,
+                          TMemberRestoreMode RestoreMode = TMemberRestoreMode::ListedHidden);
+  // The grid's part of code 12: loads the stream the last OnInitPivotState
+  // handler left (with its restore mode), then frees the arguments (and the
+  // stream when they own it), also when loading raises.
+  void ApplyInitPivotState();
 
   // What the summary settings and formulas use.
   TComponent *ViewOwner() const override;
