@@ -638,10 +638,15 @@ public:
   void SetAsCurrency(int32_t Field, Currency Value);
   QString AsWideString(int32_t Field) const;
   void SetAsWideString(int32_t Field, const QString &Value);
+  // A cell of an appended record is NULL until a value is set (the accessors
+  // then read 0 or an empty string), so a NULL source value stays NULL.
+  bool IsNull(int32_t Field) const;
+  void SetNull(int32_t Field);
 
 private:
   char *Cell(int32_t Field, int32_t Width) const;
   int32_t *StringCell(int32_t Field) const;
+  void MarkSet(int32_t Field);
   void FreeRecords();
 
   TRecordArray *FRecords = nullptr;
@@ -655,6 +660,9 @@ private:
   int32_t FRecordSize = 0;
   int32_t FFieldCount = 0;
   std::vector<QString> FStringStore;
+  // Per record one bit per field: a value was set.
+  std::vector<uint8_t> FValueSet;
+  int32_t FFlagBytes = 0;
 };
 
 // The values an array a component publishes (Q_PROPERTY(TIntegerArray *Ints

@@ -72,6 +72,10 @@ inline constexpr TKeyedText xhCantRestoreInactiveGrid{u"xhCantRestoreInactiveGri
                                                       u"Cannot restore pivot state for inactive grid"};
 inline constexpr TKeyedText xhCantRestoreCubeWithoutCube{
     u"xhCantRestoreCubeWithoutCube", u"The stream holds a cube, but the grid has no cube to load it into"};
+// The fact-table editor.
+inline constexpr TKeyedText xhFactTableEditorCaption{u"xhFactTableEditorCaption", u"Fact Table Editor"};
+inline constexpr TKeyedText xhFactTableEditorOk{u"xhFactTableEditorOk", u"&Ok"};
+inline constexpr TKeyedText xhFactTableEditorCancel{u"xhFactTableEditorCancel", u"&Cancel"};
 } // namespace CubeTexts
 
 // The keyed text with its placeholders filled in order (Delphi-style Format).

@@ -5,6 +5,7 @@
 #include "cube/engine/xhGridInfo.h"
 
 #include "cube/engine/xhGridInfo_p.h"
+#include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhGridSummaryArray.h"
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhPivotStates.h"

@@ -12,6 +12,7 @@
 // 0x8801) to the owner and every registered chart, in posting order.
 
 #include "cube/engine/xhDimensionStates.h"
+#include "cube/engine/xhDrillThrough.h"
 #include "cube/engine/xhFunctionDefs.h"
 #include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhSummarySettings.h"
@@ -39,6 +40,7 @@ class TSubLevelNodes;
 class TSummaryState;
 class TSummaryStates;
 class TWideStringArray;
+class TxhMemoDataSet;
 
 // The cube's notification codes the view acts on, named in this one place.
 namespace CubeNotice {
@@ -410,6 +412,42 @@ public:
   // stream when they own it), also when loading raises.
   void ApplyInitPivotState();
 
+  // Drill-through. The fact rows of an address (one entry per active
+  // dimension), ascending: the rows the cell's value counts, that is, rows
+  // whose member is shown and included in every dimension and, in each active
+  // dimension, is the addressed member or lies below it (-1: any member).
+  std::unique_ptr<TIntegerArray> CellFactRows(const TIntegerArray &CellAddress);
+  // Of a data cell; empty outside the data cells.
+  std::unique_ptr<TIntegerArray> CellFactRowsAt(int DataRow, int DataCol);
+  // The fact rows of a data cell (or an address) for display: one field per
+  // dimension that is not composite (the member's caption, the value of a
+  // range-based one), then one per stored summary setting; each record
+  // tagged with its fact row. Nil outside the data cells or without rows.
+  std::unique_ptr<TxhMemoDataSet> CreateFactDataSet(int DataRow, int DataCol);
+  std::unique_ptr<TxhMemoDataSet> CreateFactDataSetForCells(const TIntegerArray &CellAddress);
+  // The fact rows of a data cell for editing: the cube's kept source fields,
+  // each record tagged with its fact row. Nil outside the data cells, without
+  // rows, or when the cube is not editable or keeps no source rows.
+  std::unique_ptr<TxhMemoDataSet> CreateDrillDownDataSet(int DataRow, int DataCol);
+  // The editor of a data cell's fact rows (the default form or the one
+  // OnGetFactTableEditor gives). At OK the changed rows go to OnEditFactTable
+  // as the edit-result set; when its handler sets Result the cube reads its
+  // fact table again and this returns True. A failing handler or re-read
+  // raises after the forms and data sets are freed.
+  bool EditFactTable(int GridRow, int GridCol, int DataRow, int DataCol);
+  // Writes the values of the summary's field in the data set (records tagged
+  // with fact rows; others are skipped) into the fact table and the source
+  // rows; the caller then tells the views (NotifyDataChanged).
+  void WriteBackSummary(TxhMemoDataSet *DataSet, TSummaryInfo *SummaryInfo);
+  // Sender: the owner grid.
+  TOnGetFactTableEditorEvent OnGetFactTableEditor;
+  TOnEditFactTableEvent OnEditFactTable;
+  // The fact rows deleted and posted in the last editor, ascending; nil before one ran.
+  const TIntegerArray *DeletedRows() const { return FDeletedRows.get(); }
+  const TIntegerArray *PostedRows() const { return FPostedRows.get(); }
+  // The edit-result set while OnEditFactTable runs, else nil.
+  TxhMemoDataSet *EditResultDataSet() const { return FEditResult.get(); }
+
   // What the summary settings and formulas use.
   TComponent *ViewOwner() const override;
   void SummarySettingsChanged(bool StructureChanged) override;
@@ -476,6 +514,10 @@ private:
   static QEvent::Type RelayEventType();
   void DeliverRelay(QEvent *E);
   TIntegerArray *GroupList(TDimGroup Group);
+  bool IsDataCell(int DataRow, int DataCol) const;
+  std::unique_ptr<TxhMemoDataSet> FactDataSetOf(const TIntegerArray &Rows);
+  std::unique_ptr<TxhMemoDataSet> DrillDownDataSetOf(const TIntegerArray &Rows);
+  std::unique_ptr<TxhMemoDataSet> EditResultOf(TxhMemoDataSet &Edited);
   bool OwnerDestroying() const;
 
   QPointer<TCustomVorantis> FCube;
@@ -498,6 +540,9 @@ private:
   std::unique_ptr<TInitPivotStateArgs> FInitPivotStateArgs;
   std::unique_ptr<TPivotStates> FPivotStates;
   QString FCurrentPivotStateName;
+  std::unique_ptr<TIntegerArray> FDeletedRows;
+  std::unique_ptr<TIntegerArray> FPostedRows;
+  std::unique_ptr<TxhMemoDataSet> FEditResult;
   int FUpdateLevel = 0;
   bool FWaitShown = false;
   int FSettingsGuard = 0;

@@ -3,6 +3,13 @@
 
 #include "cube/engine/xhGridInfo.h"
 
+class TDatasetArray;
+class TField;
+
+// Sets a data-set field to the value a source row keeps in Field (the current
+// row of Source), by the kind of value kept; a NULL is left alone.
+void SetFieldFromSourceRow(TField *To, const TDatasetArray &Source, int32_t Field);
+
 // Runs the view's own changes of the summary settings without their
 // notification coming back as a rebuild.
 class TGridInfo::TSettingsScope {
