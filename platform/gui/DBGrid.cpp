@@ -233,6 +233,8 @@ void TDBGrid::Resync() {
     return;
   }
   FResyncPending = false;
+  // The reset forgets the current cell: its column stays.
+  FColumn = std::max(FColumn, currentIndex().column());
   FModel->Reload();
   SyncCurrent();
   SyncScrollBar();
@@ -242,8 +244,9 @@ void TDBGrid::SyncCurrent() {
   if (!FLink || FModel->rowCount({}) == 0 || FModel->columnCount({}) == 0)
     return;
   ++FSyncing;
-  const int Column = std::max(0, currentIndex().column());
-  setCurrentIndex(FModel->index(FLink->ActiveRecord(), std::min(Column, FModel->columnCount({}) - 1)));
+  if (currentIndex().isValid())
+    FColumn = currentIndex().column();
+  setCurrentIndex(FModel->index(FLink->ActiveRecord(), std::clamp(FColumn, 0, FModel->columnCount({}) - 1)));
   --FSyncing;
 }
 
@@ -282,6 +285,8 @@ void TDBGrid::resizeEvent(QResizeEvent *Event) {
 void TDBGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous) {
   // The view commits an editor of the row left first; then the data set follows.
   QTableView::currentChanged(Current, Previous);
+  if (Current.isValid())
+    FColumn = Current.column();
   if (FSyncing || !Current.isValid() || !FLink->Active())
     return;
   MoveDataSet(Current.row() - FLink->ActiveRecord());

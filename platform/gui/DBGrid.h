@@ -71,4 +71,6 @@ private:
   // resets wait, the data set is not moved back.
   int FSyncing = 0;
   bool FResyncPending = false;
+  // The current column, kept across resets of the rows.
+  int FColumn = 0;
 };

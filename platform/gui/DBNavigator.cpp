@@ -26,8 +26,8 @@ struct TButtonLook {
   const char *Hint;
 };
 const TButtonLook ButtonLooks[] = {
-    {"First", u"\u23EE", "First record"}, {"Prior", u"\u25C0", "Prior record"}, {"Next", u"\u25B6", "Next record"},
-    {"Last", u"\u23ED", "Last record"},   {"Insert", u"+", "Insert record"},    {"Delete", u"\u2212", "Delete record"},
+    {"First", u"|\u25C0", "First record"}, {"Prior", u"\u25C0", "Prior record"}, {"Next", u"\u25B6", "Next record"},
+    {"Last", u"\u25B6|", "Last record"},   {"Insert", u"+", "Insert record"},    {"Delete", u"\u2212", "Delete record"},
     {"Edit", u"\u270E", "Edit record"},   {"Post", u"\u2713", "Post edit"},     {"Cancel", u"\u2717", "Cancel edit"},
     {"Refresh", u"\u21BB", "Refresh data"},
 };

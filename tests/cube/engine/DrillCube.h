@@ -10,7 +10,7 @@
 //   3  S      2023 300 x "x" 3.0    5    3     30
 //   4  S      2024 "d"       4.0    NULL 4     40
 
-#include "GridInfoTestUtil.h"
+#include "HeaderTreesTestUtil.h"
 
 #include "cube/engine/xhDataSet.h"
 
