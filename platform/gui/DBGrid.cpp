@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
+#include <QHBoxLayout>
+#include <QTableView>
 
 // The grid's view of the data set.
 class TDBGrid::TGridLink : public TDataLink {
@@ -125,11 +126,9 @@ public:
         F->SetText(Value.toString());
     });
     --FGrid->FSyncing;
+    // After the view is done with the editor, before any further input.
     if (FGrid->FResyncPending)
-      QTimer::singleShot(0, FGrid, [Grid = QPointer<TDBGrid>(FGrid)] {
-        if (Grid)
-          Grid->Resync();
-      });
+      QMetaObject::invokeMethod(FGrid, &TDBGrid::Resync, Qt::QueuedConnection);
     return Done;
   }
 
@@ -164,21 +163,66 @@ private:
   TDBGrid *FGrid;
 };
 
+// The table view: its keys, wheel, current cell and size reach the grid.
+class TDBGrid::TGridView : public QTableView {
+public:
+  explicit TGridView(TDBGrid *Grid) : QTableView(Grid), FGrid(Grid) {}
+  void CommitAndClose(QWidget *Editor) {
+    commitData(Editor);
+    closeEditor(Editor, QAbstractItemDelegate::NoHint);
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent *Event) override {
+    if (!FGrid->KeyPress(Event->key(), Event->modifiers() & Qt::ControlModifier))
+      QTableView::keyPressEvent(Event);
+  }
+  void wheelEvent(QWheelEvent *Event) override {
+    if (const int Steps = Event->angleDelta().y() / 120; Steps && FGrid->DataSet())
+      FGrid->MoveDataSet(-3 * Steps);
+    Event->accept();
+  }
+  void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override {
+    // The view commits an editor of the cell left first; then the data set follows.
+    QTableView::currentChanged(Current, Previous);
+    if (Current.isValid())
+      FGrid->CurrentCellChanged(Current.row(), Current.column());
+  }
+  void scrollContentsBy(int DX, int DY) override {
+    (void)DY; // rows never scroll: the window moves with the data set
+    if (DX)
+      QTableView::scrollContentsBy(DX, 0);
+  }
+  void resizeEvent(QResizeEvent *Event) override {
+    QTableView::resizeEvent(Event);
+    FGrid->UpdateWindow();
+  }
+
+private:
+  TDBGrid *FGrid;
+};
+
 void TDBGrid::TGridLink::RecordChanged(TField *) { FGrid->FModel->RowChanged(ActiveRecord()); }
 
 void TDBGrid::TGridLink::EditingChanged() { FGrid->FModel->IndicatorChanged(); }
 
 TDBGrid::TDBGrid(QWidget *Parent)
-    : QTableView(Parent), FLink(std::make_unique<TGridLink>(this)), FModel(new TGridModel(this)),
-      FScrollBar(new QScrollBar(Qt::Vertical, this)) {
-  setModel(FModel);
-  setItemDelegate(new TGridDelegate(this));
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                  QAbstractItemView::AnyKeyPressed);
-  // The rows are the link's window; the data set scrolls, through this bar.
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    : QWidget(Parent), FLink(std::make_unique<TGridLink>(this)), FModel(new TGridModel(this)),
+      FView(new TGridView(this)), FScrollBar(new QScrollBar(Qt::Vertical, this)) {
+  auto *Layout = new QHBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  Layout->addWidget(FView, 1);
+  Layout->addWidget(FScrollBar);
+  setFocusProxy(FView);
+  FView->setModel(FModel);
+  FView->setItemDelegate(new TGridDelegate(this));
+  FView->setSelectionMode(QAbstractItemView::SingleSelection);
+  FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  // The rows are the link's window; the data set scrolls, through the bar beside.
+  FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int Value) {
     if (!FSyncing && DataSet())
       MoveDataSet(Value - (DataSet()->RecNo() - 1));
@@ -200,6 +244,8 @@ void TDBGrid::SetDataSource(TDataSource *Value) {
 
 TDataSet *TDBGrid::DataSet() const { return FLink ? FLink->DataSet() : nullptr; }
 
+QTableView *TDBGrid::View() const { return FView; }
+
 TField *TDBGrid::ColumnField(int Column) const { return FModel->Field(Column); }
 
 template <class TFn> bool TDBGrid::Guarded(TFn &&Operation) {
@@ -219,10 +265,8 @@ void TDBGrid::MoveDataSet(int Distance) {
 }
 
 void TDBGrid::CommitEditor() {
-  if (QWidget *Editor = FEditor) {
-    commitData(Editor);
-    closeEditor(Editor, QAbstractItemDelegate::NoHint);
-  }
+  if (QWidget *Editor = FEditor)
+    FView->CommitAndClose(Editor);
 }
 
 void TDBGrid::Resync() {
@@ -233,9 +277,14 @@ void TDBGrid::Resync() {
     return;
   }
   FResyncPending = false;
-  // The reset forgets the current cell: its column stays.
-  FColumn = std::max(FColumn, currentIndex().column());
+  // The reset forgets the current cell (its column stays) and releases the
+  // editor; a current cell the view picks meanwhile does not move the data set.
+  if (FView->currentIndex().isValid())
+    FColumn = FView->currentIndex().column();
+  FEditor = nullptr;
+  ++FSyncing;
   FModel->Reload();
+  --FSyncing;
   SyncCurrent();
   SyncScrollBar();
 }
@@ -244,9 +293,8 @@ void TDBGrid::SyncCurrent() {
   if (!FLink || FModel->rowCount({}) == 0 || FModel->columnCount({}) == 0)
     return;
   ++FSyncing;
-  if (currentIndex().isValid())
-    FColumn = currentIndex().column();
-  setCurrentIndex(FModel->index(FLink->ActiveRecord(), std::clamp(FColumn, 0, FModel->columnCount({}) - 1)));
+  FView->setCurrentIndex(
+      FModel->index(FLink->ActiveRecord(), std::clamp(FColumn, 0, FModel->columnCount({}) - 1)));
   --FSyncing;
 }
 
@@ -261,89 +309,47 @@ void TDBGrid::SyncScrollBar() {
 }
 
 void TDBGrid::UpdateWindow() {
-  const int Row = std::max(1, verticalHeader()->defaultSectionSize());
-  FLink->SetBufferCount(std::max(1, viewport()->height() / Row));
-}
-
-void TDBGrid::updateGeometries() {
-  QTableView::updateGeometries();
-  // The view sets its margins for the headers; the scroll bar takes the right edge.
-  const QMargins M = viewportMargins();
-  const int Width = FScrollBar->sizeHint().width();
-  if (M.right() != Width)
-    setViewportMargins(M.left(), M.top(), Width, M.bottom());
-  const QRect V = viewport()->geometry();
-  FScrollBar->setGeometry(V.right() + 1, V.top(), Width, V.height());
-}
-
-void TDBGrid::resizeEvent(QResizeEvent *Event) {
-  QTableView::resizeEvent(Event);
-  UpdateWindow();
+  const int Row = std::max(1, FView->verticalHeader()->defaultSectionSize());
+  const int Records = std::max(1, FView->viewport()->height() / Row);
+  if (!FLink || Records == FLink->BufferCount())
+    return;
+  FLink->SetBufferCount(Records);
   Resync();
 }
 
-void TDBGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous) {
-  // The view commits an editor of the row left first; then the data set follows.
-  QTableView::currentChanged(Current, Previous);
-  if (Current.isValid())
-    FColumn = Current.column();
-  if (FSyncing || !Current.isValid() || !FLink->Active())
-    return;
-  MoveDataSet(Current.row() - FLink->ActiveRecord());
+void TDBGrid::CurrentCellChanged(int Row, int Column) {
+  FColumn = Column;
+  if (!FSyncing && FLink->Active())
+    MoveDataSet(Row - FLink->ActiveRecord());
 }
 
-void TDBGrid::scrollContentsBy(int DX, int DY) {
-  (void)DY; // rows never scroll: the window moves with the data set
-  if (DX)
-    QTableView::scrollContentsBy(DX, 0);
-}
-
-void TDBGrid::wheelEvent(QWheelEvent *Event) {
-  const int Steps = Event->angleDelta().y() / 120;
-  if (Steps && DataSet())
-    MoveDataSet(-3 * Steps);
-  Event->accept();
-}
-
-void TDBGrid::keyPressEvent(QKeyEvent *Event) {
+bool TDBGrid::KeyPress(int Key, bool Ctrl) {
   TDataSet *DS = DataSet();
-  if (!DS || !FLink->Active()) {
-    QTableView::keyPressEvent(Event);
-    return;
-  }
-  const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
+  if (!DS || !FLink->Active())
+    return false;
   const int Page = std::max(1, FLink->BufferCount());
-  switch (Event->key()) {
-  case Qt::Key_Up: MoveDataSet(-1); return;
-  case Qt::Key_Down: MoveDataSet(1); return;
-  case Qt::Key_PageUp: MoveDataSet(-Page); return;
-  case Qt::Key_PageDown: MoveDataSet(Page); return;
-  case Qt::Key_Home:
-    if (Ctrl) {
-      Guarded([&] { DS->First(); });
-      return;
-    }
-    break;
-  case Qt::Key_End:
-    if (Ctrl) {
-      Guarded([&] { DS->Last(); });
-      return;
-    }
-    break;
-  case Qt::Key_Insert: Guarded([&] { DS->Insert(); }); return;
-  case Qt::Key_Delete:
-    if (Ctrl) {
-      Guarded([&] { DS->Delete(); });
-      return;
-    }
-    break;
-  case Qt::Key_Escape:
-    if (DS->State() == dsEdit || DS->State() == dsInsert) {
-      Guarded([&] { DS->Cancel(); });
-      return;
-    }
-    break;
+  switch (Key) {
+  case Qt::Key_Up: MoveDataSet(-1); return true;
+  case Qt::Key_Down: MoveDataSet(1); return true;
+  case Qt::Key_PageUp: MoveDataSet(-Page); return true;
+  case Qt::Key_PageDown: MoveDataSet(Page); return true;
+  case Qt::Key_Insert: Guarded([&] { DS->Insert(); }); return true;
   default: break;
   }
-  QTableView::keyPressEvent(Event);
+  if (Ctrl && (Key == Qt::Key_Home || Key == Qt::Key_End || Key == Qt::Key_Delete)) {
+    Guarded([&] {
+      if (Key == Qt::Key_Home)
+        DS->First();
+      else if (Key == Qt::Key_End)
+        DS->Last();
+      else
+        DS->Delete();
+    });
+    return true;
+  }
+  if (Key == Qt::Key_Escape && (DS->State() == dsEdit || DS->State() == dsInsert)) {
+    Guarded([&] { DS->Cancel(); });
+    return true;
+  }
+  return false;
 }

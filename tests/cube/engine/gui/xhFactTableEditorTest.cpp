@@ -5,67 +5,14 @@
 // handlers change nothing.
 
 #include "cube/engine/DrillCube.h"
-#include "platform/gui/GuiTestSupport.h"
-
-#include "cube/engine/xhFactTableEditor.h"
-#include "platform/gui/DBGrid.h"
-#include "platform/gui/DBNavigator.h"
+#include "cube/engine/FactTableEditorDriver.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTimer>
-#include <QToolButton>
 
 namespace {
 
 class FactTableEditor : public GuiTest::Fixture {};
-
-// Real input on the editor's grid and buttons.
-struct TDriver {
-  TFactTableEditor *Form;
-
-  TDBGrid *Grid() const { return Form->Grid; }
-  int Column(const QString &Field) const {
-    for (int C = 0; Grid()->ColumnField(C); ++C)
-      if (Grid()->ColumnField(C)->FieldName() == Field)
-        return C;
-    ADD_FAILURE() << "no column " << Field.toStdString();
-    return 0;
-  }
-  void ClickCell(int Row, const QString &Field) const {
-    const QRect R = Grid()->visualRect(Grid()->model()->index(Row, Column(Field)));
-    GuiTest::Click(Grid()->viewport(), R.center());
-    QCoreApplication::processEvents();
-  }
-  // Opens the cell's editor with F2, types the text over the old one, Enter.
-  void Type(int Row, const QString &Field, const QString &Text) const {
-    ClickCell(Row, Field);
-    GuiTest::PressKey(Grid(), Qt::Key_F2);
-    QWidget *Editor = Grid()->Editor();
-    ASSERT_TRUE(Editor);
-    GuiTest::PressKey(Editor, Qt::Key_A, Qt::ControlModifier);
-    for (QChar C : Text)
-      GuiTest::PressKey(Editor, 0, Qt::NoModifier, QString(C));
-    GuiTest::PressKey(Editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-  }
-  void Press(QToolButton *Button) const {
-    ASSERT_TRUE(Button->isEnabled()) << Button->objectName().toStdString();
-    GuiTest::Click(Button, Button->rect().center());
-    QCoreApplication::processEvents();
-  }
-  void Navigate(TNavigateBtn B) const { Press(Form->Navigator->Button(B)); }
-  int CurrentRow() const { return Grid()->currentIndex().row(); }
-};
-
-// Runs Script inside the editor's modal loop (the dialog is shown by then).
-void WhenShown(TOnGetFactTableEditorEventArgs &Args, std::function<void(TDriver &)> Script) {
-  auto *Form = static_cast<TFactTableEditor *>(Args.Editor);
-  QTimer::singleShot(0, Form, [Form, Script] {
-    TDriver D{Form};
-    Script(D);
-  });
-}
 
 // The records of a data set as "tag kind: Id Amount".
 QStringList ResultRows(TxhMemoDataSet &DS) {
@@ -121,7 +68,7 @@ TEST_F(FactTableEditor, EditsReachTheApplicationInOrderAndTheCubeReadsThemBack) 
     EXPECT_EQ(Sender, &F.Grid);
     ASSERT_TRUE(qobject_cast<TFactTableEditor *>(Args.Editor));
     EXPECT_EQ(Args.Editor->windowTitle(), u"Fact Table Editor"_qs);
-    WhenShown(Args, [](TDriver &D) {
+    WhenShown(Args.Editor, [](TEditorDriver &D) {
       // Records: Id 1..4 in fact-row order; Amount 10, 20, 30, 40.
       D.Type(0, u"Amount"_qs, u"11"_qs);
       D.Type(2, u"Qty"_qs, u"6"_qs); // moving to another row posted the first change
@@ -176,7 +123,7 @@ TEST_F(FactTableEditor, WithoutAcceptanceNothingIsReadAgain) {
   } Cases[] = {
       {"Cancel",
        [](TDrillCube &, TOnGetFactTableEditorEventArgs &Args) {
-         WhenShown(Args, [](TDriver &D) {
+         WhenShown(Args.Editor, [](TEditorDriver &D) {
            D.Type(0, u"Amount"_qs, u"99"_qs);
            D.Press(D.Form->btnCancel);
          });
@@ -185,7 +132,7 @@ TEST_F(FactTableEditor, WithoutAcceptanceNothingIsReadAgain) {
       {"Editor nil", [](TDrillCube &, TOnGetFactTableEditorEventArgs &Args) { Args.Editor = nullptr; }, true, false},
       {"handler does not accept",
        [](TDrillCube &, TOnGetFactTableEditorEventArgs &Args) {
-         WhenShown(Args, [](TDriver &D) { D.Press(D.Form->btnOk); });
+         WhenShown(Args.Editor, [](TEditorDriver &D) { D.Press(D.Form->btnOk); });
        },
        false, true},
   };
@@ -234,7 +181,7 @@ TEST_F(FactTableEditor, AFailedPostKeepsTheDialogOpen) {
   bool StillOpen = false;
   F.View->OnGetFactTableEditor = [&](TObject *, TOnGetFactTableEditorEventArgs &Args) {
     Args.DataSet->BeforePost = [](TDataSet *) { throw Exception(u"The server refused the row"_qs); };
-    WhenShown(Args, [&](TDriver &D) {
+    WhenShown(Args.Editor, [&](TEditorDriver &D) {
       D.Type(0, u"Amount"_qs, u"12"_qs);
       D.Press(D.Form->btnOk);
       StillOpen = D.Form->isVisible();
@@ -276,7 +223,7 @@ TEST_F(FactTableEditor, FailingHandlersAndReadsPassOnAndChangeNothing) {
     const QString Rows = DumpTree(F.View->RowTree()), Cols = DumpTree(F.View->ColumnTree());
     const TFactTable *Facts = F.Cube->FactTable();
     F.View->OnGetFactTableEditor = [](TObject *, TOnGetFactTableEditorEventArgs &Args) {
-      WhenShown(Args, [](TDriver &D) {
+      WhenShown(Args.Editor, [](TEditorDriver &D) {
         D.Type(0, u"Amount"_qs, u"12"_qs);
         D.Press(D.Form->btnOk);
       });
@@ -305,29 +252,29 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
   Form.SetDataSet(&DS);
   Form.show();
   QCoreApplication::processEvents();
-  TDriver D{&Form};
+  TEditorDriver D{&Form};
   TDBNavigator &Nav = *Form.Navigator;
   // The rows are the window the grid has room for; the scroll bar spans every record.
-  const int Window = Form.Grid->model()->rowCount({});
+  const int Window = Form.Grid->View()->model()->rowCount({});
   ASSERT_GT(Window, 2);
   ASSERT_LT(Window, 40);
-  auto *Bar = Form.Grid->findChild<QScrollBar *>();
+  auto *Bar = Form.Grid->ScrollBar();
   ASSERT_TRUE(Bar);
   EXPECT_EQ(Bar->maximum(), 39);
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbPrior)->isEnabled());
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbPost)->isEnabled());
   Bar->setValue(30);
   EXPECT_EQ(DS.RecNo(), 31);
-  EXPECT_EQ(Form.Grid->model()->index(D.CurrentRow(), 0).data().toString(), u"31"_qs);
-  GuiTest::PressKey(Form.Grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Form.Grid->View()->model()->index(D.CurrentRow(), 0).data().toString(), u"31"_qs);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(DS.RecNo(), 40);
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbNext)->isEnabled());
   D.Navigate(TNavigateBtn::nbFirst);
   EXPECT_EQ(DS.RecNo(), 1);
   EXPECT_EQ(Bar->value(), 0);
   // An editor takes no more than the field holds; Escape drops a pending edit.
-  GuiTest::PressKey(Form.Grid, Qt::Key_Right);
-  GuiTest::PressKey(Form.Grid, Qt::Key_F2);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Right);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_F2);
   auto *Line = qobject_cast<QLineEdit *>(Form.Grid->Editor());
   ASSERT_TRUE(Line);
   EXPECT_EQ(Line->maxLength(), 5);
@@ -337,20 +284,20 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
   EXPECT_EQ(DS.State(), dsEdit);
   EXPECT_EQ(DS.FieldByName(u"Name"_qs)->AsWideString(), u"toolo"_qs);
   EXPECT_TRUE(Nav.Button(TNavigateBtn::nbPost)->isEnabled());
-  GuiTest::PressKey(Form.Grid, Qt::Key_Escape);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Escape);
   EXPECT_EQ(DS.State(), dsBrowse);
   EXPECT_EQ(DS.FieldByName(u"Name"_qs)->AsWideString(), u"r1"_qs);
   // Down moves the data set; Insert inserts, Escape cancels it.
-  GuiTest::PressKey(Form.Grid, Qt::Key_Down);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Down);
   EXPECT_EQ(DS.RecNo(), 2);
-  GuiTest::PressKey(Form.Grid, Qt::Key_Insert);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Insert);
   EXPECT_EQ(DS.State(), dsInsert);
-  EXPECT_EQ(Form.Grid->model()->headerData(D.CurrentRow(), Qt::Vertical).toString(), u"*"_qs);
-  GuiTest::PressKey(Form.Grid, Qt::Key_Escape);
+  EXPECT_EQ(Form.Grid->View()->model()->headerData(D.CurrentRow(), Qt::Vertical).toString(), u"*"_qs);
+  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Escape);
   EXPECT_EQ(DS.RecordCount(), 40);
   GuiTest::SaveScreenshot(&Form, u"FactTableEditor"_qs);
   Form.SetDataSet(nullptr);
-  EXPECT_EQ(Form.Grid->model()->rowCount({}), 0);
+  EXPECT_EQ(Form.Grid->View()->model()->rowCount({}), 0);
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbFirst)->isEnabled());
 }
 
