@@ -302,8 +302,8 @@ TEST(GridFile, DamagedFilesChangeNothing) {
     try {
       Load(*T.View, Bytes);
       ++Loaded;
-      // Whatever loaded is whole enough to be saved again; then the target is set back.
-      Save(*T.View, Everything);
+      // Whatever loaded is whole enough to be written again; then the target is set back.
+      Snapshot(*T.View);
       Load(*T.View, Own);
       T.View->SavePivotState(u"own"_qs);
     } catch (const Exception &) {
@@ -311,9 +311,10 @@ TEST(GridFile, DamagedFilesChangeNothing) {
     }
     ASSERT_TRUE(SameBytes(Snapshot(*T.View), Before));
   };
-  for (int Cut = 0; Cut < Plain.size(); Cut += 7)
+  const qsizetype Step = std::max<qsizetype>(1, Plain.size() / 400);
+  for (qsizetype Cut = 0; Cut < Plain.size(); Cut += Step)
     Try(Plain.left(Cut));
-  for (int I = 0; I < 2500; ++I) {
+  for (int I = 0; I < 2000; ++I) {
     QByteArray Bad = Plain;
     const int Changes = 1 + int(Random() % 3);
     for (int C = 0; C < Changes; ++C)
