@@ -1,4 +1,4 @@
-#include "EditableDataSet.h"
+#include "platform/data/EditableDataSet.h"
 #include "ErrorOf.h"
 #include "StoredTestClasses.h"
 
