@@ -48,8 +48,14 @@ const TXmlClass &XmlClassOf(const QMetaObject *Meta) {
     auto Class = std::make_unique<TXmlClass>();
     const std::vector<TPropInfo> &Infos = GetPropInfos(Meta);
     Class->Props.reserve(Infos.size());
-    for (const TPropInfo &Info : Infos)
-      Class->Props.push_back({&Info, DefaultOrdinal(Meta, Info)});
+    for (const TPropInfo &Info : Infos) {
+      TXmlStored Stored = TXmlStored::Always;
+      if (!Info.Prop.isStored())
+        Stored = TXmlStored::Never;
+      else if (Meta->indexOfClassInfo(("stored:" + QByteArray(Info.Prop.name())).constData()) >= 0)
+        Stored = TXmlStored::ByMethod;
+      Class->Props.push_back({&Info, Stored, DefaultOrdinal(Meta, Info)});
+    }
     for (const TXmlProp &P : Class->Props)
       Class->ByName.insert(P.Info->Name, &P);
     Entry = std::move(Class);
@@ -64,6 +70,8 @@ QString XmlClassName(const QObject *Object) {
 }
 
 QString EscapeXmlValue(const QString &Text) {
+  if (!Text.contains(QLatin1Char('<')) && !Text.contains(QLatin1Char('>')) && !Text.contains(QLatin1String("  ")))
+    return Text;
   QString R = Text;
   R.replace(QLatin1String("<"), QLatin1String("&lt;"));
   R.replace(QLatin1String(">"), QLatin1String("&gt;"));
@@ -72,6 +80,8 @@ QString EscapeXmlValue(const QString &Text) {
 }
 
 QString UnescapeXmlValue(const QString &Text) {
+  if (!Text.contains(QLatin1Char('&')) && !Text.contains(QLatin1Char('$')))
+    return Text;
   QString R = Text;
   R.replace(QLatin1String("&lt;"), QLatin1String("<"));
   R.replace(QLatin1String("&gt;"), QLatin1String(">"));

@@ -96,7 +96,7 @@ void TObjReaderWriter::WriteProperty(TXmlElement &Element, QObject *Object, int 
   const TPropInfo &Info = *Prop.Info;
   if (FPersist && !FPersist->IsPropertyStored(Info.Name))
     return;
-  if (!IsStoredSpecifier(Object, Info.Prop))
+  if (Prop.Stored == TXmlStored::Never || (Prop.Stored == TXmlStored::ByMethod && !IsStoredSpecifier(Object, Info.Prop)))
     return;
   if (Info.Kind == TTypeKind::Class) {
     switch (Info.ClassKind) {

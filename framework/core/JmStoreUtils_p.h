@@ -13,8 +13,13 @@
 #include <optional>
 #include <vector>
 
+// Whether a property is written: by its STORED flag alone, or by the class's
+// "stored:" method (asked for each object).
+enum class TXmlStored : uint8_t { Always, Never, ByMethod };
+
 struct TXmlProp {
   const TPropInfo *Info = nullptr;
+  TXmlStored Stored = TXmlStored::Always;
   // The declared default of an integer, character, enumeration or set property.
   std::optional<int64_t> DefaultOrd;
 };
