@@ -7,7 +7,7 @@ namespace {
 
 class IconTest : public GuiTest::Fixture {};
 
-QIcon Filled(QColor Color) {
+QIcon FilledIcon(QColor Color) {
   QPixmap P(16, 16);
   P.fill(Color);
   return QIcon(P);
@@ -21,14 +21,14 @@ TEST_F(IconTest, AssignCopiesIconsAndLists) {
   A.OnChange = [&](TObject *) { ++Changes; };
   EXPECT_TRUE(A.Empty());
   EXPECT_TRUE(A.Pixmap().isNull());
-  A.SetHandle(Filled(Qt::red));
+  A.SetHandle(FilledIcon(Qt::red));
   A.SetWidth(24);
   A.SetHeight(24);
   EXPECT_EQ(Changes, 3);
   EXPECT_EQ(A.Pixmap().size(), QSize(24, 24));
   TIcon B;
   B.Assign(&A);
-  A.SetHandle(Filled(Qt::blue));
+  A.SetHandle(FilledIcon(Qt::blue));
   EXPECT_EQ(B.Pixmap().toImage().pixelColor(5, 5), QColor(Qt::red)) << "a copy, not a share";
   EXPECT_EQ(B.Width(), 24);
 
