@@ -249,9 +249,14 @@ void TInternalGrid::ViewChanged(TWParam WParam) {
     SetLeftCol(std::min(Offset.X + FixedCols(), std::max(Max.X, FixedCols())));
   }
   if (Flags.testFlag(TRelayFlag::KeepCurrentCell)) {
-    if (Cell.X >= 0 && Cell.X < ColCount())
+    const bool ColIn = Cell.X >= 0 && Cell.X < ColCount(), RowIn = Cell.Y >= 0 && Cell.Y < RowCount();
+    // Both at once: the column alone would scroll to the row the relayout left current
+    // and lose the kept scroll offsets.
+    if (ColIn && RowIn && !(Cell == TGridCoord{Col(), Row()}))
+      FocusCell(Cell.X, Cell.Y, true);
+    else if (ColIn)
       SetCol(Cell.X);
-    if (Cell.Y >= 0 && Cell.Y < RowCount())
+    else if (RowIn)
       SetRow(Cell.Y);
   }
 }
