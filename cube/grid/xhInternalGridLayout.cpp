@@ -139,7 +139,12 @@ std::vector<int> RowHeightsOf(const TCanvas &Canvas, const TGridInfo &View, cons
       continue;
     const int Buttons = (Leaf->NextButton() ? 1 : 0) + (Leaf->HierarchyButton() ? 1 : 0);
     const int Room = ClampToInt(End - Cols.Offset(Leaf->HeaderOffset())) - 17 * Buttons - 2;
-    WrapText(Canvas, Leaf->GetCaption(), Room, Lines);
+    const QString Caption = Leaf->GetCaption();
+    // A caption narrower than the room stays one line (wrapping only joins its words
+    // with single blanks): one measurement instead of one per word.
+    if (Room > 0 && Canvas.TextWidth(Caption) < Room)
+      continue;
+    WrapText(Canvas, Caption, Room, Lines);
     if (Lines.size() >= 2)
       Heights[Row] = S + int(Lines.size()) * (T + S);
   }
