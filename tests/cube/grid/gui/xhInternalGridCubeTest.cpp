@@ -597,3 +597,19 @@ TEST_F(CubeGridTest, AFontDestroyedFirstLeavesTheGridItsOwn) {
   EXPECT_EQ(Grid->CellFont(), &Grid->Font());
   Image();
 }
+
+TEST_F(CubeGridTest, RightToLeftMirrorsCellsAndNodes) {
+  const TColor Label = RGBColor(160, 190, 230);
+  Grid->SetLabelColor(Label);
+  Grid->SetGridLineColor(clGreen);
+  Grid->setLayoutDirection(Qt::RightToLeft);
+  const QImage Shot = Image();
+  // North's label at the right edge (440..499), the first data cell left of it with its
+  // line on its left.
+  EXPECT_EQ(Shot.pixelColor(498, 104 - 1), Rgb(Label));
+  EXPECT_EQ(Row(u"North"_qs)->Rect(), (TRect{439, 84, 499, 104}));
+  EXPECT_EQ(Row(u"North"_qs)->NextButton()->Rect, (TRect{441, 86, 455, 100}));
+  EXPECT_EQ(View->FindLabelNodeAt(View->RowTree(), 480, 90), Row(u"North"_qs));
+  EXPECT_EQ(Grid->CellBounds(1, 5), (TRect{379, 105, 439, 125}));
+  EXPECT_EQ(Shot.pixelColor(378, 110), Rgb(clGreen));
+}
