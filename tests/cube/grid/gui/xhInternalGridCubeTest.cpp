@@ -553,6 +553,40 @@ TEST_F(CubeGridTest, WordWrapSetsRowHeightsFromTheLabels) {
   EXPECT_FALSE(Grid->Geometry().Rows.HasStoredExtents());
 }
 
+namespace {
+// Characters half as wide as the font is high: what is measured depends on the font.
+class TFontWidthMeasurer : public TTextMeasurer {
+public:
+  int TextWidth(const TFont &Font, const QString &Text) override { return int(Text.size()) * std::abs(Font.Height()) / 2; }
+  int TextHeight(const TFont &) override { return 13; }
+};
+} // namespace
+
+TEST_F(CubeGridTest, WrappedRowsAreMeasuredWithTheLabelFont) {
+  TTextMeasurerScope ByFont{std::make_unique<TFontWidthMeasurer>()};
+  TFont Labels;
+  Labels.SetHeight(-20); // 10 pixels a character: "No"/"rt"/"h" beside the buttons
+  Grid->SetLabelFont(&Labels);
+  ASSERT_NE(std::abs(Grid->Font().Height()), 20);
+  View->SetWordWrap(true);
+  Deliver();
+  EXPECT_EQ(Grid->RowHeights(4), 3 + 3 * 16);
+}
+
+TEST_F(CubeGridTest, CellArgumentsOfCellsScrolledOut) {
+  Load(ManyRowsCube(30));
+  Grid->setGeometry(0, 0, 300, 160);
+  Deliver();
+  Grid->SetTopRow(20);
+  Image();
+  TClickEventArgs Args;
+  Grid->FillCellArgs(0, 5, Args); // far above the rows shown
+  EXPECT_EQ(std::make_tuple(Args.CellKind, Args.Text), std::make_tuple(gckLabel, u"Item 2"_qs));
+  EXPECT_EQ(Args.RowNode, View->GetRowNode(1));
+  Grid->FillCellArgs(6, 5, Args); // and right of the columns shown: month 6 of item 2
+  EXPECT_EQ(std::make_tuple(Args.CellKind, Args.Col, Args.Row, Args.Value), std::make_tuple(gckData, 5, 1, 15.0));
+}
+
 TEST_F(CubeGridTest, SettersThatRepaint) {
   struct {
     const char *Name;
