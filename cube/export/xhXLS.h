@@ -49,6 +49,10 @@ uint8_t NearestPaletteIndex(TColor Color);
 uint8_t FontColorIndex(TColor Color);
 // True when a character of Text is above U+00FF (the text needs UTF-16 in BIFF8).
 bool HasWideChars(const QString &Text);
+// A page header or footer text in the code form of Excel's headers: line breaks as line
+// feeds, "&[Page]", "&[Pages]", "&[Date]" and "&[Time]" (any case) as &P, &N, &D and &T,
+// every other "&" doubled (a lone one starts a code: "R&D" would print the date).
+QString XLSColontitleText(const QString &Text);
 
 // --- Number formats
 
@@ -227,7 +231,9 @@ public:
 };
 
 // The entries live in a deque: stable addresses, allocated in blocks (a table of a
-// million distinct texts is a million entries).
+// million distinct texts is a million entries). They are found through an open-addressing
+// table of entry numbers with each entry's hash kept beside it: a few bytes per text
+// where a hash of strings would hold a copy of each key in nodes of its own.
 class TXLSSST {
 public:
   // TotalCount + 1; the entry of exactly this text with RefCount + 1, or a new one.
@@ -235,15 +241,22 @@ public:
   TXLSSSTRec *Find(const QString &Text) const;
   // Also resets TotalCount.
   void Clear();
+  // Room for Count distinct texts.
+  void Reserve(int32_t Count);
   // String cells ever added, repeats included.
   int32_t TotalCount() const { return FTotalCount; }
   int32_t Count() const { return int32_t(FItems.size()); }
   TXLSSSTRec *Items(int32_t Index) { return &FItems.at(size_t(Index)); }
 
 private:
+  // The slot of Text (hash Hash): the one holding its entry, or the free one where it goes.
+  size_t Slot(const QString &Text, uint32_t Hash) const;
+  void Rehash(size_t Slots);
+
   int32_t FTotalCount = 0;
   std::deque<TXLSSSTRec> FItems;
-  QHash<QString, TXLSSSTRec *> FIndex;
+  std::vector<uint32_t> FHashes; // per entry
+  std::vector<int32_t> FSlots;   // entry number + 1, 0 when free; a power of two long
 };
 
 // One bucket of the EXTSST index: where its first string starts.
@@ -334,6 +347,8 @@ public:
   TXLSStringCell *AddString(int32_t Col, int32_t Row, const QString &Text);
   // The most recently added cell at that position, or nil.
   TXLSCell *Find(int32_t Col, int32_t Row) const;
+  // Room for Count cells in all.
+  void Reserve(int32_t Count);
   TXLSGlobal &Global() const { return FGlobal; }
 
   using TObjectArray<TXLSCell>::Count;

@@ -18,26 +18,71 @@ uint64_t XlsCellKey(int32_t Col, int32_t Row) { return uint64_t(uint32_t(Col)) <
 
 // --- Shared strings
 
+namespace {
+
+uint32_t XlsTextHash(const QString &Text) { return uint32_t(qHash(Text, size_t(0x9E3779B9))); }
+
+} // namespace
+
+size_t TXLSSST::Slot(const QString &Text, uint32_t Hash) const {
+  const size_t Mask = FSlots.size() - 1;
+  for (size_t I = Hash & Mask;; I = (I + 1) & Mask) {
+    const int32_t Entry = FSlots[I];
+    if (Entry == 0 || (FHashes[size_t(Entry - 1)] == Hash && FItems[size_t(Entry - 1)].Text == Text))
+      return I;
+  }
+}
+
+void TXLSSST::Rehash(size_t Slots) {
+  FSlots.assign(Slots, 0);
+  const size_t Mask = Slots - 1;
+  for (size_t E = 0; E < FHashes.size(); ++E) {
+    size_t I = FHashes[E] & Mask;
+    while (FSlots[I] != 0)
+      I = (I + 1) & Mask;
+    FSlots[I] = int32_t(E + 1);
+  }
+}
+
+void TXLSSST::Reserve(int32_t Count) {
+  size_t Slots = 16;
+  while (Slots / 2 < size_t(std::max(Count, 0))) // at most half full
+    Slots *= 2;
+  if (Slots > FSlots.size())
+    Rehash(Slots);
+}
+
 TXLSSSTRec *TXLSSST::Add(const QString &Text) {
   ++FTotalCount;
-  TXLSSSTRec *&Slot = FIndex[Text]; // one probe for both the look-up and the insertion
-  if (Slot != nullptr) {
-    ++Slot->RefCount;
-    return Slot;
+  if ((FItems.size() + 1) * 2 > FSlots.size())
+    Rehash(std::max<size_t>(16, FSlots.size() * 2));
+  const uint32_t Hash = XlsTextHash(Text);
+  const size_t I = Slot(Text, Hash);
+  if (FSlots[I] != 0) {
+    TXLSSSTRec &R = FItems[size_t(FSlots[I] - 1)];
+    ++R.RefCount;
+    return &R;
   }
   TXLSSSTRec &R = FItems.emplace_back();
   R.Index = int32_t(FItems.size() - 1);
   R.RefCount = 1;
   R.Unicode = HasWideChars(Text);
   R.Text = Text;
-  Slot = &R;
-  return Slot;
+  FHashes.push_back(Hash);
+  FSlots[I] = R.Index + 1;
+  return &R;
 }
 
-TXLSSSTRec *TXLSSST::Find(const QString &Text) const { return FIndex.value(Text, nullptr); }
+TXLSSSTRec *TXLSSST::Find(const QString &Text) const {
+  if (FSlots.empty())
+    return nullptr;
+  const int32_t Entry = FSlots[Slot(Text, XlsTextHash(Text))];
+  return Entry == 0 ? nullptr : const_cast<TXLSSSTRec *>(&FItems[size_t(Entry - 1)]);
+}
 
 void TXLSSST::Clear() {
-  FIndex.clear();
+  FSlots.clear();
+  FHashes.clear();
   FItems.clear();
   FTotalCount = 0;
 }
@@ -108,6 +153,11 @@ TXLSNumberCell *TXLSCells::AddNumber(int32_t Col, int32_t Row, double Value) {
 TXLSStringCell *TXLSCells::AddString(int32_t Col, int32_t Row, const QString &Text) {
   TXLSSSTRec *SST = FGlobal.SST().Add(Text);
   return Append(new (*this) TXLSStringCell(this, Col, Row, SST));
+}
+
+void TXLSCells::Reserve(int32_t Count) {
+  if (Count > Capacity())
+    SetCapacity(Count);
 }
 
 TXLSCell *TXLSCells::Find(int32_t Col, int32_t Row) const {
