@@ -91,14 +91,6 @@ bool TVorantisGridExportToXLS::SheetNameStored() const {
   return !FSheetName.isEmpty() && FSheetName != XlsDefaultSheetName;
 }
 
-QString TVorantisGridExportToXLS::ValidSheetName(const QString &Name) {
-  QString Result = Name.left(31);
-  for (QChar &C : Result)
-    if (QStringView(u"[]:*?/\\").contains(C))
-      C = u'_';
-  return Result.isEmpty() ? XlsDefaultSheetName : Result;
-}
-
 void TVorantisGridExportToXLS::GetCellSize(int Col, int Row, double &Width, double &Height) {
   TVorantisGridExport::GetCellSize(Col, Row, Width, Height);
   TTextMeasurer &M = TextMeasurer();
@@ -253,7 +245,7 @@ void TVorantisGridExportToXLS::WriteGlobals(TXLSRecordWriter &W) {
   QString Name = SheetName();
   if (OnGetSheetName)
     OnGetSheetName(this, Name);
-  Name = ValidSheetName(Name);
+  Name = XLSSheetName(Name);
   W.Begin(XlsBoundSheet);
   const int64_t SheetOffset = W.Position();
   W.Put32(0); // the sheet's BOF, known once the globals are written

@@ -59,10 +59,6 @@ public:
   // Changes the sheet name just before it is written (BIFF8).
   TGetSheetNameEvent OnGetSheetName;
 
-  // A name Excel accepts: [ ] : * ? / \ become "_", at most 31 characters, an empty one
-  // "VorantisGrid".
-  static QString ValidSheetName(const QString &Name);
-
   // The model of the running export (nil outside one).
   TXLSGlobal *Model() const { return FModel.get(); }
 

@@ -202,6 +202,14 @@ QString XLSColontitleText(const QString &Text) {
   return Result;
 }
 
+QString XLSSheetName(const QString &Name) {
+  QString Result = Name.left(31);
+  for (QChar &C : Result)
+    if (QStringView(u"[]:*?/\\").contains(C))
+      C = u'_';
+  return Result.isEmpty() ? QStringLiteral("VorantisGrid") : Result;
+}
+
 // --- Number formats
 
 TXLSNumFormats::TXLSNumFormats() {

@@ -53,6 +53,9 @@ bool HasWideChars(const QString &Text);
 // feeds, "&[Page]", "&[Pages]", "&[Date]" and "&[Time]" (any case) as &P, &N, &D and &T,
 // every other "&" doubled (a lone one starts a code: "R&D" would print the date).
 QString XLSColontitleText(const QString &Text);
+// A sheet name Excel accepts: [ ] : * ? / \ become "_", at most 31 characters, an empty
+// one "VorantisGrid".
+QString XLSSheetName(const QString &Name);
 
 // --- Number formats
 

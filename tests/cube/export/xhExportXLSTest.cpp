@@ -466,7 +466,7 @@ TEST_F(XlsTest, SheetName) {
       {QString(), u"VorantisGrid"_qs},
   };
   for (const auto &[Name, Valid] : Names)
-    EXPECT_EQ(TVorantisGridExportToXLS::ValidSheetName(Name), Valid) << Name.toStdString();
+    EXPECT_EQ(XLSSheetName(Name), Valid) << Name.toStdString();
   TVorantisGridExportToXLS E;
   EXPECT_EQ(E.SheetName(), u"VorantisGrid"_qs);
   EXPECT_FALSE(E.SheetNameStored());

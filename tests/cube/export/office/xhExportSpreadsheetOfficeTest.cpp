@@ -1,8 +1,10 @@
-// Spreadsheets read back by LibreOffice: the XLS workbooks (BIFF8 and BIFF4) converted to
-// CSV in one run, and compared with the grid cell by cell.
+// Spreadsheets read back by LibreOffice: the XLS workbooks (BIFF8 and BIFF4) and the XML
+// workbooks (Windows-1250, and KOI8-R where Polish letters are character references)
+// converted to CSV in one run, and compared with the grid cell by cell.
 
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportXLS.h"
+#include "cube/export/xhExportXML.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -24,9 +26,19 @@ void WriteXls(TFixtureGrid &Grid, const QString &Path, TBIFF_Version Version) {
   E.ExportToFile(Path);
 }
 
+void WriteXml(TFixtureGrid &Grid, const QString &Path, TCharacterSet CharacterSet) {
+  TVorantisGridExportToXML E;
+  E.SetGrid(&Grid);
+  E.SetSpecification(xmlSpreadsheet);
+  E.ExportOptions()->SetCharacterSet(CharacterSet);
+  E.ExportToFile(Path);
+}
+
 const TSpreadsheetFile SpreadsheetFiles[] = {
     {"biff8.xls", [](TFixtureGrid &G, const QString &P) { WriteXls(G, P, BIFF8); }},
     {"biff4.xls", [](TFixtureGrid &G, const QString &P) { WriteXls(G, P, BIFF4); }},
+    {"windows-1250.xml", [](TFixtureGrid &G, const QString &P) { WriteXml(G, P, csWINDOWS); }},
+    {"koi8-r.xml", [](TFixtureGrid &G, const QString &P) { WriteXml(G, P, csKOI_8r); }},
 };
 
 // The fields of a CSV text (comma, double quotes doubled inside quoted fields), row by row.
