@@ -8,6 +8,8 @@
 
 #include "cube/export/xhExport.h"
 
+class TLabelNodes;
+
 #include <memory>
 #include <vector>
 
@@ -118,6 +120,11 @@ private:
   void WriteSchema();
   void WriteOlapInfo();
   void WriteAxes();
+  // One Tuple per leaf of Tree (a node not opened), with a Member per node on its path.
+  void WriteTuples(const TLabelNodes *Tree, const TIntegerArray &Dimensions);
+  // The hierarchy at header position Position of an axis of these dimensions: the
+  // dimension's name at its first level, the name and the level's number below it.
+  QString HierarchyName(const TIntegerArray &Dimensions, int Position) const;
 
   QString FCubeName;
   int FTagIndent = 1;

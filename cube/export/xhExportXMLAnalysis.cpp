@@ -3,6 +3,10 @@
 
 #include "cube/export/xhExportXML.h"
 
+#include "cube/engine/xhDimensionStates.h"
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhHeaderNodes.h"
+
 #include <cmath>
 
 namespace {
@@ -163,6 +167,23 @@ void TVorantisGridExportToXML::WriteSchema() {
   }
 }
 
+QString TVorantisGridExportToXML::HierarchyName(const TIntegerArray &Dimensions, int Position) const {
+  const TGridInfo *G = GridInfo();
+  if (!G)
+    return QString();
+  for (int I = 0; I < Dimensions.Count(); ++I) {
+    const int DimID = Dimensions.Items(I);
+    const TDimensionState *State = G->DimensionState(DimID);
+    const int Levels = State ? State->HeaderLevelCount() : 1;
+    if (Position == 0)
+      return G->GetDimensionName(DimID);
+    if (Position < Levels)
+      return G->GetDimensionName(DimID) + QString::number(Position);
+    Position -= Levels;
+  }
+  return QString();
+}
+
 void TVorantisGridExportToXML::WriteOlapInfo() {
   OpenElement(u"OlapInfo");
   if (!FCubeName.isEmpty()) {
@@ -173,10 +194,32 @@ void TVorantisGridExportToXML::WriteOlapInfo() {
     CloseElement(u"CubeInfo");
   }
   OpenElement(u"AxesInfo");
-  for (const char16_t *Axis : {u"Axis0", u"Axis1"}) {
+  const TGridInfo *G = GridInfo();
+  for (int Axis = 0; Axis < 2; ++Axis) {
     QString Attrs;
-    Attr(Attrs, QLatin1String("name"), QStringView(Axis));
+    Attr(Attrs, QLatin1String("name"), Axis == 0 ? u"Axis0" : u"Axis1");
     OpenElement(u"AxisInfo", Attrs);
+    const int Depth = !G ? 0 : Axis == 0 ? G->GetColumnHeaderDepth() : G->GetRowHeaderWidth();
+    for (int P = 0; P < Depth; ++P) {
+      const QString H = HierarchyName(Axis == 0 ? G->ShownColumnDimensions() : G->ShownRowDimensions(), P);
+      Attrs.clear();
+      Attr(Attrs, QLatin1String("name"), H);
+      OpenElement(u"HierarchyInfo", Attrs);
+      static const struct {
+        const char16_t *Element;
+        const char16_t *Property;
+      } Properties[] = {{u"UName", u"MEMBER_UNIQUE_NAME"},
+                        {u"Caption", u"MEMBER_CAPTION"},
+                        {u"LName", u"LEVEL_UNIQUE_NAME"},
+                        {u"LNum", u"LEVEL_NUMBER"}};
+      for (const auto &Property : Properties) {
+        Attrs.clear();
+        const QString Element = QString::fromUtf16(Property.Element);
+        Attr(Attrs, QLatin1String("name"), u"["_qs + H + u"].["_qs + QString::fromUtf16(Property.Property) + u"]"_qs);
+        WriteLine(u"<"_qs + Element + Attrs + u"></"_qs + Element + u">"_qs);
+      }
+      CloseElement(u"HierarchyInfo");
+    }
     CloseElement(u"AxisInfo");
   }
   CloseElement(u"AxesInfo");
@@ -189,13 +232,56 @@ void TVorantisGridExportToXML::WriteOlapInfo() {
   CloseElement(u"OlapInfo");
 }
 
+void TVorantisGridExportToXML::WriteTuples(const TLabelNodes *Tree, const TIntegerArray &Dimensions) {
+  // The path from the top level down: each node's caption and its header position.
+  std::vector<std::pair<QString, int>> Path;
+  const auto WriteTuple = [&] {
+    OpenElement(u"Tuple");
+    const int K = int(Path.size());
+    QString Parents; // "[caption]." of the entries before this one
+    for (int I = 0; I < K; ++I) {
+      const auto &[Caption, Position] = Path[size_t(I)];
+      const QString H = HierarchyName(Dimensions, Position);
+      QString Levels; // the hierarchies from this entry up to the top
+      for (int M = I; M >= 0; --M)
+        Levels += (M < I ? u".["_qs : u"["_qs) + HierarchyName(Dimensions, Path[size_t(M)].second) + u"]"_qs;
+      QString Attrs;
+      Attr(Attrs, QLatin1String("Hierarchy"), H);
+      OpenElement(u"Member", Attrs);
+      WriteElement(u"UName", u"["_qs + H + u"]."_qs + Parents + u"["_qs + Caption + u"]"_qs);
+      WriteElement(u"Caption", Caption);
+      WriteElement(u"LName", Levels);
+      WriteElement(u"LNum", QString::number(K - I));
+      CloseElement(u"Member");
+      Parents += u"["_qs + Caption + u"]."_qs;
+    }
+    CloseElement(u"Tuple");
+  };
+  const auto Walk = [&](const auto &Self, const TLabelNodes *List) -> void {
+    for (const TLabelNode *N : *List) {
+      Path.emplace_back(N->GetCaption(), N->HeaderOffset());
+      if (N->IsExpanded() && N->Children())
+        Self(Self, N->Children());
+      else
+        WriteTuple();
+      Path.pop_back();
+    }
+  };
+  if (Tree)
+    Walk(Walk, Tree);
+}
+
 void TVorantisGridExportToXML::WriteAxes() {
   OpenElement(u"Axes");
-  for (const char16_t *Axis : {u"Axis0", u"Axis1"}) {
+  const TGridInfo *G = GridInfo();
+  for (int Axis = 0; Axis < 2; ++Axis) {
     QString Attrs;
-    Attr(Attrs, QLatin1String("name"), QStringView(Axis));
+    Attr(Attrs, QLatin1String("name"), Axis == 0 ? u"Axis0" : u"Axis1");
     OpenElement(u"Axis", Attrs);
     OpenElement(u"Tuples");
+    if (G)
+      WriteTuples(Axis == 0 ? G->ColumnTree() : G->RowTree(),
+                  Axis == 0 ? G->ColumnDimensions() : G->RowDimensions());
     CloseElement(u"Tuples");
     CloseElement(u"Axis");
   }
