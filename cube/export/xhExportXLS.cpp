@@ -213,7 +213,15 @@ void TVorantisGridExportToXLS::EndExport() {
     ~TXLSRecordWriterGuard() { Self->FWriter.reset(); }
   } Guard{this};
   TXLSRecordWriter &W = *FWriter;
-  W.Reserve(int64_t(FModel->Cells().Count()) * 7 + 65536);
+  // Cell records take up to 14 bytes a cell (NUMBER), runs 6; shared strings their
+  // characters and a 3-byte header.
+  int64_t Strings = 0;
+  if (FBiffVersion == BIFF8) {
+    TXLSSST &SST = FModel->SST();
+    for (int32_t I = 0; I < SST.Count(); ++I)
+      Strings += 3 + SST.Items(I)->Text.size() * (SST.Items(I)->Unicode ? 2 : 1);
+  }
+  W.Reserve(int64_t(FModel->Cells().Count()) * 8 + Strings + Strings / 1024 + 65536);
   if (FBiffVersion == BIFF8) {
     WriteGlobals(W);
   } else {

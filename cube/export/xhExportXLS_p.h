@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <cstdint>
 
+#include "platform/rtl/LargeBuffer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -18,7 +20,7 @@ class TXLSSST;
 class TXLSRecordWriter {
 public:
   explicit TXLSRecordWriter(int MaxRecordData) : MaxRecordData(MaxRecordData) {}
-  ~TXLSRecordWriter() { std::free(FData); }
+  ~TXLSRecordWriter() { FreeLargeBlock(FData, size_t(FCapacity)); }
   TXLSRecordWriter(const TXLSRecordWriter &) = delete;
   TXLSRecordWriter &operator=(const TXLSRecordWriter &) = delete;
 
@@ -111,10 +113,12 @@ private:
     FSize += Bytes;
     return P;
   }
+  // A large buffer lies in huge pages: first touching it costs few page faults.
   void Realloc(int64_t Capacity) {
-    char *P = static_cast<char *>(std::realloc(FData, size_t(Capacity)));
-    if (!P)
-      throw std::bad_alloc();
+    char *P = static_cast<char *>(AllocateLargeBlock(size_t(Capacity)));
+    if (FSize > 0)
+      std::memcpy(P, FData, size_t(FSize));
+    FreeLargeBlock(FData, size_t(FCapacity));
     FData = P;
     FCapacity = Capacity;
   }

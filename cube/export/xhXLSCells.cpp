@@ -1,8 +1,10 @@
 #include "cube/export/xhXLS.h"
 
 #include "platform/gui/Font.h"
+#include "platform/rtl/LargeBuffer.h"
 
 #include <algorithm>
+#include <bit>
 
 // Shared strings, cells, merged ranges and the workbook that owns the lists.
 
@@ -24,23 +26,41 @@ uint32_t XlsTextHash(const QString &Text) { return uint32_t(qHash(Text, size_t(0
 
 } // namespace
 
+std::pair<size_t, size_t> TXLSSST::Place(int32_t I) {
+  // Block b holds the entries from FirstBlock × (2^b - 1) on, FirstBlock × 2^b of them.
+  const uint32_t V = uint32_t(I) / FirstBlock + 1;
+  const int B = std::bit_width(V) - 1;
+  return {size_t(B), size_t(I) - size_t(FirstBlock) * ((size_t(1) << B) - 1)};
+}
+
+TXLSSST::~TXLSSST() { Clear(); }
+
+TXLSSSTRec *TXLSSST::Items(int32_t Index) {
+  if (Index < 0 || Index >= FCount)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return &Entry(Index);
+}
+
 size_t TXLSSST::Slot(const QString &Text, uint32_t Hash) const {
   const size_t Mask = FSlots.size() - 1;
   for (size_t I = Hash & Mask;; I = (I + 1) & Mask) {
-    const int32_t Entry = FSlots[I];
-    if (Entry == 0 || (FHashes[size_t(Entry - 1)] == Hash && FItems[size_t(Entry - 1)].Text == Text))
+    const uint64_t S = FSlots[I];
+    if (S == 0 || (uint32_t(S >> 32) == Hash && Entry(int32_t(uint32_t(S)) - 1).Text == Text))
       return I;
   }
 }
 
 void TXLSSST::Rehash(size_t Slots) {
-  FSlots.assign(Slots, 0);
+  std::vector<uint64_t> Old(Slots, 0);
+  Old.swap(FSlots);
   const size_t Mask = Slots - 1;
-  for (size_t E = 0; E < FHashes.size(); ++E) {
-    size_t I = FHashes[E] & Mask;
+  for (const uint64_t S : Old) {
+    if (S == 0)
+      continue;
+    size_t I = (S >> 32) & Mask;
     while (FSlots[I] != 0)
       I = (I + 1) & Mask;
-    FSlots[I] = int32_t(E + 1);
+    FSlots[I] = S;
   }
 }
 
@@ -54,36 +74,42 @@ void TXLSSST::Reserve(int32_t Count) {
 
 TXLSSSTRec *TXLSSST::Add(const QString &Text) {
   ++FTotalCount;
-  if ((FItems.size() + 1) * 2 > FSlots.size())
+  if ((size_t(FCount) + 1) * 2 > FSlots.size())
     Rehash(std::max<size_t>(16, FSlots.size() * 2));
   const uint32_t Hash = XlsTextHash(Text);
   const size_t I = Slot(Text, Hash);
   if (FSlots[I] != 0) {
-    TXLSSSTRec &R = FItems[size_t(FSlots[I] - 1)];
+    TXLSSSTRec &R = Entry(int32_t(uint32_t(FSlots[I])) - 1);
     ++R.RefCount;
     return &R;
   }
-  TXLSSSTRec &R = FItems.emplace_back();
-  R.Index = int32_t(FItems.size() - 1);
+  const auto [Block, Offset] = Place(FCount);
+  if (Block == FBlocks.size())
+    FBlocks.push_back(static_cast<TXLSSSTRec *>(AllocateLargeBlock(sizeof(TXLSSSTRec) * (size_t(FirstBlock) << Block))));
+  TXLSSSTRec &R = *new (&FBlocks[Block][Offset]) TXLSSSTRec;
+  R.Index = FCount++;
   R.RefCount = 1;
   R.Unicode = HasWideChars(Text);
   R.Text = Text;
-  FHashes.push_back(Hash);
-  FSlots[I] = R.Index + 1;
+  FSlots[I] = uint64_t(Hash) << 32 | uint32_t(R.Index + 1);
   return &R;
 }
 
 TXLSSSTRec *TXLSSST::Find(const QString &Text) const {
   if (FSlots.empty())
     return nullptr;
-  const int32_t Entry = FSlots[Slot(Text, XlsTextHash(Text))];
-  return Entry == 0 ? nullptr : const_cast<TXLSSSTRec *>(&FItems[size_t(Entry - 1)]);
+  const uint64_t S = FSlots[Slot(Text, XlsTextHash(Text))];
+  return S == 0 ? nullptr : &Entry(int32_t(uint32_t(S)) - 1);
 }
 
 void TXLSSST::Clear() {
+  for (int32_t I = 0; I < FCount; ++I)
+    Entry(I).~TXLSSSTRec();
+  for (size_t B = 0; B < FBlocks.size(); ++B)
+    FreeLargeBlock(FBlocks[B], sizeof(TXLSSSTRec) * (size_t(FirstBlock) << B));
+  FBlocks.clear();
   FSlots.clear();
-  FHashes.clear();
-  FItems.clear();
+  FCount = 0;
   FTotalCount = 0;
 }
 
@@ -124,10 +150,16 @@ void TXLSCell::ApplyFormat(const TFont *Font, uint8_t FillColorIndex, TAlignment
 TXLSCells::~TXLSCells() {
   // The cells' destructors run while their blocks are still there.
   TObjectArray::Clear();
+  FreeLargeBlock(FReserved, FReservedSize);
 }
 
 void *TXLSCells::Allocate(size_t Size) {
   Size = (Size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  if (FReservedUsed + Size <= FReservedSize) {
+    void *P = FReserved + FReservedUsed;
+    FReservedUsed += Size;
+    return P;
+  }
   if (FBlocks.empty() || FBlockUsed + Size > XlsCellBlockSize) {
     FBlocks.push_back(std::make_unique_for_overwrite<char[]>(XlsCellBlockSize));
     FBlockUsed = 0;
@@ -158,6 +190,15 @@ TXLSStringCell *TXLSCells::AddString(int32_t Col, int32_t Row, const QString &Te
 void TXLSCells::Reserve(int32_t Count) {
   if (Count > Capacity())
     SetCapacity(Count);
+  // Every kind of cell takes one slot of the largest one's size.
+  constexpr size_t Slot = (std::max({sizeof(TXLSBlankCell), sizeof(TXLSNumberCell), sizeof(TXLSStringCell)}) +
+                           alignof(std::max_align_t) - 1) &
+                          ~(alignof(std::max_align_t) - 1);
+  const size_t Bytes = size_t(std::max(Count - this->Count(), 0)) * Slot;
+  if (FReserved || Bytes == 0)
+    return;
+  FReserved = static_cast<char *>(AllocateLargeBlock(Bytes));
+  FReservedSize = Bytes;
 }
 
 TXLSCell *TXLSCells::Find(int32_t Col, int32_t Row) const {

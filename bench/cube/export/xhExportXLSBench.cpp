@@ -197,11 +197,12 @@ void BM_XLSCopyFloor(benchmark::State &State) {
   State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
-// The first BIFF8 export of the 100,000-cell grid in this process, before any warm loop.
+// The first BIFF8 export of each grid in this process, before any warm loop.
 void BM_XLSFirstExport(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
-  static double Seconds = -1;
-  TXlsBenchGrid &Grid = XlsBenchGrid(xbFixture);
+  static std::map<int64_t, double> First;
+  TXlsBenchGrid &Grid = XlsBenchGrid(TXlsBenchGridKind(State.range(0)));
+  double &Seconds = First.try_emplace(State.range(0), -1.0).first->second;
   if (Seconds < 0) {
     const auto Start = std::chrono::steady_clock::now();
     TVorantisGridExportToXLS E;
@@ -223,7 +224,7 @@ void XlsBenchArgs(benchmark::internal::Benchmark *B) {
 
 } // namespace
 
-BENCHMARK(BM_XLSFirstExport)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_XLSFirstExport)->DenseRange(0, 2)->ArgName("grid")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_XLS)->Apply(XlsBenchArgs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XLSWalkFloor)->DenseRange(0, 2)->ArgName("grid")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XLSCopyFloor)->DenseRange(0, 2)->ArgName("grid")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
