@@ -380,6 +380,27 @@ TEST_F(XlsTest, RefusesWhatASheetCannotHold) {
   }
 }
 
+// A custom range beyond grid column 255 still gives every exported column its width
+// record, at its column in the sheet.
+TEST_F(XlsTest, ColumnWidthsOfARangeBeyondColumn255) {
+  Grid.Structure = TGridExportStructure(300, 3, 1, 1);
+  for (int C = 1; C < 300; ++C)
+    SetData(Grid.Structure, C, 1, C, QString());
+  Grid.ColWidths.assign(300, 64);
+  Grid.ColWidths[281] = 128;
+  TVorantisGridExportToXLS E;
+  E.SetGrid(&Grid);
+  E.ExportOptions()->SetExportArea(eaCustom);
+  E.SetStartDataCol(280);
+  E.SetFinishDataCol(289);
+  const auto Columns = XlsBodies(XlsStream(E), 0x007D);
+  ASSERT_EQ(Columns.size(), 11u);
+  for (int I = 0; I < 11; ++I) {
+    EXPECT_EQ(Le16(Columns[size_t(I)], 0), I);
+    EXPECT_EQ(Le16(Columns[size_t(I)], 4), I == 2 ? 5280 : 2640) << I;
+  }
+}
+
 // Data cells by their state: an empty one is a formatted blank unless empty cells show
 // the format of 0; a value that is no number is blank; text set by a handler is a string.
 TEST_F(XlsTest, DataCellsByTheirState) {
