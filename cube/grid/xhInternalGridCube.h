@@ -322,6 +322,7 @@ private:
   void FunctionAction(TObject *Sender);
   // The menu's context, or nil when the view changed since the menu was built.
   TQuickMenu *LiveMenu(TObject *Sender) const;
+  void DropHotPart();
   void HintTimerFired();
   void ShowAttributeHint();
   void HideHints();

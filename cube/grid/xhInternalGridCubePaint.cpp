@@ -247,7 +247,7 @@ void TInternalGrid::PaintButtons(const TLabelNode *Node) {
     Cv.Draw(R.Left, R.Top, FLabelImages, Image);
     if (Opened)
       Cv.Frame3D(R, clBtnShadow, clBtnHighlight);
-    else if (B->Hot && B == FHotPart)
+    else if (B->Hot)
       Cv.Frame3D(R, clBtnHighlight, clBtnShadow);
   };
   if (const TGridButton *B = Node->NextButton())

@@ -59,7 +59,9 @@ void TInternalGrid::SetUpInteraction() {
   FHintMemo->setFocusPolicy(Qt::NoFocus);
   FHintMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FHintMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FHintMemo->setMinimumSize(1, 1);
   auto *Layout = new QVBoxLayout(FHintWindow);
+  Layout->setSizeConstraint(QLayout::SetNoConstraint);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(FHintMemo);
 }
@@ -117,9 +119,7 @@ void TInternalGrid::ClickNodeButton(int X, int Y, bool ColumnLabel) {
   if (!Node || !Button)
     return;
   const bool Hierarchy = Button == Node->HierarchyButton();
-  // The operation may free the node under the button.
-  FHotPart = nullptr;
-  FHintNode = nullptr;
+  DropHotPart();
   TClickBracket Bracket(*this);
   if (Hierarchy ? Node->HierarchyOpened() : Node->OpenedToNext())
     FViewModel->CollapseNode(Node);
@@ -262,6 +262,14 @@ void TInternalGrid::BuildFunctionMenu(TSubLevelNode *Node, bool SubFunctions) {
                 QuickMenuValue::SubFunction + I);
 }
 
+void TInternalGrid::DropHotPart() {
+  // A node operation may free the nodes the hot button and the hint belong to.
+  if (FHotPart)
+    FHotPart->Hot = false;
+  FHotPart = nullptr;
+  FHintNode = nullptr;
+}
+
 TQuickMenu *TInternalGrid::LiveMenu(TObject *Sender) const {
   auto *M = qobject_cast<TQuickMenu *>(Sender);
   return M && M->ViewGeneration == FViewGeneration && Interactive() ? M : nullptr;
@@ -274,8 +282,7 @@ void TInternalGrid::LabelAction(TObject *Sender) {
   TLabelNode *Node = M->LabelNode;
   const int V = M->LastValue();
   TGridInfo *View = FViewModel;
-  FHotPart = nullptr;
-  FHintNode = nullptr;
+  DropHotPart();
   switch (V) {
   case QuickMenuValue::ExpandNext:
     View->ExpandNode(Node, false);
@@ -312,8 +319,7 @@ void TInternalGrid::CaptionAction(TObject *Sender) {
   if (!M || !M->DimState)
     return;
   const int V = M->LastValue();
-  FHotPart = nullptr;
-  FHintNode = nullptr;
+  DropHotPart();
   if (V >= QuickMenuValue::SortType)
     M->DimState->SetSortType(TDimSortType(V - QuickMenuValue::SortType));
   else if (V >= QuickMenuValue::Totals)
