@@ -169,6 +169,29 @@ TEST(PivotStateBlocks, SizesMatchAndRoundTripUnderEveryCondition) {
   }
 }
 
+// Values the reader refuses never reach a stream: a sort set out of range
+// through the view's accessor is stored, as it behaves, switched off.
+TEST(PivotStateBlocks, OutOfRangeValueSortIsStoredOff) {
+  struct TCase {
+    TFunction F;
+    TSubFunction Sub;
+    uint8_t State;
+  } const Cases[] = {{stAverage, sstPercentByRow, 3}, {TFunction(16), sstValue, 0}, {stSum, TSubFunction(14), 1}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(int(C.State));
+    TValueSortData Sort;
+    Sort.FieldName = QStringLiteral("X");
+    Sort.Function = C.F;
+    Sort.SubFunction = C.Sub;
+    Sort.State = C.State;
+    const auto Read = ReadBack<TValueSortData>(BytesOf(Sort));
+    EXPECT_EQ(Read->State, 2);
+    EXPECT_EQ(Read->Function, stSum);
+    EXPECT_EQ(Read->SubFunction, sstValue);
+    EXPECT_EQ(Read->FieldName, u"X");
+  }
+}
+
 TEST(PivotStateBlocks, WholeStatesRoundTrip) {
   TPivotStates States;
   auto State = std::make_unique<TPivotState>();
@@ -252,6 +275,10 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
   TOpenDimNode *Leaf = Deep.get();
   for (int I = 0; I < TOpenDimNode::MaxDepth + 5; ++I)
     Leaf = AddNode(*Leaf->Children, I);
+  TValueSortData Sort;
+  Sort.State = 1;
+  QByteArray BadState = BytesOf(Sort);
+  BadState.replace(Hex("1913 0301"), Hex("1913 0303"));
   struct TCase {
     const char *Name;
     QByteArray Bytes;
@@ -261,6 +288,7 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
       {"17 functions", Functions(17), [](TStream &S) { TStreamedSumInfo().LoadFromStream(S); }},
       {"15 variants", Variants(15), [](TStream &S) { TStreamedFunction().LoadFromStream(S); }},
       {"sort type 4", BadSort, [](TStream &S) { TStreamedDimState().LoadFromStream(S); }},
+      {"value sort state 3", BadState, [](TStream &S) { TValueSortData().LoadFromStream(S); }},
       {"one name for two states", OneName, [](TStream &S) { TPivotStates().LoadFromStream(S); }},
       {"nodes nested too deep", BytesOf(*Deep), [](TStream &S) { TOpenDimNode().LoadFromStream(S); }},
   };
