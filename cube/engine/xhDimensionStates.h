@@ -272,7 +272,7 @@ int CompareMembersByOrderDesc(const TDimensionState *State, int Index1, int Inde
 
 // The row order by the values of one data column: the column's path (member
 // view positions by header offset), its summary's field name, function and
-// display variant, and the state 0 ascending, 1 descending, 2 off.
+// display variant, and the state 0 ascending, 1 descending, 2 (or above) off.
 class TValueSortData : public TStreamedObject {
 public:
   TIntegerArray ColumnPath;

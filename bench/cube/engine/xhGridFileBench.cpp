@@ -175,6 +175,8 @@ void CellFactRows(benchmark::State &State, std::initializer_list<std::pair<int, 
     Address.Add(P);
   std::unique_ptr<TIntegerArray> Rows;
   auto Body = [&] { Rows = S.View->CellFactRows(Address); };
+  // Run keeps one first run per body type: a second lambda type gives each
+  // benchmark of this function its own.
   if (Members.size() == 0)
     Run(State, Body);
   else

@@ -7,6 +7,7 @@
 
 #include "FileSizeLimit.h"
 #include "HexBytes.h"
+#include "SavedBytes.h"
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhPivotStates.h"
@@ -36,13 +37,6 @@ QByteArray Load(TGridInfo &View, const QByteArray &Image,
   return View.LoadFromStream(S, Mode);
 }
 
-QByteArray BytesOf(TStreamedObject *Obj) {
-  TMemoryStream S;
-  if (Obj)
-    Obj->SaveToStream(S);
-  return S.ToBytes();
-}
-
 // Everything a load may change: the cube's data, the layout, the states with
 // the current name (unless left out: a file does not hold it), the definitions.
 QByteArray Snapshot(TGridInfo &View, bool WithName = true) {
@@ -53,7 +47,7 @@ QByteArray Snapshot(TGridInfo &View, bool WithName = true) {
     Out += Body.ToBytes();
   }
   std::unique_ptr<TPivotState> Layout = View.CapturePivotState(TMemberSaveMode::All);
-  Out += BytesOf(Layout.get()) + "|" + BytesOf(View.PivotStates()) + "|" + (WithName ? View.CurrentPivotStateName().toUtf8() : "");
+  Out += Saved(Layout.get()) + "|" + Saved(View.PivotStates()) + "|" + (WithName ? View.CurrentPivotStateName().toUtf8() : "");
   TMemoryStream Defs;
   SaveFunctionDefs(Defs, View.FunctionDefs());
   SaveSubFunctionDefs(Defs, View.SubFunctionDefs());
@@ -124,10 +118,10 @@ TEST(GridFile, ALayoutWithoutTheCubeRestoresIntoAFreshlyOpenedCubeOfTheSameData)
   Load(*G.View, Image);
   EXPECT_EQ(G.Rows(), F.Rows());
   EXPECT_EQ(G.Cols(), F.Cols());
-  EXPECT_TRUE(SameBytes(BytesOf(G.View->PivotStates()), BytesOf(F.View->PivotStates())));
+  EXPECT_TRUE(SameBytes(Saved(G.View->PivotStates()), Saved(F.View->PivotStates())));
   std::unique_ptr<TPivotState> A = F.View->CapturePivotState(TMemberSaveMode::All);
   std::unique_ptr<TPivotState> B = G.View->CapturePivotState(TMemberSaveMode::All);
-  EXPECT_TRUE(SameBytes(BytesOf(B.get()), BytesOf(A.get())));
+  EXPECT_TRUE(SameBytes(Saved(B.get()), Saved(A.get())));
 }
 
 TEST(GridFile, StatesIntoAClosedCubeAreRefusedAndAnEmptyListWritesNoSection) {

@@ -3,18 +3,14 @@
 // states, and the list emptied with the view.
 
 #include "HeaderTreesTestUtil.h"
+#include "SavedBytes.h"
 
 #include "cube/engine/xhPivotStates.h"
 
 namespace {
 
 // The layout as the view would save it, to compare two layouts.
-QByteArray LayoutOf(TGridInfo &View) {
-  std::unique_ptr<TPivotState> State = View.CapturePivotState(TMemberSaveMode::All);
-  TMemoryStream S;
-  State->SaveToStream(S);
-  return S.ToBytes();
-}
+QByteArray LayoutOf(TGridInfo &View) { return Saved(View.CapturePivotState(TMemberSaveMode::All).get()); }
 
 TEST(PivotStates, RestoringAStateBringsBackTheWholeLayout) {
   TTinyView F;

@@ -3,6 +3,7 @@
 
 #include "ErrorOf.h"
 #include "HexBytes.h"
+#include "SavedBytes.h"
 
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhHeaderNodes.h"
@@ -11,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray BytesOf(TStreamedObject &Obj) {
-  TMemoryStream S;
-  Obj.SaveToStream(S);
-  EXPECT_EQ(S.Size(), Obj.GetStreamSize());
-  return S.ToBytes();
-}
 
 template <class T> std::unique_ptr<T> ReadBack(const QByteArray &Bytes) {
   TBytesStream S(Bytes);
@@ -44,13 +38,13 @@ TEST(PivotStateBlocks, GoldenBytes) {
   Sub.Visible = true;
   Sub.FormatString = QStringLiteral("0.0");
   Sub.Alignment = taRightJustify;
-  EXPECT_EQ(BytesOf(Sub).toHex(' '), Hex("0011 0511 09 0A11 11 03000000 30002E003000 0F11 0301 FF11").toHex(' '));
+  EXPECT_EQ(Saved(Sub).toHex(' '), Hex("0011 0511 09 0A11 11 03000000 30002E003000 0F11 0301 FF11").toHex(' '));
 
   // A node opened to its hierarchy with one opened child (children as an object array).
   TOpenDimNodes Top;
   TOpenDimNode *Node = AddNode(Top, 0x12345, 2, 1, true);
   AddNode(*Node->Children, 7);
-  EXPECT_EQ(BytesOf(*Node).toHex(' '),
+  EXPECT_EQ(Saved(*Node).toHex(' '),
             Hex("0008 1E08 06 45230100 0F08 0402 1408 0401 1908 09"
                 "0508 13 12000000 0001 1401 0401 1901 0008 1E08 0407 FF08 FF01"
                 "FF08")
@@ -63,7 +57,7 @@ TEST(PivotStateBlocks, GoldenBytes) {
   Sort.Function = stAverage;
   Sort.SubFunction = sstPercentByRow;
   Sort.State = 1;
-  EXPECT_EQ(BytesOf(Sort).toHex(' '), Hex("0013 0513 13 12000000 0001 0A01 0301 1401 0402 1901 0403 04FF FF01"
+  EXPECT_EQ(Saved(Sort).toHex(' '), Hex("0013 0513 13 12000000 0001 0A01 0301 1401 0402 1901 0403 04FF FF01"
                                           "0A13 11 01000000 4100 0F13 0302 1413 0303 1913 0301 FF13")
                                           .toHex(' '));
 
@@ -84,7 +78,7 @@ TEST(PivotStateBlocks, GoldenBytes) {
   Member->Key = 5;
   Member->Hidden = true;
   Dim.Members.Add(Member);
-  EXPECT_EQ(BytesOf(Dim).toHex(' '),
+  EXPECT_EQ(Saved(Dim).toHex(' '),
             Hex("000C 050C 11 06000000 52006500670069006F006E00"
                 "0A0C 11 03000000 520065006700 0F0C 0302 140C 0301 190C 07 0000000001000000"
                 "230C 11 00000000 2D0C 09"
@@ -100,7 +94,7 @@ TEST(PivotStateBlocks, GoldenBytes) {
   Second->OpenRows = std::make_unique<TOpenDimNodes>();
   AddNode(*Second->OpenRows, 7);
   States.Add(QStringLiteral("b"), std::move(Second));
-  EXPECT_EQ(BytesOf(States).toHex(' '),
+  EXPECT_EQ(Saved(States).toHex(' '),
             Hex("0001 1401 0402 1901 0006 FF06"
                 "0006 0F06 13 12000000 0001 1401 0401 1901 0008 1E08 0407 FF08 FF01 FF06"
                 "FF01 0007 0507 13 22000000 0001 0A01 0301 1401 0402 1901"
@@ -117,7 +111,7 @@ TEST(PivotStateBlocks, SizesMatchAndRoundTripUnderEveryCondition) {
     Sub.Visible = Mask & 1;
     Sub.FormatString = Mask & 2 ? QStringLiteral("#,##0") : QString();
     Sub.Alignment = Mask & 4 ? taCenter : taLeftJustify;
-    const auto Read = ReadBack<TStreamedSubFunction>(BytesOf(Sub));
+    const auto Read = ReadBack<TStreamedSubFunction>(Saved(Sub));
     EXPECT_EQ(Read->Visible, Sub.Visible);
     EXPECT_EQ(Read->FormatString, Sub.FormatString);
     EXPECT_EQ(Read->Alignment, Sub.Alignment);
@@ -126,8 +120,8 @@ TEST(PivotStateBlocks, SizesMatchAndRoundTripUnderEveryCondition) {
     TOpenDimNode *Node = AddNode(Top, -5, Mask & 1 ? 3 : 0, Mask & 2 ? 4 : 0, Mask & 4);
     if (Mask & 1)
       AddNode(*Node->Children, 9, 1, 2);
-    const auto ReadNode = ReadBack<TOpenDimNode>(BytesOf(*Node));
-    EXPECT_EQ(BytesOf(*ReadNode), BytesOf(*Node));
+    const auto ReadNode = ReadBack<TOpenDimNode>(Saved(*Node));
+    EXPECT_EQ(Saved(*ReadNode), Saved(*Node));
     EXPECT_TRUE(ReadNode->NameHashValid);
     if (Mask & 1) {
       EXPECT_EQ(ReadNode->Children->Items(0)->Parent, ReadNode.get());
@@ -145,8 +139,8 @@ TEST(PivotStateBlocks, SizesMatchAndRoundTripUnderEveryCondition) {
       S->Visible = true;
       F->Add(S);
     }
-    const auto ReadInfo = ReadBack<TStreamedSumInfo>(BytesOf(Info));
-    EXPECT_EQ(BytesOf(*ReadInfo), BytesOf(Info));
+    const auto ReadInfo = ReadBack<TStreamedSumInfo>(Saved(Info));
+    EXPECT_EQ(Saved(*ReadInfo), Saved(Info));
 
     TStreamedDimState Dim;
     Dim.DimensionName = QStringLiteral("Year");
@@ -156,16 +150,39 @@ TEST(PivotStateBlocks, SizesMatchAndRoundTripUnderEveryCondition) {
     Dim.TotalAppearance = Mask & 1 ? taInvisible : taFirst;
     Dim.MemberTreeFlag = Mask & 2;
     Dim.DisplayAttribute = Mask & 4 ? QStringLiteral("Name") : QString();
-    const auto ReadDim = ReadBack<TStreamedDimState>(BytesOf(Dim));
-    EXPECT_EQ(BytesOf(*ReadDim), BytesOf(Dim));
+    const auto ReadDim = ReadBack<TStreamedDimState>(Saved(Dim));
+    EXPECT_EQ(Saved(*ReadDim), Saved(Dim));
 
     TValueSortData Sort;
     Sort.FieldName = Mask & 1 ? QStringLiteral("X") : QString();
     if (Mask & 2)
       Sort.ColumnPath.Add(4);
     Sort.State = uint8_t(Mask % 3);
-    const auto ReadSort = ReadBack<TValueSortData>(BytesOf(Sort));
-    EXPECT_EQ(BytesOf(*ReadSort), BytesOf(Sort));
+    const auto ReadSort = ReadBack<TValueSortData>(Saved(Sort));
+    EXPECT_EQ(Saved(*ReadSort), Saved(Sort));
+  }
+}
+
+// Values the reader refuses never reach a stream: a sort set out of range
+// through the view's accessor is stored, as it behaves, switched off.
+TEST(PivotStateBlocks, OutOfRangeValueSortIsStoredOff) {
+  struct TCase {
+    TFunction F;
+    TSubFunction Sub;
+    uint8_t State;
+  } const Cases[] = {{stAverage, sstPercentByRow, 3}, {TFunction(16), sstValue, 0}, {stSum, TSubFunction(14), 1}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(int(C.State));
+    TValueSortData Sort;
+    Sort.FieldName = QStringLiteral("X");
+    Sort.Function = C.F;
+    Sort.SubFunction = C.Sub;
+    Sort.State = C.State;
+    const auto Read = ReadBack<TValueSortData>(Saved(Sort));
+    EXPECT_EQ(Read->State, 2);
+    EXPECT_EQ(Read->Function, stSum);
+    EXPECT_EQ(Read->SubFunction, sstValue);
+    EXPECT_EQ(Read->FieldName, u"X");
   }
 }
 
@@ -189,15 +206,15 @@ TEST(PivotStateBlocks, WholeStatesRoundTrip) {
   State->ValueSort = std::make_unique<TValueSortData>();
   States.Add(QStringLiteral("Domyślny"), std::move(State));
   States.Add(QStringLiteral("Pusty"), std::make_unique<TPivotState>());
-  const QByteArray Bytes = BytesOf(States);
+  const QByteArray Bytes = Saved(States);
   const auto Read = ReadBack<TPivotStates>(Bytes);
-  EXPECT_EQ(BytesOf(*Read), Bytes);
+  EXPECT_EQ(Saved(*Read), Bytes);
   EXPECT_EQ(Read->IndexOfName(QStringLiteral("DOMYŚLNY")), 0);
   EXPECT_EQ(Read->IndexOfName(QStringLiteral("pusty")), 1);
   // An empty list writes nothing.
   TPivotStates Empty;
   EXPECT_EQ(Empty.GetStreamSize(), 0);
-  EXPECT_TRUE(BytesOf(Empty).isEmpty());
+  EXPECT_TRUE(Saved(Empty).isEmpty());
 }
 
 TEST(PivotStateBlocks, ListOperationsKeepNamesBesideStates) {
@@ -223,22 +240,22 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
     // Empty functions write no block of their own: give each a variant.
     for (int I = 0; I < N; ++I)
       Info.Items(I)->Add(new TStreamedSubFunction);
-    return BytesOf(Info);
+    return Saved(Info);
   };
   auto Variants = [](int N) {
     TStreamedFunction F;
     for (int I = 0; I < N; ++I)
       F.Add(new TStreamedSubFunction);
-    return BytesOf(F);
+    return Saved(F);
   };
   TStreamedDimState Dim;
   Dim.SortType = dsNameAsc;
-  QByteArray BadSort = BytesOf(Dim);
+  QByteArray BadSort = Saved(Dim);
   BadSort.replace(Hex("0F0C 0301"), Hex("0F0C 0304"));
   TPivotStates Two;
   Two.Add(QStringLiteral("A"), std::make_unique<TPivotState>());
   Two.Add(QStringLiteral("B"), std::make_unique<TPivotState>());
-  QByteArray OneName = BytesOf(Two);
+  QByteArray OneName = Saved(Two);
   // The name list claims one name: count 1 and only the first string.
   const qsizetype NamesAt = OneName.indexOf(Hex("0507 13"));
   ASSERT_GT(NamesAt, 0);
@@ -252,6 +269,10 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
   TOpenDimNode *Leaf = Deep.get();
   for (int I = 0; I < TOpenDimNode::MaxDepth + 5; ++I)
     Leaf = AddNode(*Leaf->Children, I);
+  TValueSortData Sort;
+  Sort.State = 1;
+  QByteArray BadState = Saved(Sort);
+  BadState.replace(Hex("1913 0301"), Hex("1913 0303"));
   struct TCase {
     const char *Name;
     QByteArray Bytes;
@@ -261,8 +282,9 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
       {"17 functions", Functions(17), [](TStream &S) { TStreamedSumInfo().LoadFromStream(S); }},
       {"15 variants", Variants(15), [](TStream &S) { TStreamedFunction().LoadFromStream(S); }},
       {"sort type 4", BadSort, [](TStream &S) { TStreamedDimState().LoadFromStream(S); }},
+      {"value sort state 3", BadState, [](TStream &S) { TValueSortData().LoadFromStream(S); }},
       {"one name for two states", OneName, [](TStream &S) { TPivotStates().LoadFromStream(S); }},
-      {"nodes nested too deep", BytesOf(*Deep), [](TStream &S) { TOpenDimNode().LoadFromStream(S); }},
+      {"nodes nested too deep", Saved(*Deep), [](TStream &S) { TOpenDimNode().LoadFromStream(S); }},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -255,7 +255,7 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
   TEditorDriver D{&Form};
   TDBNavigator &Nav = *Form.Navigator;
   // The rows are the window the grid has room for; the scroll bar spans every record.
-  const int Window = Form.Grid->View()->model()->rowCount({});
+  const int Window = D.View()->model()->rowCount({});
   ASSERT_GT(Window, 2);
   ASSERT_LT(Window, 40);
   auto *Bar = Form.Grid->ScrollBar();
@@ -265,16 +265,16 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbPost)->isEnabled());
   Bar->setValue(30);
   EXPECT_EQ(DS.RecNo(), 31);
-  EXPECT_EQ(Form.Grid->View()->model()->index(D.CurrentRow(), 0).data().toString(), u"31"_qs);
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(D.View()->model()->index(D.CurrentRow(), 0).data().toString(), u"31"_qs);
+  GuiTest::PressKey(D.View(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(DS.RecNo(), 40);
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbNext)->isEnabled());
   D.Navigate(TNavigateBtn::nbFirst);
   EXPECT_EQ(DS.RecNo(), 1);
   EXPECT_EQ(Bar->value(), 0);
   // An editor takes no more than the field holds; Escape drops a pending edit.
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Right);
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_F2);
+  GuiTest::PressKey(D.View(), Qt::Key_Right);
+  GuiTest::PressKey(D.View(), Qt::Key_F2);
   auto *Line = qobject_cast<QLineEdit *>(Form.Grid->Editor());
   ASSERT_TRUE(Line);
   EXPECT_EQ(Line->maxLength(), 5);
@@ -284,20 +284,20 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
   EXPECT_EQ(DS.State(), dsEdit);
   EXPECT_EQ(DS.FieldByName(u"Name"_qs)->AsWideString(), u"toolo"_qs);
   EXPECT_TRUE(Nav.Button(TNavigateBtn::nbPost)->isEnabled());
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Escape);
+  GuiTest::PressKey(D.View(), Qt::Key_Escape);
   EXPECT_EQ(DS.State(), dsBrowse);
   EXPECT_EQ(DS.FieldByName(u"Name"_qs)->AsWideString(), u"r1"_qs);
   // Down moves the data set; Insert inserts, Escape cancels it.
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Down);
+  GuiTest::PressKey(D.View(), Qt::Key_Down);
   EXPECT_EQ(DS.RecNo(), 2);
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Insert);
+  GuiTest::PressKey(D.View(), Qt::Key_Insert);
   EXPECT_EQ(DS.State(), dsInsert);
-  EXPECT_EQ(Form.Grid->View()->model()->headerData(D.CurrentRow(), Qt::Vertical).toString(), u"*"_qs);
-  GuiTest::PressKey(Form.Grid->View(), Qt::Key_Escape);
+  EXPECT_EQ(D.View()->model()->headerData(D.CurrentRow(), Qt::Vertical).toString(), u"*"_qs);
+  GuiTest::PressKey(D.View(), Qt::Key_Escape);
   EXPECT_EQ(DS.RecordCount(), 40);
   GuiTest::SaveScreenshot(&Form, u"FactTableEditor"_qs);
   Form.SetDataSet(nullptr);
-  EXPECT_EQ(Form.Grid->View()->model()->rowCount({}), 0);
+  EXPECT_EQ(D.View()->model()->rowCount({}), 0);
   EXPECT_FALSE(Nav.Button(TNavigateBtn::nbFirst)->isEnabled());
 }
 
