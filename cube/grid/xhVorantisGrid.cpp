@@ -33,18 +33,17 @@ void TCustomVorantisGrid::SetVorantis(TCustomVorantis *Value) {
   if (Value == FVorantis)
     return;
   if (FVorantis)
-    RemoveFreeNotification(FVorantis);
+    disconnect(FVorantis, &QObject::destroyed, this, nullptr);
   FVorantis = Value;
   FGridInfo->SetCube(Value);
+  // Connected after the view model, which lets go of the cube's data first. By then only
+  // the QObject part of the cube is left: nothing here calls into it.
   if (Value)
-    FreeNotification(Value);
+    connect(Value, &QObject::destroyed, this, [this] {
+      FVorantis = nullptr;
+      FInternalGrid->SetCube(nullptr);
+    });
   FInternalGrid->SetCube(Value);
-}
-
-void TCustomVorantisGrid::Notification(TComponent *AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent && AComponent == FVorantis)
-    SetVorantis(nullptr);
 }
 
 void TCustomVorantisGrid::SetOptions(TVorantisGridOptions Value) {

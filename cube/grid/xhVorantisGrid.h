@@ -29,7 +29,8 @@ public:
   TInternalGrid *InternalGrid() const { return FInternalGrid; }
 
   TCustomVorantis *Vorantis() const { return FVorantis; }
-  // Registers the view with the cube (unregistering it from the one linked before).
+  // Registers the view with the cube (unregistering it from the one linked before); a
+  // cube destroyed unlinks itself.
   void SetVorantis(TCustomVorantis *Value);
   TVorantisGridOptions Options() const { return FOptions; }
   void SetOptions(TVorantisGridOptions Value);
@@ -180,7 +181,6 @@ public:
 
 protected:
   bool event(QEvent *Event) override;
-  void Notification(TComponent *AComponent, TOperation Operation) override;
   void Resize() override;
   // The view model's change message, relayed at once.
   void GridInfoChanged(TWParam WParam);
