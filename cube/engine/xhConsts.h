@@ -150,6 +150,7 @@ inline constexpr TKeyedText xhSavePivotStateDialogCaption{u"xhSavePivotStateDial
 inline constexpr TKeyedText xhSavePivotStateDialogPrompt{u"xhSavePivotStateDialogPrompt",
                                                          u"Save current pivot state as"};
 inline constexpr TKeyedText xhPivotControlButtonHintDown{u"xhPivotControlButtonHintDown", u"Hide pivot panels"};
+inline constexpr TKeyedText xhPivotControlButtonHintUp{u"xhPivotControlButtonHintUp", u"Show pivot panels"};
 
 // The view model and its aggregation.
 inline constexpr TKeyedText xhecTooMuchDimensions{
