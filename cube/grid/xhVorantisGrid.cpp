@@ -270,6 +270,7 @@ void TCustomVorantisGrid::RebuildDimensionButtons() {
     for (int I = Ids.Count() - 1; I >= 0; --I) {
       auto *Button = new TDimPivotPanel(Panel);
       Button->SetDimension(Ids.Items(I), FGridInfo->DimensionState(Ids.Items(I)));
+      Button->show(); // children made after the host was shown start hidden
     }
     Panel->ButtonHost()->SetAutoSize(false);
     Panel->ButtonHost()->SetAutoSize(true);

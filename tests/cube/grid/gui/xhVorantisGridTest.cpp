@@ -8,6 +8,7 @@
 #include "cube/engine/DrillCube.h"
 #include "cube/engine/xhPivotStates.h"
 #include "platform/classes/PublishedProperty.h"
+#include "platform/gui/MouseDrag.h"
 #include "platform/rtl/Stream.h"
 
 #include <QInputDialog>
@@ -192,6 +193,116 @@ TEST(VorantisGridInitTest, PendingLayoutIsLoadedAndReleased) {
   }
   // The stream stayed with the application.
   EXPECT_GT(Saved.Size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class VorantisGridPartsTest : public VorantisGridFixture {
+protected:
+  QString Shown(TDimGroup Kind) const {
+    QStringList Names;
+    for (TDimPivotPanel *B : Control->PivotPanel(Kind)->Buttons())
+      Names << B->DimCaption();
+    return Names.join(u' ');
+  }
+  // The control's relay of a change code, delivered at once.
+  void Relay(TViewChange Code) {
+    TMessageEvent E(WM_GRIDINFOCHANGED, TWParam(Code), TLParam(View));
+    QCoreApplication::sendEvent(Control, &E);
+  }
+};
+
+TEST_F(VorantisGridPartsTest, PartsAndTheirButtons) {
+  EXPECT_EQ(Control->TopPanel()->parentWidget(), Control);
+  EXPECT_EQ(Control->AggPanel()->parentWidget(), Control->TopPanel());
+  EXPECT_EQ(Control->PivotPanel(dgCol)->parentWidget(), Control->TopPanel());
+  EXPECT_EQ(Control->PivotPanel(dgRow)->parentWidget(), Control);
+  // The inactive panel lies above the top strip, the row panel at the left of the grid.
+  EXPECT_LT(Control->PivotPanel(dgPage)->y(), Control->TopPanel()->y());
+  EXPECT_EQ(Control->PivotPanel(dgRow)->geometry().right() + 1, Grid->x());
+  EXPECT_EQ(Grid->geometry().bottom(), Control->height() - 1);
+  TxhSpeedButton *Toggle = Control->ToggleButton();
+  EXPECT_EQ(Toggle->parentWidget(), Grid);
+  EXPECT_EQ(Toggle->geometry(), QRect(2, 2, 16, 16));
+  EXPECT_TRUE(Toggle->Down());
+  EXPECT_EQ(Toggle->Hint(), "Hide pivot panels");
+  EXPECT_EQ(Shown(dgRow), "region product");
+  EXPECT_EQ(Shown(dgCol), "year");
+  EXPECT_EQ(Shown(dgPage), "");
+}
+
+TEST_F(VorantisGridPartsTest, ToggleButtonHidesAndShowsThePanels) {
+  GuiTest::Click(Control->ToggleButton(), {8, 8});
+  Flush();
+  EXPECT_FALSE(Control->VisualSettings()->PivotVisible());
+  EXPECT_FALSE(Control->TopPanel()->isVisible());
+  EXPECT_FALSE(Control->PivotPanel(dgRow)->isVisible());
+  EXPECT_EQ(Control->ToggleButton()->Hint(), "Show pivot panels");
+  EXPECT_EQ(Grid->geometry().topLeft(), QPoint(0, 0));
+  GuiTest::Click(Control->ToggleButton(), {8, 8});
+  Flush();
+  EXPECT_TRUE(Control->TopPanel()->isVisible());
+  EXPECT_TRUE(Control->ToggleButton()->Down());
+  EXPECT_EQ(Shown(dgRow), "region product");
+}
+
+TEST_F(VorantisGridPartsTest, WhichChangeCodesRebuildTheButtons) {
+  struct TCase {
+    TViewChange Code;
+    bool Rebuilds;
+  };
+  const TCase Cases[] = {{TViewChange::Reset, true},         {TViewChange::DimensionMoved, true},
+                         {TViewChange::Relayout, false},     {TViewChange::NodeToggled, false},
+                         {TViewChange::PivotStateApplied, true}, {TViewChange::SortAll, true},
+                         {TViewChange::MembersChanged, true}, {TViewChange::TotalsChanged, false}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(int(C.Code));
+    QPointer<TDimPivotPanel> First = Control->PivotPanel(dgRow)->Buttons().at(0);
+    Relay(C.Code);
+    Flush();
+    EXPECT_EQ(First.isNull(), C.Rebuilds);
+    EXPECT_EQ(Shown(dgRow), "region product");
+  }
+  // A cube unlinked leaves no buttons.
+  Control->SetVorantis(nullptr);
+  Flush();
+  EXPECT_EQ(Shown(dgRow), "");
+  EXPECT_EQ(Shown(dgCol), "");
+}
+
+TEST_F(VorantisGridPartsTest, SizesFollowThePanelLines) {
+  Control->VisualSettings()->SetDimPanelLines(2); // lines of 13: max(18, 13) + 13 + 2
+  EXPECT_EQ(Control->ButtonHeight(), 33);
+  EXPECT_EQ(Control->TopPanel()->height(), 37);
+  EXPECT_EQ(Control->PivotPanel(dgPage)->height(), 37);
+  for (TDimPivotPanel *B : Control->PivotPanel(dgRow)->Buttons())
+    EXPECT_EQ(B->height(), 33);
+}
+
+TEST_F(VorantisGridPartsTest, DraggingAButtonMovesTheDimensionOnce) {
+  QStringList Log;
+  Control->SetBeforeMoveDim([&](TObject *S, int, TDimGroup, int, bool &) {
+    EXPECT_EQ(S, Control);
+    Log << "BeforeMoveDim";
+  });
+  Control->SetAfterMoveDim([&](TObject *, int, TDimGroup, int) { Log << "AfterMoveDim"; });
+  Control->SetBeforePivot([&](TObject *, TPivotEventArgs &) { Log << "BeforePivot"; });
+  Control->SetAfterPivot([&](TObject *, TPivotEventArgs &) { Log << "AfterPivot"; });
+  const int Rows = Grid->RowCount();
+  // The year onto the row panel below product; then back onto its own place.
+  GuiTest::Drag(Control->PivotPanel(dgCol)->Buttons().at(0), {40, 10},
+                Control->PivotPanel(dgRow)->ButtonHost(), {40, 2 * Control->ButtonHeight() + 5});
+  Flush();
+  EXPECT_EQ(Log, (QStringList{"BeforeMoveDim", "BeforePivot", "AfterMoveDim", "AfterPivot"}));
+  EXPECT_EQ(Shown(dgRow), "region product year");
+  EXPECT_NE(Grid->RowCount(), Rows);
+  Log.clear();
+  TDimPivotPanel *Region = Control->PivotPanel(dgRow)->Buttons().at(0);
+  GuiTest::Drag(Region, {40, 10}, Control->PivotPanel(dgRow)->ButtonHost(), {40, 5});
+  Flush();
+  EXPECT_TRUE(Log.isEmpty());
 }
 
 } // namespace
