@@ -84,7 +84,9 @@ struct TControlView {
 };
 
 TControlView &ControlView() {
-  static TControlView V;
+  // Left to the end of the process with the application: widgets destroyed by the
+  // exit handlers would outlive parts of Qt.
+  static TControlView &V = *new TControlView;
   return V;
 }
 
