@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ public:
     return Active ? std::make_unique<TGridExportStructure>(Structure) : nullptr;
   }
   int ColWidth(int Col) override { return Col < int(ColWidths.size()) ? ColWidths[Col] : 64; }
-  int RowHeight(int) override { return 21; }
+  int RowHeight(int) override { return RowHeights; }
   TGridRect Selection() override { return Selected; }
   const TFont &Font() override { return GridFont; }
   TGridInfo *GridInfo() override { return nullptr; }
@@ -104,6 +105,7 @@ public:
 
   TGridExportStructure Structure;
   std::vector<int> ColWidths{80, 120, 64, 64, 64};
+  int RowHeights = 21; // every row
   TGridRect Selected{2, 2, 4, 4};
   TFont GridFont;
   bool Active = true;
@@ -152,7 +154,31 @@ inline QByteArray Golden(const QString &Name, const QByteArray &Actual) {
 
 inline QString Python() { return QStandardPaths::findExecutable(QStringLiteral("python3")); }
 
+// The path of an outside program; empty when it is not installed.
+inline QString Tool(const QString &Name) { return QStandardPaths::findExecutable(Name); }
+
+// Bytes written to the file Name of Dir; its path.
+inline QString WriteFile(const QTemporaryDir &Dir, const QString &Name, const QByteArray &Bytes) {
+  const QString Path = Dir.filePath(Name);
+  QFile F(Path);
+  if (F.open(QIODevice::WriteOnly))
+    F.write(Bytes);
+  return Path;
+}
+
+// The text pdftotext reads from a PDF file, laid out as on the page (Page 0: all pages).
+inline QString PdfText(const QString &Path, int Page = 0) {
+  QStringList Args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+  if (Page > 0)
+    Args << QStringLiteral("-f") << QString::number(Page) << QStringLiteral("-l") << QString::number(Page);
+  return QString::fromUtf8(RunProgram(Tool(QStringLiteral("pdftotext")), Args << Path << QStringLiteral("-")).Out);
+}
+
 } // namespace ExportTest
+
+#define SKIP_WITHOUT_TOOL(Name)                                                                                        \
+  if (ExportTest::Tool(QStringLiteral(Name)).isEmpty())                                                                \
+  GTEST_SKIP() << Name " is not installed"
 
 #define SKIP_WITHOUT_PYTHON()                                                                                          \
   if (ExportTest::Python().isEmpty())                                                                                  \
