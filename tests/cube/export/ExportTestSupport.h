@@ -4,12 +4,15 @@
 // empty data cell, Polish texts and a text with < & " \ {. Also running the outside
 // readers (python3, LibreOffice) that judge the written files.
 
+#include "cube/export/xhExportGraphic.h"
 #include "cube/export/xhExportGrid.h"
 #include "platform/gui/Font.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -110,6 +113,45 @@ public:
   TFont GridFont;
   bool Active = true;
   int Made = 0;
+};
+
+// A picture on a QImage of a given resolution (what a printer or a screen of that many
+// dots per inch shows); it is saved as PNG.
+class TImageGraphic : public TGraphic {
+public:
+  TImageGraphic(int DpiX, int DpiY) : FDpiX(DpiX), FDpiY(DpiY) { SetSize(1, 1); }
+  int Width() const override { return Image.width(); }
+  int Height() const override { return Image.height(); }
+  void SetSize(int W, int H) override {
+    Image = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    Image.setDotsPerMeterX(int(std::lround(FDpiX / 0.0254)));
+    Image.setDotsPerMeterY(int(std::lround(FDpiY / 0.0254)));
+    Image.fill(Qt::white);
+  }
+  QPaintDevice *PaintDevice() override { return &Image; }
+  void SaveToStream(TStream &S) override {
+    const QByteArray Png = ClipboardData();
+    S.WriteBuffer(Png.constData(), Png.size());
+  }
+  TClipboardFormat ClipboardFormat() const override { return CF_PICTURE; }
+  QByteArray ClipboardData() override {
+    QByteArray Png;
+    QBuffer B(&Png);
+    B.open(QIODevice::WriteOnly);
+    Image.save(&B, "PNG");
+    return Png;
+  }
+
+  QImage Image;
+
+private:
+  int FDpiX, FDpiY;
+};
+
+// The picture exporter drawing on a picture of the test's.
+class TImageExport : public TVorantisGridExportToGraphic {
+public:
+  using TVorantisGridExportToGraphic::SetGraphic;
 };
 
 struct TRunResult {
