@@ -63,6 +63,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace css = com::sun::star;
@@ -78,17 +79,52 @@ namespace {
 OUString ToOU(const QString &S) { return OUString(reinterpret_cast<const sal_Unicode *>(S.utf16()), sal_Int32(S.size())); }
 QString FromOU(const OUString &S) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(S.getStr()), S.getLength()); }
 
+Any Prop(const Reference<css::beans::XPropertySet> &P, const char *Name) {
+  return P->getPropertyValue(OUString::createFromAscii(Name));
+}
+void SetProp(const Reference<css::beans::XPropertySet> &P, const char *Name, const Any &Value) {
+  P->setPropertyValue(OUString::createFromAscii(Name), Value);
+}
+
 // What the objects of one connection share.
 struct TSession {
   Reference<css::uno::XComponentContext> Context;
   Reference<css::frame::XDesktop2> Desktop;
   std::vector<Reference<css::lang::XComponent>> Documents; // opened here, the last one active
   int64_t Calls = 0;
+  std::map<std::pair<css::lang::XComponent *, QString>, sal_Int32> FormatKeys;
 
   Reference<css::lang::XComponent> Active() const {
     if (Documents.empty())
       throw ESpreadsheetError(QStringLiteral("LibreOffice Calc has no workbook open"));
     return Documents.back();
+  }
+
+  // The key of a number format in the active document. The program's format codes are
+  // written as in English (a point before decimals, a comma between thousands); the
+  // document gets them in its own language, so they show its separators.
+  sal_Int32 FormatKey(const QString &Code) {
+    const Reference<css::lang::XComponent> Document = Active();
+    const auto Known = FormatKeys.find({Document.get(), Code});
+    if (Known != FormatKeys.end())
+      return Known->second;
+    const Reference<css::util::XNumberFormats> Formats =
+        Reference<css::util::XNumberFormatsSupplier>(Document, UNO_QUERY_THROW)->getNumberFormats();
+    const css::lang::Locale English(OUString::createFromAscii("en"), OUString::createFromAscii("US"), OUString());
+    const css::lang::Locale Own; // the document's default language
+    sal_Int32 Key = -1;
+    try {
+      Key = Formats->addNewConverted(ToOU(Code), English, Own);
+    } catch (const css::util::MalformedNumberFormatException &) {
+      throw;
+    } catch (const css::uno::RuntimeException &) {
+      // The document has it already (a template's, say): as written in English.
+      Key = Formats->queryKey(ToOU(Code), English, false);
+      if (Key < 0)
+        Key = Formats->addNew(ToOU(Code), English);
+    }
+    FormatKeys[{Document.get(), Code}] = Key;
+    return Key;
   }
 };
 using TSessionPtr = std::shared_ptr<TSession>;
@@ -110,12 +146,6 @@ int32_t FromCalcColor(sal_Int32 C) { return ToCalcColor(int32_t(C)); }
 // Hundredths of a millimetre.
 sal_Int32 PointsToCalc(double Points) { return sal_Int32(std::lround(Points / 72 * 2540)); }
 
-Any Prop(const Reference<css::beans::XPropertySet> &P, const char *Name) {
-  return P->getPropertyValue(OUString::createFromAscii(Name));
-}
-void SetProp(const Reference<css::beans::XPropertySet> &P, const char *Name, const Any &Value) {
-  P->setPropertyValue(OUString::createFromAscii(Name), Value);
-}
 
 class TCalcFont final : public ISheetFont {
 public:
@@ -300,16 +330,7 @@ public:
     return std::make_unique<TCalcBorders>(S, P, FName + u".Borders(%1)"_qs.arg(Index), Index);
   }
   void SetNumberFormat(const QString &V) override {
-    Guarded(*S, FName + u".NumberFormat := "_qs + V, [&] {
-      // The format of the document by its code, added when the document lacks it.
-      Reference<css::util::XNumberFormatsSupplier> Supplier(S->Active(), UNO_QUERY_THROW);
-      const Reference<css::util::XNumberFormats> Formats = Supplier->getNumberFormats();
-      const css::lang::Locale Locale(OUString::createFromAscii("en"), OUString::createFromAscii("US"), OUString());
-      sal_Int32 Key = Formats->queryKey(ToOU(V), Locale, false);
-      if (Key < 0)
-        Key = Formats->addNew(ToOU(V), Locale);
-      SetProp(P, "NumberFormat", Any(Key));
-    });
+    Guarded(*S, FName + u".NumberFormat := "_qs + V, [&] { SetProp(P, "NumberFormat", Any(S->FormatKey(V))); });
   }
   void SetValue(const TSheetValue &V) override {
     Guarded(*S, FName + u".Value"_qs, [&] {

@@ -6,6 +6,7 @@
 
 #include "cube/export/xhExportGraphic.h"
 #include "cube/export/xhExportGrid.h"
+#include "platform/automation/SpreadsheetAutomation.h"
 #include "platform/gui/Font.h"
 
 #include <QByteArray>
@@ -152,6 +153,22 @@ private:
 class TImageExport : public TVorantisGridExportToGraphic {
 public:
   using TVorantisGridExportToGraphic::SetGraphic;
+};
+
+// A spreadsheet application of the test's handed to ExportToFile, which ends what it is
+// given: the calls go through, the application stays the test's.
+class TBorrowedApplication : public ISpreadsheetApplication {
+public:
+  explicit TBorrowedApplication(ISpreadsheetApplication &App) : FApp(App) {}
+  std::unique_ptr<IWorkbooks> Workbooks() override { return FApp.Workbooks(); }
+  std::unique_ptr<IWorkbook> ActiveWorkbook() override { return FApp.ActiveWorkbook(); }
+  std::unique_ptr<ISheet> ActiveSheet() override { return FApp.ActiveSheet(); }
+  void SetVisible(bool Value) override { FApp.SetVisible(Value); }
+  void Quit() override { FApp.Quit(); }
+  int64_t CallCount() const override { return FApp.CallCount(); }
+
+private:
+  ISpreadsheetApplication &FApp;
 };
 
 struct TRunResult {

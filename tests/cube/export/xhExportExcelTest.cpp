@@ -10,21 +10,6 @@ using namespace ExportTest;
 
 namespace {
 
-// The test's recording application handed to ExportToFile, which ends what it is given.
-class TBorrowedApplication : public ISpreadsheetApplication {
-public:
-  explicit TBorrowedApplication(ISpreadsheetApplication &App) : FApp(App) {}
-  std::unique_ptr<IWorkbooks> Workbooks() override { return FApp.Workbooks(); }
-  std::unique_ptr<IWorkbook> ActiveWorkbook() override { return FApp.ActiveWorkbook(); }
-  std::unique_ptr<ISheet> ActiveSheet() override { return FApp.ActiveSheet(); }
-  void SetVisible(bool Value) override { FApp.SetVisible(Value); }
-  void Quit() override { FApp.Quit(); }
-  int64_t CallCount() const override { return FApp.CallCount(); }
-
-private:
-  ISpreadsheetApplication &FApp;
-};
-
 class ExcelExport : public ::testing::Test {
 protected:
   void SetUp() override {
