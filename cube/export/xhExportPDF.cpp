@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <numeric>
 
 namespace {
@@ -76,6 +77,20 @@ QString PdfDifferences() {
 
 int PdfNear(double X) { return int(Round(X)); }
 
+// A whole number appended as its decimal digits, without a temporary string.
+void PdfAppend(QString &Out, int64_t V) {
+  char Digits[24];
+  const auto End = std::to_chars(Digits, Digits + sizeof Digits, V).ptr;
+  Out.append(QLatin1StringView(Digits, End - Digits));
+}
+
+// "X Y" appended, the point of a path or text.
+void PdfAppendPoint(QString &Out, int X, int Y) {
+  PdfAppend(Out, X);
+  Out.append(QLatin1Char(' '));
+  PdfAppend(Out, Y);
+}
+
 constexpr QLatin1String PdfZapfDingbats("ZapfDingbats");
 
 } // namespace
@@ -105,14 +120,18 @@ QString TVorantisGridExportToPDF::BaseFontName(const TFont &Font) {
   return QLatin1String(Result);
 }
 
+void TVorantisGridExportToPDF::AppendEscaped(QString &Out, QStringView Text) {
+  for (const QChar C : Text) {
+    if (C == u'\\' || C == u'(' || C == u')')
+      Out += QLatin1Char('\\');
+    Out += C;
+  }
+}
+
 QString TVorantisGridExportToPDF::EscapeText(QStringView Text) {
   QString Result;
   Result.reserve(Text.size());
-  for (const QChar C : Text) {
-    if (C == u'\\' || C == u'(' || C == u')')
-      Result += QLatin1Char('\\');
-    Result += C;
-  }
+  AppendEscaped(Result, Text);
   return Result;
 }
 
@@ -158,7 +177,14 @@ int TVorantisGridExportToPDF::NewObject() {
 }
 
 int TVorantisGridExportToPDF::AddFont(const TFont &Font) {
-  const QString Name = BaseFontName(Font);
+  if (FFontIndex >= 0 && Font.Generation() == FFontGeneration)
+    return FFontIndex; // the cells of a run share few fonts
+  FFontGeneration = Font.Generation();
+  FFontIndex = AddFontName(BaseFontName(Font));
+  return FFontIndex;
+}
+
+int TVorantisGridExportToPDF::AddFontName(const QString &Name) {
   const qsizetype I = FFontNames.indexOf(Name);
   if (I >= 0)
     return int(I);
@@ -253,6 +279,7 @@ void TVorantisGridExportToPDF::BeginExport() {
   FCurrentColor = clBlack;
   FOffsets.clear();
   FFontNames.clear();
+  FFontIndex = -1;
   FPageContents.clear();
   FPageLines.clear();
   FPageLineSet.clear();
@@ -281,13 +308,22 @@ void TVorantisGridExportToPDF::ExportPage(int ColPage, int RowPage) {
   TVorantisGridExport::ExportPage(ColPage, RowPage);
   if (FCurrentColor != clBlack)
     SetColor(clBlack);
-  // The width before each segment's path: a path may hold only path operators.
-  const QString Width = QStringLiteral("%1 w ").arg(FLineWidth);
-  for (const QString &Segment : FPageLines) {
-    WriteLine(Width);
-    WriteLine(Segment);
-    WriteLine(u"S");
+  // Each segment "x1 y1 m " and "x2 y2 l " stroked, the width before its path (a path may
+  // hold only path operators); written in blocks.
+  QString Width = QStringLiteral("%1 w \r\n").arg(FLineWidth);
+  FLine.resize(0);
+  for (const TSegment &S : FPageLines) {
+    FLine += Width;
+    PdfAppendPoint(FLine, S.X1, S.Y1);
+    FLine += QLatin1String(" m \r\n");
+    PdfAppendPoint(FLine, S.X2, S.Y2);
+    FLine += QLatin1String(" l \r\nS\r\n");
+    if (FLine.size() > 30000) {
+      WriteText(FLine);
+      FLine.resize(0);
+    }
   }
+  WriteText(FLine);
   const int64_t Length = OutputPosition() - StreamStart;
   WriteLine(u"endstream");
   WriteLine(u"endobj");
@@ -364,8 +400,10 @@ void TVorantisGridExportToPDF::FillRect(const TxhRect &R, TColor Color) {
   if (Color != FCurrentColor)
     SetColor(Color);
   FLine.resize(0);
-  FLine += QString::number(L) + QLatin1Char(' ') + QString::number(FPageHeightPt - B) + QLatin1Char(' ') +
-           QString::number(Rt - L) + QLatin1Char(' ') + QString::number(B - T) + QLatin1String(" re f");
+  PdfAppendPoint(FLine, L, FPageHeightPt - B);
+  FLine += QLatin1Char(' ');
+  PdfAppendPoint(FLine, Rt - L, B - T);
+  FLine += QLatin1String(" re f");
   WriteLine(FLine);
 }
 
@@ -413,14 +451,24 @@ void TVorantisGridExportToPDF::DrawTextLine(const QString &Text, const TxhRect &
     break;
   }
   const int Y = FPageHeightPt - PdfNear(UnitsToPoints(R.Top) + double(Trunc(double(Size) + FCellInset)));
-  WriteLine(u"BT");
-  FLine = QLatin1String("/F") + QString::number(FontIndex) + QLatin1Char(' ') + QString::number(Size) +
-          QLatin1String(" Tf");
-  WriteLine(FLine);
-  FLine = QString::number(X) + QLatin1Char(' ') + QString::number(Y) + QLatin1String(" Td (") + EscapeText(Text) +
-          QLatin1String(") Tj");
-  WriteLine(FLine);
-  WriteLine(u"ET");
+  // The lines "BT", "/Fk S Tf", "x y Td (text) Tj" and "ET", written at once.
+  FLine.resize(0);
+  FLine += QLatin1String("BT\r\n/F");
+  PdfAppend(FLine, FontIndex);
+  FLine += QLatin1Char(' ');
+  PdfAppend(FLine, Size);
+  FLine += QLatin1String(" Tf\r\n");
+  PdfAppendPoint(FLine, X, Y);
+  FLine += QLatin1String(" Td (");
+  AppendEscaped(FLine, Text);
+  FLine += QLatin1String(") Tj\r\nET\r\n");
+  WriteText(FLine);
+}
+
+size_t TVorantisGridExportToPDF::TSegmentHash::operator()(const TSegment &S) const {
+  const uint64_t A = uint64_t(uint32_t(S.X1)) << 32 | uint32_t(S.Y1);
+  const uint64_t B = uint64_t(uint32_t(S.X2)) << 32 | uint32_t(S.Y2);
+  return std::hash<uint64_t>()(A * 0x9E3779B97F4A7C15ull ^ B);
 }
 
 void TVorantisGridExportToPDF::AddBorders(const TxhRect &R, uint8_t Borders) {
@@ -428,18 +476,12 @@ void TVorantisGridExportToPDF::AddBorders(const TxhRect &R, uint8_t Borders) {
   const int T = FPageHeightPt - PdfNear(UnitsToPoints(R.Top)), B = FPageHeightPt - PdfNear(UnitsToPoints(R.Bottom));
   const struct {
     uint8_t Side;
-    int X1, Y1, X2, Y2;
-  } Sides[] = {{cbLeft, L, T, L, B}, {cbTop, L, T, Rt, T}, {cbBottom, L, B, Rt, B}, {cbRight, Rt, T, Rt, B}};
-  for (const auto &S : Sides) {
-    if (!(Borders & S.Side))
-      continue;
-    QString Segment = QString::number(S.X1) + QLatin1Char(' ') + QString::number(S.Y1) + QLatin1String(" m \r\n") +
-                      QString::number(S.X2) + QLatin1Char(' ') + QString::number(S.Y2) + QLatin1String(" l ");
-    if (!FPageLineSet.contains(Segment)) {
-      FPageLineSet.insert(Segment, true);
-      FPageLines.push_back(std::move(Segment));
-    }
-  }
+    TSegment Segment;
+  } Sides[] = {{cbLeft, {L, T, L, B}}, {cbTop, {L, T, Rt, T}}, {cbBottom, {L, B, Rt, B}}, {cbRight, {Rt, T, Rt, B}}};
+  // A segment shared by neighbouring cells is drawn once.
+  for (const auto &S : Sides)
+    if ((Borders & S.Side) && FPageLineSet.insert(S.Segment).second)
+      FPageLines.push_back(S.Segment);
 }
 
 QStringList TVorantisGridExportToPDF::EncodingDictionary() {

@@ -8,7 +8,7 @@
 
 #include "cube/export/xhExport.h"
 
-#include <QHash>
+#include <unordered_set>
 #include <vector>
 
 class TVorantisGridExportToPDF : public TVorantisGridExport {
@@ -35,6 +35,7 @@ public:
   static QString BaseFontName(const TFont &Font);
   // Backslash and parentheses preceded by a backslash.
   static QString EscapeText(QStringView Text);
+  static void AppendEscaped(QString &Out, QStringView Text);
   // Advance width of a code-page byte in thousandths of the font size.
   static int CharWidth(uint8_t Code);
   // The average character width at Size points, CellInset times.
@@ -64,6 +65,7 @@ private:
   int64_t OutputPosition();
   int NewObject();
   int AddFont(const TFont &Font);
+  int AddFontName(const QString &Name);
   // "r g b rg" of a colour; returns the previous colour.
   TColor SetColor(TColor Color);
   // The page's printable area on the document page (the page without a size is as large
@@ -89,8 +91,18 @@ private:
   std::vector<int64_t> FOffsets; // per object, from 1
   QStringList FFontNames;
   QStringList FPageContents;
-  std::vector<QString> FPageLines;
-  QHash<QString, bool> FPageLineSet;
+  // A border segment of the page: from (X1, Y1) to (X2, Y2), in points of the page.
+  struct TSegment {
+    int X1, Y1, X2, Y2;
+    friend bool operator==(const TSegment &, const TSegment &) = default;
+  };
+  struct TSegmentHash {
+    size_t operator()(const TSegment &S) const;
+  };
+  std::vector<TSegment> FPageLines; // in the order first drawn
+  std::unordered_set<TSegment, TSegmentHash> FPageLineSet;
+  quint64 FFontGeneration = 0; // of the font AddFont saw last, and its index
+  int FFontIndex = -1;
   TxhRect FCellRect;
   std::vector<int> FColSpans; // per page column: remaining column span
   std::vector<int> FRowSpans; // and remaining row span

@@ -60,6 +60,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -79,11 +80,23 @@ namespace {
 OUString ToOU(const QString &S) { return OUString(reinterpret_cast<const sal_Unicode *>(S.utf16()), sal_Int32(S.size())); }
 QString FromOU(const OUString &S) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(S.getStr()), S.getLength()); }
 
+// Calls that crossed to the office (property reads and writes, interface queries, method
+// calls), counted where they are made.
+std::atomic<int64_t> UnoCalls{0};
+void Crossed(int64_t N = 1) { UnoCalls += N; }
+
 Any Prop(const Reference<css::beans::XPropertySet> &P, const char *Name) {
+  Crossed();
   return P->getPropertyValue(OUString::createFromAscii(Name));
 }
 void SetProp(const Reference<css::beans::XPropertySet> &P, const char *Name, const Any &Value) {
+  Crossed();
   P->setPropertyValue(OUString::createFromAscii(Name), Value);
+}
+// Another interface of an office object.
+template <class T, class U> Reference<T> Query(const U &Object) {
+  Crossed();
+  return Reference<T>(Object, UNO_QUERY_THROW);
 }
 
 // What the objects of one connection share.
@@ -91,7 +104,6 @@ struct TSession {
   Reference<css::uno::XComponentContext> Context;
   Reference<css::frame::XDesktop2> Desktop;
   std::vector<Reference<css::lang::XComponent>> Documents; // opened here, the last one active
-  int64_t Calls = 0;
   std::map<std::pair<css::lang::XComponent *, QString>, sal_Int32> FormatKeys;
 
   Reference<css::lang::XComponent> Active() const {
@@ -109,7 +121,7 @@ struct TSession {
     if (Known != FormatKeys.end())
       return Known->second;
     const Reference<css::util::XNumberFormats> Formats =
-        Reference<css::util::XNumberFormatsSupplier>(Document, UNO_QUERY_THROW)->getNumberFormats();
+        Query<css::util::XNumberFormatsSupplier>(Document)->getNumberFormats();
     const css::lang::Locale English(OUString::createFromAscii("en"), OUString::createFromAscii("US"), OUString());
     const css::lang::Locale Own; // the document's default language
     sal_Int32 Key = -1;
@@ -130,8 +142,7 @@ struct TSession {
 using TSessionPtr = std::shared_ptr<TSession>;
 
 // Runs a call into the office; its failures become ESpreadsheetError naming What.
-template <class F> auto Guarded(TSession &S, const QString &What, F &&Body) -> decltype(Body()) {
-  ++S.Calls;
+template <class F> auto Guarded(TSession &, const QString &What, F &&Body) -> decltype(Body()) {
   try {
     return Body();
   } catch (const css::uno::Exception &E) {
@@ -296,13 +307,13 @@ private:
 class TCalcRange final : public ISheetRange {
 public:
   TCalcRange(TSessionPtr S, Reference<css::table::XCellRange> Range, TSheetArea Area, QString Name)
-      : S(std::move(S)), R(std::move(Range)), P(R, UNO_QUERY_THROW), FArea(Area), FName(std::move(Name)) {}
+      : S(std::move(S)), R(std::move(Range)), FArea(Area), FName(std::move(Name)) {}
   TSheetArea Area() const override { return FArea; }
-  std::unique_ptr<ISheetFont> Font() override { return std::make_unique<TCalcFont>(S, P, FName); }
-  std::unique_ptr<ISheetInterior> Interior() override { return std::make_unique<TCalcInterior>(S, P, FName); }
+  std::unique_ptr<ISheetFont> Font() override { return std::make_unique<TCalcFont>(S, Props(), FName); }
+  std::unique_ptr<ISheetInterior> Interior() override { return std::make_unique<TCalcInterior>(S, Props(), FName); }
   int HorizontalAlignment() override {
     return Guarded(*S, FName + u".HorizontalAlignment"_qs, [&] {
-      switch (Prop(P, "HoriJustify").get<css::table::CellHoriJustify>()) {
+      switch (Prop(Props(), "HoriJustify").get<css::table::CellHoriJustify>()) {
       case css::table::CellHoriJustify_LEFT:
         return Spreadsheet::xlLeft;
       case css::table::CellHoriJustify_CENTER:
@@ -320,32 +331,33 @@ public:
                                             : V == Spreadsheet::xlCenter ? css::table::CellHoriJustify_CENTER
                                             : V == Spreadsheet::xlRight  ? css::table::CellHoriJustify_RIGHT
                                                                          : css::table::CellHoriJustify_STANDARD;
-      SetProp(P, "HoriJustify", Any(J));
+      SetProp(Props(), "HoriJustify", Any(J));
     });
   }
   std::unique_ptr<ISheetBorders> Borders() override {
-    return std::make_unique<TCalcBorders>(S, P, FName + u".Borders"_qs, 0);
+    return std::make_unique<TCalcBorders>(S, Props(), FName + u".Borders"_qs, 0);
   }
   std::unique_ptr<ISheetBorders> Borders(int Index) override {
-    return std::make_unique<TCalcBorders>(S, P, FName + u".Borders(%1)"_qs.arg(Index), Index);
+    return std::make_unique<TCalcBorders>(S, Props(), FName + u".Borders(%1)"_qs.arg(Index), Index);
   }
   void SetNumberFormat(const QString &V) override {
-    Guarded(*S, FName + u".NumberFormat := "_qs + V, [&] { SetProp(P, "NumberFormat", Any(S->FormatKey(V))); });
+    Guarded(*S, FName + u".NumberFormat := "_qs + V, [&] { SetProp(Props(), "NumberFormat", Any(S->FormatKey(V))); });
   }
   void SetValue(const TSheetValue &V) override {
     Guarded(*S, FName + u".Value"_qs, [&] {
+      Crossed(2); // the cell, and its value or text
       const Reference<css::table::XCell> Cell = R->getCellByPosition(0, 0);
       switch (V.Kind) {
       case TSheetValue::Number:
         Cell->setValue(V.NumberValue);
         break;
       case TSheetValue::Text: {
-        const Reference<css::text::XText> Text(Cell, UNO_QUERY_THROW);
+        const Reference<css::text::XText> Text = Query<css::text::XText>(Cell);
         Text->setString(ToOU(V.TextValue)); // a text, never a formula
         break;
       }
       case TSheetValue::Empty:
-        Reference<css::sheet::XSheetOperation>(R, UNO_QUERY_THROW)
+        Query<css::sheet::XSheetOperation>(R)
             ->clearContents(css::sheet::CellFlags::VALUE | css::sheet::CellFlags::DATETIME |
                             css::sheet::CellFlags::STRING | css::sheet::CellFlags::FORMULA);
         break;
@@ -368,11 +380,15 @@ public:
             Cell[J] <<= ToOU(Value.TextValue);
         }
       }
-      Reference<css::sheet::XCellRangeData>(R, UNO_QUERY_THROW)->setDataArray(Rows);
+      Crossed();
+      Query<css::sheet::XCellRangeData>(R)->setDataArray(Rows);
     });
   }
   void Merge() override {
-    Guarded(*S, FName + u".Merge"_qs, [&] { Reference<css::util::XMergeable>(R, UNO_QUERY_THROW)->merge(true); });
+    Guarded(*S, FName + u".Merge"_qs, [&] {
+      Crossed();
+      Query<css::util::XMergeable>(R)->merge(true);
+    });
   }
   void SetColumnWidth(int Characters) override {
     Guarded(*S, FName + u".ColumnWidth"_qs, [&] {
@@ -385,9 +401,15 @@ public:
   }
 
 private:
+  // The range's properties, asked for only when a call needs them.
+  const Reference<css::beans::XPropertySet> &Props() {
+    if (!P.is())
+      P = Guarded(*S, FName, [&] { return Query<css::beans::XPropertySet>(R); });
+    return P;
+  }
   Reference<css::beans::XPropertySet> Columns() {
-    return Reference<css::beans::XPropertySet>(Reference<css::table::XColumnRowRange>(R, UNO_QUERY_THROW)->getColumns(),
-                                               UNO_QUERY_THROW);
+    Crossed();
+    return Query<css::beans::XPropertySet>(Query<css::table::XColumnRowRange>(R)->getColumns());
   }
 
   TSessionPtr S;
@@ -469,12 +491,12 @@ private:
   }
   void SetCenter(const char *On, const char *Right, const char *Left, const QString &Text) {
     SetProp(P, On, Any(true));
-    const Reference<css::sheet::XHeaderFooterContent> Content(Prop(P, Right), UNO_QUERY_THROW);
+    const Reference<css::sheet::XHeaderFooterContent> Content = Query<css::sheet::XHeaderFooterContent>(Prop(P, Right));
     const Reference<css::text::XText> Center = Content->getCenterText();
     Center->setString(OUString());
     const Reference<css::text::XTextCursor> Cursor = Center->createTextCursor();
     const Reference<css::text::XTextRange> At(Cursor.get()); // the cursor's end, where insertions go
-    const Reference<css::lang::XMultiServiceFactory> Factory(S->Active(), UNO_QUERY_THROW);
+    const Reference<css::lang::XMultiServiceFactory> Factory = Query<css::lang::XMultiServiceFactory>(S->Active());
     QString Run;
     const auto Flush = [&] {
       if (!Run.isEmpty())
@@ -539,12 +561,12 @@ public:
   }
   std::unique_ptr<ISheetPageSetup> PageSetup() override {
     return Guarded(*S, u"PageSetup"_qs, [&] {
-      const OUString Style = Prop(Reference<css::beans::XPropertySet>(FSheet, UNO_QUERY_THROW), "PageStyle").get<OUString>();
-      const Reference<css::style::XStyleFamiliesSupplier> Families(S->Active(), UNO_QUERY_THROW);
-      const Reference<css::container::XNameAccess> Pages(
-          Families->getStyleFamilies()->getByName(OUString::createFromAscii("PageStyles")), UNO_QUERY_THROW);
+      const OUString Style = Prop(Query<css::beans::XPropertySet>(FSheet), "PageStyle").get<OUString>();
+      const Reference<css::style::XStyleFamiliesSupplier> Families = Query<css::style::XStyleFamiliesSupplier>(S->Active());
+      const Reference<css::container::XNameAccess> Pages = Query<css::container::XNameAccess>(
+          Families->getStyleFamilies()->getByName(OUString::createFromAscii("PageStyles")));
       return std::make_unique<TCalcPageSetup>(
-          S, Reference<css::beans::XPropertySet>(Pages->getByName(Style), UNO_QUERY_THROW));
+          S, Query<css::beans::XPropertySet>(Pages->getByName(Style)));
     });
   }
   std::unique_ptr<ISheetRange> Columns() override {
@@ -556,13 +578,14 @@ public:
 private:
   std::unique_ptr<ISheetRange> Make(const TSheetArea &A, const QString &Name) {
     return Guarded(*S, Name, [&] {
+      Crossed();
       return std::make_unique<TCalcRange>(
           S, FSheet->getCellRangeByPosition(A.Left - 1, A.Top - 1, A.Right - 1, A.Bottom - 1), A, Name);
     });
   }
   int LastColumn() {
     return Guarded(*S, u"Columns"_qs, [&] {
-      return int(Reference<css::table::XColumnRowRange>(FSheet, UNO_QUERY_THROW)->getColumns()->getCount());
+      return int(Query<css::table::XColumnRowRange>(FSheet)->getColumns()->getCount());
     });
   }
 
@@ -589,7 +612,7 @@ public:
       Args.getArray()[0].Value <<= OUString::createFromAscii(Filter);
       Args.getArray()[1].Name = OUString::createFromAscii("Overwrite");
       Args.getArray()[1].Value <<= true;
-      Reference<css::frame::XStorable>(FDocument, UNO_QUERY_THROW)
+      Query<css::frame::XStorable>(FDocument)
           ->storeToURL(ToOU(QUrl::fromLocalFile(File.absoluteFilePath()).toString(QUrl::FullyEncoded)), Args);
     });
   }
@@ -606,12 +629,12 @@ public:
     return Guarded(*S, u"Workbooks.Add"_qs, [&] {
       auto Document = Load(u"private:factory/scalc"_qs, false);
       // A new workbook prints without header and footer, as the program's own do.
-      const Reference<css::style::XStyleFamiliesSupplier> Families(Document, UNO_QUERY_THROW);
-      const Reference<css::container::XNameAccess> Pages(
-          Families->getStyleFamilies()->getByName(OUString::createFromAscii("PageStyles")), UNO_QUERY_THROW);
+      const Reference<css::style::XStyleFamiliesSupplier> Families = Query<css::style::XStyleFamiliesSupplier>(Document);
+      const Reference<css::container::XNameAccess> Pages = Query<css::container::XNameAccess>(
+          Families->getStyleFamilies()->getByName(OUString::createFromAscii("PageStyles")));
       const Sequence<OUString> Names = Pages->getElementNames();
       for (const OUString &Name : Names) {
-        const Reference<css::beans::XPropertySet> Style(Pages->getByName(Name), UNO_QUERY_THROW);
+        const Reference<css::beans::XPropertySet> Style = Query<css::beans::XPropertySet>(Pages->getByName(Name));
         SetProp(Style, "HeaderIsOn", Any(false));
         SetProp(Style, "FooterIsOn", Any(false));
       }
@@ -664,19 +687,19 @@ public:
   }
   std::unique_ptr<ISheet> ActiveSheet() override {
     return Guarded(*S, u"ActiveSheet"_qs, [&] {
-      const Reference<css::frame::XModel> Model(S->Active(), UNO_QUERY_THROW);
+      const Reference<css::frame::XModel> Model = Query<css::frame::XModel>(S->Active());
       const Reference<css::sheet::XSpreadsheetView> View(Model->getCurrentController(), UNO_QUERY);
       if (View.is())
         return std::make_unique<TCalcSheet>(S, View->getActiveSheet());
-      const Reference<css::container::XIndexAccess> Sheets(
-          Reference<css::sheet::XSpreadsheetDocument>(Model, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
-      return std::make_unique<TCalcSheet>(S, Reference<css::sheet::XSpreadsheet>(Sheets->getByIndex(0), UNO_QUERY_THROW));
+      const Reference<css::container::XIndexAccess> Sheets = Query<css::container::XIndexAccess>(
+          Query<css::sheet::XSpreadsheetDocument>(Model)->getSheets());
+      return std::make_unique<TCalcSheet>(S, Query<css::sheet::XSpreadsheet>(Sheets->getByIndex(0)));
     });
   }
   void SetVisible(bool Value) override {
     Guarded(*S, u"Visible"_qs, [&] {
       for (const auto &Document : S->Documents) {
-        const Reference<css::frame::XModel> Model(Document, UNO_QUERY_THROW);
+        const Reference<css::frame::XModel> Model = Query<css::frame::XModel>(Document);
         Model->getCurrentController()->getFrame()->getContainerWindow()->setVisible(Value);
       }
     });
@@ -690,7 +713,7 @@ public:
       }
     });
   }
-  int64_t CallCount() const override { return S->Calls; }
+  int64_t CallCount() const override { return UnoCalls; }
 
 private:
   TSessionPtr S;
