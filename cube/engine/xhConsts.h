@@ -138,6 +138,10 @@ inline constexpr TKeyedText xhecTooLargeActiveCapacity{
     u"Too large cube active capacity. Decrease the number of active dimensions or dimension capacity."};
 inline constexpr TKeyedText xhInternalCalcError{u"xhInternalCalcError", u"Internal calculating error"};
 inline constexpr TKeyedText xhDefaultGroupCaption{u"xhDefaultGroupCaption", u"Others"};
+// The header trees.
+inline constexpr TKeyedText xhTotalCaption{u"xhTotalCaption", u"Total"};
+inline constexpr TKeyedText xhUndefinedAttribute{u"xhUndefinedAttribute", u"Unknown"};
+inline constexpr TKeyedText xhWrongColumnValue{u"xhWrongColumnValue", u"Wrong column value"};
 } // namespace CubeTexts
 
 // The cube type code (cubeInteger ... cubeWideString) that stores a field of this type.

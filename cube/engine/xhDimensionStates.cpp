@@ -269,6 +269,34 @@ void TDimensionState::MoveMemberToGroup(int Position, int Group) {
   RaiseAfterPivot(TPivotAction::MemberToGroup, Position, FullName, Group);
 }
 
+void TDimensionState::MoveMembersToGroup(const std::vector<int32_t> &Positions, int Group) {
+  if (Group < 0 || Group >= GroupCount())
+    return;
+  // Members, not positions: a move renumbers nothing until the view is rebuilt,
+  // but it may free emptied parents (never one of these distinct subtrees).
+  std::vector<TDimMember *> Members;
+  for (int32_t P : Positions)
+    if (P >= 0 && P < ViewSize() && !FViewMembers[size_t(P)]->IsInGroup())
+      Members.push_back(FViewMembers[size_t(P)]);
+  bool Moved = false;
+  for (TDimMember *M : Members)
+    Moved = FMembers.MoveToGroup(M, FGroups[size_t(Group)]) || Moved;
+  if (!Moved)
+    return;
+  RebuildMemberView();
+  NotifyChange(TDimChange::Groups);
+}
+
+void TDimensionState::ShowOnlyMember(int Position) {
+  if (Position < 0 || Position >= ViewSize())
+    return;
+  FMembers.SetAllVisible(false);
+  FViewMembers[size_t(Position)]->SetVisible(true);
+  for (int32_t P = FParentAt[size_t(Position)]; P >= 0; P = FParentAt[size_t(P)])
+    FViewMembers[size_t(P)]->Visible = true;
+  NotifyChange(FGroup == dgPage ? TDimChange::PageVisibility : TDimChange::ActiveVisibility);
+}
+
 void TDimensionState::ShowAllMembers() {
   FMembers.SetAllVisible(true);
   NotifyChange(FGroup == dgPage ? TDimChange::PageVisibility : TDimChange::ActiveVisibility);

@@ -20,6 +20,7 @@
 
 class TDimension;
 class TGridInfo;
+class TLabelNode;
 class TSaveMembers;
 enum class TPivotAction : uint8_t;
 
@@ -126,6 +127,13 @@ public:
   // Moves the member into the group of that index (0 = "Others"); a group
   // index outside the list does nothing.
   void MoveMemberToGroup(int Position, int Group);
+  // Moves the members at these positions (none inside a group) into the group
+  // of that index; when any moved, the member view is rebuilt and Groups
+  // notified once (no AfterPivot).
+  void MoveMembersToGroup(const std::vector<int32_t> &Positions, int Group);
+  // Only the member, its descendants and its ancestors stay visible;
+  // PageVisibility or ActiveVisibility is notified (no AfterPivot).
+  void ShowOnlyMember(int Position);
   // Adds a member group with that caption at the end of the tree; returns its group index.
   int AddGroup(const QString &Caption);
   // Every member and group visible; PageVisibility or ActiveVisibility is notified.
@@ -270,6 +278,8 @@ public:
   QString FieldName;
 
   void Assign(const TValueSortData &Source);
+  // The column path names Node (a column label node; nil: no column dimensions).
+  bool MatchesNode(const TLabelNode *Node) const;
   // Same path, same field name (ignoring case), function and display variant.
   bool Names(const TIntegerArray &Path, const QString &Field, TFunction F, TSubFunction Sub) const;
   // Clicking a column: the same column cycles 0 -> 1 -> 2 -> 0, another one starts at 0.

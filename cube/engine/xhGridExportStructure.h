@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 class TCaptionNode;
 class TDimensionState;
@@ -52,6 +51,9 @@ public:
   // column FixedCols and row FixedRows. Negative counts are taken as 0 and the fixed
   // counts are kept within the matrix.
   TGridExportStructure(int32_t ColCount, int32_t RowCount, int32_t FixedCols, int32_t FixedRows);
+  ~TGridExportStructure();
+  TGridExportStructure(const TGridExportStructure &Source);
+  TGridExportStructure &operator=(const TGridExportStructure &Source);
 
   int32_t ColCount() const { return FColCount; }
   int32_t RowCount() const { return FRowCount; }
@@ -64,7 +66,10 @@ public:
   const TExportNode &GetCell(int32_t Col, int32_t Row) const;
 
 private:
-  std::vector<TExportNode> FCells; // row by row: cell (Col, Row) is Col + Row * ColCount
+  // Row by row: cell (Col, Row) is Col + Row * ColCount. A whole grid takes tens of
+  // megabytes: the block comes in huge pages where the system has them.
+  TExportNode *FCells = nullptr;
+  size_t FCellCount = 0;
   int32_t FColCount;
   int32_t FRowCount;
   int32_t FFixedCols;

@@ -4,6 +4,8 @@
 
 #include "cube/engine/xhGridInfo.h"
 
+#include "cube/engine/xhGridSummaryArray.h"
+#include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhSaveMember.h"
 #include "cube/engine/xhSummaryStates.h"
 #include "cube/engine/xhVorantis.h"
@@ -126,6 +128,11 @@ void TGridInfo::CubeMessage(int Code) {
 }
 
 void TGridInfo::ReleaseViewData() {
+  // The nodes point at the dimension states: they go first.
+  ReleaseTrees();
+  FOpenRowNodes.reset();
+  FOpenColumnNodes.reset();
+  FKeepOpenNodes = false;
   FRowDimensions.Clear();
   FColumnDimensions.Clear();
   FPageDimensions.Clear();

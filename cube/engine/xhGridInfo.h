@@ -13,6 +13,7 @@
 
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhFunctionDefs.h"
+#include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "platform/classes/Object.h"
 #include "platform/gui/Messages.h"
@@ -21,12 +22,21 @@
 #include <QPointer>
 #include <memory>
 
+class TCaptionNode;
+class TCaptionNodes;
 class TCustomVorantis;
+class TGridButton;
+class TGridSummaryArray;
 class TLabelNode;
+class TLabelNodes;
+class TOpenDimNodes;
 class TStream;
 class TSubFunctionCalculatorArgs;
+class TSubLevelNode;
+class TSubLevelNodes;
 class TSummaryState;
 class TSummaryStates;
+class TWideStringArray;
 
 // The cube's notification codes the view acts on, named in this one place.
 namespace CubeNotice {
@@ -122,6 +132,22 @@ using TOnGetSubFunctionCalculator =
 using TPivotStateEvent = std::function<void(TObject *Sender, const QString &StateName)>;
 using TInitPivotStateEvent = std::function<void(TObject *Sender, TInitPivotStateArgs &Args)>;
 
+// The size of the grid that shows a view: whole counts, the fixed (header)
+// part, and its measures: header columns of the row dimensions (R), one extra
+// header column when there are column header rows but no row header columns
+// (E), header rows of the column dimensions (C) and the sub-level rows (S).
+struct TGridSize {
+  int32_t ColCount = 1;
+  int32_t RowCount = 1;
+  int32_t FixedCols = 0;
+  int32_t FixedRows = 0;
+  int32_t HeaderCols = 0;
+  int32_t ExtraCol = 0;
+  int32_t HeaderRows = 0;
+  int32_t SubLevelRows = 0;
+  friend bool operator==(const TGridSize &, const TGridSize &) = default;
+};
+
 class TGridInfo : public TPersistent, public TSummaryView {
   Q_OBJECT
 
@@ -200,6 +226,96 @@ public:
   // Members.
   void ShowAllMembers(TDimensionState *State);
 
+  // Header trees: nil while inactive or without dimensions in that area.
+  TLabelNodes *RowTree() const { return FRowTree.get(); }
+  TLabelNodes *ColumnTree() const { return FColumnTree.get(); }
+  TSubLevelNodes *SubLevelTree() const { return FSubLevelTree.get(); }
+  TCaptionNodes *RowCaptions() const { return FRowCaptions.get(); }
+  TCaptionNodes *ColumnCaptions() const { return FColumnCaptions.get(); }
+  // Data rows (row leaves) and column label leaves in tree order.
+  const std::vector<TLabelNode *> &RowLeaves() const { return FRowLeaves; }
+  const std::vector<TLabelNode *> &ColumnLeaves() const { return FColumnLeaves; }
+  // Every node of a tree by pre-order number.
+  const std::vector<TLabelNode *> &RowNodes() const { return FRowNodes; }
+  const std::vector<TLabelNode *> &ColumnNodes() const { return FColumnNodes; }
+  // Data columns: the sub-level leaves in tree order.
+  const std::vector<TSubLevelNode *> &DataColumns() const { return FDataColumns; }
+  // The leading dimensions of each area that some node reaches.
+  const TIntegerArray &ShownRowDimensions() const { return FShownRows; }
+  const TIntegerArray &ShownColumnDimensions() const { return FShownColumns; }
+  // Data columns under a column label node (all its leaves).
+  int DataColumnCount(const TLabelNode *ColumnNode) const;
+  // First data column under a column label node; -1 when it has none.
+  int FirstDataColumn(const TLabelNode *ColumnNode) const;
+  TGridSummaryArray *GridSummaryArray() const { return FGridSummaryArray.get(); }
+  // The opened nodes re-opened at the next rebuild of the trees. Set them (a
+  // restored layout does) and call KeepOpenNodes before the rebuild, else the
+  // rebuild remembers the opened nodes of the trees it replaces.
+  TOpenDimNodes *OpenRowNodes() const { return FOpenRowNodes.get(); }
+  TOpenDimNodes *OpenColumnNodes() const { return FOpenColumnNodes.get(); }
+  void KeepOpenNodes() { FKeepOpenNodes = true; }
+
+  // Sums of the shown dimensions' header levels.
+  int GetRowHeaderWidth() const;
+  int GetColumnHeaderDepth() const;
+  TGridSize CalcGridSize() const;
+  // At least 1: without row leaves one data row stands for all rows.
+  int DataRowCount() const;
+
+  // Opening and closing (BeforePivot/AfterPivot kinds 2 and 3; a handler
+  // clearing Allow cancels). Children True opens the member's hierarchy, False
+  // the next dimension.
+  void ExpandNode(TLabelNode *Node, bool Children);
+  void CollapseNode(TLabelNode *Node);
+  void ExpandAllNodes(TDimensionState *State);
+  void CollapseAllNodes(TDimensionState *State);
+
+  // Painting: the grid starts every frame with a new generation and stamps the
+  // rectangles of the nodes it paints with it. Hit tests (client pixels,
+  // bounds included) see only nodes of the current generation.
+  uint32_t NewPaintGeneration();
+  uint32_t PaintGeneration() const { return FPaintGeneration; }
+  // The first node in tree order holding the point, and its button there.
+  TLabelNode *FindLabelNodeAt(TLabelNodes *Tree, int X, int Y, TGridButton **Button = nullptr) const;
+  TCaptionNode *FindCaptionNodeAt(const TCaptionNodes *List, int X, int Y) const;
+  TSubLevelNode *FindSubLevelNodeAt(TSubLevelNodes *Tree, int X, int Y) const;
+  // For a member node of a dimension with two or more attributes: the
+  // attribute names and the member's values ("Unknown" where missing).
+  bool GetNodeAttributes(const TLabelNode *Node, std::unique_ptr<TWideStringArray> &Names,
+                         std::unique_ptr<TWideStringArray> &Values) const;
+
+  // Cells of the grid. The shared address (CellAddress) is overwritten by the next call.
+  TIntegerArray &GetCellAddress(const TLabelNode *RowNode, const TLabelNode *ColumnNode);
+  TIntegerArray &GetCellAddressAt(int DataRow, int DataColumn);
+  // Fills Address (one entry per active dimension) for the two nodes.
+  void FillCellAddress(const TLabelNode *RowNode, const TLabelNode *ColumnNode, int32_t *Address) const;
+  // Summary is an index of the summary settings. False when inactive or without value.
+  bool GetCellValue(const TLabelNode *RowNode, const TLabelNode *ColumnNode, int Summary, TFunction Function,
+                    TSubFunction SubFunction, double &Value);
+  // The summary index, function and display variant a data column shows;
+  // Exception "Wrong column value" outside 0 .. data columns - 1.
+  void GetColumnSummary(int DataColumn, int &Summary, TFunction &Function, TSubFunction &SubFunction) const;
+  TLabelNode *GetRowNode(int DataRow) const;
+  TLabelNode *GetColumnNode(int DataColumn) const;
+  TSubLevelNode *GetColumnSubLevelNode(int DataColumn) const;
+  // The plain value of a summary index under Function at Address.
+  bool SummaryValue(int Summary, TFunction Function, const TIntegerArray &Address, double &Value);
+
+  // Member operations on nodes (a total node stands for its parent).
+  void HideNode(TLabelNode *Node);
+  void HideFollowingSiblings(TLabelNode *Node);
+  void GroupFollowingSiblings(TLabelNode *Node, int Group);
+  void MoveNodeToGroup(TLabelNode *Node, int Group);
+  void ShowOnlyNode(TLabelNode *Node);
+  // Sorts the rows by the first data column under Node, or cycles that sort.
+  void SortByColumnNode(TSubLevelNode *Node);
+  // The cells the current data cell is compared with.
+  void BuildColoredCells(int DataRow, int DataColumn);
+  const TColoredCells &ColoredCells() const { return FColoredCells; }
+
+  // The visible grid as a matrix of export cells; nil when inactive.
+  std::unique_ptr<TGridExportStructure> CreateExportStructure();
+
   // Display switches.
   int SubLevelDepth() const { return FSubLevelDepth; }
   void SetSubLevelDepth(int Value);
@@ -266,6 +382,33 @@ private:
   void Prefetch();
   // The header trees follow the change here.
   void UpdateHeaderTrees(TViewChange Code);
+  void ReleaseTrees();
+  void SaveOpenNodes();
+  void BuildTrees();
+  std::unique_ptr<TLabelNodes> BuildTree(TDimGroup Group, TOpenDimNodes *Saved);
+  // Fills List with nodes of the dimension at DimIndex of Dims: the member
+  // positions given that are shown, and the total placed by the dimension's
+  // total appearance; Level is their hierarchy level. The work address holds
+  // the address of the list's parent.
+  void AddNodes(TLabelNodes &List, const TIntegerArray &Dims, int DimIndex, const std::vector<int32_t> &Positions,
+                int Level);
+  // Drops what an opening or closing in Group may leave pointing at freed nodes.
+  void DropLayout(TDimGroup Group);
+  void MakeButtons(TLabelNode *Node);
+  void OpenNode(TLabelNode *Node, bool Hierarchy);
+  void CloseNode(TLabelNode *Node);
+  void ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved);
+  void PrefetchForNode(const TLabelNode *Node, bool Hierarchy);
+  const TIntegerArray &GroupDims(TDimGroup Group) const;
+  bool PivotNode(TLabelNode *Node, TPivotAction Action);
+  // Member order, then the value sort, then relayout.
+  void SortTrees();
+  void SortByMembers(TLabelNodes *Tree);
+  bool ApplyValueSort();
+  // Numbering, leaves, shown dimensions and header offsets, captions, the sub-level tree.
+  void Relayout();
+  void NumberTree(TDimGroup Group);
+  void BuildSubLevels();
   void ApplyMemberSorts();
   void Relay(TViewChange Code, TRelayFlags Flags);
   void PostRelay(QObject *Target, quintptr WParam);
@@ -303,6 +446,27 @@ private:
   bool FDimensionEditorFilterOn = false;
   TFunction FDefaultFunction = stSum;
   TSubFunction FDefaultSubFunction = sstValue;
+
+  std::unique_ptr<TLabelNodes> FRowTree;
+  std::unique_ptr<TLabelNodes> FColumnTree;
+  std::unique_ptr<TSubLevelNodes> FSubLevelTree;
+  std::unique_ptr<TCaptionNodes> FRowCaptions;
+  std::unique_ptr<TCaptionNodes> FColumnCaptions;
+  std::vector<TLabelNode *> FRowLeaves;
+  std::vector<TLabelNode *> FColumnLeaves;
+  std::vector<TLabelNode *> FRowNodes;
+  std::vector<TLabelNode *> FColumnNodes;
+  std::vector<TSubLevelNode *> FDataColumns;
+  TIntegerArray FShownRows;
+  TIntegerArray FShownColumns;
+  std::unique_ptr<TGridSummaryArray> FGridSummaryArray;
+  std::unique_ptr<TOpenDimNodes> FOpenRowNodes;
+  std::unique_ptr<TOpenDimNodes> FOpenColumnNodes;
+  bool FKeepOpenNodes = false;
+  TColoredCells FColoredCells;
+  uint32_t FPaintGeneration = 0;
+  // Work address of the tree builder.
+  std::vector<int32_t> FNodeAddress;
 };
 
 // Holds an update bracket open for a scope and closes it with a change code;

@@ -126,7 +126,11 @@ void TGridInfo::EndUpdate(TViewChange Code, TRelayFlags Flags) {
     case TViewChange::SortColumns:
     case TViewChange::SortAll: ApplyMemberSorts(); break;
     case TViewChange::MembersChanged:
-    case TViewChange::TotalsChanged: Prefetch(); break;
+    case TViewChange::TotalsChanged:
+      // A rebuilt member view starts in view order.
+      ApplyMemberSorts();
+      Prefetch();
+      break;
     default:
       RebuildActiveList(false);
       if (!FDimensionStates)
@@ -180,11 +184,6 @@ void TGridInfo::Prefetch() {
     FSummaryStates->FetchLevel(Except(Row), Top);
   if (Column >= 0)
     FSummaryStates->FetchLevel(Except(Column), Top);
-}
-
-void TGridInfo::UpdateHeaderTrees(TViewChange) {
-  // The header trees are built from the layout here; until they exist the
-  // view's cells are addressed directly.
 }
 
 void TGridInfo::DimensionStatesChanged(TDimChanges All, bool RowSortChanged, bool ColumnSortChanged) {

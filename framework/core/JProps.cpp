@@ -11,15 +11,17 @@
 
 TPersistStoredComponent::TPersistStoredComponent(TComponent *AOwner) : TJmInterfacedComponent(AOwner) {}
 
-void TPersistStoredComponent::ExchangeWithStore(IProfile *Store) {
+void ExchangeStoredText(IProfileStored &Self, IProfile *Store) {
   if (!Store)
     return;
   if (Store->IsProfileEmpty()) {
-    Store->SetProfileText(GetStoredText());
+    Store->SetProfileText(Self.GetStoredText());
     Store->SaveProfile();
   } else
-    SetStoredText(Store->GetProfileText());
+    Self.SetStoredText(Store->GetProfileText());
 }
+
+void TPersistStoredComponent::ExchangeWithStore(IProfile *Store) { ExchangeStoredText(*this, Store); }
 
 void TPersistStoredComponent::SaveToStore(IProfile *Store) {
   if (Store)

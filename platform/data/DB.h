@@ -115,6 +115,7 @@ inline const char *const NotBidirectional = "Operation not allowed on a unidirec
 inline const char *const ParameterNotFound = "Parameter '%1' not found";
 inline const char *const LookupInfoIncomplete = "Lookup field '%1' needs a lookup dataset, key fields, lookup key fields of the same count and a result field";
 inline const char *const CircularLookup = "Lookup field '%1' cannot look up its own dataset";
+inline const char *const NotAllowedInDBCtrlGrid = "Operation not allowed in a DBCtrlGrid";
 inline const char *const CharacterNotInCodePage = "Field '%1': the text holds characters that code page 1250 cannot store";
 } // namespace DBText
 

@@ -5,8 +5,10 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 void TCanvas::SetPainter(QPainter *Painter) {
   FPainter = Painter;
@@ -227,4 +229,91 @@ TCanvasClip::~TCanvasClip() {
     P->setClipRegion(FPrevious);
   else
     P->setClipping(false);
+}
+
+namespace {
+
+QString ExpandTabs(const QString &Line) {
+  QString R;
+  for (QChar C : Line) {
+    if (C == u'\t')
+      R += QString(8 - R.size() % 8, u' ');
+    else
+      R += C;
+  }
+  return R;
+}
+
+// Breaks Line between words so that each piece fits Width where it can.
+QStringList WrapWords(const QString &Line, int Width, const std::function<int(const QString &)> &Measure) {
+  QStringList Pieces;
+  QString Current;
+  qsizetype I = 0;
+  while (I < Line.size()) {
+    // The next word with the blanks before it.
+    qsizetype J = I;
+    while (J < Line.size() && Line[J] == u' ')
+      ++J;
+    while (J < Line.size() && Line[J] != u' ')
+      ++J;
+    const QString Word = Line.mid(I, J - I);
+    if (!Current.isEmpty() && Measure(Current + Word) > Width) {
+      Pieces << Current;
+      Current = Word.trimmed();
+    } else
+      Current += Word;
+    I = J;
+  }
+  Pieces << Current;
+  return Pieces;
+}
+
+} // namespace
+
+int TCanvas::DrawText(TRect &R, const QString &Text, TDrawTextFlags Flags) {
+  QStringList Lines;
+  if (Flags & dtSingleLine)
+    Lines << Text;
+  else {
+    QString T = Text;
+    T.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    Lines = T.split(u'\n');
+  }
+  const auto Measure = [this](const QString &S) { return TextWidth(S); };
+  QStringList Shown;
+  for (QString Line : Lines) {
+    if (Flags & dtExpandTabs)
+      Line = ExpandTabs(Line);
+    if (Flags & dtWordBreak)
+      Shown << WrapWords(Line, R.Width(), Measure);
+    else
+      Shown << Line;
+  }
+  const int LineHeight = TextHeight(QString());
+  const int Height = LineHeight * int(Shown.size());
+  if (Flags & dtCalcRect) {
+    if (!(Flags & dtWordBreak)) {
+      int Widest = 0;
+      for (const QString &Line : Shown)
+        Widest = std::max(Widest, Measure(Line));
+      R.Right = R.Left + Widest;
+    }
+    R.Bottom = R.Top + Height;
+    return Height;
+  }
+  if (!FPainter)
+    return Height;
+  TCanvasClip Clip(*this, R);
+  ApplyFont();
+  int Y = R.Top;
+  for (const QString &Line : Shown) {
+    int X = R.Left;
+    if (Flags & dtRight)
+      X = R.Right - Measure(Line);
+    else if (Flags & dtCenter)
+      X = R.Left + (R.Width() - Measure(Line)) / 2;
+    FPainter->drawText(QRect(X, Y, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, Line);
+    Y += LineHeight;
+  }
+  return Height;
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/Font.h"
 #include "platform/rtl/Rect.h"
 
+#include <QFlags>
 #include <QRegion>
 #include <QString>
 #include <vector>
@@ -36,6 +37,20 @@ struct TPen {
 // right, sunken the reverse; the inner pair uses clBtnHighlight and clBtnShadow, the
 // outer pair cl3DLight and cl3DDkShadow.
 enum class TEdge : uint8_t { RaisedInner, SunkenInner, RaisedOuter, SunkenOuter };
+
+// The flags of DrawText (the platform's numbers).
+enum TDrawTextFlag : unsigned {
+  dtLeft = 0x0,
+  dtCenter = 0x1,
+  dtRight = 0x2,
+  dtWordBreak = 0x10,
+  dtSingleLine = 0x20,
+  dtExpandTabs = 0x40,
+  dtCalcRect = 0x400,
+  dtNoPrefix = 0x800,
+};
+Q_DECLARE_FLAGS(TDrawTextFlags, TDrawTextFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDrawTextFlags)
 
 class TCanvas {
 public:
@@ -73,6 +88,14 @@ public:
   void TextOut(int X, int Y, const QString &Text);
   // Text at X, Y clipped to R; a solid brush fills R first.
   void TextRect(const TRect &R, int X, int Y, const QString &Text);
+  // Text in R in the font's colour, nothing behind it: its lines (split at CR,
+  // LF or CR LF unless dtSingleLine) and, with dtWordBreak, lines broken
+  // between words where they would pass R's right edge (a longer word stays
+  // whole); each line left, centred or right in R, clipped to R. With
+  // dtExpandTabs a tab runs to the next multiple of eight characters. With
+  // dtCalcRect nothing is drawn: R's bottom (and, without dtWordBreak, its
+  // right) become the text's. Returns the text's height.
+  int DrawText(TRect &R, const QString &Text, TDrawTextFlags Flags);
   int TextWidth(const QString &Text) const;
   int TextHeight(const QString &Text) const;
   // Texts drawn and measured this much narrower or wider than the font makes them: on a

@@ -69,6 +69,11 @@ public:
   // window's focus), whether or not the window is active.
   bool IsActiveControl() const;
 
+  // Set while a control that repeats others for every record (a data-control
+  // grid) paints this one for a record that is not the current one.
+  bool PaintingCopy() const { return FPaintingCopy; }
+  void SetPaintingCopy(bool Value) { FPaintingCopy = Value; }
+
   void Invalidate() { update(); }
   void InvalidateRect(const TRect &R);
   // Moves the pixels of Area by DX, DY (child widgets stay) and repaints what is uncovered.
@@ -140,4 +145,5 @@ private:
   QString FHint;
   bool FShowHint = false;
   TCursor FCursor = crDefault;
+  bool FPaintingCopy = false;
 };

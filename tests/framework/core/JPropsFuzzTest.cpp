@@ -4,14 +4,13 @@
 // a stored count claims; each property either reads or keeps its value.
 
 #include "AllocationWatch.h"
+#include "MutateText.h"
 #include "StoredTestClasses.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-uint32_t Below(std::mt19937 &Rng, qsizetype N) { return N > 0 ? uint32_t(Rng() % uint32_t(N)) : 0; }
 
 const QStringList Listed = {"Tag",     "Font", "Ratio", "Price",     "Options", "Caption", "Lines",
                             "Columns", "Link", "Align", "Separator", "Big",     "Value"};
@@ -49,8 +48,8 @@ QString Seed() {
   return S.Stored->GetStoredText();
 }
 
-QString Mutate(QString T, std::mt19937 &Rng) {
-  static const char *Inserts[] = {"Count=2147483647\r\n",
+QString Mutate(const QString &T, std::mt19937 &Rng) {
+  static const char *const Inserts[] = {"Count=2147483647\r\n",
                                   "Grid1_Columns.Count=99999999\r\n",
                                   "[StoredSection.Grid1_Lines]\r\nCount=1000000000\r\n",
                                   "Grid1_Tag=99999999999999999999\r\n",
@@ -61,21 +60,7 @@ QString Mutate(QString T, std::mt19937 &Rng) {
                                   ";",
                                   "Grid1_Columns.Count=-5\r\n",
                                   "[StoredSection]\r\n"};
-  for (uint32_t Count = 1 + Below(Rng, 3); Count > 0; --Count) {
-    const qsizetype At = Below(Rng, T.size());
-    switch (Below(Rng, 6)) {
-    case 0:
-      if (!T.isEmpty())
-        T[At] = QChar(char16_t(T[At].unicode() ^ (1u << Below(Rng, 8))));
-      break;
-    case 1: T.truncate(Below(Rng, T.size() + 1)); break;
-    case 2: T.insert(At, T.mid(Below(Rng, T.size()), 1 + Below(Rng, 300))); break;
-    case 3: T.remove(At, 1 + Below(Rng, 40)); break;
-    case 4: T.insert(At, QString::fromLatin1(Inserts[Below(Rng, std::size(Inserts))])); break;
-    case 5: T.insert(At, QStringLiteral("[S]\r\n").repeated(1 + Below(Rng, 2000))); break;
-    }
-  }
-  return T;
+  return MutateText(T, Rng, Inserts, QStringLiteral("[S]\r\n"), 2000);
 }
 
 } // namespace

@@ -11,20 +11,6 @@
 
 namespace {
 
-// A profile store that keeps its text in memory.
-class TMemoryProfile : public IProfile {
-public:
-  QString Text, Pending;
-  int Saves = 0;
-  bool IsProfileEmpty() override { return Text.isEmpty(); }
-  QString GetProfileText() override { return Text; }
-  void SetProfileText(const QString &T) override { Pending = T; }
-  void SaveProfile() override {
-    Text = Pending;
-    ++Saves;
-  }
-};
-
 QByteArray ReadFile(const QString &Name) {
   QFile F(Name);
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");

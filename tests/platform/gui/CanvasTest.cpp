@@ -168,3 +168,53 @@ TEST_F(CanvasTest, DrawsImagesOfAList) {
   EXPECT_EQ(C.At(7, 7), clWhite);
   EXPECT_EQ(C.At(0, 0), clWhite);
 }
+
+TEST_F(CanvasTest, DrawTextMeasuresWrapsAndAligns) {
+  TTextMeasurerScope Fixed(std::make_unique<TFixedWidthMeasurer>(7, 12));
+  const struct {
+    const char *Name;
+    QString Text;
+    TDrawTextFlags Flags;
+    int Width, Right, Bottom;
+  } Cases[] = {
+      {"one line", u"abc"_qs, {}, 100, 21, 12},
+      {"line breaks of every kind", u"a\r\nbb\nccc\rd"_qs, {}, 100, 21, 48},
+      {"single line keeps its breaks", u"a\nb"_qs, dtSingleLine, 100, 21, 12},
+      {"words broken at the edge", u"one two three"_qs, dtWordBreak, 50, 50, 24},
+      {"a long word stays whole", u"abcdefghij k"_qs, dtWordBreak, 30, 30, 24},
+      {"tabs to multiples of eight", u"a\tb\tc"_qs, dtExpandTabs, 100, 7 * 17, 12},
+      {"empty text is one empty line", QString(), {}, 100, 0, 12},
+  };
+  TImageCanvas C(10, 10);
+  for (const auto &K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TRect R{0, 0, K.Width, 0};
+    EXPECT_EQ(C.Canvas.DrawText(R, K.Text, K.Flags | dtCalcRect), K.Bottom);
+    EXPECT_EQ(R, (TRect{0, 0, K.Right, K.Bottom}));
+  }
+}
+
+TEST_F(CanvasTest, DrawTextPlacesLinesInTheRectangleOnly) {
+  TTextMeasurerScope Fixed(std::make_unique<TFixedWidthMeasurer>(7, 14));
+  const struct {
+    const char *Name;
+    TDrawTextFlags Flags;
+    int Left, Right; // where the two characters are measured to lie
+  } Cases[] = {{"left", dtLeft, 10, 24}, {"centre", dtCenter, 43, 57}, {"right", dtRight, 76, 90}};
+  for (const auto &K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TImageCanvas C(100, 60);
+    C.Canvas.Font().SetColor(clBlack);
+    TRect R{10, 10, 90, 38};
+    C.Canvas.DrawText(R, u"ll\nll\nll"_qs, K.Flags);
+    C.Painter.end();
+    const QRect Ink = GuiTest::InkBounds(C.Image, QRect(0, 0, 100, 60), Qt::white);
+    ASSERT_FALSE(Ink.isNull());
+    EXPECT_GE(Ink.left(), K.Left);
+    EXPECT_LT(Ink.right(), K.Right);
+    // Two of the three lines fit; the third is clipped away.
+    EXPECT_GE(Ink.top(), 10);
+    EXPECT_LT(Ink.bottom(), 38);
+    EXPECT_GT(Ink.bottom(), 24) << "the second line is drawn";
+  }
+}

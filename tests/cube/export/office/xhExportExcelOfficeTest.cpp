@@ -8,6 +8,7 @@
 #include "platform/automation/CalcAutomation.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatSettings.h"
+#include "PythonModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,14 +17,6 @@
 using namespace ExportTest;
 
 namespace {
-
-// A python that has xlrd; empty when none does.
-QString XlrdPython() {
-  for (const QString &P : {Python(), u"/usr/bin/python3"_qs})
-    if (!P.isEmpty() && RunProgram(P, {u"-c"_qs, u"import xlrd"_qs}).ExitCode == 0)
-      return P;
-  return QString();
-}
 
 void StyleFixture(TVorantisGridExportToExcel &E) {
   E.ExportOptions()->SetUseFontStyles(true);
@@ -35,7 +28,7 @@ void StyleFixture(TVorantisGridExportToExcel &E) {
 class ExcelOffice : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Reader = XlrdPython();
+    Reader = PythonWithModule(u"xlrd"_qs);
     if (Tool(u"soffice"_qs).isEmpty() || CalcModulePath().isEmpty() || Reader.isEmpty())
       return;
     Ready = true;
@@ -71,11 +64,18 @@ protected:
       Failure = Error.Message();
       return;
     }
-    const TRunResult R = RunProgram(Reader, {ReaderScript(u"xls_cells.py"_qs), Dir->filePath(u"styled.xls"_qs),
-                                             Dir->filePath(u"from-template.xls"_qs)});
+    QFile Script(ReaderScript(u"xls_cells.py"_qs));
+    if (!Script.open(QIODevice::ReadOnly)) {
+      Failure = Script.fileName() + u": "_qs + Script.errorString();
+      return;
+    }
+    const TPythonResult R = RunPython(Reader, QString::fromUtf8(Script.readAll()),
+                                      {Dir->filePath(u"styled.xls"_qs), Dir->filePath(u"from-template.xls"_qs)});
     if (R.ExitCode != 0)
-      Failure = QString::fromLocal8Bit(R.Err);
-    Read = QJsonDocument::fromJson(R.Out).object();
+      Failure = R.Err;
+    const QStringList Lines = R.Out.trimmed().split(u'\n');
+    for (int I = 0; I < 2 && I < Lines.size(); ++I)
+      Read[I] = QJsonDocument::fromJson(Lines[I].toUtf8()).object();
   }
   static void TearDownTestSuite() { delete Dir; }
   void SetUp() override {
@@ -85,9 +85,12 @@ protected:
     ASSERT_TRUE(Failure.isEmpty()) << Failure.toStdString();
   }
 
-  static QJsonObject Sheet(const QString &Name) { return Read[Dir->filePath(Name)].toObject(); }
-  static QJsonObject Cell(const QJsonObject &Sheet, int Row, int Col) {
-    return Sheet[u"cells"_qs].toObject()[u"%1,%2"_qs.arg(Row).arg(Col)].toObject();
+  // The styled workbook (0) or the one made from the template (1), as xls_cells.py reads it.
+  static const QJsonObject &Sheet(int File) { return Read[File]; }
+  // A cell: [type, value, font name, weight, italic, fill pattern, fill index, border
+  // styles, border colours, number format, fill colour].
+  static QJsonArray Cell(const QJsonObject &Sheet, int Row, int Col) {
+    return Sheet[u"cells"_qs].toArray()[Row].toArray()[Col].toArray();
   }
 
   static inline QString Reader;
@@ -95,7 +98,7 @@ protected:
   static inline QTemporaryDir *Dir = nullptr;
   static inline QString Failure;
   static inline QString WrongFormat;
-  static inline QJsonObject Read;
+  static inline QJsonObject Read[2];
 };
 
 QJsonValue Json(std::initializer_list<int> Values) {
@@ -111,44 +114,44 @@ QJsonValue Json(std::initializer_list<int> Values) {
 // made from a template keeps the template's content beside the new grid; a file of no
 // spreadsheet format is refused by name. One case, so the office starts once.
 TEST_F(ExcelOffice, WorkbooksReadBack) {
-  const QJsonObject S = Sheet(u"styled.xls"_qs);
+  enum { Blank = 6, Text = 1, Number = 2 }; // xlrd's cell types
+  const QJsonObject &S = Sheet(0);
   struct {
     int Row, Col;
-    const char *Type;
+    int Type;
     QJsonValue Value;
     const char *Format;
   } const Cells[] = {
-      {0, 0, "text", u"Sprzedaż"_qs, nullptr},    {1, 0, "text", u"Rok"_qs, nullptr},
-      {2, 3, "text", u"Ilość"_qs, nullptr},        {3, 0, "text", u"Małopolska"_qs, nullptr},
-      {4, 1, "text", TrickyText, nullptr},         {5, 1, "text", u"Ząbki"_qs, nullptr},
-      {3, 2, "number", 1234.5, "0.00"},            {3, 3, "number", 0, "0.00"},
-      {3, 4, "number", -7.25, "General"},          {4, 2, "blank", u""_qs, nullptr},
-      {4, 3, "number", 42, "0"},                   {5, 2, "number", 1000000, "General"},
-      {6, 0, "text", u"Koniec"_qs, nullptr},
+      {0, 0, Text, u"Sprzedaż"_qs, nullptr},    {1, 0, Text, u"Rok"_qs, nullptr},
+      {2, 3, Text, u"Ilość"_qs, nullptr},        {3, 0, Text, u"Małopolska"_qs, nullptr},
+      {4, 1, Text, TrickyText, nullptr},         {5, 1, Text, u"Ząbki"_qs, nullptr},
+      {3, 2, Number, 1234.5, "0.00"},            {3, 3, Number, 0, "0.00"},
+      {3, 4, Number, -7.25, "General"},          {4, 2, Blank, u""_qs, nullptr},
+      {4, 3, Number, 42, "0"},                   {5, 2, Number, 1000000, "General"},
+      {6, 0, Text, u"Koniec"_qs, nullptr},
   };
   for (const auto &C : Cells) {
     SCOPED_TRACE(testing::Message() << C.Row << "," << C.Col);
-    const QJsonObject Got = Cell(S, C.Row, C.Col);
-    EXPECT_EQ(Got[u"type"_qs].toString(), QLatin1String(C.Type));
-    EXPECT_EQ(Got[u"value"_qs], C.Value);
+    const QJsonArray Got = Cell(S, C.Row, C.Col);
+    EXPECT_EQ(Got[0].toInt(), C.Type);
+    EXPECT_EQ(Got[1], C.Value);
     if (C.Format) {
-      EXPECT_EQ(Got[u"format"_qs].toString(), QLatin1String(C.Format));
+      EXPECT_EQ(Got[9].toString(), QLatin1String(C.Format));
     }
   }
-  const QJsonArray Merged = S[u"merged"_qs].toArray();
-  for (const auto &M : {Json({0, 0, 0, 4}), Json({1, 1, 0, 1}), Json({1, 1, 2, 3}), Json({3, 5, 0, 0}), Json({6, 6, 0, 4})})
-    EXPECT_TRUE(Merged.contains(M)) << QJsonDocument(M.toArray()).toJson().toStdString();
-  EXPECT_EQ(Merged.size(), 5) << QJsonDocument(Merged).toJson().toStdString();
-  EXPECT_TRUE(Cell(S, 2, 2)[u"bold"_qs].toBool()); // a label
-  EXPECT_FALSE(Cell(S, 3, 2)[u"bold"_qs].toBool()); // data
-  EXPECT_EQ(Cell(S, 2, 2)[u"fill"_qs], Json({255, 255, 0}));
-  EXPECT_TRUE(Cell(S, 3, 2)[u"fill"_qs].isNull() || Cell(S, 3, 2)[u"fill"_qs] == Json({255, 255, 255}));
+  // First row, last row + 1, first column, last column + 1.
+  EXPECT_EQ(QJsonDocument(S[u"merged"_qs].toArray()).toJson(QJsonDocument::Compact),
+            QByteArray("[[0,1,0,5],[1,2,0,2],[1,2,2,4],[3,6,0,1],[6,7,0,5]]"));
+  EXPECT_GE(Cell(S, 2, 2)[3].toInt(), 700); // a label is bold
+  EXPECT_LT(Cell(S, 3, 2)[3].toInt(), 700); // data is not
+  EXPECT_EQ(Cell(S, 2, 2)[10], Json({255, 255, 0}));
+  EXPECT_TRUE(Cell(S, 3, 2)[5].toInt() == 0 || Cell(S, 3, 2)[10] == Json({255, 255, 255}));
 
-  const QJsonObject T = Sheet(u"from-template.xls"_qs);
-  EXPECT_EQ(Cell(T, 0, 0)[u"value"_qs].toString(), u"Rok"_qs);
-  EXPECT_EQ(Cell(T, 0, 7)[u"value"_qs].toString(), u"Rok"_qs); // the template's grid
-  EXPECT_EQ(Cell(T, 2, 9)[u"value"_qs].toDouble(), 1234.5);
-  EXPECT_TRUE(T[u"merged"_qs].toArray().contains(Json({0, 0, 7, 8})));
+  const QJsonObject &T = Sheet(1);
+  EXPECT_EQ(Cell(T, 0, 0)[1].toString(), u"Rok"_qs);
+  EXPECT_EQ(Cell(T, 0, 7)[1].toString(), u"Rok"_qs); // the template's grid
+  EXPECT_EQ(Cell(T, 2, 9)[1].toDouble(), 1234.5);
+  EXPECT_TRUE(T[u"merged"_qs].toArray().contains(Json({0, 1, 7, 9})));
   EXPECT_TRUE(WrongFormat.contains(u"grid.csv\": a workbook is saved as .xls, .xlsx or .ods"_qs))
       << WrongFormat.toStdString();
 }
