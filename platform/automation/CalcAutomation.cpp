@@ -27,17 +27,6 @@ constexpr int CalcStartSeconds = 90;
 using TConnectCalc = ISpreadsheetApplication *(*)(const QString &PipeName, const QString &ProgramDir,
                                                   int TimeoutMs, const std::function<bool()> &Alive);
 
-QString CalcOffice() {
-  const QString Own = qEnvironmentVariable("KELMO_SOFFICE");
-  if (!Own.isEmpty())
-    return Own;
-  const QString Found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (!Found.isEmpty())
-    return Found;
-  const QString Default = QStringLiteral("/usr/lib/libreoffice/program/soffice");
-  return QFileInfo::exists(Default) ? Default : QString();
-}
-
 // The application whose office process this object owns: the calls go to the library's
 // object, and the end of this one ends the office.
 class TCalcApplication final : public ISpreadsheetApplication {
@@ -81,6 +70,17 @@ private:
 
 } // namespace
 
+QString CalcOfficePath() {
+  const QString Own = qEnvironmentVariable("KELMO_SOFFICE");
+  if (!Own.isEmpty())
+    return Own;
+  const QString Found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (!Found.isEmpty())
+    return Found;
+  const QString Default = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+  return QFileInfo::exists(Default) ? Default : QString();
+}
+
 QString CalcModulePath() {
   const QString Name = QStringLiteral("libkelmo_calc.so");
   const QString Own = qEnvironmentVariable("KELMO_CALC_MODULE");
@@ -97,7 +97,7 @@ QString CalcModulePath() {
 }
 
 std::unique_ptr<ISpreadsheetApplication> StartCalc() {
-  const QString Office = CalcOffice();
+  const QString Office = CalcOfficePath();
   if (Office.isEmpty())
     throw ESpreadsheetError(
         QStringLiteral("LibreOffice Calc cannot be started: LibreOffice is not installed (no program \"soffice\")"));

@@ -20,3 +20,6 @@ std::unique_ptr<ISpreadsheetApplication> StartCalc();
 
 // The library's file when it can be found; empty otherwise.
 QString CalcModulePath();
+
+// The office program StartCalc runs; empty when LibreOffice is not installed.
+QString CalcOfficePath();

@@ -1,8 +1,9 @@
 // The grid put into LibreOffice Calc over the automation library: 100 rows × 20 data
 // columns (2,000 cells) into a new workbook of one running office, in seconds of wall time
 // and automation calls per cell, beside the office's start. Floor in the same run: a new
-// workbook given the same 2,000 values in one call. A smoke run (and a machine without
-// LibreOffice) uses the recording application instead, so it takes no office start.
+// workbook given the same 2,000 values in one call. A smoke run uses the recording
+// application instead, so it takes no office start; without LibreOffice (or the automation
+// library) nothing is registered.
 
 #include "ExportBenchGrid.h"
 
@@ -36,25 +37,25 @@ struct TBenchApplication {
 TBenchApplication &BenchApplication() {
   static TBenchApplication B = [] {
     TBenchApplication R;
+    if (BenchSmoke()) {
+      R.App = std::make_unique<TRecordingSpreadsheet>();
+      R.Label = QStringLiteral("recording application (smoke run)");
+      return R;
+    }
     if (!QCoreApplication::instance()) {
       static int Argc = 1;
       static char Name[] = "bench";
       static char *Argv[] = {Name, nullptr};
       new QCoreApplication(Argc, Argv);
     }
-    if (!BenchSmoke()) {
-      try {
-        const auto Start = std::chrono::steady_clock::now();
-        R.App = StartCalc();
-        R.StartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-        R.Label = QStringLiteral("LibreOffice Calc");
-        return R;
-      } catch (const Exception &Error) {
-        R.Label = QStringLiteral("recording application: ") + Error.Message();
-      }
-    } else
-      R.Label = QStringLiteral("recording application (smoke run)");
-    R.App = std::make_unique<TRecordingSpreadsheet>();
+    try {
+      const auto Start = std::chrono::steady_clock::now();
+      R.App = StartCalc();
+      R.StartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+      R.Label = QStringLiteral("LibreOffice Calc");
+    } catch (const Exception &Error) {
+      R.Label = Error.Message(); // an installed office that does not start is an error
+    }
     return R;
   }();
   return B;
@@ -63,6 +64,10 @@ TBenchApplication &BenchApplication() {
 void BM_Automation(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
   TBenchApplication &B = BenchApplication();
+  if (!B.App) {
+    State.SkipWithError(B.Label.toStdString().c_str());
+    return;
+  }
   TVorantisGridExportToExcel E;
   E.SetGrid(&AutomationGrid());
   E.ExportOptions()->SetExportFormatString(true);
@@ -86,6 +91,10 @@ void BM_Automation(benchmark::State &State) {
 // Floor: a new workbook given the same values in one call.
 void BM_AutomationValuesFloor(benchmark::State &State) {
   TBenchApplication &B = BenchApplication();
+  if (!B.App) {
+    State.SkipWithError(B.Label.toStdString().c_str());
+    return;
+  }
   TSheetValues Values(AutomationRows() + 1, AutomationCols + 1);
   for (int R = 0; R <= AutomationRows(); ++R)
     for (int C = 0; C <= AutomationCols; ++C)
@@ -106,5 +115,20 @@ void BM_AutomationValuesFloor(benchmark::State &State) {
 
 } // namespace
 
-BENCHMARK(BM_Automation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_AutomationValuesFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Registered when there is something to time: the recording application of a smoke run, or
+// an installed office with the automation library.
+const bool Registered = [] {
+  if (!BenchSmoke() && (CalcOfficePath().isEmpty() || CalcModulePath().isEmpty()))
+    return false;
+  benchmark::RegisterBenchmark("BM_Automation", BM_Automation)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(3);
+  benchmark::RegisterBenchmark("BM_AutomationValuesFloor", BM_AutomationValuesFloor)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(3);
+  return true;
+}();

@@ -29,7 +29,7 @@ class ExcelOffice : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     Reader = PythonWithModule(u"xlrd"_qs);
-    if (Tool(u"soffice"_qs).isEmpty() || CalcModulePath().isEmpty() || Reader.isEmpty())
+    if (CalcOfficePath().isEmpty() || CalcModulePath().isEmpty() || Reader.isEmpty())
       return;
     Ready = true;
     Dir = new QTemporaryDir;
