@@ -653,6 +653,8 @@ public:
     Guarded(*S, u"Workbooks.Close"_qs, [&] {
       while (!S->Documents.empty()) {
         const Reference<css::util::XCloseable> Document(S->Documents.back(), UNO_QUERY);
+        // Its format keys go with it: a later document may come at the same address.
+        std::erase_if(S->FormatKeys, [&](const auto &Key) { return Key.first.first == S->Documents.back().get(); });
         S->Documents.pop_back();
         if (Document.is())
           Document->close(true);
