@@ -1,33 +1,11 @@
 #include "cube/export/xhExportExcel.h"
 
+#include "cube/export/xhXLS.h"
 #include "platform/automation/CalcAutomation.h"
 #include "platform/rtl/Rounding.h"
 
 #include <cmath>
 #include <exception>
-
-namespace {
-
-// Stand-ins for the page number, count, date and time in a prepared page header or
-// footer: the application fills them in on each printed page.
-constexpr char16_t ExcelPageCode = 0xE000;
-constexpr char16_t ExcelPagesCode = 0xE001;
-constexpr char16_t ExcelDateCode = 0xE002;
-constexpr char16_t ExcelTimeCode = 0xE003;
-
-// A page header or footer text in the application's codes: &P, &N, &D, &T for the
-// macros, "&&" for an ampersand, LF between lines.
-QString ExcelHeaderText(QString Text) {
-  Text.replace(u"\r\n"_qs, u"\n"_qs);
-  Text.replace(u'&', u"&&"_qs);
-  Text.replace(QChar(ExcelPageCode), u"&P"_qs);
-  Text.replace(QChar(ExcelPagesCode), u"&N"_qs);
-  Text.replace(QChar(ExcelDateCode), u"&D"_qs);
-  Text.replace(QChar(ExcelTimeCode), u"&T"_qs);
-  return Text;
-}
-
-} // namespace
 
 TVorantisGridExportToExcel::TVorantisGridExportToExcel(TComponent *AOwner) : TVorantisGridExport(AOwner) {}
 
@@ -239,16 +217,13 @@ void TVorantisGridExportToExcel::ExportPageFooter(int PageIndex) {
 }
 
 QString TVorantisGridExportToExcel::GetMacroValue(const QString &Name, const QString &Value) {
-  if (!FPageColontitle)
-    return Value;
-  if (Name.compare(u"&[Page]"_qs, Qt::CaseInsensitive) == 0)
-    return QString(QChar(ExcelPageCode));
-  if (Name.compare(u"&[Pages]"_qs, Qt::CaseInsensitive) == 0)
-    return QString(QChar(ExcelPagesCode));
-  if (Name.compare(u"&[Date]"_qs, Qt::CaseInsensitive) == 0)
-    return QString(QChar(ExcelDateCode));
-  if (Name.compare(u"&[Time]"_qs, Qt::CaseInsensitive) == 0)
-    return QString(QChar(ExcelTimeCode));
+  // In a page header or footer the page macros stay, for the application's page fields.
+  static const QLatin1String PageMacros[] = {QLatin1String("&[Page]"), QLatin1String("&[Pages]"),
+                                             QLatin1String("&[Date]"), QLatin1String("&[Time]")};
+  if (FPageColontitle)
+    for (const QLatin1String M : PageMacros)
+      if (Name.compare(M, Qt::CaseInsensitive) == 0)
+        return Name;
   return Value;
 }
 
@@ -258,9 +233,9 @@ void TVorantisGridExportToExcel::ExportColontitle(TxhColontitle *Colontitle) {
   if (Colontitle == Page()->Header() || Colontitle == Page()->Footer()) {
     const std::unique_ptr<ISheetPageSetup> Setup = FSheet->PageSetup();
     if (Colontitle == Page()->Header())
-      Setup->SetCenterHeader(ExcelHeaderText(A.Text));
+      Setup->SetCenterHeader(XLSColontitleText(A.Text));
     else
-      Setup->SetCenterFooter(ExcelHeaderText(A.Text));
+      Setup->SetCenterFooter(XLSColontitleText(A.Text));
     return;
   }
   const int R = Colontitle == GridHeader() ? FOriginRow : ExportedRowCountWithTitles() + FOriginRow - 1;
