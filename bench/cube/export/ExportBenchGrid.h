@@ -1,7 +1,7 @@
 #pragma once
-// The grids the export benchmarks write: data cells under a caption row beside a label
-// column, distinct row labels, numbers through the mask "0.00"; the common one 1,000 rows ×
-// 100 data columns (100,000 cells), 20 rows in a smoke run.
+// The grids the export benchmarks write: data cells under a caption row beside label
+// columns, numbers through the mask "0.00"; the common one 1,000 rows × 100 data columns
+// beside one column of distinct labels (100,000 cells), 20 rows in a smoke run.
 
 #include "../../BenchSize.h"
 
@@ -17,27 +17,29 @@ namespace ExportBench {
 inline int DataRows() { return int(BenchSize(1000, 20)); }
 constexpr int DataCols = 100;
 
-// Rows × Cols data cells under a caption row, beside a label column.
+// Rows × DataCols data cells under a caption row, beside LabelCols label columns. Row
+// labels repeat every DistinctLabels rows; with 0 every label differs.
 class TBenchGrid : public QObject, public IExportGrid {
 public:
-  TBenchGrid(int Rows, int Cols) : Structure(Cols + 1, Rows + 1, 1, 1), FRows(Rows), FCols(Cols) {
-    TExportNode &Corner = Structure.GetCell(0, 0);
-    Corner.Kind = gckDimensionCaption;
-    Corner.ColSpan = Corner.RowSpan = 1;
-    Corner.Text = QStringLiteral("Klient");
-    for (int C = 0; C < Cols; ++C) {
-      TExportNode &N = Structure.GetCell(C + 1, 0);
-      N.Kind = gckSummaryCaption;
+  TBenchGrid(int Rows, int DataCols, int LabelCols = 1, int DistinctLabels = 0)
+      : Structure(LabelCols + DataCols, Rows + 1, LabelCols, 1), FRows(Rows), FLabelCols(LabelCols),
+        FDataCols(DataCols) {
+    for (int C = 0; C < LabelCols + DataCols; ++C) {
+      TExportNode &N = Structure.GetCell(C, 0);
+      N.Kind = C < LabelCols ? gckDimensionCaption : gckSummaryCaption;
       N.ColSpan = N.RowSpan = 1;
-      N.Text = QStringLiteral("Miara %1").arg(C + 1);
+      N.Text = C < LabelCols ? QStringLiteral("Klient %1").arg(C + 1) : QStringLiteral("Miara %1").arg(C - LabelCols + 1);
     }
     for (int R = 0; R < Rows; ++R) {
-      TExportNode &L = Structure.GetCell(0, R + 1);
-      L.Kind = gckLabel;
-      L.ColSpan = L.RowSpan = 1;
-      L.Text = QStringLiteral("Odbiorca nr %1 sp. z o.o.").arg(R + 1);
-      for (int C = 0; C < Cols; ++C) {
-        TExportNode &N = Structure.GetCell(C + 1, R + 1);
+      for (int C = 0; C < LabelCols; ++C) {
+        TExportNode &L = Structure.GetCell(C, R + 1);
+        L.Kind = gckLabel;
+        L.ColSpan = L.RowSpan = 1;
+        const int Id = DistinctLabels > 0 ? R % DistinctLabels : R * LabelCols + C;
+        L.Text = QStringLiteral("Odbiorca nr %1 sp. z o.o.").arg(Id + 1);
+      }
+      for (int C = 0; C < DataCols; ++C) {
+        TExportNode &N = Structure.GetCell(LabelCols + C, R + 1);
         N.Kind = gckData;
         N.ColSpan = N.RowSpan = 1;
         N.Value = (R * 131 + C * 17) % 100000 / 7.0;
@@ -51,17 +53,19 @@ public:
   }
   int ColWidth(int) override { return 64; }
   int RowHeight(int) override { return 21; }
-  TGridRect Selection() override { return {1, 1, FCols, FRows}; }
+  TGridRect Selection() override { return {FLabelCols, 1, FLabelCols + FDataCols - 1, FRows}; }
   const TFont &Font() override { return GridFont; }
   TGridInfo *GridInfo() override { return nullptr; }
   QString NodeCaption(const TExportNode &Cell) override { return Cell.Text; }
   QObject *GridObject() override { return this; }
 
+  int64_t Cells() const { return int64_t(Structure.ColCount()) * Structure.RowCount(); }
+
   TGridExportStructure Structure;
   TFont GridFont;
 
 private:
-  int FRows, FCols;
+  int FRows, FLabelCols, FDataCols;
 };
 
 inline TBenchGrid &Grid() {
@@ -69,7 +73,7 @@ inline TBenchGrid &Grid() {
   return G;
 }
 
-inline int64_t Cells() { return int64_t(DataRows() + 1) * (DataCols + 1); }
+inline int64_t Cells() { return Grid().Cells(); }
 
 // Floor: copying Bytes bytes, as many as an output holds.
 inline void CopyFloor(benchmark::State &State, int64_t Bytes) {
@@ -82,10 +86,12 @@ inline void CopyFloor(benchmark::State &State, int64_t Bytes) {
   State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
-// Runs one export into a fresh memory stream; the bytes written.
-inline int64_t ExportOnce(TVorantisGridExport &E) {
+// Runs one export into a fresh memory stream; the bytes written (kept in Bytes if given).
+inline int64_t ExportOnce(TVorantisGridExport &E, QByteArray *Bytes = nullptr) {
   TMemoryStream S;
   E.ExportToStream(&S);
+  if (Bytes)
+    *Bytes = S.ToBytes();
   return S.Size();
 }
 

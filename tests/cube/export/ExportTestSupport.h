@@ -192,6 +192,20 @@ inline TRunResult RunProgram(const QString &Program, const QStringList &Args, co
   return R;
 }
 
+// LibreOffice (Office) converting Files to Target in OutDir, headless, with a profile of
+// its own in Dir; the failure's output when it fails, else an empty string.
+inline QString OfficeConvert(const QString &Office, const QTemporaryDir &Dir, const QString &Target,
+                             const QString &OutDir, const QStringList &Files) {
+  const TRunResult R =
+      RunProgram(Office, QStringList{u"-env:UserInstallation=file://"_qs + Dir.filePath(u"profile"_qs),
+                                     u"--headless"_qs, u"--convert-to"_qs, Target, u"--outdir"_qs, OutDir} +
+                             Files);
+  if (R.ExitCode == 0)
+    return QString();
+  const QString Output = QString::fromLocal8Bit(R.Out + R.Err);
+  return Output.isEmpty() ? Office + u" failed"_qs : Output;
+}
+
 inline QString SourceDir() { return qEnvironmentVariable("KELMO_SOURCE_DIR", QStringLiteral(".")); }
 
 // A checking script of tests/cube/export/readers.

@@ -59,13 +59,9 @@ protected:
     E.SetGraphic(&Graphic);
     E.ExportToStream(nullptr);
     Drawn = new QImage(Graphic.Image);
-    const TRunResult R = RunProgram(
-        Office, {u"-env:UserInstallation=file://"_qs + Dir->filePath(u"profile"_qs), u"--headless"_qs,
-                 u"--convert-to"_qs, u"png"_qs, u"--outdir"_qs, Dir->path(), Dir->filePath(u"grid-emf.emf"_qs),
-                 Dir->filePath(u"grid-wmf.wmf"_qs)});
-    Converted = R.ExitCode == 0;
-    if (!Converted)
-      Failure = QString::fromLocal8Bit(R.Out + R.Err);
+    Failure = OfficeConvert(Office, *Dir, u"png"_qs, Dir->path(),
+                            {Dir->filePath(u"grid-emf.emf"_qs), Dir->filePath(u"grid-wmf.wmf"_qs)});
+    Converted = Failure.isEmpty();
   }
   static void TearDownTestSuite() {
     delete Dir;
