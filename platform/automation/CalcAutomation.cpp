@@ -24,31 +24,38 @@ constexpr int CalcStartSeconds = 90;
 
 // The library's entry: the application of an office listening on the pipe; raises
 // ESpreadsheetError when none answers while Alive holds, within the time.
-using TConnectCalc = ISpreadsheetApplication *(*)(const QString &PipeName, const QString &ProgramDir,
-                                                  int TimeoutMs, const std::function<bool()> &Alive);
+using TConnectCalc = ISpreadsheetApplication *(*)(const QString &PipeName, int TimeoutMs,
+                                                  const std::function<bool()> &Alive);
 
 // The application whose office process this object owns: the calls go to the library's
 // object, and the end of this one ends the office.
 class TCalcApplication final : public ISpreadsheetApplication {
 public:
   TCalcApplication(std::unique_ptr<QTemporaryDir> Profile, std::unique_ptr<QProcess> Office)
-      : FProfile(std::move(Profile)), FOffice(std::move(Office)) {}
+      : FProfile(std::move(Profile)), FOffice(std::move(Office)), FGroup(pid_t(FOffice->processId())) {}
   ~TCalcApplication() override {
     FInner.reset(); // the connection goes first
     EndOffice();
   }
   void Connect(ISpreadsheetApplication *Inner) { FInner.reset(Inner); }
   void EndOffice() {
-    if (!FOffice || FOffice->state() == QProcess::NotRunning)
+    if (FGroup <= 0)
       return;
-    // Asked to quit, the office ends by itself; otherwise its whole process group goes.
-    if (!FOffice->waitForFinished(FQuitAsked ? 10000 : 0)) {
-      ::kill(-pid_t(FOffice->processId()), SIGTERM);
-      if (!FOffice->waitForFinished(3000)) {
-        ::kill(-pid_t(FOffice->processId()), SIGKILL);
-        FOffice->waitForFinished(3000);
-      }
+    // Asked to quit, the office ends by itself. Then, or at once when it was not asked,
+    // whatever is left of its process group goes: helpers outlive a launcher that failed.
+    if (FOffice->state() != QProcess::NotRunning)
+      FOffice->waitForFinished(FQuitAsked ? 10000 : 0);
+    for (const int Signal : {SIGTERM, SIGKILL}) {
+      if (::kill(-FGroup, Signal) != 0)
+        break; // none is left
+      for (int Waited = 0; Waited < 3000 && ::kill(-FGroup, 0) == 0; Waited += 50)
+        if (FOffice->state() != QProcess::NotRunning)
+          FOffice->waitForFinished(50); // collects the launcher, a child of ours
+        else
+          ::usleep(50000);
     }
+    FOffice->waitForFinished(3000);
+    FGroup = 0;
   }
 
   std::unique_ptr<IWorkbooks> Workbooks() override { return FInner->Workbooks(); }
@@ -64,6 +71,7 @@ public:
 private:
   std::unique_ptr<QTemporaryDir> FProfile;
   std::unique_ptr<QProcess> FOffice;
+  pid_t FGroup; // the office's process group, led by the launcher
   std::unique_ptr<ISpreadsheetApplication> FInner;
   bool FQuitAsked = false;
 };
@@ -73,7 +81,7 @@ private:
 QString CalcOfficePath() {
   const QString Own = qEnvironmentVariable("KELMO_SOFFICE");
   if (!Own.isEmpty())
-    return Own;
+    return QFileInfo(Own).isExecutable() && QFileInfo(Own).isFile() ? Own : QString();
   const QString Found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (!Found.isEmpty())
     return Found;
@@ -100,11 +108,19 @@ std::unique_ptr<ISpreadsheetApplication> StartCalc() {
   const QString Office = CalcOfficePath();
   if (Office.isEmpty())
     throw ESpreadsheetError(
-        QStringLiteral("LibreOffice Calc cannot be started: LibreOffice is not installed (no program \"soffice\")"));
+        qEnvironmentVariableIsEmpty("KELMO_SOFFICE")
+            ? QStringLiteral("LibreOffice Calc cannot be started: LibreOffice is not installed (no program \"soffice\")")
+            : QStringLiteral("LibreOffice Calc cannot be started: \"%1\" (KELMO_SOFFICE) is no program")
+                  .arg(qEnvironmentVariable("KELMO_SOFFICE")));
   const QString ModulePath = CalcModulePath();
   if (ModulePath.isEmpty())
-    throw ESpreadsheetError(QStringLiteral("LibreOffice Calc cannot be started: the library \"libkelmo_calc.so\" of "
-                                           "this program was not found (it is built with the LibreOffice SDK)"));
+    throw ESpreadsheetError(
+        qEnvironmentVariableIsEmpty("KELMO_CALC_MODULE")
+            ? QStringLiteral("LibreOffice Calc cannot be started: the library \"libkelmo_calc.so\" of this program "
+                             "was not found (it is built with the LibreOffice SDK)")
+            : QStringLiteral("LibreOffice Calc cannot be started: the library \"%1\" (KELMO_CALC_MODULE) does not "
+                             "exist")
+                  .arg(qEnvironmentVariable("KELMO_CALC_MODULE")));
   QLibrary Module(ModulePath); // stays loaded: the office runtime is not unloaded
   const auto Connect = reinterpret_cast<TConnectCalc>(Module.resolve("KelmoConnectCalc"));
   if (!Connect)
@@ -132,9 +148,8 @@ std::unique_ptr<ISpreadsheetApplication> StartCalc() {
                                 .arg(Office, Process->errorString()));
   QProcess *Running = Process.get();
   auto App = std::make_unique<TCalcApplication>(std::move(Profile), std::move(Process));
-  const QString ProgramDir = QFileInfo(QFileInfo(Office).canonicalFilePath()).absolutePath();
   // The first start makes the profile and may restart itself: the launcher stays.
-  App->Connect(Connect(Pipe, ProgramDir, CalcStartSeconds * 1000,
+  App->Connect(Connect(Pipe, CalcStartSeconds * 1000,
                        [Running] {
                          Running->waitForFinished(0); // notices an exit without an event loop
                          return Running->state() != QProcess::NotRunning;

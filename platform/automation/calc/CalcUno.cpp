@@ -726,11 +726,12 @@ private:
 // The application of the office listening on the pipe PipeName: connection attempts until
 // one succeeds, Alive turns false or TimeoutMs pass.
 extern "C" __attribute__((visibility("default"))) ISpreadsheetApplication *
-KelmoConnectCalc(const QString &PipeName, const QString &ProgramDir, int TimeoutMs, const std::function<bool()> &Alive) {
+KelmoConnectCalc(const QString &PipeName, int TimeoutMs, const std::function<bool()> &Alive) {
   auto S = std::make_shared<TSession>();
   try {
-    // The local runtime knows the office's types from its type libraries.
-    const QString Program = QUrl::fromLocalFile(ProgramDir).toString(QUrl::FullyEncoded);
+    // The local runtime, the one this library is linked with, knows the office's types from
+    // its own type libraries; the office answering may be another installation.
+    const QString Program = QUrl::fromLocalFile(QStringLiteral(KELMO_UNO_PROGRAM_DIR)).toString(QUrl::FullyEncoded);
     rtl::Bootstrap::set(OUString::createFromAscii("URE_MORE_TYPES"), ToOU(u"<"_qs + Program + u"/types>*"_qs));
     const Reference<css::uno::XComponentContext> Local =
         cppu::defaultBootstrap_InitialComponentContext(ToOU(Program + u"/unorc"_qs));
