@@ -294,4 +294,18 @@ TEST_F(PivotPanelTest, AControlThatRebuildsAtOnceDuringTheDrop) {
   EXPECT_EQ(Host.Shown(dgCol), u"c0 c1 c2"_qs);
 }
 
+TEST_F(PivotPanelTest, AMembersDialogThatRebuildsThePanels) {
+  TPanelsHost Host;
+  // The dialog's changes reach the panels before it returns: the clicked button is gone.
+  Host.OnMembers = [&Host](TDimensionState *State) {
+    State->SetMemberVisible(0, false);
+    QCoreApplication::sendPostedEvents(Host.View);
+    QCoreApplication::sendPostedEvents(&Host, TMessageEvent::EventType());
+  };
+  GuiTest::Click(Host.Button(dgCol, 1)->DimButton(), {9, 9});
+  TPanelsHost::Flush();
+  EXPECT_EQ(Host.Shown(dgCol), u"c0 c1 c2"_qs);
+  EXPECT_EQ(Host.Button(dgCol, 1)->GlyphName(), u"DIMDRILL"_qs);
+}
+
 } // namespace
