@@ -175,6 +175,28 @@ void TDataSet::CloseCursor() {
   if (IsCursorOpen())
     InternalClose();
   FDefaultFields = false;
+  FForwardOnly = false;
+}
+
+void TDataSet::OpenForwardOnly() {
+  if (Active())
+    return;
+  // A failed open closes the cursor, which ends the mode.
+  FForwardOnly = CanReadForwardOnly();
+  Open();
+  if (!Active())
+    FForwardOnly = false;
+}
+
+TFieldAccess TDataSet::FieldAccess(const TField *Field) const {
+  TFieldAccess Access;
+  // The calculated-fields area follows the record data: per field a flag byte
+  // at its Offset, then the native value.
+  if (Field->IsCalcArea()) {
+    Access.Form = TFieldAccess::Native;
+    Access.Offset = GetRecordSize() + Field->Offset() + 1;
+  }
+  return Access;
 }
 
 void TDataSet::InitFieldDefs() {
@@ -182,14 +204,8 @@ void TDataSet::InitFieldDefs() {
     InternalInitFieldDefs();
     return;
   }
-  FInfoQuery = true;
-  try {
-    OpenCursor(true);
-  } catch (...) {
-    FInfoQuery = false;
-    throw;
-  }
-  FInfoQuery = false;
+  TValueScope<bool> Info(FInfoQuery, true);
+  OpenCursor(true);
 }
 
 void TDataSet::InitFieldDefsFromFields() {

@@ -237,7 +237,14 @@ void TDataSet::DoInsertAppendRecord(const std::vector<Variant> &Values, bool App
   FBOF = false;
   FEOF = false;
   SetState(dsInsert);
-  try {
+  {
+    bool Added = false;
+    TScopeExit Browse([&] {
+      SetState(dsBrowse);
+      if (!Added)
+        UpdateCursorPos();
+      Resync(TResyncMode());
+    });
     DoOnNewRecord();
     const int N = std::min<int>(int(Values.size()), FieldCount());
     for (int I = 0; I < N; ++I) {
@@ -247,14 +254,8 @@ void TDataSet::DoInsertAppendRecord(const std::vector<Variant> &Values, bool App
     }
     FireEvent(BeforePost);
     InternalAddRecord(Buffer, Append);
-  } catch (...) {
-    SetState(dsBrowse);
-    UpdateCursorPos();
-    Resync(TResyncMode());
-    throw;
+    Added = true;
   }
-  SetState(dsBrowse);
-  Resync(TResyncMode());
   FireEvent(AfterPost);
 }
 

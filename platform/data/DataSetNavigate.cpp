@@ -72,9 +72,11 @@ void TDataSet::SetBufferCount(int Value) {
 void TDataSet::UpdateBufferCount() {
   if (!IsCursorOpen())
     return;
+  // A forward-only data set keeps no window of earlier records.
   int Count = 1;
-  for (TDataSource *Source : FDataSources)
-    Count = std::max(Count, Source->MaxBufferCount());
+  if (!FForwardOnly)
+    for (TDataSource *Source : FDataSources)
+      Count = std::max(Count, Source->MaxBufferCount());
   const bool WasEmpty = FBuffers.empty();
   SetBufferCount(Count);
   if (WasEmpty)
@@ -194,17 +196,15 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    TScopeExit Changed([this] {
+      FBOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalFirst();
     GetNextRecord();
     GetNextRecords();
-  } catch (...) {
-    FBOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FBOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -212,18 +212,16 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    TScopeExit Changed([this] {
+      FEOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalLast();
     GetPriorRecord();
     GetPriorRecords();
-  } catch (...) {
-    FEOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
+    FActiveRecord = std::max(FBufferRecords - 1, 0);
   }
-  FActiveRecord = std::max(FBufferRecords - 1, 0);
-  FEOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -295,16 +293,11 @@ void TDataSet::Resync(TResyncMode Mode) {
   int Count = (Mode & rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
   MoveBuffer(FBufferRecords, 0);
   ActivateBuffers();
-  try {
-    while (Count > 0 && GetPriorRecord())
-      --Count;
-    GetNextRecords();
-    GetPriorRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  DataEvent(deDataSetChange, 0);
+  TScopeExit Changed([this] { DataEvent(deDataSetChange, 0); });
+  while (Count > 0 && GetPriorRecord())
+    --Count;
+  GetNextRecords();
+  GetPriorRecords();
 }
 
 void TDataSet::Refresh() {

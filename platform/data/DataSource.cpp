@@ -231,14 +231,8 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-  FUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  TValueScope<bool> Updating(FUpdating, true);
+  UpdateData();
 }
 
 bool TDataLink::Eof() const {

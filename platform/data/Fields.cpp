@@ -177,17 +177,9 @@ bool TField::IsNull() const { return !GetData(nullptr); }
 void TField::Validate(const void *Buffer) {
   if (!OnValidate)
     return;
-  FValidateBuffer = Buffer;
-  FValidating = true;
-  try {
-    OnValidate(this);
-  } catch (...) {
-    FValidating = false;
-    FValidateBuffer = nullptr;
-    throw;
-  }
-  FValidating = false;
-  FValidateBuffer = nullptr;
+  TValueScope<const void *> Value(FValidateBuffer, Buffer);
+  TValueScope<bool> Validating(FValidating, true);
+  OnValidate(this);
 }
 
 void TField::Change() {
