@@ -8,11 +8,11 @@
 //   QueryOpenAndRead  Open, then First..Eof reading all six fields (numbers,
 //                     decimal as double, date, texts as UTF-16)
 //   QueryRead         the walk alone over an open query
-//   MemoryRead        the same walk over TxhMemoDataSet holding the same rows
+//   MemoryRead        the same walk over an in-memory data set holding the same rows
 // Run: build/bench/platform/data/bench_platform_data (starts its own server in
 // the build folder unless KELMO_MARIADB_DIR or KELMO_MYSQL_SOCKET names one).
 
-#include "cube/engine/xhDataSet.h"
+#include "tests/platform/data/TestDataSet.h"
 #include "bench/BenchServer.h"
 #include "platform/data/MySQL.h"
 
@@ -177,14 +177,13 @@ void BM_MemoryRead(benchmark::State &State) {
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
   Q.Open();
-  TxhMemoDataSet M;
+  TTestDataSet M;
   M.FieldDefs().Add(QStringLiteral("id"), ftInteger);
   M.FieldDefs().Add(QStringLiteral("name"), ftString, 40);
   M.FieldDefs().Add(QStringLiteral("amount"), ftBCD, 2)->SetPrecision(12);
   M.FieldDefs().Add(QStringLiteral("born"), ftDate);
   M.FieldDefs().Add(QStringLiteral("ratio"), ftFloat);
   M.FieldDefs().Add(QStringLiteral("note"), ftString, 40);
-  M.SetCapacity(Rows);
   M.Open();
   M.DisableControls();
   for (Q.First(); !Q.Eof(); Q.Next()) {

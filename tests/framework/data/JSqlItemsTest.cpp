@@ -2,7 +2,7 @@
 
 #include "framework/data/JSqlItems.h"
 
-#include "cube/engine/xhDataSet.h"
+#include "platform/data/TestDataSet.h"
 #include "framework/core/JClasses.h"
 #include "framework/core/JDateTexts.h"
 #include "platform/classes/PublishedProperty.h"
@@ -135,9 +135,8 @@ public:
 };
 
 TEST(TArrayIN, FieldValuesOfBookmarkedRecords) {
-  TxhMemoDataSet D;
+  TTestDataSet D;
   D.FieldDefs().Add(u"ID"_qs, ftInteger);
-  D.SetIncCapacity(1);
   D.Open();
   for (int I = 1; I <= 5; ++I)
     D.AppendRecord({I * 10});

@@ -87,3 +87,23 @@ TEST_F(OwnServerLoss, DuringAnOpen) {
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Conn->Connected());
 }
+
+TEST_F(OwnServerLoss, WhileRowsStream) {
+  TMySQLQuery Big;
+  Big.SetConnection(Conn);
+  // Far more than the socket holds, so the rows are still coming when the server dies.
+  Big.SetSQL(QStringLiteral("SELECT seq, REPEAT('x', 200) AS pad FROM loss.seq_1_to_1000000"));
+  Big.OpenForwardOnly();
+  EXPECT_EQ(Big.Fields()[0]->AsInteger(), 1);
+  TTestServer::Own().Kill();
+  EXPECT_TRUE(IsLoss([&] {
+    while (!Big.Eof())
+      Big.Next();
+  }));
+  // As for an open: the connection closed itself and its queries.
+  EXPECT_FALSE(Big.Active());
+  EXPECT_FALSE(Conn->Connected());
+  TTestServer::Own().Start();
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Conn->Connected());
+}
