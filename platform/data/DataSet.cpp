@@ -296,24 +296,6 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 
 void TDataSet::RestoreState(TDataSetState Value) { FState = Value; }
 
-TRecordBuffer TDataSet::StateBuffer() const {
-  switch (FState) {
-  case dsBrowse:
-    return IsEmpty() ? nullptr : ActiveBuffer();
-  case dsEdit:
-  case dsInsert:
-  case dsNewValue:
-    return ActiveBuffer();
-  case dsCalcFields:
-  case dsInternalCalc:
-    return FCalcBuffer;
-  case dsFilter:
-    return FTempBuffer;
-  default:
-    return nullptr;
-  }
-}
-
 bool TDataSet::GetBlobData(const TField *Field, QByteArray &Value) const {
   (void)Field;
   Value.clear();
@@ -406,6 +388,8 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
       return;
     }
   }
+  if (FDataSources.empty())
+    return;
   const std::vector<TDataSource *> Sources = FDataSources;
   for (TDataSource *Source : Sources)
     Source->DataEvent(Event, Info);

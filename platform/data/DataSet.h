@@ -269,7 +269,18 @@ protected:
   // when browsing (nil when empty), editing or setting a new value, the
   // calculation buffer while calculating, the temporary buffer while filtering
   // or searching; nil in other states (fields read as NULL).
-  TRecordBuffer StateBuffer() const;
+  TRecordBuffer StateBuffer() const {
+    switch (FState) {
+    case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue: return ActiveBuffer();
+    case dsCalcFields:
+    case dsInternalCalc: return FCalcBuffer;
+    case dsFilter: return FTempBuffer;
+    default: return nullptr;
+    }
+  }
   TRecordBuffer TempBuffer() const { return FTempBuffer; }
   // The calculated-fields area of a buffer (after GetRecordSize() bytes).
   bool GetCalcFieldData(const uint8_t *CalcArea, const TField *Field, void *Buffer) const;

@@ -84,11 +84,11 @@ void TDataSet::UpdateBufferCount() {
 }
 
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
-  if (CurIndex == NewIndex)
-    return;
-  TRecordBuffer B = FBuffers[size_t(CurIndex)];
-  FBuffers.erase(FBuffers.begin() + CurIndex);
-  FBuffers.insert(FBuffers.begin() + NewIndex, B);
+  const auto At = FBuffers.begin();
+  if (CurIndex < NewIndex)
+    std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
+  else if (CurIndex > NewIndex)
+    std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);
 }
 
 void TDataSet::ActivateBuffers() {

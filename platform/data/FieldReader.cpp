@@ -1,6 +1,5 @@
 #include "platform/data/FieldReader.h"
 
-#include "platform/data/DataSet.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTime.h"
 
@@ -91,12 +90,7 @@ void TFieldReader::Bind(TField *Field) {
     }
   } else if (FAccess.Form == TFieldAccess::AskDataSet) {
     const int Bytes = FField->DataSize();
-    if (Bytes > int(sizeof FSmall)) {
-      FLarge.resize(Bytes);
-      FValue = reinterpret_cast<const uint8_t *>(FLarge.constData());
-    } else {
-      FValue = FSmall;
-    }
+    FLarge.resize(Bytes > int(sizeof FSmall) ? Bytes : 0);
   }
 }
 
@@ -106,62 +100,20 @@ bool TFieldReader::ReadSlow() {
   return !FNull;
 }
 
-bool TFieldReader::Read() {
-  switch (FAccess.Form) {
-  case TFieldAccess::Native: {
-    const uint8_t *B = FDataSet->StateBuffer();
-    if (!B)
-      return !(FNull = true);
-    const uint8_t *P = B + FAccess.Offset;
-    FNull = P[-1] == 0;
-    if (!FNull && FAccess.EmptyTextIsNull)
-      FNull = FDecode == TDecode::AnsiZ ? P[0] == 0 : (FDecode == TDecode::Wide16 && P[0] == 0 && P[1] == 0);
-    FValue = P;
-    return !FNull;
-  }
-  case TFieldAccess::RowSlot: {
-    const uint8_t *B = FDataSet->StateBuffer();
-    const uint8_t *Row = nullptr;
-    if (B)
-      std::memcpy(&Row, B, sizeof Row);
-    FNull = !Row || (Row[FAccess.NullByte] & FAccess.NullMask);
-    if (!FNull)
-      FValue = Row + FAccess.Offset;
-    return !FNull;
-  }
-  case TFieldAccess::AskDataSet:
-    break;
-  }
+bool TFieldReader::ReadAsked() {
   if (FDecode == TDecode::Slow)
     return ReadSlow();
-  FNull = !FField->GetData(const_cast<uint8_t *>(FValue));
+  // The buffer is found anew: a reader may have moved since it was bound.
+  uint8_t *Buffer = FLarge.isEmpty() ? FSmall : reinterpret_cast<uint8_t *>(FLarge.data());
+  FNull = !FField->GetData(Buffer);
+  FValue = Buffer;
   return !FNull;
 }
 
-int64_t TFieldReader::AsInt64() const {
-  if (FNull)
-    return 0;
-  switch (FDecode) {
-  case TDecode::Int16: return Get<int16_t>();
-  case TDecode::Word16: return Get<uint16_t>();
-  case TDecode::Int32: return Get<int32_t>();
-  case TDecode::Int64: return Get<int64_t>();
-  default: return FField->AsLargeInt();
-  }
-}
+int64_t TFieldReader::AsInt64Slow() const { return FField->AsLargeInt(); }
 
-double TFieldReader::AsDouble() const {
-  if (FNull)
-    return 0;
+double TFieldReader::AsDoubleSlow() const {
   switch (FDecode) {
-  case TDecode::Int16: return Get<int16_t>();
-  case TDecode::Word16: return Get<uint16_t>();
-  case TDecode::Int32:
-  case TDecode::Days32: return Get<int32_t>();
-  case TDecode::Int64:
-  case TDecode::Days64: return double(Get<int64_t>());
-  case TDecode::Double: return Get<double>();
-  case TDecode::Ms64: return double(Get<int64_t>()) / MSecsPerDay;
   case TDecode::Bcd: {
     TBcd V;
     std::memcpy(&V, FValue, sizeof V);
@@ -175,15 +127,11 @@ double TFieldReader::AsDouble() const {
   }
 }
 
-bool TFieldReader::ExactInt32(int32_t &Value) const {
+bool TFieldReader::ExactInt32Slow(int32_t &Value) const {
   if (FNull || IsTemporal())
     return false;
   switch (FKind) {
-  case TValueKind::Integer: {
-    const int64_t V = AsInt64();
-    Value = int32_t(V);
-    return V >= INT_MIN && V <= INT_MAX;
-  }
+  case TValueKind::Integer: return ExactInt32(Value);
   case TValueKind::Float:
   case TValueKind::Decimal: return ExactDouble(AsDouble(), Value);
   default: return ExactDouble(FField->AsFloat(), Value);
@@ -250,20 +198,15 @@ QString TFieldReader::AsString() const {
   return FField->AsWideString();
 }
 
-std::string_view TFieldReader::Key() const {
-  if (FNull)
-    return {};
+std::string_view TFieldReader::KeySlow() const {
   if (!FixedKey()) {
     const TTextView T = Text();
     return {T.Data, T.Bytes};
   }
   switch (FKind) {
-  case TValueKind::Integer:
   case TValueKind::Date:
   case TValueKind::Time: {
-    const int64_t V = FKind == TValueKind::Integer ? AsInt64()
-                      : FDecode == TDecode::Days32  ? int64_t(Get<int32_t>())
-                                                    : Get<int64_t>();
+    const int64_t V = FDecode == TDecode::Days32 ? int64_t(Get<int32_t>()) : Get<int64_t>();
     std::memcpy(&FKeyWord, &V, 8);
     break;
   }

@@ -15,16 +15,14 @@
 // field's own accessors do; the other calls describe the value last read. A
 // reader holds no copy of a text: its bytes stay valid until the data set moves.
 
-#include "platform/data/DB.h"
+#include "platform/data/DataSet.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FieldType.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-class TDataSet;
-class TField;
 
 // What kind of value a field holds, as far as a reader of rows cares.
 enum class TValueKind : uint8_t {
@@ -61,18 +59,74 @@ public:
   bool IsTemporal() const { return FKind == TValueKind::Date || FKind == TValueKind::Time || FKind == TValueKind::DateTime; }
 
   // Reads the current record's value; False for NULL.
-  bool Read();
+  bool Read() {
+    switch (FAccess.Form) {
+    case TFieldAccess::Native: {
+      const uint8_t *B = FDataSet->StateBuffer();
+      if (!B)
+        return !(FNull = true);
+      const uint8_t *P = B + FAccess.Offset;
+      FNull = P[-1] == 0 || (FAccess.EmptyTextIsNull && EmptyText(P));
+      FValue = P;
+      return !FNull;
+    }
+    case TFieldAccess::RowSlot: {
+      const uint8_t *B = FDataSet->StateBuffer();
+      const uint8_t *Row = nullptr;
+      if (B)
+        std::memcpy(&Row, B, sizeof Row);
+      FNull = !Row || (Row[FAccess.NullByte] & FAccess.NullMask);
+      if (!FNull)
+        FValue = Row + FAccess.Offset;
+      return !FNull;
+    }
+    case TFieldAccess::AskDataSet: break;
+    }
+    return ReadAsked();
+  }
   bool IsNull() const { return FNull; }
 
   // The value as a double: numbers as they are, BCD rounded, dates and times as
   // date-time values (as the field's AsFloat); texts and others through the
   // field. 0 for NULL.
-  double AsDouble() const;
+  double AsDouble() const {
+    if (FNull)
+      return 0;
+    switch (FDecode) {
+    case TDecode::Int16: return Get<int16_t>();
+    case TDecode::Word16: return Get<uint16_t>();
+    case TDecode::Int32:
+    case TDecode::Days32: return Get<int32_t>();
+    case TDecode::Int64:
+    case TDecode::Days64: return double(Get<int64_t>());
+    case TDecode::Double: return Get<double>();
+    case TDecode::Ms64: return double(Get<int64_t>()) / MSecsPerDay;
+    default: return AsDoubleSlow();
+    }
+  }
   // Integer kind: the value.
-  int64_t AsInt64() const;
+  int64_t AsInt64() const {
+    if (FNull)
+      return 0;
+    switch (FDecode) {
+    case TDecode::Int16: return Get<int16_t>();
+    case TDecode::Word16: return Get<uint16_t>();
+    case TDecode::Int32: return Get<int32_t>();
+    case TDecode::Int64: return Get<int64_t>();
+    default: return AsInt64Slow();
+    }
+  }
   // True with the value when it is exactly a 32-bit integer: integers in range,
-  // floats and BCD without a fraction. Never for dates, times, texts or others.
-  bool ExactInt32(int32_t &Value) const;
+  // floats and BCD without a fraction; never dates or times. Texts and others
+  // are read through the field's AsFloat.
+  bool ExactInt32(int32_t &Value) const {
+    if (FKind == TValueKind::Integer && !FNull) {
+      const int64_t V = AsInt64();
+      Value = int32_t(V);
+      return V == int64_t(Value);
+    }
+    return ExactInt32Slow(Value);
+  }
   // Text kind: the bytes.
   TTextView Text() const;
   // The value as text: texts decoded, anything else as the field's AsWideString.
@@ -80,7 +134,16 @@ public:
   // Bytes that identify the value among the field's values (equal bytes, equal
   // value; a NULL is empty): texts and binary values as stored, every other value
   // in a fixed 8 bytes. Valid until the next Read.
-  std::string_view Key() const;
+  std::string_view Key() const {
+    if (FNull)
+      return {};
+    if (FKind == TValueKind::Integer) {
+      const int64_t V = AsInt64();
+      std::memcpy(&FKeyWord, &V, 8);
+      return {reinterpret_cast<const char *>(&FKeyWord), 8};
+    }
+    return KeySlow();
+  }
   // True when every value's key has the same length (8 bytes).
   bool FixedKey() const { return FKind != TValueKind::Text && FKind != TValueKind::Bytes && FKind != TValueKind::Other; }
 
@@ -96,6 +159,14 @@ private:
     return V;
   }
   bool ReadSlow();
+  bool ReadAsked();
+  double AsDoubleSlow() const;
+  int64_t AsInt64Slow() const;
+  bool ExactInt32Slow(int32_t &Value) const;
+  std::string_view KeySlow() const;
+  bool EmptyText(const uint8_t *P) const {
+    return FDecode == TDecode::AnsiZ ? P[0] == 0 : (FDecode == TDecode::Wide16 && P[0] == 0 && P[1] == 0);
+  }
 
   TField *FField = nullptr;
   TDataSet *FDataSet = nullptr;

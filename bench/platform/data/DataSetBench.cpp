@@ -1,27 +1,28 @@
-// Reading rows through a data set. The cube's build reads every fact row once,
-// field by field, so this is the cost the data-set layer adds to a cube build.
+// Reading rows through a data set, beside the raw Connector/C fetch of the same
+// rows in the same run. The cube's build reads every fact row once, field by
+// field, so this is the cost the data-set layer adds to a cube build.
 //
 // Measured, on 1,000,000 rows x 6 columns (int, varchar, decimal, date,
 // double, varchar):
-//   RawFetch          mysql_use_result loop of Connector/C, touching every value
-//   QueryOpen         TMySQLQuery.Open: the same fetch into the row store
-//   QueryOpenAndRead  Open, then First..Eof reading all six fields (numbers,
-//                     decimal as double, date, texts as UTF-16)
-//   QueryRead         the walk alone over an open query
-//   MemoryRead        the same walk over an in-memory data set holding the same rows
+//   RawFetch           mysql_use_result loop of Connector/C, touching every value
+//   QueryOpen          TMySQLQuery.Open: the same fetch into the row store
+//   QueryOpenAndRead   Open, then First..Eof reading all six fields (numbers,
+//                      decimal as double, date, texts as UTF-16)
+//   StreamAndRead      OpenForwardOnly, then the same walk through field
+//                      readers (texts as bytes): the cube's way
+//   MemoryRead         the walk over an in-memory data set holding the same rows
 // Run: build/bench/platform/data/bench_platform_data (starts its own server in
 // the build folder unless KELMO_MARIADB_DIR or KELMO_MYSQL_SOCKET names one).
 
 #include "tests/platform/data/TestDataSet.h"
-#include "bench/BenchServer.h"
-#include "platform/data/MySQL.h"
-
+#include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "platform/data/FieldReader.h"
+#include "platform/data/MySQL.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -29,9 +30,13 @@ namespace {
 const int Rows = int(BenchSize(1000000, 2000));
 const char *const Select = "SELECT id, name, amount, born, ratio, note FROM bench_rows ORDER BY id";
 
-struct TServer : TBenchServer {
-  TServer() : TBenchServer(33777) {
-    if (!Conn || TableRows(QStringLiteral("bench_rows")) == Rows)
+struct TServer {
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+  QString Why;
+  TServer() {
+    Conn = BenchConnection(&Owner, 33777, &Why);
+    if (!Conn || BenchTableRows(Conn, QStringLiteral("bench_rows")) == Rows)
       return;
     Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
     Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET cp1250, "
@@ -77,12 +82,15 @@ struct TReader {
   }
 };
 
+#define REQUIRE_SERVER(S)                                                                                          \
+  if (!(S).Conn) {                                                                                                 \
+    State.SkipWithError(("no server: " + (S).Why.toStdString()).c_str());                                          \
+    return;                                                                                                        \
+  }
+
 void BM_RawFetch(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   MYSQL *H = S.Conn->Handle();
   int64_t Count = 0;
   for (auto _ : State) {
@@ -106,14 +114,11 @@ void BM_RawFetch(benchmark::State &State) {
     State.SkipWithError("wrong row count");
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryOpen(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -126,14 +131,11 @@ void BM_QueryOpen(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryOpenAndRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -147,14 +149,40 @@ void BM_QueryOpenAndRead(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_QueryOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
+
+void BM_StreamAndRead(benchmark::State &State) {
+  TServer &S = Server();
+  REQUIRE_SERVER(S);
+  TMySQLQuery Q;
+  Q.SetConnection(S.Conn);
+  Q.SetSQL(QString::fromLatin1(Select));
+  int64_t Count = 0;
+  for (auto _ : State) {
+    Q.OpenForwardOnly();
+    std::vector<TFieldReader> Fields;
+    for (int I = 0; I < Q.FieldCount(); ++I)
+      Fields.emplace_back(Q.Fields()[I]);
+    double Sum = 0;
+    Count = 0;
+    for (Q.First(); !Q.Eof(); Q.Next(), ++Count)
+      for (TFieldReader &F : Fields)
+        if (F.Read())
+          Sum += F.Kind() == TValueKind::Text ? double(F.Text().Bytes) : F.AsDouble();
+    benchmark::DoNotOptimize(Sum);
+    State.PauseTiming();
+    Q.Close();
+    State.ResumeTiming();
+  }
+  if (Count != Rows)
+    State.SkipWithError("wrong row count");
+  State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(BM_StreamAndRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -168,10 +196,7 @@ BENCHMARK(BM_QueryRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemoryRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   // The same rows, copied into the in-memory data set outside the timing.
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);

@@ -1,7 +1,7 @@
 // A cube opened from MariaDB queries: Polish texts, NULL keys, keys that
 // differ only in case, DECIMAL summaries and a parent/child lookup table.
 
-#include "../../../platform/data/db/TestServer.h"
+#include "TestServer.h"
 
 #include "../xhVorantisTestUtil.h"
 #include "cube/engine/xhVorantis.h"
@@ -157,7 +157,7 @@ TEST(CubeFromMariaDB, DimensionMapReadsColumnsWithoutRunningTheStatement) {
 
 TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   REQUIRE_OWN_TEST_SERVER();
-  const TTestServer &Server = TTestServer::Own();
+  const TMariaDbServer &Server = TTestServer::Own();
   TComponent Owner;
   TMySQLConnection *Conn = Server.NewConnection(&Owner);
   Conn->Open();
@@ -173,8 +173,8 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
 
   // Killed between two opens: the first open reports the loss as the cube's
   // error, the next one connects again.
-  Server.Kill();
-  Server.Start();
+  KILL_SERVER(Server);
+  START_SERVER(Server);
   const QString First = ErrorOf([&] { Cube->SetActive(true); });
   EXPECT_TRUE(First.startsWith(QStringLiteral("There's no database connection."))) << First.toStdString();
   EXPECT_FALSE(Cube->Active());
@@ -188,14 +188,14 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   static_cast<TMySQLQuery *>(Cube->DataSet())->SetSQL(QStringLiteral("SELECT k, v + SLEEP(10) * 0 AS v FROM loss_cube.f"));
   std::thread Killer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Server.Kill();
+    KILL_SERVER(Server);
   });
   const QString During = ErrorOf([&] { Cube->SetActive(true); });
   Killer.join();
   EXPECT_TRUE(During.startsWith(QStringLiteral("There's no database connection."))) << During.toStdString();
   EXPECT_FALSE(Cube->Active());
   EXPECT_EQ(Cube->FactTable(), nullptr);
-  Server.Start();
+  START_SERVER(Server);
   Cube->SetActive(true);
   EXPECT_EQ(Cube->FactTable()->Count(), 3);
 }
