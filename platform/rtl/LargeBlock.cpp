@@ -115,10 +115,9 @@ void *Resize(void *Block, size_t OldBytes, size_t NewBytes) {
     void *Moved = NewLength > OldLength ? Remap(P, OldLength, NewLength) : mremap(P, OldLength, NewLength, 0);
     if (!Moved || Moved == MAP_FAILED)
       return nullptr;
-    if (NewLength > OldLength) {
+    // The new part is not populated: a block grows ahead of its use.
+    if (NewLength > OldLength)
       AdviseHugePages(Moved, NewLength);
-      Populate(static_cast<char *>(Moved) + OldLength, NewLength - OldLength);
-    }
     return Moved;
   }
   if (!Mapped(OldBytes) && !Mapped(NewBytes)) {

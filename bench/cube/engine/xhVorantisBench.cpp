@@ -12,6 +12,7 @@
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
 #include "cube/engine/xhCompress.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -169,14 +170,17 @@ void LoadImage(const QByteArray &Image) {
     throw Exception(QStringLiteral("wrong cube"));
 }
 
-// The floor of a load: the image decompressed, then every byte copied once.
+// The floor of a load: the image decompressed, then every byte copied once
+// into memory of the kind the arrays take.
 void DecompressAndCopy(const QByteArray &Image) {
   TBytesStream S(Image);
   TMemoryStream Plain;
   DecompressStream(S, Plain);
-  std::unique_ptr<char[]> Copy(new char[size_t(Plain.Size())]);
-  std::memcpy(Copy.get(), Plain.Memory(), size_t(Plain.Size()));
-  benchmark::DoNotOptimize(Copy.get());
+  const size_t Bytes = size_t(Plain.Size());
+  void *Copy = LargeBlock::Allocate(Bytes, false);
+  std::memcpy(Copy, Plain.Memory(), Bytes);
+  benchmark::DoNotOptimize(Copy);
+  LargeBlock::Free(Copy, Bytes);
 }
 
 void BM_LoadCube(benchmark::State &State) {
