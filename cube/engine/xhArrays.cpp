@@ -199,14 +199,14 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
   case 261: {
     const int32_t Size = ReadInteger(Stream);
     if (!AcceptsItemSize(Size) || (Header.HaveItems && Size != Header.ItemSize))
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array item size");
     Header.ItemSize = Size;
     return true;
   }
   case 266: {
     const uint8_t Value = ReadByteValue(Stream);
     if (Value > dupError)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array duplicates policy");
     Header.Duplicates = TDuplicates(Value);
     return true;
   }
@@ -214,7 +214,7 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
   case 276: {
     const int32_t Count = ReadInteger(Stream);
     if (Count < 0 || (Header.HaveItems && Count != Header.Count))
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array count");
     Header.Count = Count;
     return true;
   }
@@ -224,7 +224,7 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
 
 void TBaseArray::CheckCount(TStream &Stream, int64_t Count, int64_t MinItemBytes, int32_t MaxCount) {
   if (Count < 0 || Count > MaxCount || Count * MinItemBytes > Stream.Remaining())
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("array count beyond the stream");
 }
 
 void TBaseArray::AdoptBlock(char *Data, const TBlockHeader &Header) {
@@ -270,10 +270,10 @@ void TBaseArray::LoadFromStream(TStream &Stream) {
     const int64_t Bytes = int64_t(Header.Count) * Header.ItemSize;
     Block = TItemBlock(size_t(Bytes));
     if (ReadBinary(Stream, Block.Get(), Bytes) != Bytes)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array items shorter than their count");
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("array items missing");
   AdoptBlock(Block.Release(), Header);
 }

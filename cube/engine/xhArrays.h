@@ -383,7 +383,7 @@ public:
     TPointerArray::Clear();
   }
   void Assign(const TBaseArray &) override { RaiseAssignError(); }
-  void LoadFromStream(TStream &) override { RaiseInvalidStreamFormat(); }
+  void LoadFromStream(TStream &) override { RaiseInvalidStreamFormat("object arrays are not read"); }
 
 private:
   void FreeObjects() {

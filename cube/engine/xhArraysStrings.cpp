@@ -342,7 +342,7 @@ void TCustomStringArray::LoadFromStream(TStream &Stream) {
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("string array items missing");
   Adopt(Items, Header.Count, Header.Duplicates, Header.Sorted);
 }
 

@@ -117,7 +117,7 @@ void TIntegerArray::LoadFromStream(TStream &Stream) {
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("array items missing");
   AdoptBlock(Block.Release(), Header);
 }
 

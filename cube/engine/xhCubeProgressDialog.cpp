@@ -33,6 +33,7 @@ TProgressOutcome RunInProgressDialog(const QString &Caption, const std::function
   // means the build did not complete.
   Outcome.Failed = Dialog.Failed();
   Outcome.ErrorText = Dialog.ErrorText();
+  Outcome.Error = Dialog.Error();
   return Outcome;
 }
 

@@ -395,7 +395,7 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
     }
   }
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue)
-    DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
+    DataEvent(deFieldChange, Field);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,7 +407,7 @@ bool TxhMemoDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, 
   const std::vector<TField *> Fields = GetFieldList(KeyFields);
   // The current record first: when it matches it stays current.
   if (!IsEmpty() && RecordMatches(Fields, KeyValues, Options)) {
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     DoAfterScroll();
     return true;
   }
@@ -432,7 +432,7 @@ bool TxhMemoDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, 
     }
   }
   if (Found) {
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     DoAfterScroll();
   }
   return Found;

@@ -82,7 +82,7 @@ void LoadList(TStream &Stream, TDefs *Defs, uint16_t ListTag, uint16_t ItemTag) 
       Count = ReadInteger(Stream);
       // More items than the list can hold is a damaged stream, not a reason to fail half way.
       if (Count < 0 || Count > TDefs::MaxCount)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("function definition count");
     } else if (Tag == ListTag + ItemsTag) {
       Defs->Clear();
       for (int I = 0; I < Count; ++I) {

@@ -32,14 +32,14 @@ void CheckVersion(TStream &S) {
 std::unique_ptr<TMemoryStream> OpenContainer(TStream &Stream, TStream *&Container) {
   const int32_t Probe = ProbeSavedStream(Stream);
   if (Probe < 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("not a saved cube");
   if (!(Probe & CompressedFlag)) {
     Container = &Stream;
     return nullptr;
   }
   auto Plain = std::make_unique<TMemoryStream>();
   if (!DecompressStream(Stream, *Plain))
-    RaiseInvalidStreamFormat(); // the image was cut
+    RaiseInvalidStreamFormat("the compressed image was cut");
   Plain->SetPosition(0);
   Container = Plain.get();
   return Plain;
@@ -132,7 +132,7 @@ void TCustomVorantis::ValidateLoaded(const TCubeData &Data) const {
     return;
   const TFactTable &F = *Data.FactTable;
   if (F.DimensionCount() != Data.Dimensions->Count() || F.SummaryCount() != Data.Summaries->Count())
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("fact table counts differ from the lists");
   const int32_t Rows = F.Count(), Dims = F.DimensionCount();
   // Every record's member indexes lie within their dimensions: one pass over
   // the records.
@@ -148,17 +148,17 @@ void TCustomVorantis::ValidateLoaded(const TCubeData &Data) const {
       Bad |= M >= Members[size_t(D)]; // a negative index is a large unsigned one
     }
     if (Bad)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("a fact's member index out of range");
   }
   for (int32_t D = 0; D < Dims; ++D) {
     const TDimension &Dim = *Data.Dimensions->Items(D);
     if (Dim.RangeBased && Rows > 0) {
       if (!Dim.RangeValues || Dim.RangeValues->Count() != Rows || !Dim.RangeValueIndex ||
           Dim.RangeValueIndex->Count() != Rows)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("range values not one per fact");
       for (int32_t P = 0; P < Rows; ++P)
         if (Dim.RangeRows->Items(P) < 0 || Dim.RangeRows->Items(P) >= Rows)
-          RaiseInvalidStreamFormat();
+          RaiseInvalidStreamFormat("a range row out of range");
     }
   }
 }
@@ -235,7 +235,7 @@ QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
     FData = std::move(*Loaded);
     FActive = true;
     Fire(AfterOpen);
-    NotifyViews(3);
+    NotifyViews(TCubeChange::Restored);
   }
   return UserData;
 }

@@ -231,9 +231,9 @@ void TArrayIN::SetValue(int Index, const Variant &Value) {
     GetItem(Index)->SetValue(Value);
 }
 
-QString TArrayIN::BuildSQLList() const { return JoinQuotedValues(2); }
+QString TArrayIN::BuildSQLList() const { return JoinQuotedValues(sjComma); }
 
-QString TArrayIN::JoinQuotedValues(int Joiner) const {
+QString TArrayIN::JoinQuotedValues(TSQLJoiner Joiner) const {
   static const QString Joiners[] = {QStringLiteral(" OR "), QStringLiteral(" AND "), QStringLiteral(", ")};
   const QString &Sep = Joiners[Joiner >= 0 && Joiner <= 2 ? Joiner : 2];
   QString R;

@@ -50,6 +50,22 @@ enum TDataEvent {
   deDisabledStateChange,
 };
 
+class TField;
+
+// What a data event carries: the field of deFieldChange and deFocusControl, or
+// the number of records the window moved by for deDataSetScroll.
+struct TDataEventInfo {
+  TField *Field = nullptr;
+  int Distance = 0;
+  TDataEventInfo() = default;
+  TDataEventInfo(TField *AField) : Field(AField) {}
+  static TDataEventInfo Scrolled(int Distance) {
+    TDataEventInfo Info;
+    Info.Distance = Distance;
+    return Info;
+  }
+};
+
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
 enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };

@@ -285,7 +285,7 @@ void TDataSet::SetState(TDataSetState Value) {
     return;
   FState = Value;
   FModified = false;
-  DataEvent(deUpdateState, 0);
+  DataEvent(deUpdateState);
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState Value) {
@@ -344,18 +344,18 @@ void TDataSet::EnableControls() {
     return;
   if (FPendingStateEvent) {
     FPendingStateEvent = false;
-    DataEvent(deUpdateState, 0);
+    DataEvent(deUpdateState);
   }
   if (FPendingEnableEvent && Active()) {
     FPendingEnableEvent = false;
-    DataEvent(FEnableEvent, 0);
+    DataEvent(FEnableEvent);
   }
   FPendingEnableEvent = false;
 }
 
-void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+void TDataSet::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   if (Event == deFieldChange) {
-    auto *Field = reinterpret_cast<TField *>(Info);
+    TField *Field = Info.Field;
     if (Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc)
       FModified = true;
     // Values computed from the record follow a change of its data; the

@@ -179,7 +179,7 @@ public:
   virtual bool GetFieldData(const TField *Field, void *Buffer) const = 0;
   virtual void SetFieldData(TField *Field, const void *Buffer) = 0;
   // Sends a data event to the data sources and their links.
-  void DataEvent(TDataEvent Event, intptr_t Info = 0);
+  void DataEvent(TDataEvent Event, TDataEventInfo Info = {});
   // Where the field's value lies in the record buffers (TFieldReader). The
   // default knows the calculated-fields area and leaves data fields to
   // GetFieldData.

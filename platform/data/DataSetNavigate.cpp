@@ -199,7 +199,7 @@ void TDataSet::First() {
   {
     TScopeExit Changed([this] {
       FBOF = true;
-      DataEvent(deDataSetChange, 0);
+      DataEvent(deDataSetChange);
     });
     InternalFirst();
     GetNextRecord();
@@ -215,7 +215,7 @@ void TDataSet::Last() {
   {
     TScopeExit Changed([this] {
       FEOF = true;
-      DataEvent(deDataSetChange, 0);
+      DataEvent(deDataSetChange);
     });
     InternalLast();
     GetPriorRecord();
@@ -270,7 +270,7 @@ int TDataSet::MoveBy(int Distance) {
         --Result;
       }
     }
-    DataEvent(deDataSetScroll, Scrolled);
+    DataEvent(deDataSetScroll, TDataEventInfo::Scrolled(Scrolled));
     DoAfterScroll();
   }
   return Result;
@@ -287,13 +287,13 @@ void TDataSet::Resync(TResyncMode Mode) {
   } else if (GetRecord(Spare, gmCurrent, false) != grOK && GetRecord(Spare, gmNext, false) != grOK &&
              GetRecord(Spare, gmPrior, false) != grOK) {
     ClearBuffers();
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     return;
   }
   int Count = (Mode & rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
   MoveBuffer(FBufferRecords, 0);
   ActivateBuffers();
-  TScopeExit Changed([this] { DataEvent(deDataSetChange, 0); });
+  TScopeExit Changed([this] { DataEvent(deDataSetChange); });
   while (Count > 0 && GetPriorRecord())
     --Count;
   GetNextRecords();

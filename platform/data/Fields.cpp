@@ -130,7 +130,7 @@ void TField::SetIndex(int Value) {
     return;
   FDataSet->FFields.SetFieldIndex(this, Value);
   if (FDataSet->Active())
-    FDataSet->DataEvent(deLayoutChange, 0);
+    FDataSet->DataEvent(deLayoutChange);
 }
 
 void TField::SetVisible(bool Value) {
@@ -138,7 +138,7 @@ void TField::SetVisible(bool Value) {
     return;
   FVisible = Value;
   if (FDataSet && FDataSet->Active())
-    FDataSet->DataEvent(deLayoutChange, 0);
+    FDataSet->DataEvent(deLayoutChange);
 }
 
 bool TField::CanModify() const {

@@ -95,8 +95,8 @@ TEST(TArrayIN, SQLLists) {
   TFormatSettingsScope Scope(TFormatSettings::Polish());
   L.AddValue(2.5);
   EXPECT_EQ(GetSQLList(&L), u"1, 'O\\'Neil', '2024-01-05', 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(0), u"1 OR 'O\\'Neil' OR '2024-01-05' OR 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(1), u"1 AND 'O\\'Neil' AND '2024-01-05' AND 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjOr), u"1 OR 'O\\'Neil' OR '2024-01-05' OR 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjAnd), u"1 AND 'O\\'Neil' AND '2024-01-05' AND 2.5"_qs);
 }
 
 TEST(TArrayIN, AddItemTypesAndPredefinedLists) {

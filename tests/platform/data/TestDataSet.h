@@ -55,7 +55,7 @@ public:
       else
         memset(Rec + Offset + 1, 0, size_t(Field->DataSize()));
     }
-    DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
+    DataEvent(deFieldChange, Field);
   }
 
   TFieldAccess FieldAccess(const TField *Field) const override {
