@@ -1,5 +1,5 @@
-#include "cube/engine/xhBar.h"
-#include "cube/engine/xhCubeProgressDialog.h"
+#include "cube/engine/gui/xhBar.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "cube/engine/gui/CancelledText.h"

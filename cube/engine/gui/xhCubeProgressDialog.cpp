@@ -1,6 +1,6 @@
-#include "cube/engine/xhCubeProgressDialog.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
 
-#include "cube/engine/xhBar.h"
+#include "cube/engine/gui/xhBar.h"
 
 #include <QApplication>
 #include <QCursor>
