@@ -42,6 +42,11 @@ inline QString Folded(const QString &Text) { return Text.toCaseFolded(); }
 // DefaultAttribute defaulted, and an attribute list of that one name whose
 // values are the captions.
 void UseOneAttribute(TDimension &D);
+// A plain dimension's NULL key under the options: False when the row is
+// skipped; raises under dnException.
+bool KeepNullRow(const TPassContext &Context);
+// Keys and DatabaseOrder as 0..N-1: members numbered in order of appearance.
+void NumberMembers(TDimension &D, int32_t N);
 
 inline const QString &NullStringKey() {
   static const QString Key = QStringLiteral(". ");

@@ -97,12 +97,7 @@ void TCompositeReader::Finish() {
     D.Captions->SetStrings(M, FCaptions[size_t(M)]);
     D.ParentIndexes->SetItems(M, FParents[size_t(M)]);
   }
-  D.Keys.Clear();
-  D.Keys.SetCount(N);
-  D.Keys.FillIndexes();
-  D.DatabaseOrder.Clear();
-  D.DatabaseOrder.SetCount(N);
-  D.DatabaseOrder.FillIndexes();
+  NumberMembers(D, N);
   D.Hierarchical = true;
   D.RebuildHasChildren();
 }

@@ -11,16 +11,10 @@ TPlainIntReader::TPlainIntReader(const TPassContext &Context)
 
 int32_t TPlainIntReader::MemberOfRow() {
   int32_t Key = 0;
-  if (FKey.Read()) {
+  if (FKey.Read())
     Key = KeyInt32(FKey, FContext.Dimension->DisplayName);
-  } else {
-    switch (FContext.NullPolicy) {
-    case dnIgnoreDimMember: return -1;
-    case dnException: RaiseCubeError(CubeTexts::xhDimMemberIsNullError, {FContext.Dimension->DisplayName});
-    case dnTreatAsZero:
-    case dnCreateEmptyMember: break;
-    }
-  }
+  else if (!KeepNullRow(FContext))
+    return -1;
   int32_t Member;
   if (FMembers.Find(Key, Member))
     return Member;

@@ -20,12 +20,8 @@ int32_t TPlainTextReader::MemberOfRow() {
       return Member;
     Text = FKey.AsString();
   } else {
-    switch (FContext.NullPolicy) {
-    case dnIgnoreDimMember: return -1;
-    case dnException: RaiseCubeError(CubeTexts::xhDimMemberIsNullError, {FContext.Dimension->DisplayName});
-    case dnTreatAsZero:
-    case dnCreateEmptyMember: break;
-    }
+    if (!KeepNullRow(FContext))
+      return -1;
     if (FNullMember >= 0)
       return FNullMember;
     Text = CubeText(CubeTexts::xhEmptyDimensionMemberCaption);
@@ -50,12 +46,7 @@ void TPlainTextReader::Finish() {
   D.Captions->SetCount(N);
   for (int32_t M = 0; M < N; ++M)
     D.Captions->SetStrings(M, FCaptions[size_t(M)]);
-  D.Keys.Clear();
-  D.Keys.SetCount(N);
-  D.Keys.FillIndexes();
-  D.DatabaseOrder.Clear();
-  D.DatabaseOrder.SetCount(N);
-  D.DatabaseOrder.FillIndexes();
+  NumberMembers(D, N);
 }
 
 } // namespace CubeBuild

@@ -73,45 +73,39 @@ inline uint64_t HashBytes(std::string_view S) {
   return Mix64((H0 ^ W0) + Mix64(H1 ^ W1));
 }
 
-// Fixed-width keys (64-bit words), open addressing with linear probing.
-class TWordMemberMap {
+// An open-addressing table with linear probing, at most half full. A slot says
+// whether it is used and gives its hash.
+template <class TSlot> class TSlotTable {
 public:
-  bool Find(uint64_t Key, int32_t &Member) const {
+  // The first used slot along Hash's probe sequence for which Same holds; nil.
+  template <class F> const TSlot *Find(uint64_t Hash, F &&Same) const {
     if (FSlots.empty())
-      return false;
-    for (size_t I = Mix64(Key) & FMask;; I = (I + 1) & FMask) {
+      return nullptr;
+    for (size_t I = Hash & FMask;; I = (I + 1) & FMask) {
       const TSlot &S = FSlots[I];
-      if (!S.Used)
-        return false;
-      if (S.Key == Key) {
-        Member = S.Member;
-        return true;
-      }
+      if (!S.Used())
+        return nullptr;
+      if (Same(S))
+        return &S;
     }
   }
-  // Key must not be present yet.
-  void Insert(uint64_t Key, int32_t Member) {
+  void Insert(const TSlot &New) {
     if ((FCount + 1) * 2 > FSlots.size())
       Grow();
-    Place({Key, Member, true});
+    Place(New);
     ++FCount;
   }
   size_t Count() const { return FCount; }
   template <class F> void ForEach(F &&Visit) const {
     for (const TSlot &S : FSlots)
-      if (S.Used)
-        Visit(S.Key, S.Member);
+      if (S.Used())
+        Visit(S);
   }
 
 private:
-  struct TSlot {
-    uint64_t Key = 0;
-    int32_t Member = 0;
-    bool Used = false;
-  };
   void Place(const TSlot &New) {
-    size_t I = Mix64(New.Key) & FMask;
-    while (FSlots[I].Used)
+    size_t I = New.Hash() & FMask;
+    while (FSlots[I].Used())
       I = (I + 1) & FMask;
     FSlots[I] = New;
   }
@@ -120,12 +114,39 @@ private:
     Old.swap(FSlots);
     FMask = FSlots.size() - 1;
     for (const TSlot &S : Old)
-      if (S.Used)
+      if (S.Used())
         Place(S);
   }
   std::vector<TSlot> FSlots;
   size_t FMask = 0;
   size_t FCount = 0;
+};
+
+// Fixed-width keys (64-bit words).
+class TWordMemberMap {
+public:
+  bool Find(uint64_t Key, int32_t &Member) const {
+    const TSlot *S = FTable.Find(Mix64(Key), [Key](const TSlot &S) { return S.Key == Key; });
+    if (S)
+      Member = S->Member;
+    return S != nullptr;
+  }
+  // Key must not be present yet.
+  void Insert(uint64_t Key, int32_t Member) { FTable.Insert({Key, Member, true}); }
+  size_t Count() const { return FTable.Count(); }
+  template <class F> void ForEach(F &&Visit) const {
+    FTable.ForEach([&Visit](const TSlot &S) { Visit(S.Key, S.Member); });
+  }
+
+private:
+  struct TSlot {
+    uint64_t Key = 0;
+    int32_t Member = 0;
+    bool IsUsed = false;
+    bool Used() const { return IsUsed; }
+    uint64_t Hash() const { return Mix64(Key); }
+  };
+  TSlotTable<TSlot> FTable;
 };
 
 // 32-bit integer keys: an array indexed by the key for the keys that lie close
@@ -236,34 +257,25 @@ class TTupleMemberMap {
 public:
   explicit TTupleMemberMap(size_t Words = 1) : FWords(Words) {}
   bool Find(const uint64_t *Key, int32_t &Member) const {
-    if (FSlots.empty())
-      return false;
     const uint64_t H = Hash(Key);
-    for (size_t I = H & FMask;; I = (I + 1) & FMask) {
-      const TSlot &S = FSlots[I];
-      if (S.Member == Empty)
-        return false;
-      if (S.Hash == H && Same(&FArena[S.Offset], Key)) {
-        Member = S.Member;
-        return true;
-      }
-    }
+    const TSlot *S = FTable.Find(H, [&](const TSlot &S) { return S.HashValue == H && Same(&FArena[S.Offset], Key); });
+    if (S)
+      Member = S->Member;
+    return S != nullptr;
   }
   // Key must not be present yet; Member is not INT32_MIN.
   void Insert(const uint64_t *Key, int32_t Member) {
-    if ((FCount + 1) * 2 > FSlots.size())
-      Grow();
-    Place({Hash(Key), uint32_t(FArena.size()), Member});
+    FTable.Insert({Hash(Key), uint32_t(FArena.size()), Member});
     FArena.insert(FArena.end(), Key, Key + FWords);
-    ++FCount;
   }
 
 private:
-  static constexpr int32_t Empty = INT32_MIN;
   struct TSlot {
-    uint64_t Hash = 0;
+    uint64_t HashValue = 0;
     uint32_t Offset = 0;
-    int32_t Member = Empty;
+    int32_t Member = INT32_MIN;
+    bool Used() const { return Member != INT32_MIN; }
+    uint64_t Hash() const { return HashValue; }
   };
   // Independent multiplies per word, one mix at the end.
   uint64_t Hash(const uint64_t *Key) const {
@@ -278,78 +290,39 @@ private:
         return false;
     return true;
   }
-  void Place(const TSlot &New) {
-    size_t I = New.Hash & FMask;
-    while (FSlots[I].Member != Empty)
-      I = (I + 1) & FMask;
-    FSlots[I] = New;
-  }
-  void Grow() {
-    std::vector<TSlot> Old(std::max<size_t>(16, FSlots.size() * 2));
-    Old.swap(FSlots);
-    FMask = FSlots.size() - 1;
-    for (const TSlot &S : Old)
-      if (S.Member != Empty)
-        Place(S);
-  }
   size_t FWords;
-  std::vector<TSlot> FSlots;
-  size_t FMask = 0;
-  size_t FCount = 0;
+  TSlotTable<TSlot> FTable;
   std::vector<uint64_t> FArena;
 };
 
-// Byte-string keys kept in one buffer, open addressing.
+// Byte-string keys kept in one buffer.
 class TBytesMemberMap {
 public:
   bool Find(std::string_view Key, int32_t &Member) const {
-    if (FSlots.empty())
-      return false;
     const uint64_t H = HashBytes(Key);
-    for (size_t I = H & FMask;; I = (I + 1) & FMask) {
-      const TSlot &S = FSlots[I];
-      if (S.Length == Empty)
-        return false;
-      if (S.Hash == H && S.Length == Key.size() && SameBytes(FArena.data() + S.Offset, Key.data(), Key.size())) {
-        Member = S.Member;
-        return true;
-      }
-    }
+    const TSlot *S = FTable.Find(H, [&](const TSlot &S) {
+      return S.HashValue == H && S.Length == Key.size() && SameBytes(FArena.data() + S.Offset, Key.data(), Key.size());
+    });
+    if (S)
+      Member = S->Member;
+    return S != nullptr;
   }
   // Key must not be present yet.
   void Insert(std::string_view Key, int32_t Member) {
-    if ((FCount + 1) * 2 > FSlots.size())
-      Grow();
-    Place({HashBytes(Key), FArena.size(), uint32_t(Key.size()), Member});
+    FTable.Insert({HashBytes(Key), FArena.size(), uint32_t(Key.size()), Member});
     FArena.append(Key);
-    ++FCount;
   }
 
 private:
-  static constexpr uint32_t Empty = UINT32_MAX;
   struct TSlot {
-    uint64_t Hash = 0;
+    uint64_t HashValue = 0;
     size_t Offset = 0;
-    uint32_t Length = Empty;
+    uint32_t Length = UINT32_MAX;
     int32_t Member = 0;
+    bool Used() const { return Length != UINT32_MAX; }
+    uint64_t Hash() const { return HashValue; }
   };
-  void Place(const TSlot &New) {
-    size_t I = New.Hash & FMask;
-    while (FSlots[I].Length != Empty)
-      I = (I + 1) & FMask;
-    FSlots[I] = New;
-  }
-  void Grow() {
-    std::vector<TSlot> Old(std::max<size_t>(16, FSlots.size() * 2));
-    Old.swap(FSlots);
-    FMask = FSlots.size() - 1;
-    for (const TSlot &S : Old)
-      if (S.Length != Empty)
-        Place(S);
-  }
-  std::vector<TSlot> FSlots;
-  size_t FMask = 0;
-  size_t FCount = 0;
+  TSlotTable<TSlot> FTable;
   std::string FArena;
 };
 

@@ -40,6 +40,24 @@ void UseOneAttribute(TDimension &D) {
   D.LinkCaptions();
 }
 
+bool KeepNullRow(const TPassContext &Context) {
+  switch (Context.NullPolicy) {
+  case dnIgnoreDimMember: return false;
+  case dnException: RaiseCubeError(CubeTexts::xhDimMemberIsNullError, {Context.Dimension->DisplayName});
+  case dnTreatAsZero:
+  case dnCreateEmptyMember: break;
+  }
+  return true;
+}
+
+void NumberMembers(TDimension &D, int32_t N) {
+  for (TIntegerArray *A : {&D.Keys, &D.DatabaseOrder}) {
+    A->Clear();
+    A->SetCount(N);
+    A->FillIndexes();
+  }
+}
+
 } // namespace CubeBuild
 
 using namespace CubeBuild;

@@ -11,22 +11,27 @@
 #include <exception>
 #include <utility>
 
+// Runs a cleanup at the end of a scope that began with Exceptions exceptions in
+// flight: while another one unwinds, the cleanup's own exception is dropped.
+template <class F> void RunScopeCleanup(F &&Cleanup, int Exceptions) {
+  if (std::uncaught_exceptions() > Exceptions) {
+    try {
+      Cleanup();
+    } catch (...) {
+    }
+  } else {
+    Cleanup();
+  }
+}
+
 template <class F> class TScopeExit {
 public:
   explicit TScopeExit(F Cleanup) : FCleanup(std::move(Cleanup)), FExceptions(std::uncaught_exceptions()) {}
   TScopeExit(const TScopeExit &) = delete;
   TScopeExit &operator=(const TScopeExit &) = delete;
   ~TScopeExit() noexcept(false) {
-    if (!FArmed)
-      return;
-    if (std::uncaught_exceptions() > FExceptions) {
-      try {
-        FCleanup();
-      } catch (...) {
-      }
-    } else {
-      FCleanup();
-    }
+    if (FArmed)
+      RunScopeCleanup(FCleanup, FExceptions);
   }
   // The cleanup will not run.
   void Release() { FArmed = false; }
@@ -49,16 +54,8 @@ public:
   TBracketScope(const TBracketScope &) = delete;
   TBracketScope &operator=(const TBracketScope &) = delete;
   ~TBracketScope() noexcept(false) {
-    if (!FObject)
-      return;
-    if (std::uncaught_exceptions() > FExceptions) {
-      try {
-        (FObject->*End)();
-      } catch (...) {
-      }
-    } else {
-      (FObject->*End)();
-    }
+    if (FObject)
+      RunScopeCleanup([this] { (FObject->*End)(); }, FExceptions);
   }
 
 private:
