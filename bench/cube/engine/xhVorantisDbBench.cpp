@@ -25,8 +25,10 @@ const int DbFactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0
                            ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS")
                            : int(BenchSize(1000000, 2000));
 constexpr int DbLookupRows = 10000;
+// One table per row count, so runs of both sizes keep theirs.
+const QString FactTable = QStringLiteral("cube_facts_%1").arg(DbFactRows);
 const QString FactSelect =
-    QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM cube_facts ORDER BY id");
+    QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM %1 ORDER BY id").arg(FactTable);
 const QString LookupSelect = QStringLiteral("SELECT id, name, parent FROM cube_customers ORDER BY id");
 
 struct TDbServer {
@@ -37,15 +39,17 @@ struct TDbServer {
     Conn = BenchConnection(&Owner, 33778, &Why);
     if (!Conn)
       return;
-    if (BenchTableRows(Conn, QStringLiteral("cube_facts")) != DbFactRows) {
-      Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_facts"));
-      Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_facts (id INT PRIMARY KEY, customer INT, year INT, month INT, "
-                                   "product VARCHAR(20) CHARACTER SET cp1250, store INT, amount DOUBLE, qty INT)"));
+    if (BenchTableRows(Conn, FactTable) != DbFactRows) {
+      Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FactTable));
+      Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, customer INT, year INT, month INT, "
+                                   "product VARCHAR(20) CHARACTER SET cp1250, store INT, amount DOUBLE, qty INT)")
+                        .arg(FactTable));
       // The rows of the in-memory benchmark, I = seq - 1.
-      Conn->ExecSQL(QStringLiteral("INSERT INTO cube_facts SELECT seq, 101 + ((seq - 1) * 7919) % 9900, "
+      Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT seq, 101 + ((seq - 1) * 7919) % 9900, "
                                    "2015 + (seq - 1) % 10, 1 + ((seq - 1) DIV 10) % 12, "
                                    "CONCAT('Produkt żółty ', ((seq - 1) * 31) % 50), ((seq - 1) * 13) % 200, "
-                                   "((seq - 1) % 1000) * 0.25, (seq - 1) % 9 FROM seq_1_to_%1")
+                                   "((seq - 1) % 1000) * 0.25, (seq - 1) % 9 FROM seq_1_to_%2")
+                        .arg(FactTable)
                         .arg(DbFactRows));
     }
     if (BenchTableRows(Conn, QStringLiteral("cube_customers")) != DbLookupRows) {
