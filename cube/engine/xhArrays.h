@@ -617,3 +617,17 @@ private:
   int32_t FFieldCount = 0;
   std::vector<QString> FStringStore;
 };
+
+// The values an array a component publishes (Q_PROPERTY(TIntegerArray *Ints
+// READ Ints)) streams in the component's object text: "Integers" (one list:
+// the count, then the items; written when not empty), "Strings" (written by the
+// ANSI array when not empty; read by both, a single text or a list),
+// "WideStrings" (written by the wide array when not empty, every character
+// kept) and "WideStringsW" (never written; a list of UTF-8 texts, read only
+// into an empty array or while the root is being designed).
+class TFiler;
+void DefineArrayProperties(TIntegerArray &Array, TFiler &Filer);
+void DefineArrayProperties(TStringArray &Array, TFiler &Filer);
+void DefineArrayProperties(TWideStringArray &Array, TFiler &Filer);
+bool RegisterArrayProperties();
+inline const bool ArrayPropertiesRegistered = RegisterArrayProperties();

@@ -121,6 +121,27 @@ inline constexpr TKeyedText xhColDimensionsNode{u"xhColDimensionsNode", u"Column
 inline constexpr TKeyedText xhPageDimensionsNode{u"xhPageDimensionsNode", u"Page dimensions"};
 // The function caption of a calculated summary.
 inline constexpr TKeyedText xhstCalculated{u"xhstCalculated", u"Calculated"};
+// Errors of the cell grid.
+inline constexpr TKeyedText xhGridIndexOutOfRange{u"xhGridIndexOutOfRange", u"Grid index out of range"};
+inline constexpr TKeyedText xhGridFixedColTooBig{u"xhGridFixedColTooBig",
+                                                 u"Fixed column count must be less than column count"};
+inline constexpr TKeyedText xhGridFixedRowTooBig{u"xhGridFixedRowTooBig",
+                                                 u"Fixed row count must be less than row count"};
+inline constexpr TKeyedText xhGridTooManyDeleted{u"xhGridTooManyDeleted", u"Too many rows or columns deleted"};
+inline constexpr TKeyedText xhGridTooLarge{u"xhGridTooLarge", u"Grid too large for operation"};
+
+// The view model and its aggregation.
+inline constexpr TKeyedText xhecTooMuchDimensions{
+    u"xhecTooMuchDimensions", u"Too much dimensions. There cannot be more than 32 active dimensions in the grid."};
+inline constexpr TKeyedText xhecTooLargeActiveCapacity{
+    u"xhecTooLargeActiveCapacity",
+    u"Too large cube active capacity. Decrease the number of active dimensions or dimension capacity."};
+inline constexpr TKeyedText xhInternalCalcError{u"xhInternalCalcError", u"Internal calculating error"};
+inline constexpr TKeyedText xhDefaultGroupCaption{u"xhDefaultGroupCaption", u"Others"};
+// The header trees.
+inline constexpr TKeyedText xhTotalCaption{u"xhTotalCaption", u"Total"};
+inline constexpr TKeyedText xhUndefinedAttribute{u"xhUndefinedAttribute", u"Unknown"};
+inline constexpr TKeyedText xhWrongColumnValue{u"xhWrongColumnValue", u"Wrong column value"};
 } // namespace CubeTexts
 
 // The cube type code (cubeInteger ... cubeWideString) that stores a field of this type.

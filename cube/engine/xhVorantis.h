@@ -93,6 +93,8 @@ public:
   // not empty; the types are computed from the map when none are set.
   bool HasStreamedVarFields() const { return !FVarFields.isEmpty(); }
   QByteArray StreamedVarFieldTypes() const;
+  // Streams them beside the published properties.
+  void DefineProperties(TFiler &Filer) override;
 
   TNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
   TBeforeReadFactTableEvent BeforeReadFactTable;

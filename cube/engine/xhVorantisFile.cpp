@@ -4,15 +4,9 @@
 #include "cube/engine/xhVorantis.h"
 
 #include "cube/engine/xhCompress.h"
+#include "platform/rtl/ReplacingFileStream.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 
@@ -256,50 +250,10 @@ QByteArray TCustomVorantis::LoadFromStream(TStream &Stream) {
 void TCustomVorantis::SaveToFile(const QString &FileName, const QByteArray &UserData) {
   TMemoryStream Image;
   SaveToStream(Image, UserData);
-  // The old file is replaced only by a complete new one: the image goes into a
-  // temporary file beside it, reaches the disk, and is then renamed over it.
-  // Every failing system call is reported with the file and its reason (a
-  // short write on a full disk included).
-  const QByteArray Path = QFile::encodeName(FileName);
-  QByteArray Temp = Path + ".XXXXXX";
-  auto Fail = [&](const QString &What, int Error) {
-    throw EWriteError(QStringLiteral("%1: \"%2\". %3").arg(What, FileName, QString::fromLocal8Bit(std::strerror(Error))));
-  };
-  const int Fd = ::mkstemp(Temp.data());
-  if (Fd < 0) {
-    const int Error = errno;
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(Error))));
-  }
-  struct TTempFile {
-    int Fd;
-    const QByteArray &Name;
-    bool Kept = false;
-    ~TTempFile() {
-      if (Fd >= 0)
-        ::close(Fd);
-      if (!Kept)
-        ::unlink(Name.constData());
-    }
-  } Guard{Fd, Temp};
-  struct stat Old;
-  ::fchmod(Fd, ::stat(Path.constData(), &Old) == 0 ? (Old.st_mode & 07777) : 0644);
-  for (int64_t Done = 0; Done < Image.Size();) {
-    const ssize_t N = ::write(Fd, Image.Memory() + Done, size_t(Image.Size() - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      Fail(QStringLiteral("Stream write error"), N < 0 ? errno : ENOSPC);
-    Done += N;
-  }
-  if (::fsync(Fd) != 0)
-    Fail(QStringLiteral("Stream write error"), errno);
-  const int Closed = ::close(Fd);
-  Guard.Fd = -1;
-  if (Closed != 0)
-    Fail(QStringLiteral("Stream write error"), errno);
-  if (::rename(Temp.constData(), Path.constData()) != 0)
-    Fail(QStringLiteral("Cannot replace file"), errno);
-  Guard.Kept = true;
+  // The old file is replaced only by a complete new one that reached the disk.
+  TReplacingFileStream File(FileName);
+  File.WriteBuffer(Image.Memory(), Image.Size());
+  File.Commit();
 }
 
 QByteArray TCustomVorantis::LoadFromFile(const QString &FileName) {

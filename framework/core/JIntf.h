@@ -21,11 +21,30 @@ public:
   virtual void SaveProfile() = 0;
 };
 
-// An object whose state text is stored in a profile; its operations come with
-// the stored components.
+// An object whose state text is stored in a profile (the stored components).
 class IProfileStored : public virtual IInterface {
 public:
   KELMO_INTERFACE_ID("{340424E1-22FF-11D6-B676-E0E6F4887422}")
+  // An empty profile takes this object's state and is saved; otherwise the
+  // object takes the profile's text. Nothing for a nil store.
+  virtual void ExchangeWithStore(IProfile *Store) = 0;
+  // Hands the state text to the store; the caller saves it.
+  virtual void SaveToStore(IProfile *Store) = 0;
+  virtual void SetStoredText(const QString &Text) = 0;
+  virtual QString GetStoredText() = 0;
+  virtual QString GetStored_Name() const = 0;
+  virtual void SetStored_Name(const QString &Value) = 0;
+  virtual QString GetStored_IdStored() const = 0;
+  virtual void SetStored_IdStored(const QString &Value) = 0;
+  virtual QString GetStored_Guid() const = 0;
+  virtual void SetStored_Guid(const QString &Value) = 0;
+  virtual int GetStored_Type() const = 0;
+  virtual void SetStored_Type(int Value) = 0;
+  virtual bool GetSupportLastUsed() = 0;
+  // "6.0" when empty.
+  virtual QString GetStored_Version() const = 0;
+  virtual void SetStored_Version(const QString &Value) = 0;
+  virtual void RestoreInitialProps() = 0;
 };
 
 // Asked of objects by report printing; nothing here implements it.

@@ -3,16 +3,17 @@
 #include "framework/core/JClasses.h"
 #include "framework/core/JDateTexts.h"
 #include "framework/core/JSysInfo.h"
+#include "framework/core/JmStoreUtils.h"
 #include "framework/core/JmTimeUtils.h"
 #include "platform/rtl/Exception.h"
 
 namespace {
 
-const char *const Slots[] = {"ObjReaderWriter", "DataAccess", "UIServices"};
+const char *const Slots[] = {"DataAccess", "UIServices"};
 
 std::vector<TStartupUnit> &Units() {
   static std::vector<TStartupUnit> List = {
-      {QStringLiteral("ObjReaderWriter"), nullptr, nullptr},
+      {QStringLiteral("ObjReaderWriter"), JmStoreUtilsInitialization, JmStoreUtilsFinalization},
       {QStringLiteral("DataAccess"), nullptr, nullptr},
       {QStringLiteral("JClasses"), JClassesInitialization, JClassesFinalization},
       {QStringLiteral("JDateTexts"), JDateTextsInitialization, JDateTextsFinalization},

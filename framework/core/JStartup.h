@@ -9,8 +9,8 @@
 // translation services unconditionally, so the default translation service
 // is the one in force), "JDateTexts", "JSysInfo", "JmTimeUtils", then
 // "UIServices" (the user-interface services replace ApplicationSupport and
-// store GuiSupport). "ObjReaderWriter", "DataAccess" and "UIServices" are
-// slots the higher layers fill with InstallStartupUnit; empty until then.
+// store GuiSupport). "DataAccess" and "UIServices" are slots the higher layers
+// fill with InstallStartupUnit; empty until then.
 
 #include <QString>
 #include <functional>

@@ -77,6 +77,12 @@ void TCollection::Update(TCollectionItem *) {}
 
 void TCollection::Notify(TCollectionItem *, TCollectionNotification) {}
 
+void TCollection::InsertCreated(TCollectionItem *Item) {
+  if (!Item || Item->FCollection != this || FItems.contains(Item))
+    throw EListError(QStringLiteral("%1 can only insert an item it created and did not insert yet").arg(ClassName()));
+  InsertItem(Item);
+}
+
 void TCollection::InsertItem(TCollectionItem *Item) {
   FItems.append(Item);
   Item->FCollection = this;

@@ -53,6 +53,11 @@ public:
   void Delete(int Index);
   void Clear();
   TCollectionItem *FindItemID(int ID) const;
+  // Inserts an item made by ItemClass().Create(this) that is in no collection yet
+  // (readers make items aside and insert them once a whole text was read), then
+  // Notify(cnAdded) and Changed. EListError for an item of another collection or
+  // one already inserted.
+  void InsertCreated(TCollectionItem *Item);
 
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
@@ -73,6 +78,8 @@ protected:
 
 private:
   friend class TCollectionItem;
+  // The reader makes items aside and inserts them once a whole text was read.
+  friend class TReader;
 
   void InsertItem(TCollectionItem *Item);
   void RemoveItem(TCollectionItem *Item);

@@ -169,6 +169,10 @@ void TComponent::Notification(TComponent *AComponent, TOperation Operation) {
   }
 }
 
+void TComponent::GetChildren(const std::function<void(TComponent *)> &, TComponent *) {}
+
+void TComponent::SetParentComponent(TComponent *) {}
+
 void TComponent::Updating() { FComponentState |= csUpdating; }
 
 void TComponent::Updated() { FComponentState &= ~TComponentState(csUpdating); }

@@ -35,6 +35,7 @@
 
 #include <QFlags>
 #include <QList>
+#include <functional>
 
 enum TComponentStateFlag : unsigned {
   csLoading = 0x01,
@@ -95,6 +96,13 @@ public:
 
   void FreeNotification(TComponent *AComponent);
   void RemoveFreeNotification(TComponent *AComponent);
+
+  // The components streamed inside this one when Root is written: Proc is called
+  // for each, in order. None in the base; containers (forms, panels) list theirs.
+  virtual void GetChildren(const std::function<void(TComponent *Child)> &Proc, TComponent *Root);
+  // Called by the reader with the component whose block holds this one's
+  // (containers take it as their parent); nothing in the base.
+  virtual void SetParentComponent(TComponent *Value);
 
 protected:
   virtual void Loaded();

@@ -1,8 +1,8 @@
 #include "platform/classes/PublishedProperty.h"
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
 
-#include <QMetaEnum>
 
 namespace {
 
@@ -34,11 +34,13 @@ bool IsInteger(int TypeId) {
 bool IsFloat(int TypeId) { return TypeId == QMetaType::Double || TypeId == QMetaType::Float; }
 
 // Enumerations and sets compare by their integer value.
-bool IsOrdinal(const QMetaProperty &Prop) { return Prop.isEnumType() || IsInteger(Prop.metaType().id()); }
+bool IsOrdinal(const QMetaProperty &Prop) {
+  return PropertyEnumerator(Prop).isValid() || IsInteger(Prop.metaType().id());
+}
 
 bool HasImplicitDefault(const QMetaProperty &Prop, const QVariant &Value) {
   const int TypeId = Prop.metaType().id();
-  if (Prop.isEnumType())
+  if (PropertyEnumerator(Prop).isValid())
     return false;
   if (TypeId == QMetaType::QString)
     return Value.toString().isEmpty();
@@ -47,9 +49,11 @@ bool HasImplicitDefault(const QMetaProperty &Prop, const QVariant &Value) {
   if (TypeId == QMetaType::LongLong || TypeId == QMetaType::ULongLong)
     return Value.toLongLong() == 0;
   if (TypeId == QMetaType::QVariant)
-    return !Value.isValid() || Value.isNull();
+    return !Value.isValid(); // Null is a value
   if (Prop.metaType().flags() & QMetaType::PointerToQObject)
     return Value.value<QObject *>() == nullptr;
+  if (Prop.metaType() == QMetaType::fromType<Currency>())
+    return Value.value<Currency>().Scaled == 0;
   return false;
 }
 
@@ -59,12 +63,32 @@ std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *Prop
   return ClassInfo(Meta, "default:", PropName);
 }
 
+QMetaEnum PropertyEnumerator(const QMetaProperty &Prop) {
+  if (Prop.isEnumType())
+    return Prop.enumerator();
+  const QMetaType Type = Prop.metaType();
+  const QMetaObject *Scope = Type.metaObject();
+  if (!(Type.flags() & QMetaType::IsEnumeration) || !Scope)
+    return QMetaEnum();
+  QByteArray Name = Type.name();
+  if (Name.startsWith("QFlags<"))
+    Name = Name.mid(7, Name.size() - 8);
+  Name = Name.mid(Name.lastIndexOf(':') + 1);
+  for (int I = 0; I < Scope->enumeratorCount(); ++I) {
+    const QMetaEnum E = Scope->enumerator(I);
+    if (Name == E.name() || Name == E.enumName())
+      return E;
+  }
+  return QMetaEnum();
+}
+
 QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
   bool Ok = false;
-  if (Prop.isEnumType()) {
-    const QMetaEnum Enum = Prop.enumerator();
+  if (const QMetaEnum Enum = PropertyEnumerator(Prop); Enum.isValid()) {
     const QByteArray Keys = Text.toLatin1();
-    int Value = 0;
+    int Value = Text.toInt(&Ok);
+    if (Ok)
+      return QVariant(qlonglong(Value));
     if (Enum.isFlag())
       Value = Text.isEmpty() ? (Ok = true, 0) : Enum.keysToValue(Keys.constData(), &Ok);
     else
@@ -95,24 +119,35 @@ QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text) {
   }
   if (TypeId == QMetaType::QString)
     return QVariant(Text);
+  if (Prop.metaType() == QMetaType::fromType<Currency>()) {
+    Currency Value;
+    if (!TryStrToCurr(Text, Value, TFormatSettings::English()))
+      BadDefault(Prop, Text);
+    return QVariant::fromValue(Value);
+  }
   QVariant Value(Text);
   if (!Value.convert(Prop.metaType()))
     BadDefault(Prop, Text);
   return Value;
 }
 
-bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop) {
+bool IsStoredSpecifier(const QObject *Instance, const QMetaProperty &Prop) {
   if (!Prop.isStored())
     return false;
+  const auto Method = ClassInfo(Instance->metaObject(), "stored:", Prop.name());
+  if (!Method)
+    return true;
+  bool Stored = true;
+  const bool Invoked = QMetaObject::invokeMethod(const_cast<QObject *>(Instance), Method->toLatin1().constData(),
+                                                 Qt::DirectConnection, Q_RETURN_ARG(bool, Stored));
+  Q_ASSERT_X(Invoked, "IsStoredSpecifier", "the stored: method must be a Q_INVOKABLE bool()");
+  return !Invoked || Stored;
+}
+
+bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop) {
+  if (!IsStoredSpecifier(Instance, Prop))
+    return false;
   const QMetaObject *Meta = Instance->metaObject();
-  if (const auto Method = ClassInfo(Meta, "stored:", Prop.name())) {
-    bool Stored = true;
-    const bool Invoked = QMetaObject::invokeMethod(const_cast<QObject *>(Instance), Method->toLatin1().constData(),
-                                                   Qt::DirectConnection, Q_RETURN_ARG(bool, Stored));
-    Q_ASSERT_X(Invoked, "IsStoredProperty", "the stored: method must be a Q_INVOKABLE bool()");
-    if (Invoked && !Stored)
-      return false;
-  }
   const QVariant Value = Prop.read(Instance);
   const auto DefaultText = PropertyDefault(Meta, Prop.name());
   if (!DefaultText)

@@ -9,7 +9,7 @@
 // overridable by redeclaring them in a descendant, complete a declaration:
 //
 //   Q_CLASSINFO("default:Visible", "true")       the declared default, as text:
-//       an enum key ("poPortrait"), set keys joined by "|" ("fkTop|fkLeft"; "" is
+//       an enum key ("poPortrait") or value ("0"), set keys joined by "|" ("fkTop|fkLeft"; "" is
 //       the empty set), "true"/"false", a decimal number ("20", "0.5"), or a string.
 //   Q_CLASSINFO("stored:MinValue", "IsMinValueStored")
 //       a Q_INVOKABLE bool method of the class deciding at run time.
@@ -19,15 +19,20 @@
 //
 // A property is stored unless: STORED is false; its "stored:" method answers
 // false; its value equals the declared default; or, without a declared default,
-// it holds the implicit default of its type: an empty string, a floating 0, a
-// 64-bit integer 0, a nil object or an empty variant. Other integers, enums, sets
-// and Booleans without a declared default are always stored.
+// it holds the implicit default of its type: an empty string, a floating or
+// currency 0, a 64-bit integer 0, a nil object or an empty variant (Null is a value). Other integers,
+// enums, sets and Booleans without a declared default are always stored.
 
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QString>
 #include <QVariant>
 #include <optional>
+
+// The enumeration (or set) of a property: its enumerator, also when the
+// Q_PROPERTY names a Q_ENUM_NS type without its namespace; invalid for others.
+QMetaEnum PropertyEnumerator(const QMetaProperty &Prop);
 
 // The declared default text of PropName in Meta or its ancestors; none when not declared.
 std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *PropName);
@@ -37,5 +42,7 @@ std::optional<QString> PropertyDefault(const QMetaObject *Meta, const char *Prop
 QVariant PropertyDefaultValue(const QMetaProperty &Prop, const QString &Text);
 
 bool IsStoredProperty(const QObject *Instance, const QMetaProperty &Prop);
+// The stored specifier alone (STORED and the "stored:" method), whatever the value.
+bool IsStoredSpecifier(const QObject *Instance, const QMetaProperty &Prop);
 // EConvertError when Instance has no property PropName.
 bool IsStoredProperty(const QObject *Instance, const char *PropName);

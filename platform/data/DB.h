@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 
@@ -29,8 +30,15 @@ enum TDataSetState {
 };
 
 // "Calculated" in the wide sense: every kind but fkData and fkInternalCalc lives
-// in the calculated-fields area of a record buffer.
+// in the calculated-fields area of a record buffer. In a namespace of its own so
+// the meta-object system knows the value names (published kinds stream as "fkLookup").
+namespace FieldKinds {
+Q_NAMESPACE
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+Q_ENUM_NS(TFieldKind)
+} // namespace FieldKinds
+using FieldKinds::TFieldKind;
+using enum FieldKinds::TFieldKind;
 
 enum TDataEvent {
   deFieldChange,
@@ -158,6 +166,7 @@ inline const char *const NotBidirectional = "Operation not allowed on a unidirec
 inline const char *const ParameterNotFound = "Parameter '%1' not found";
 inline const char *const LookupInfoIncomplete = "Lookup field '%1' needs a lookup dataset, key fields, lookup key fields of the same count and a result field";
 inline const char *const CircularLookup = "Lookup field '%1' cannot look up its own dataset";
+inline const char *const NotAllowedInDBCtrlGrid = "Operation not allowed in a DBCtrlGrid";
 inline const char *const CharacterNotInCodePage = "Field '%1': the text holds characters that code page 1250 cannot store";
 } // namespace DBText
 

@@ -136,8 +136,13 @@ TDataLink::~TDataLink() {
 void TDataLink::SetDataSource(TDataSource *Value) {
   if (Value == FDataSource)
     return;
-  if (FDataSource)
+  if (FDataSource) {
+    // The link goes inactive first, so moving it between two active sources
+    // reports both changes.
     FDataSource->RemoveDataLink(this);
+    FDataSource = nullptr;
+    UpdateState();
+  }
   FDataSource = Value;
   if (FDataSource)
     FDataSource->AddDataLink(this);

@@ -87,6 +87,10 @@ public:
   void SetBufferCount(int Value);
   // Records available in the window (at most BufferCount).
   int RecordCount() const;
+  // A link whose data source its control must not change (a data-control
+  // grid's panels).
+  bool DataSourceFixed() const { return FDataSourceFixed; }
+  void SetDataSourceFixed(bool Value) { FDataSourceFixed = Value; }
   bool Edit();
   void UpdateRecord();
   bool Eof() const;

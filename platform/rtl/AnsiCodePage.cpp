@@ -50,13 +50,12 @@ QString AnsiToWide(const char *Data, qsizetype Len) {
   return Result;
 }
 
-QByteArray WideToAnsi(const QString &Text, bool *Ok) {
+namespace {
+
+bool ConvertToAnsi(const QChar *In, qsizetype Len, char *Out) {
   const auto &Table = Reverse().Bytes;
-  QByteArray Result(Text.size(), Qt::Uninitialized);
-  char *Out = Result.data();
   bool AllOk = true;
-  const QChar *In = Text.constData();
-  for (qsizetype I = 0; I < Text.size(); ++I) {
+  for (qsizetype I = 0; I < Len; ++I) {
     const char16_t C = In[I].unicode();
     const unsigned char B = Table[C];
     if (B == 0 && C != 0) {
@@ -65,9 +64,30 @@ QByteArray WideToAnsi(const QString &Text, bool *Ok) {
     } else
       Out[I] = static_cast<char>(B);
   }
+  return AllOk;
+}
+
+} // namespace
+
+QByteArray WideToAnsi(const QString &Text, bool *Ok) {
+  QByteArray Result(Text.size(), Qt::Uninitialized);
+  const bool AllOk = ConvertToAnsi(Text.constData(), Text.size(), Result.data());
   if (Ok)
     *Ok = AllOk;
   return Result;
+}
+
+bool AppendWideToAnsi(QByteArray &Out, QStringView Text) {
+  const qsizetype Start = Out.size();
+  Out.resize(Start + Text.size());
+  return ConvertToAnsi(Text.data(), Text.size(), Out.data() + Start);
+}
+
+int WideCharToAnsi(char16_t C) {
+  if (C == 0)
+    return 0;
+  const unsigned char B = Reverse().Bytes[C];
+  return B == 0 ? -1 : B;
 }
 
 bool IsAnsiRepresentable(const QString &Text) {

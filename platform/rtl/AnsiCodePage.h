@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Bytes to text; never fails.
 QString AnsiToWide(const char *Data, qsizetype Len);
@@ -13,6 +14,13 @@ inline QString AnsiToWide(const QByteArray &Bytes) { return AnsiToWide(Bytes.con
 // Text to bytes; a character the code page cannot hold becomes '?' (the platform's
 // lossy conversion), Ok (when given) is set False.
 QByteArray WideToAnsi(const QString &Text, bool *Ok = nullptr);
+
+// The code page's byte of C, or -1 when the code page has none.
+int WideCharToAnsi(char16_t C);
+
+// Appends the bytes of Text to Out as WideToAnsi converts them (no allocation when Out
+// has room); False when a character became '?'.
+bool AppendWideToAnsi(QByteArray &Out, QStringView Text);
 
 // True when every character of Text has a byte in the code page.
 bool IsAnsiRepresentable(const QString &Text);

@@ -8,6 +8,8 @@
 // the block's size in bytes.
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace LargeBlock {
 
@@ -19,3 +21,36 @@ void *Resize(void *Block, size_t OldBytes, size_t NewBytes);
 void Free(void *Block, size_t Bytes);
 
 } // namespace LargeBlock
+
+// The same for callers that want an exception: raises std::bad_alloc when the
+// memory cannot be had; the contents are not initialised.
+inline void *AllocateLargeBlock(size_t Bytes) {
+  void *P = LargeBlock::Allocate(Bytes, false);
+  if (Bytes > 0 && !P)
+    throw std::bad_alloc();
+  return P;
+}
+inline void FreeLargeBlock(void *Block, size_t Bytes) noexcept { LargeBlock::Free(Block, Bytes); }
+
+// Uninitialised storage for a large transient array (per-cell value buffers of
+// the aggregation, say).
+template <class T> class TLargeBuffer {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  TLargeBuffer() = default;
+  explicit TLargeBuffer(size_t Count) : FData(static_cast<T *>(AllocateLargeBlock(Count * sizeof(T)))), FCount(Count) {}
+  ~TLargeBuffer() { FreeLargeBlock(FData, FCount * sizeof(T)); }
+  TLargeBuffer(const TLargeBuffer &) = delete;
+  TLargeBuffer &operator=(const TLargeBuffer &) = delete;
+
+  T *Data() { return FData; }
+  const T *Data() const { return FData; }
+  size_t Count() const { return FCount; }
+  T &operator[](size_t I) { return FData[I]; }
+  const T &operator[](size_t I) const { return FData[I]; }
+
+private:
+  T *FData = nullptr;
+  size_t FCount = 0;
+};

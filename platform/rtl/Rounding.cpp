@@ -36,3 +36,16 @@ double RoundHalfAway(double Value) {
 int64_t Round(double Value) { return ToInt64(RoundHalfEven(Value)); }
 
 int64_t Trunc(double Value) { return ToInt64(std::trunc(Value)); }
+
+int MulDiv(int Value, int Numerator, int Denominator) {
+  if (Denominator == 0)
+    return -1;
+  const int64_t Product = int64_t(Value) * Numerator;
+  const int64_t Divisor = Denominator < 0 ? -int64_t(Denominator) : int64_t(Denominator);
+  const int64_t Dividend = Denominator < 0 ? -Product : Product;
+  const int64_t Magnitude = ((Dividend < 0 ? -Dividend : Dividend) * 2 + Divisor) / (2 * Divisor);
+  const int64_t Result = Dividend < 0 ? -Magnitude : Magnitude;
+  if (Result > INT32_MAX || Result < INT32_MIN)
+    return -1;
+  return int(Result);
+}

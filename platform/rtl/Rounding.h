@@ -4,7 +4,9 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // A float that has no integer value: NaN, infinity or out of the 64-bit range.
 KELMO_EXCEPTION(EInvalidOp, Exception)
@@ -18,3 +20,13 @@ int64_t Trunc(double Value);
 // Whole-number doubles for any magnitude (NaN and infinities pass through).
 double RoundHalfEven(double Value);
 double RoundHalfAway(double Value); // 2.5 -> 3, -2.5 -> -3
+
+// Value * Numerator / Denominator computed in 64 bits and rounded half away from zero
+// (MulDiv(1, 3, 2) is 2, MulDiv(-1, 3, 2) is -2). -1 when Denominator is 0 or the result
+// does not fit 32 bits, as the platform's routine answers.
+int MulDiv(int Value, int Numerator, int Denominator);
+
+// V limited to the range of int (screen coordinates computed in 64 bits).
+inline int ClampToInt(int64_t V) {
+  return int(std::clamp<int64_t>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}

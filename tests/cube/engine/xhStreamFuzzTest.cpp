@@ -4,6 +4,7 @@
 // EStreamError / EReadError, never crash, loop or allocate beyond the stream.
 // Under AddressSanitizer the largest single allocation is watched as well.
 
+#include "AllocationWatch.h"
 #include "xhStreamFuzzDriver.h"
 
 #include <atomic>
@@ -11,45 +12,6 @@
 #include <random>
 
 using namespace StreamFuzz;
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void *, size_t),
-                                                          void (*Free)(const volatile void *));
-namespace {
-std::atomic<bool> GWatching{false};
-std::atomic<size_t> GLargest{0};
-void OnMalloc(const volatile void *, size_t Size) {
-  if (GWatching.load(std::memory_order_relaxed) && Size > GLargest.load(std::memory_order_relaxed))
-    GLargest.store(Size, std::memory_order_relaxed);
-}
-void OnFree(const volatile void *) {}
-
-// Records the largest allocation between construction and Largest().
-class TAllocationWatch {
-public:
-  TAllocationWatch() {
-    static const bool Installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    FActive = Installed;
-    GLargest = 0;
-    GWatching = true;
-  }
-  ~TAllocationWatch() { GWatching = false; }
-  bool Active() const { return FActive; }
-  size_t Largest() const { return GLargest; }
-
-private:
-  bool FActive = false;
-};
-} // namespace
-#else
-namespace {
-class TAllocationWatch {
-public:
-  bool Active() const { return false; }
-  size_t Largest() const { return 0; }
-};
-} // namespace
-#endif
 
 namespace {
 

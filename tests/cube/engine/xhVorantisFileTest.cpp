@@ -1,5 +1,6 @@
 #include "xhVorantisTestUtil.h"
 
+#include "FileSizeLimit.h"
 #include "HexBytes.h"
 
 #include "cube/engine/xhCompress.h"
@@ -9,33 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <random>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
 using V = std::vector<Variant>;
-
-// Writing past Bytes fails with EFBIG while the object lives (a full disk
-// without a full disk).
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t Bytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit New = FOld;
-    New.rlim_cur = Bytes;
-    setrlimit(RLIMIT_FSIZE, &New);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
-private:
-  rlimit FOld;
-  void (*FOldHandler)(int);
-};
 
 QByteArray Plain(TCustomVorantis &Cube, const QByteArray &UserData = {}) {
   TMemoryStream S;

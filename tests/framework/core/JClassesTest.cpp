@@ -2,6 +2,7 @@
 #include "framework/core/JDataModuleIntf.h"
 #include "framework/core/JDateTexts.h"
 #include "framework/core/JStartup.h"
+#include "framework/core/JmStoreUtils.h"
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JmTimeUtils.h"
 
@@ -186,6 +187,8 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(Names, QStringList({u"ObjReaderWriter"_qs, u"DataAccess"_qs, u"JClasses"_qs, u"JDateTexts"_qs,
                                 u"JSysInfo"_qs, u"JmTimeUtils"_qs, u"UIServices"_qs}));
   EXPECT_THROW(InstallStartupUnit(u"JClasses"_qs, nullptr, nullptr), EInvalidOperation);
+  EXPECT_THROW(InstallStartupUnit(u"ObjReaderWriter"_qs, nullptr, nullptr), EInvalidOperation)
+      << "the object-to-XML unit is the framework's own";
 
   InstallStartupUnit(
       u"DataAccess"_qs,
@@ -216,6 +219,7 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(ProfileService, nullptr);
   EXPECT_TRUE(GuiSupport);
   EXPECT_NE(DefaultTimeFmtTool, nullptr);
+  EXPECT_NE(ObjReaderWriter, nullptr);
   ASSERT_NE(MonthNameList, nullptr);
   EXPECT_TRUE(RegistryRoot.startsWith(u"Programy Quistra\\test_framework_core"_qs)) << RegistryRoot.toStdString();
 
@@ -230,6 +234,7 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(AppLanguages, nullptr);
   EXPECT_TRUE(PrintSignatureFormat.isEmpty());
   EXPECT_EQ(DefaultTimeFmtTool, nullptr);
+  EXPECT_EQ(ObjReaderWriter, nullptr);
   EXPECT_EQ(MonthNameList, nullptr);
   EXPECT_TRUE(RegistryRoot.isEmpty());
   InstallStartupUnit(u"DataAccess"_qs, nullptr, nullptr);

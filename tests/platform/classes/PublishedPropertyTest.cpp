@@ -54,6 +54,7 @@ TEST(PublishedProperty, StoredRules) {
       {"object set", "Link", [&Target](P &O) { O.Link = &Target; }, true},
       {"variant empty", "LastValue", [](P &) {}, false},
       {"variant set", "LastValue", [](P &O) { O.LastValue = 0; }, true},
+      {"variant null", "LastValue", [](P &O) { O.LastValue = QVariant::fromValue(nullptr); }, true},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);

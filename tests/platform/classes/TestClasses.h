@@ -122,7 +122,9 @@ public:
 
   void DefineProperties(TFiler &Filer) override {
     TComponent::DefineProperties(Filer);
-    Filer.DefineProperty(QStringLiteral("VarFields"), [](TReader &) {}, [](TWriter &) {}, !VarFields.isEmpty());
+    Filer.DefineProperty(
+        QStringLiteral("VarFields"), [](TReader &) -> TReaderCommit { return {}; }, [](TWriter &) {},
+        !VarFields.isEmpty());
     Filer.DefineBinaryProperty(
         QStringLiteral("Blob"),
         [this](TStream &S) {

@@ -89,6 +89,26 @@ inline void PostKey(QWidget *Target, int Key, Qt::KeyboardModifiers Modifiers = 
 
 inline QImage Grab(QWidget *Widget) { return Widget->grab().toImage(); }
 
+// The smallest rectangle holding every pixel of Area that differs from
+// Background (text, lines); a null rectangle when there is none.
+inline QRect InkBounds(const QImage &Image, const QRect &Area, const QColor &Background) {
+  QRect R;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      if (Image.pixelColor(X, Y) != Background)
+        R |= QRect(X, Y, 1, 1);
+  return R;
+}
+
+// How many pixels of Area are exactly Color.
+inline int CountPixels(const QImage &Image, const QRect &Area, const QColor &Color) {
+  int N = 0;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      N += Image.pixelColor(X, Y) == Color ? 1 : 0;
+  return N;
+}
+
 // Renders Widget and saves it as <test binary folder>/screenshots/<Name>.png;
 // returns the image (null when rendering failed).
 inline QImage SaveScreenshot(QWidget *Widget, const QString &Name) {

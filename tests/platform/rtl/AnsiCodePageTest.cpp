@@ -26,3 +26,15 @@ TEST(AnsiCodePage, UnrepresentableCharactersAreReported) {
   EXPECT_TRUE(IsAnsiRepresentable(QStringLiteral("Zażółć gęślą jaźń")));
   EXPECT_EQ(AnsiUpperChar('\xb9'), '\xa5'); // ą -> Ą
 }
+
+// The appending and single-character forms agree with WideToAnsi.
+TEST(AnsiCodePage, AppendsAndConvertsSingleCharacters) {
+  QByteArray Out("x");
+  EXPECT_TRUE(AppendWideToAnsi(Out, u"ąb"));
+  EXPECT_FALSE(AppendWideToAnsi(Out, u"日"));
+  EXPECT_EQ(Out, "x\xb9" "b?");
+  EXPECT_EQ(WideCharToAnsi(u'ł'), 0xB3);
+  EXPECT_EQ(WideCharToAnsi(u'A'), 'A');
+  EXPECT_EQ(WideCharToAnsi(0), 0);
+  EXPECT_EQ(WideCharToAnsi(u'日'), -1);
+}

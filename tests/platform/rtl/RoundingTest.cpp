@@ -51,3 +51,18 @@ TEST(Rounding, OutOfRangeRaisesInvalidOp) {
     EXPECT_EQ(E.Message(), QStringLiteral("Invalid floating point operation"));
   }
 }
+
+TEST(Rounding, MulDivRoundsHalvesAwayFromZero) {
+  struct {
+    int Value, Numerator, Denominator, Expected;
+  } const Cases[] = {
+      {1, 3, 2, 2},    {-1, 3, 2, -2},  {1, -3, 2, -2},  {1, 3, -2, -2},  {-1, -3, -2, -2}, {5, 127, 10, 64},
+      {3, 127, 10, 38}, {0, 127, 0, -1}, {7, 1, 0, -1},   {65536, 65536, 1, -1},             // 2^32: does not fit
+      {2147483647, 2147483647, 2147483647, 2147483647}, // the 64-bit product survives
+      {-2147483647 - 1, 1, 1, -2147483647 - 1},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Value << " * " << C.Numerator << " / " << C.Denominator);
+    EXPECT_EQ(MulDiv(C.Value, C.Numerator, C.Denominator), C.Expected);
+  }
+}

@@ -1,18 +1,10 @@
 #include "framework/core/Window_DB.h"
+#include "platform/gui/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QPointer>
 
 namespace {
-
-int Argc = 1;
-char Arg0[] = "test";
-char *Argv[] = {Arg0, nullptr};
-
-QApplication &App() {
-  static QApplication A(Argc, Argv);
-  return A;
-}
 
 class TCountingForm : public TPersistFormControl {
 public:
@@ -36,7 +28,7 @@ void Activate(QWidget &Form) {
 } // namespace
 
 TEST(PersistFormControl, SetActivatedRunsOnTheFirstActivationOnly) {
-  App();
+  GuiTest::App();
   TCountingForm Form;
   EXPECT_FALSE(Form.Activated());
   EXPECT_FALSE(Form.RefCounted());
@@ -47,7 +39,7 @@ TEST(PersistFormControl, SetActivatedRunsOnTheFirstActivationOnly) {
 }
 
 TEST(PersistFormControl, WindowBoundsAreTheFormsOwn) {
-  App();
+  GuiTest::App();
   TPersistFormControl Form;
   IWindowBounds *Bounds = nullptr;
   ASSERT_TRUE(Supports(&Form, Bounds));
@@ -64,7 +56,7 @@ TEST(PersistFormControl, WindowBoundsAreTheFormsOwn) {
 }
 
 TEST(PersistFormControl, ReferenceCountedFormIsFreedWithItsLastInterface) {
-  App();
+  GuiTest::App();
   auto *Form = TFormIntf::CreateRefCounted<TPersistFormControl>();
   QPointer<QWidget> Guard(Form);
   EXPECT_TRUE(Form->RefCounted());

@@ -1,0 +1,137 @@
+// A dimension state's members and groups as a saved layout keeps them, and
+// their re-application to a member tree built anew (after the fact data
+// changed, or when a layout is restored).
+
+#include "cube/engine/xhDimensionStates.h"
+
+#include "cube/engine/xhDimensions.h"
+#include "cube/engine/xhSaveMember.h"
+
+#include <map>
+
+namespace {
+
+// 0 neither lookup table nor string keys, 1 lookup table with integer keys,
+// 2 lookup table with string keys, 3 string keys without lookup table. A
+// string-keyed dimension without a lookup table numbers its members by first
+// appearance, which another fact table changes: its members go by name hash.
+uint8_t KeyModeOf(const TDimension &D) {
+  if (D.HasLookup)
+    return D.StringKeyed && D.HasStringKeys() ? 2 : 1;
+  return D.StringKeyed ? 3 : 0;
+}
+
+template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, TFn &&Fn) {
+  if (!List)
+    return;
+  std::vector<std::pair<const TDimMembers *, int32_t>> Stack{{List, 0}};
+  while (!Stack.empty()) {
+    auto &[L, Next] = Stack.back();
+    if (Next >= L->Count()) {
+      Stack.pop_back();
+      continue;
+    }
+    TDimMember *M = L->Items(Next++);
+    if (SkipGroups && M->IsGroup)
+      continue;
+    if (M->Children && M->Children->Count() > 0)
+      Stack.emplace_back(M->Children, 0);
+    else if (!M->IsGroup)
+      Fn(M);
+  }
+}
+
+} // namespace
+
+
+void TDimensionState::CaptureKeys() {
+  const TDimension &D = *FDimension;
+  FKeys.StringKeyed = D.StringKeyed && D.HasStringKeys();
+  FKeys.Mode = KeyModeOf(D);
+  FKeys.Integers.clear();
+  FKeys.Strings.clear();
+  if (FKeys.Mode == 2)
+    for (int32_t I = 0; I < D.StringKeys->Count(); ++I)
+      FKeys.Strings.push_back(D.StringKeys->Strings(I));
+  else if (FKeys.Mode != 3)
+    for (int32_t I = 0; I < D.Keys.Count(); ++I)
+      FKeys.Integers.push_back(D.Keys.Items(I));
+}
+
+void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const {
+  // The keys come from the state's own copy: the cube may have replaced the
+  // dimension the tree was built from.
+  Saved.Clear();
+  Saved.StringKeyed = FKeys.StringKeyed;
+  Saved.KeyMode = FKeys.Mode;
+  auto Entry = [&](const TDimMember &M) {
+    auto *E = new TSaveMember;
+    Saved.Add(E);
+    E->Hidden = !M.Visible;
+    const size_t I = size_t(M.Index);
+    switch (Saved.KeyMode) {
+    case 2: E->StringKey = M.Index >= 0 && I < FKeys.Strings.size() ? FKeys.Strings[I] : QString(); break;
+    case 3: E->NameHash = M.NameHash; break;
+    default: E->Key = M.Index >= 0 && I < FKeys.Integers.size() ? FKeys.Integers[I] : 0;
+    }
+    return E;
+  };
+  for (size_t G = 0; G < FGroups.size(); ++G) {
+    auto *E = new TSaveMember;
+    Saved.Add(E);
+    E->IsGroup = true;
+    E->GroupCaption = FGroups[G]->Caption;
+    E->GroupNumber = int32_t(G);
+    E->Hidden = !FGroups[G]->Visible;
+  }
+  for (size_t G = 0; G < FGroups.size(); ++G)
+    ForEachLeaf(FGroups[G]->Children, false, [&](const TDimMember *M) {
+      TSaveMember *E = Entry(*M);
+      E->InGroup = true;
+      E->GroupNumber = int32_t(G);
+    });
+  ForEachLeaf(&FMembers, true, [&](const TDimMember *M) {
+    if (Mode == TMemberSaveMode::All || (Mode == TMemberSaveMode::HiddenOnly) == !M->Visible)
+      Entry(*M);
+  });
+}
+
+void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode) {
+  const bool ListedHidden = Mode == TMemberRestoreMode::ListedHidden;
+  FMembers.SetAllVisible(ListedHidden);
+  std::map<int32_t, TDimMember *> Groups;
+  for (int32_t I = 0; I < Saved.Count(); ++I) {
+    const TSaveMember *E = Saved.Items(I);
+    if (!E->IsGroup)
+      continue;
+    TDimMember *Group;
+    if (E->GroupNumber == 0) {
+      Group = FGroups.front();
+      Group->Caption = E->GroupCaption;
+    } else {
+      Group = FGroups[size_t(AddGroup(E->GroupCaption))];
+    }
+    Group->SetVisible(!E->Hidden);
+    Groups[E->GroupNumber] = Group;
+  }
+  for (int32_t I = 0; I < Saved.Count(); ++I) {
+    const TSaveMember *E = Saved.Items(I);
+    if (E->IsGroup || !(E->InGroup || ListedHidden == E->Hidden))
+      continue;
+    TDimMember *M = nullptr;
+    switch (Saved.KeyMode) {
+    case 2: M = FMembers.FindByStringKey(E->StringKey, *FDimension); break;
+    case 3: M = FMembers.FindByHash(E->NameHash); break;
+    default: M = FMembers.FindByKey(E->Key, *FDimension);
+    }
+    if (!M)
+      continue;
+    M->SetVisible(!E->Hidden);
+    if (E->InGroup) {
+      auto It = Groups.find(E->GroupNumber);
+      if (It != Groups.end())
+        FMembers.MoveToGroup(M, It->second);
+    }
+  }
+  FMembers.UpdateParentVisibility();
+}

@@ -1,0 +1,179 @@
+// Member orders of a dimension state (by database order, caption, key or the
+// user's comparison), the comparisons offered to custom orders, the value
+// sort of the rows and the coloured-cell set.
+
+#include "cube/engine/xhDimensionStates.h"
+
+#include "cube/engine/xhDimensions.h"
+#include "cube/engine/xhGridInfo.h"
+#include "platform/rtl/TextCompare.h"
+
+namespace {
+
+int Sign(int64_t V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
+
+// Member groups (no member index) first, then the integer key.
+int CompareByKey(const TDimensionState *State, int P1, int P2, bool Descending) {
+  const int32_t I1 = State->MemberIndexAt(P1), I2 = State->MemberIndexAt(P2);
+  if (I1 < 0 || I2 < 0)
+    return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
+  const TIntegerArray &Keys = State->Dimension()->Keys;
+  const int64_t K1 = I1 < Keys.Count() ? Keys.Items(I1) : 0, K2 = I2 < Keys.Count() ? Keys.Items(I2) : 0;
+  return Descending ? Sign(K2 - K1) : Sign(K1 - K2);
+}
+
+struct TSortContext {
+  const TDimensionState *State;
+  TDimSortType Type;
+  bool ByCaption;
+};
+
+int CompareForSort(TBaseArray &Array, int32_t Index1, int32_t Index2, void *UserData) {
+  const auto &C = *static_cast<const TSortContext *>(UserData);
+  const auto &Order = static_cast<TIntegerArray &>(Array);
+  const int P1 = Order.Items(Index1), P2 = Order.Items(Index2);
+  const TDimensionState *S = C.State;
+  switch (C.Type) {
+  case dsDatabase: return Sign(int64_t(S->MemberAt(P1)->DBOrder) - S->MemberAt(P2)->DBOrder);
+  case dsNameAsc: return C.ByCaption ? CompareMembersByCaption(S, P1, P2) : CompareByKey(S, P1, P2, false);
+  case dsNameDesc: return C.ByCaption ? -CompareMembersByCaption(S, P1, P2) : CompareByKey(S, P1, P2, true);
+  case dsCustom: {
+    if (const int L = Sign(S->GetMemberLevel(P1) - S->GetMemberLevel(P2)))
+      return L;
+    TGridInfo *View = S->View();
+    return View->OnCompareDimensionMembers(View->OwnerGrid(), const_cast<TDimensionState *>(S), P1, P2);
+  }
+  }
+  return 0;
+}
+
+} // namespace
+
+void TDimensionState::ApplySortType() {
+  const int32_t N = ViewSize();
+  FDisplayOrder.SetCount(N);
+  FDisplayOrder.FillIndexes();
+  const bool Custom = FSortType == dsCustom;
+  if (N > 1 && (!Custom || FView->OnCompareDimensionMembers)) {
+    TSortContext Context{this, FSortType, FDimension->HasLookup || FDimension->StringKeyed};
+    FDisplayOrder.Sort(CompareForSort, &Context);
+  }
+  FRank.resize(size_t(N));
+  for (int32_t I = 0; I < N; ++I)
+    FRank[size_t(FDisplayOrder.Items(I))] = I;
+}
+
+int CompareMembersByCaption(const TDimensionState *State, int Index1, int Index2) {
+  return WideCompareStr(State->GetMemberCaption(Index1), State->GetMemberCaption(Index2));
+}
+
+int CompareMembersByMonth(const TDimensionState *State, int Index1, int Index2) {
+  return Sign(MonthNumberFromName(State->GetMemberCaption(Index1)) -
+              MonthNumberFromName(State->GetMemberCaption(Index2)));
+}
+
+int CompareMembersByOrder(const TDimensionState *State, int Index1, int Index2) {
+  return CompareByKey(State, Index1, Index2, false);
+}
+
+int CompareMembersByOrderDesc(const TDimensionState *State, int Index1, int Index2) {
+  return CompareByKey(State, Index1, Index2, true);
+}
+
+// --- TValueSortData
+
+namespace {
+constexpr uint16_t tagSort = 0x1300, tagPath = 0x1305, tagField = 0x130A, tagFunction = 0x130F,
+                   tagSubFunction = 0x1314, tagState = 0x1319, tagSortEnd = 0x13FF;
+} // namespace
+
+void TValueSortData::Assign(const TValueSortData &Source) {
+  if (&Source == this)
+    return;
+  ColumnPath.Assign(Source.ColumnPath);
+  SubFunction = Source.SubFunction;
+  Function = Source.Function;
+  State = Source.State;
+  FieldName = Source.FieldName;
+}
+
+bool TValueSortData::Names(const TIntegerArray &Path, const QString &Field, TFunction F, TSubFunction Sub) const {
+  if (Path.Count() != ColumnPath.Count() || F != Function || Sub != SubFunction || !WideSameText(Field, FieldName))
+    return false;
+  for (int32_t I = 0; I < Path.Count(); ++I)
+    if (Path.Items(I) != ColumnPath.Items(I))
+      return false;
+  return true;
+}
+
+void TValueSortData::Choose(const TIntegerArray &Path, const QString &Field, TFunction F, TSubFunction Sub) {
+  if (Names(Path, Field, F, Sub)) {
+    State = uint8_t((State + 1) % 3);
+    return;
+  }
+  ColumnPath.Assign(Path);
+  FieldName = Field;
+  Function = F;
+  SubFunction = Sub;
+  State = 0;
+}
+
+void TValueSortData::SaveToStream(TStream &S) {
+  WriteTag(S, tagSort);
+  WriteObject(S, &ColumnPath, tagPath);
+  if (!FieldName.isEmpty()) {
+    WriteTag(S, tagField);
+    WriteWideString(S, FieldName);
+  }
+  WriteTag(S, tagFunction);
+  WriteByteValue(S, Function);
+  WriteTag(S, tagSubFunction);
+  WriteByteValue(S, SubFunction);
+  WriteTag(S, tagState);
+  WriteByteValue(S, State);
+  WriteTag(S, tagSortEnd);
+}
+
+int64_t TValueSortData::GetStreamSize() {
+  return 4 + ObjectStreamSize(&ColumnPath) + (FieldName.isEmpty() ? 0 : 2 + WideStringStreamSize(FieldName)) +
+         3 * (2 + ByteStreamSize);
+}
+
+void TValueSortData::LoadFromStream(TStream &S) {
+  CheckTag(S, tagSort);
+  TIntegerArray Path;
+  QString Field;
+  uint8_t F = stSum, Sub = sstValue, St = 2;
+  for (;;) {
+    switch (ReadTag(S)) {
+    case tagSortEnd:
+      // Values outside the enumerations leave the sort off.
+      if (F > stCustom5 || Sub > sstCustom5 || St > 2)
+        St = 2;
+      ColumnPath.Assign(Path);
+      FieldName = Field;
+      Function = F <= stCustom5 ? TFunction(F) : stSum;
+      SubFunction = Sub <= sstCustom5 ? TSubFunction(Sub) : sstValue;
+      State = St;
+      return;
+    case tagPath: ReadObject(S, Path); break;
+    case tagField: Field = ReadWideString(S); break;
+    case tagFunction: F = ReadByteValue(S); break;
+    case tagSubFunction: Sub = ReadByteValue(S); break;
+    case tagState: St = ReadByteValue(S); break;
+    default: SkipValue(S);
+    }
+  }
+}
+
+// --- TColoredCells
+
+TColoredCells::TColoredCells() {
+  SetSorted(true);
+  SetDuplicates(dupIgnore);
+}
+
+bool TColoredCells::FindCell(int32_t Col, int32_t Row) const {
+  int32_t Index;
+  return Find(MakeInt64(Col, Row), Index);
+}

@@ -1,0 +1,525 @@
+// The header trees of the view: building them from the layout with the
+// members that have data (or are merely visible, with ShowAbsentTuples),
+// opening and closing nodes, re-opening the nodes that were open before a
+// rebuild, numbering and measuring, the caption nodes and the sub-level tree
+// with the grid summary array.
+
+#include "cube/engine/xhGridInfo.h"
+
+#include "cube/engine/xhGridSummaryArray.h"
+#include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhSummaryStates.h"
+
+#include <algorithm>
+
+namespace {
+
+// Calls Fn for every node of a tree in pre-order (an explicit stack: opened
+// hierarchies may be deep).
+template <class TFn> void ForEachLabelNode(TLabelNodes *Tree, TFn &&Fn) {
+  if (!Tree)
+    return;
+  std::vector<std::pair<TLabelNodes *, int32_t>> Stack{{Tree, 0}};
+  while (!Stack.empty()) {
+    auto &[List, Next] = Stack.back();
+    if (Next >= List->Count()) {
+      Stack.pop_back();
+      continue;
+    }
+    TLabelNode *N = List->Items(Next++);
+    Fn(N);
+    if (N->Children() && N->Children()->Count() > 0)
+      Stack.emplace_back(N->Children(), 0);
+  }
+}
+
+} // namespace
+
+const TIntegerArray &TGridInfo::GroupDims(TDimGroup Group) const {
+  return Group == dgRow ? FRowDimensions : FColumnDimensions;
+}
+
+void TGridInfo::ReleaseTrees() {
+  FGridSummaryArray.reset();
+  FSubLevelTree.reset();
+  FDataColumns.clear();
+  FRowCaptions.reset();
+  FColumnCaptions.reset();
+  FRowLeaves.clear();
+  FColumnLeaves.clear();
+  FRowNodes.clear();
+  FColumnNodes.clear();
+  FShownRows.Clear();
+  FShownColumns.Clear();
+  FRowTree.reset();
+  FColumnTree.reset();
+  FColoredCells.Clear();
+}
+
+void TGridInfo::UpdateHeaderTrees(TViewChange Code) {
+  switch (Code) {
+  case TViewChange::Relayout: Relayout(); break;
+  case TViewChange::SubLevels: BuildSubLevels(); break;
+  case TViewChange::NodeToggled:
+  case TViewChange::SortRows:
+  case TViewChange::SortColumns:
+  case TViewChange::SortAll: SortTrees(); break;
+  default:
+    BuildTrees();
+    SortTrees();
+  }
+}
+
+// --- building
+
+void TGridInfo::SaveOpenNodes() {
+  auto Save = [](TLabelNodes *Tree) {
+    auto Saved = std::make_unique<TOpenDimNodes>();
+    auto Walk = [](auto &Self, const TLabelNodes *List, TOpenDimNodes &Out, TOpenDimNode *Parent) -> void {
+      for (TLabelNode *N : *List) {
+        if (!N->IsExpanded())
+          continue;
+        auto *S = new TOpenDimNode;
+        S->Parent = Parent;
+        S->Member = N->Member();
+        S->HeaderOffsetPlus1 = N->HeaderOffset() + 1;
+        S->DimID = N->DimID();
+        S->HierarchyOpened = N->HierarchyOpened();
+        S->NameHashValid = true;
+        S->NameHash = N->NameHash();
+        Out.Add(S);
+        if (N->Children())
+          Self(Self, N->Children(), *S->Children, S);
+      }
+    };
+    if (Tree)
+      Walk(Walk, Tree, *Saved, nullptr);
+    return Saved;
+  };
+  FOpenRowNodes = Save(FRowTree.get());
+  FOpenColumnNodes = Save(FColumnTree.get());
+}
+
+void TGridInfo::BuildTrees() {
+  if (!FKeepOpenNodes || !FOpenRowNodes || !FOpenColumnNodes)
+    SaveOpenNodes();
+  FKeepOpenNodes = false;
+  ReleaseTrees();
+  FRowTree = BuildTree(dgRow, FOpenRowNodes.get());
+  FColumnTree = BuildTree(dgCol, FOpenColumnNodes.get());
+}
+
+std::unique_ptr<TLabelNodes> TGridInfo::BuildTree(TDimGroup Group, TOpenDimNodes *Saved) {
+  const TIntegerArray &Dims = GroupDims(Group);
+  if (Dims.Count() == 0)
+    return nullptr;
+  auto Tree = std::make_unique<TLabelNodes>(Group);
+  FNodeAddress.assign(size_t(ActiveCount()), -1);
+  AddNodes(*Tree, Dims, 0, DimensionState(Dims.Items(0))->TopLevelPositions(), 1);
+  if (Saved)
+    ReopenNodes(Tree.get(), *Saved);
+  return Tree;
+}
+
+void TGridInfo::AddNodes(TLabelNodes &List, const TIntegerArray &Dims, int DimIndex,
+                         const std::vector<int32_t> &Positions, int Level) {
+  TDimensionState *State = DimensionState(Dims.Items(DimIndex));
+  const size_t A = size_t(ActivePosition(State->DimID()));
+  int32_t *Address = FNodeAddress.data();
+  // The total keeps the address of the list's parent: all members of the
+  // dimension, or inside a hierarchy the parent's member.
+  const int32_t Total = Address[A];
+  auto Shown = [&](int32_t P) {
+    if (!FShowAbsentTuples)
+      return HasData(Address);
+    return State->IsIncluded(P) && (!State->MemberAt(P)->IsGroup || State->ChildCount(P) > 0);
+  };
+  std::vector<TLabelNode *> Members;
+  for (int32_t P : Positions) {
+    Address[A] = P;
+    if (Shown(P))
+      Members.push_back(new TLabelNode(&List, State, DimIndex, P, Level));
+  }
+  Address[A] = Total;
+  // Without data the total has no value either; shown merely for being
+  // visible, it still needs a member to stand for.
+  const bool WithTotal = State->TotalAppearance() != taInvisible &&
+                         (FShowAbsentTuples ? !Members.empty() : HasData(Address));
+  auto AddTotal = [&] {
+    if (WithTotal)
+      List.Add(new TLabelNode(&List, State, DimIndex, -1, Level));
+  };
+  if (State->TotalAppearance() == taFirst)
+    AddTotal();
+  for (TLabelNode *N : Members)
+    List.Add(N);
+  if (State->TotalAppearance() == taLast)
+    AddTotal();
+  for (TLabelNode *N : List)
+    MakeButtons(N);
+}
+
+void TGridInfo::MakeButtons(TLabelNode *Node) {
+  Node->FNextButton.reset();
+  Node->FHierarchyButton.reset();
+  if (Node->IsTotal())
+    return;
+  const TIntegerArray &Dims = GroupDims(Node->Siblings()->Group());
+  const int Next = Node->DimIndex() + 1;
+  if (Next < Dims.Count() && !DimensionState(Dims.Items(Next))->TopLevelPositions().empty())
+    Node->FNextButton = std::make_unique<TGridButton>(Node);
+  if (Node->DimState()->ChildCount(Node->Member()) > 0)
+    Node->FHierarchyButton = std::make_unique<TGridButton>(Node);
+}
+
+// The lists of a tree's nodes, and for the columns the sub-level tree, name
+// nodes an opening or closing may free: they go until the relayout.
+void TGridInfo::DropLayout(TDimGroup Group) {
+  if (FGridSummaryArray)
+    FGridSummaryArray->ClearData();
+  FColoredCells.Clear();
+  if (Group == dgRow) {
+    FRowLeaves.clear();
+    FRowNodes.clear();
+    return;
+  }
+  FColumnLeaves.clear();
+  FColumnNodes.clear();
+  FDataColumns.clear();
+  if (FSubLevelTree) {
+    ForEachLabelNode(FColumnTree.get(), [](TLabelNode *N) { N->FSubLevelNodes.clear(); });
+    FSubLevelTree.reset();
+  }
+}
+
+void TGridInfo::OpenNode(TLabelNode *Node, bool Hierarchy) {
+  if (Node->IsExpanded() || !(Hierarchy ? Node->HierarchyButton() : Node->NextButton()))
+    return;
+  const TDimGroup Group = Node->Siblings()->Group();
+  DropLayout(Group);
+  PrefetchForNode(Node, Hierarchy);
+  const TIntegerArray &Dims = GroupDims(Group);
+  auto Children = std::make_unique<TLabelNodes>(Node);
+  FNodeAddress.assign(size_t(ActiveCount()), -1);
+  FillCellAddress(Node, nullptr, FNodeAddress.data());
+  if (Hierarchy) {
+    const TDimensionState *State = Node->DimState();
+    std::vector<int32_t> Positions(size_t(State->ChildCount(Node->Member())));
+    for (size_t I = 0; I < Positions.size(); ++I)
+      Positions[I] = State->ChildPosition(Node->Member(), int(I));
+    AddNodes(*Children, Dims, Node->DimIndex(), Positions, Node->Level() + 1);
+    Node->FHierarchyOpened = true;
+    Node->FNextButton.reset();
+  } else {
+    const int Next = Node->DimIndex() + 1;
+    AddNodes(*Children, Dims, Next, DimensionState(Dims.Items(Next))->TopLevelPositions(), 1);
+    Node->FOpenedToNext = true;
+    Node->FHierarchyButton.reset();
+  }
+  Node->FChildren = std::move(Children);
+}
+
+void TGridInfo::CloseNode(TLabelNode *Node) {
+  if (!Node->IsExpanded())
+    return;
+  DropLayout(Node->Siblings()->Group());
+  Node->FChildren.reset();
+  Node->FOpenedToNext = false;
+  Node->FHierarchyOpened = false;
+  MakeButtons(Node);
+}
+
+void TGridInfo::ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved) {
+  if (!List || List->Count() == 0 || Saved.Count() == 0)
+    return;
+  // Member nodes by name hash and by view position, each in list order.
+  std::vector<std::pair<int32_t, TLabelNode *>> ByHash, ByPosition;
+  for (TLabelNode *N : *List)
+    if (!N->IsTotal()) {
+      ByHash.emplace_back(N->NameHash(), N);
+      ByPosition.emplace_back(N->Member(), N);
+    }
+  auto ByKey = [](const auto &A, const auto &B) { return A.first < B.first; };
+  std::stable_sort(ByHash.begin(), ByHash.end(), ByKey);
+  std::stable_sort(ByPosition.begin(), ByPosition.end(), ByKey);
+  auto Range = [&](const std::vector<std::pair<int32_t, TLabelNode *>> &V, int32_t Key) {
+    return std::equal_range(V.begin(), V.end(), std::pair<int32_t, TLabelNode *>{Key, nullptr}, ByKey);
+  };
+  for (int32_t I = 0; I < Saved.Count(); ++I) {
+    const TOpenDimNode &S = *Saved.Items(I);
+    TLabelNode *Match = nullptr;
+    if (S.NameHashValid) {
+      // Among the nodes of that hash the one at the saved position, else the first.
+      auto [B, E] = Range(ByHash, S.NameHash);
+      for (auto It = B; It != E; ++It) {
+        TLabelNode *N = It->second;
+        if (N->DimID() != S.DimID)
+          continue;
+        if (N->Member() == S.Member) {
+          Match = N;
+          break;
+        }
+        if (!Match)
+          Match = N;
+      }
+    } else {
+      auto [B, E] = Range(ByPosition, S.Member);
+      for (auto It = B; It != E && !Match; ++It)
+        if (It->second->DimID() == S.DimID)
+          Match = It->second;
+    }
+    if (!Match)
+      continue;
+    OpenNode(Match, S.HierarchyOpened);
+    if (Match->HierarchyOpened() == S.HierarchyOpened)
+      ReopenNodes(Match->Children(), *S.Children);
+  }
+}
+
+void TGridInfo::PrefetchForNode(const TLabelNode *Node, bool Hierarchy) {
+  const int A = ActiveCount();
+  if (A == 0 || !FSummaryStates || FSummaryStates->Count() == 0)
+    return;
+  std::vector<int32_t> Path(size_t(A), -1);
+  FillCellAddress(Node, nullptr, Path.data());
+  int32_t Levels[MaxActiveDimensions];
+  uint32_t Mask = A == 32 ? 0xFFFFFFFFu : (1u << A) - 1;
+  auto Keep = [&](int DimID, int32_t Level) {
+    const int P = ActivePosition(DimID);
+    if (P < 0)
+      return;
+    Levels[P] = Level;
+    Mask &= ~(1u << P);
+  };
+  for (int I = 0; I < A; ++I)
+    if (Path[size_t(I)] >= 0)
+      Keep(ActiveState(I)->DimID(), ActiveState(I)->GetMemberLevel(Path[size_t(I)]));
+  if (Hierarchy)
+    Keep(Node->DimID(), Node->Level() + 1);
+  else
+    Keep(GroupDims(Node->Siblings()->Group()).Items(Node->DimIndex() + 1), 1);
+  // The other area's shown dimensions, the deepest first: coarser levels come
+  // from the finer ones fetched before them.
+  const TIntegerArray &Other = Node->Siblings()->Group() == dgRow ? FShownColumns : FShownRows;
+  for (int32_t D = Other.Count(); D >= 0; --D) {
+    const uint32_t Saved = Mask;
+    for (int32_t K = 0; K < D; ++K)
+      Keep(Other.Items(K), 1);
+    FSummaryStates->FetchLevel(Mask, Levels);
+    Mask = Saved;
+  }
+}
+
+// --- numbering and measures
+
+void TGridInfo::NumberTree(TDimGroup Group) {
+  TLabelNodes *Tree = Group == dgRow ? FRowTree.get() : FColumnTree.get();
+  std::vector<TLabelNode *> &Nodes = Group == dgRow ? FRowNodes : FColumnNodes;
+  std::vector<TLabelNode *> &Leaves = Group == dgRow ? FRowLeaves : FColumnLeaves;
+  TIntegerArray &Shown = Group == dgRow ? FShownRows : FShownColumns;
+  std::unique_ptr<TCaptionNodes> &Captions = Group == dgRow ? FRowCaptions : FColumnCaptions;
+  Nodes.clear();
+  Leaves.clear();
+  Shown.Clear();
+  Captions = std::make_unique<TCaptionNodes>();
+  const TIntegerArray &Dims = GroupDims(Group);
+  for (int32_t I = 0; I < Dims.Count(); ++I)
+    DimensionState(Dims.Items(I))->SetHeaderLevelCount(1);
+  if (!Tree)
+    return;
+  // Pre-order numbers, sibling indexes, leaves and the leaf range of every node.
+  std::vector<int> DeepestLevel(size_t(Dims.Count()), 0);
+  int DeepestDim = -1;
+  std::vector<std::pair<TLabelNodes *, int32_t>> Stack{{Tree, 0}};
+  int32_t Leaf = 0;
+  while (!Stack.empty()) {
+    auto &[List, Next] = Stack.back();
+    if (Next >= List->Count()) {
+      TLabelNode *Parent = List->Parent();
+      Stack.pop_back();
+      if (Parent)
+        Parent->FLastLeaf = Leaf - 1;
+      continue;
+    }
+    TLabelNode *N = List->Items(Next);
+    N->FIndex = Next++;
+    N->FPreOrder = int(Nodes.size());
+    N->FFirstLeaf = Leaf;
+    Nodes.push_back(N);
+    DeepestDim = std::max(DeepestDim, N->DimIndex());
+    DeepestLevel[size_t(N->DimIndex())] = std::max(DeepestLevel[size_t(N->DimIndex())], N->Level());
+    if (N->HasChildren()) {
+      N->FLeafNumber = -1;
+      Stack.emplace_back(N->Children(), 0);
+    } else {
+      N->FLeafNumber = N->FLastLeaf = Leaf++;
+      Leaves.push_back(N);
+    }
+  }
+  Tree->FNodeCount = int(Nodes.size());
+  // Shown dimensions, their header levels and the offsets before each.
+  std::vector<int> Before(size_t(Dims.Count()), 0);
+  int Offset = 0;
+  for (int D = 0; D <= DeepestDim; ++D) {
+    TDimensionState *State = DimensionState(Dims.Items(D));
+    const int Count = std::max(DeepestLevel[size_t(D)], 1);
+    State->SetHeaderLevelCount(Count);
+    Shown.Add(State->DimID());
+    Captions->Add(new TCaptionNode(State, Count, Offset));
+    Before[size_t(D)] = Offset;
+    Offset += Count;
+  }
+  for (TLabelNode *N : Nodes)
+    N->FHeaderOffset = N->Level() - 1 + Before[size_t(N->DimIndex())];
+}
+
+void TGridInfo::Relayout() {
+  NumberTree(dgRow);
+  NumberTree(dgCol);
+  BuildSubLevels();
+}
+
+namespace {
+int LevelSum(const TCaptionNodes *Captions) {
+  int Sum = 0;
+  if (Captions)
+    for (const TCaptionNode *C : *Captions)
+      Sum += C->LevelCount();
+  return Sum;
+}
+} // namespace
+
+int TGridInfo::GetRowHeaderWidth() const { return LevelSum(FRowCaptions.get()); }
+
+int TGridInfo::GetColumnHeaderDepth() const { return LevelSum(FColumnCaptions.get()); }
+
+int TGridInfo::DataRowCount() const { return std::max(int(FRowLeaves.size()), 1); }
+
+TGridSize TGridInfo::CalcGridSize() const {
+  TGridSize G;
+  if (!IsActive() || !FDimensionStates)
+    return G;
+  G.HeaderCols = GetRowHeaderWidth();
+  G.HeaderRows = GetColumnHeaderDepth();
+  G.ExtraCol = G.HeaderRows > 0 && G.HeaderCols == 0 ? 1 : 0;
+  G.SubLevelRows = FSubLevelDepth + 1;
+  G.FixedCols = G.HeaderCols + G.ExtraCol;
+  G.FixedRows = G.HeaderRows + G.SubLevelRows;
+  G.ColCount = std::max(int(FDataColumns.size()), 1) + G.FixedCols;
+  G.RowCount = DataRowCount() + G.FixedRows;
+  return G;
+}
+
+int TGridInfo::FirstDataColumn(const TLabelNode *ColumnNode) const {
+  if (!ColumnNode || size_t(ColumnNode->FirstLeaf()) >= FColumnLeaves.size())
+    return -1;
+  const TLabelNode *Leaf = FColumnLeaves[size_t(ColumnNode->FirstLeaf())];
+  return Leaf->SubLevelNodes().empty() ? -1 : Leaf->SubLevelNodes().front()->FirstLeaf();
+}
+
+int TGridInfo::DataColumnCount(const TLabelNode *ColumnNode) const {
+  const int First = FirstDataColumn(ColumnNode);
+  if (First < 0 || size_t(ColumnNode->LastLeaf()) >= FColumnLeaves.size())
+    return 0;
+  const TLabelNode *Leaf = FColumnLeaves[size_t(ColumnNode->LastLeaf())];
+  return Leaf->SubLevelNodes().back()->LastLeaf() - First + 1;
+}
+
+// --- the sub-level tree
+
+namespace {
+// What one shown summary puts under each column leaf.
+struct TShownFunction {
+  TFunction Function;
+  std::vector<TSubFunction> SubFunctions;
+};
+struct TShownSummary {
+  int Index;
+  TSummaryInfo *Info;
+  std::vector<TShownFunction> Functions;
+};
+
+// A function is shown when a display variant of it that users may choose is
+// visible (a calculated summary offers only Sum), a summary when a function is.
+std::vector<TShownSummary> ShownSummaries(TSummarySettings &Settings, const TFunctionDefs &Functions,
+                                          const TSubFunctionDefs &SubFunctions) {
+  std::vector<TShownSummary> Result;
+  const int FunctionCount = std::min(Functions.Count(), int(TSummaryInfo::FunctionTypeCount));
+  const int SubFunctionCount = std::min(SubFunctions.Count(), int(TFunctionInfo::SubFunctionTypeCount));
+  for (int I = 0; I < Settings.Count(); ++I) {
+    TSummaryInfo *Info = Settings.Items(I);
+    TShownSummary S{I, Info, {}};
+    for (int F = 0; F < (Info->IsCalculated() ? 1 : FunctionCount); ++F) {
+      const TFunctionInfo *FI = Info->GetFunctionInfo(TFunction(F));
+      TShownFunction Shown{TFunction(F), {}};
+      for (int K = 0; K < SubFunctionCount; ++K)
+        if (SubFunctions.Items(K)->UserAllowed() && FI->SubFunction(TSubFunction(K))->Visible())
+          Shown.SubFunctions.push_back(TSubFunction(K));
+      if (!Shown.SubFunctions.empty())
+        S.Functions.push_back(std::move(Shown));
+    }
+    if (!S.Functions.empty())
+      Result.push_back(std::move(S));
+  }
+  return Result;
+}
+} // namespace
+
+void TGridInfo::BuildSubLevels() {
+  ForEachLabelNode(FColumnTree.get(), [](TLabelNode *N) { N->FSubLevelNodes.clear(); });
+  FDataColumns.clear();
+  FColoredCells.Clear();
+  FSubLevelTree = std::make_unique<TSubLevelNodes>();
+  FGridSummaryArray = std::make_unique<TGridSummaryArray>(this);
+  const std::vector<TShownSummary> Shown = ShownSummaries(*FSummarySettings, *FFunctionDefs, *FSubFunctionDefs);
+  const int Depth = FSubLevelDepth;
+  for (const TShownSummary &S : Shown) {
+    for (const TShownFunction &F : S.Functions) {
+      FGridSummaryArray->AddFunction(S.Index, F.Function);
+      FDefaultSubFunction = F.SubFunctions.front();
+      if (Depth == 0)
+        break;
+    }
+    FDefaultFunction = S.Functions.front().Function;
+  }
+  std::vector<TLabelNode *> Under = FColumnLeaves;
+  if (Under.empty())
+    Under.push_back(nullptr);
+  auto Add = [&](TSubLevelNodes &List, TLabelNode *Column, TSubLevelNodeType Type, const TShownSummary &S,
+                 const TShownFunction &F, TSubFunction Sub, bool Leaf) {
+    auto *N = new TSubLevelNode(this, &List, Column, Type, S.Index, S.Info, F.Function, Sub);
+    List.Add(N);
+    if (Leaf) {
+      N->FFirstLeaf = N->FLastLeaf = int(FDataColumns.size());
+      FDataColumns.push_back(N);
+    } else {
+      N->FChildren = std::make_unique<TSubLevelNodes>(N);
+    }
+    return N;
+  };
+  auto Close = [](TSubLevelNode *N) {
+    if (N->FChildren && N->FChildren->Count() > 0) {
+      N->FFirstLeaf = N->FChildren->Items(0)->FFirstLeaf;
+      N->FLastLeaf = N->FChildren->Items(N->FChildren->Count() - 1)->FLastLeaf;
+    }
+  };
+  for (TLabelNode *Column : Under)
+    for (const TShownSummary &S : Shown) {
+      const TShownFunction &First = S.Functions.front();
+      TSubLevelNode *Sum =
+          Add(*FSubLevelTree, Column, ltSummary, S, First, First.SubFunctions.front(), Depth == 0);
+      if (Column)
+        Column->FSubLevelNodes.push_back(Sum);
+      if (Depth == 0)
+        continue;
+      for (const TShownFunction &F : S.Functions) {
+        TSubLevelNode *Fn = Add(*Sum->FChildren, Column, ltFunction, S, F, F.SubFunctions.front(), Depth == 1);
+        if (Depth == 1)
+          continue;
+        for (TSubFunction Sub : F.SubFunctions)
+          Add(*Fn->FChildren, Column, ltSubFunction, S, F, Sub, true);
+        Close(Fn);
+      }
+      Close(Sum);
+    }
+}

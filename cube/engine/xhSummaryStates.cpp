@@ -1,0 +1,248 @@
+// The aggregation's level cache: level identities, the choice of the source
+// a level is derived from, deriving it, and answering a cell's value.
+
+#include "cube/engine/xhSummaryStates_p.h"
+
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhSummarySettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool IsNoValue(double Sum) {
+  uint64_t Bits;
+  std::memcpy(&Bits, &Sum, 8);
+  return Bits == NoValueBits;
+}
+
+double NoValue() {
+  double V;
+  std::memcpy(&V, &NoValueBits, 8);
+  return V;
+}
+
+TTotals::TTotals(int32_t Cells) : Sums(TCreateSize{Cells}), Counts(TCreateSize{Cells}) {}
+TTotals::~TTotals() = default;
+
+TSummaryState::TSummaryState(TGridInfo *View, TSummary *Summary, int Index, TSummaryInfo *Info)
+    : FView(View), FSummary(Summary), FIndex(Index), FInfo(Info) {}
+TSummaryState::~TSummaryState() = default;
+
+TSummaryStates::TSummaryStates(TGridInfo *View) : FView(View) {
+  FBaseKeys.SetDuplicates(dupIgnore);
+}
+
+TSummaryStates::~TSummaryStates() = default;
+
+void TSummaryStates::ClearLevels() {
+  FLevelIds.clear();
+  FLevelKeys.clear();
+  FBaseKeys.Clear();
+  FBaseBuilt = false;
+  for (int32_t I = 0; I < Count(); ++I) {
+    TSummaryState *S = Items(I);
+    S->FLevels.clear();
+    S->FBase.reset();
+    S->FComputed = false;
+  }
+}
+
+int TSummaryStates::FindLevel(TLevelId Id) const {
+  auto It = std::lower_bound(FLevelIds.begin(), FLevelIds.end(), Id);
+  return It != FLevelIds.end() && *It == Id ? int(It - FLevelIds.begin()) : -1;
+}
+
+int TSummaryStates::ChooseSource(TLevelId Id) const {
+  int Best = -1;
+  for (size_t I = 0; I < FLevelIds.size(); ++I) {
+    const TLevelId &L = FLevelIds[I];
+    if (L.Offset != Id.Offset || L.Mask == Id.Mask || (L.Mask & ~Id.Mask) != 0)
+      continue;
+    if (Best < 0 || FLevelKeys[I]->Count() < FLevelKeys[size_t(Best)]->Count())
+      Best = int(I);
+  }
+  return Best;
+}
+
+TLevelId TSummaryStates::LevelIdOf(const int32_t *LevelVector) const {
+  TLevelId Id;
+  for (int I = 0; I < FView->ActiveCount(); ++I) {
+    if (LevelVector[I] < 0)
+      Id.Mask |= 1u << I;
+    Id.Offset += uint64_t(LevelVector[I] < 0 ? 1 : LevelVector[I]) * FView->ActiveState(I)->LevelWeight();
+  }
+  return Id;
+}
+
+void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const {
+  const int A = FView->ActiveCount();
+  Maps.Mask = Mask;
+  Maps.PosMap.assign(size_t(A), {});
+  Maps.LocalWeight.assign(size_t(A), 0);
+  Maps.DigitWeight.assign(size_t(A), 0);
+  Maps.Size.assign(size_t(A), 0);
+  Maps.LocalSpace = 1;
+  Maps.TotalKeyPart = 0;
+  for (int I = A - 1; I >= 0; --I) {
+    const TDimensionState *State = FView->ActiveState(I);
+    const int32_t Size = State->ViewSize();
+    Maps.Size[size_t(I)] = Size;
+    Maps.DigitWeight[size_t(I)] = State->DigitWeight();
+    std::vector<uint64_t> &Map = Maps.PosMap[size_t(I)];
+    Map.assign(size_t(Size) + 1, NoCell);
+    if (Mask >> I & 1) {
+      for (int32_t P = 0; P < Size; ++P)
+        Map[size_t(P)] = State->IsIncluded(P) ? 0 : NoCell;
+      Map[size_t(Size)] = 0;
+      Maps.TotalKeyPart += uint64_t(Size) * State->DigitWeight();
+      continue;
+    }
+    const uint64_t Weight = Maps.LocalSpace;
+    Maps.LocalWeight[size_t(I)] = Weight;
+    Maps.LocalSpace *= uint64_t(Size);
+    std::vector<int32_t> Ancestors;
+    const bool Mapped = LevelVector && State->Depth() > 1;
+    if (Mapped)
+      State->AncestorsAtLevel(LevelVector[I], Ancestors);
+    for (int32_t P = 0; P < Size; ++P) {
+      const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
+      if (To >= 0 && State->IsIncluded(P))
+        Map[size_t(P)] = uint64_t(To) * Weight;
+    }
+  }
+}
+
+int TSummaryStates::FetchLevel(uint32_t Mask, const int32_t *LevelVector) {
+  int32_t Vector[TGridInfo::MaxActiveDimensions];
+  for (int I = 0; I < FView->ActiveCount(); ++I)
+    Vector[I] = Mask >> I & 1 ? -1 : LevelVector[I];
+  const TLevelId Id = LevelIdOf(Vector);
+  const int Found = FindLevel(Id);
+  return Found >= 0 ? Found : BuildLevel(Id, Vector);
+}
+
+int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector) {
+  const int Source = ChooseSource(Id);
+  if (Source < 0 && !FBaseBuilt)
+    BuildBase();
+  const TInt64Array &SourceKeys = Source < 0 ? FBaseKeys : *FLevelKeys[size_t(Source)];
+  const int S = Count();
+  TLevelMaps Maps;
+  PrepareMaps(Id.Mask, LevelVector, Maps);
+  const int32_t N = SourceKeys.Count();
+  TCellAccumulator Acc(S, Maps.LocalSpace, N);
+  std::vector<const double *> SourceSums(static_cast<size_t>(S));
+  std::vector<const int32_t *> SourceCounts(static_cast<size_t>(S));
+  for (int I = 0; I < S; ++I) {
+    const TTotals *T = Source < 0 ? Items(I)->Base() : Items(I)->Level(Source);
+    SourceSums[size_t(I)] = T ? static_cast<const double *>(T->Sums.Data()) : nullptr;
+    SourceCounts[size_t(I)] = T ? static_cast<const int32_t *>(T->Counts.Data()) : nullptr;
+  }
+  const auto *Keys = static_cast<const uint64_t *>(SourceKeys.Data());
+  for (int32_t K = 0; K < N; ++K) {
+    uint64_t Local;
+    if (!Maps.LocalOfKey(Keys[K], Local))
+      continue;
+    const int64_t Cell = Acc.Cell(Local);
+    double *Sums = Acc.Sums(Cell);
+    int32_t *Counts = Acc.Counts(Cell);
+    for (int I = 0; I < S; ++I) {
+      if (!SourceSums[size_t(I)] || IsNoValue(SourceSums[size_t(I)][K]))
+        continue;
+      Sums[I] += SourceSums[size_t(I)][K];
+      Counts[I] += SourceCounts[size_t(I)][K];
+    }
+  }
+  auto Keys2 = std::make_unique<TInt64Array>();
+  std::vector<std::unique_ptr<TTotals>> Totals;
+  EmitCells(Acc, Maps, *Keys2, Totals);
+  const int At = int(std::lower_bound(FLevelIds.begin(), FLevelIds.end(), Id) - FLevelIds.begin());
+  FLevelIds.insert(FLevelIds.begin() + At, Id);
+  FLevelKeys.insert(FLevelKeys.begin() + At, std::move(Keys2));
+  for (int I = 0; I < S; ++I)
+    Items(I)->FLevels.insert(Items(I)->FLevels.begin() + At, std::move(Totals[size_t(I)]));
+  return At;
+}
+
+bool TSummaryStates::GetAggregate(TSummaryState &State, const int32_t *Address, TFunction Function,
+                                  double &Value) {
+  const int A = FView->ActiveCount();
+  if (A > TGridInfo::MaxActiveDimensions)
+    return false;
+  int32_t LevelVector[TGridInfo::MaxActiveDimensions];
+  uint64_t Key = 0;
+  for (int I = 0; I < A; ++I) {
+    const TDimensionState *Dim = FView->ActiveState(I);
+    const int32_t P = Address[I];
+    if (P == -1) {
+      LevelVector[I] = -1;
+      Key += uint64_t(Dim->ViewSize()) * Dim->DigitWeight();
+      continue;
+    }
+    if (P < 0 || P >= Dim->ViewSize() || !Dim->IsIncluded(P))
+      return false;
+    LevelVector[I] = Dim->GetMemberLevel(P);
+    Key += uint64_t(P) * Dim->DigitWeight();
+  }
+  const TLevelId Id = LevelIdOf(LevelVector);
+  int Level = FindLevel(Id);
+  if (Level < 0)
+    Level = BuildLevel(Id, LevelVector);
+  if (Function > stAverage) {
+    bool ValueOrder = Function == stMedian;
+    if (!ValueOrder && State.Info() && !State.Info()->IsCalculated())
+      ValueOrder = State.Info()->GetFunctionInfo(stMedian)->Visible();
+    EnsureSecondPass(State, Level, ValueOrder);
+  }
+  const TInt64Array &Keys = *FLevelKeys[size_t(Level)];
+  const auto *Begin = static_cast<const uint64_t *>(Keys.Data());
+  const auto *End = Begin + Keys.Count();
+  const auto *It = std::lower_bound(Begin, End, Key);
+  if (It == End || *It != Key)
+    return false;
+  const int32_t Cell = int32_t(It - Begin);
+  const TTotals &T = *State.Level(Level);
+  const double Sum = T.Sums.Items(Cell);
+  if (IsNoValue(Sum))
+    return false;
+  const int32_t Count = T.Counts.Items(Cell);
+  switch (Function) {
+  case stSum: Value = Sum; return true;
+  case stCount: Value = Count; return true;
+  case stAverage: Value = Sum / Count; return true;
+  default: break;
+  }
+  const TSecondPassRecord &R = T.Record(Cell);
+  switch (Function) {
+  case stMin: Value = R.Min; break;
+  case stMax: Value = R.Max; break;
+  case stVariance: Value = R.Variance; break;
+  case stStdDev: Value = std::sqrt(R.Variance); break;
+  case stMeanAbsDev: Value = R.MeanAbsDev; break;
+  case stSkewness: Value = R.Skewness; break;
+  case stKurtosis: Value = R.Kurtosis; break;
+  case stMedian: Value = R.Median; break;
+  default: Value = R.Custom[Function - stCustom1]; break;
+  }
+  return !IsNoValue(Value);
+}
+
+int64_t TSummaryStates::CacheBytes(bool WithSecondPass) const {
+  int64_t Bytes = int64_t(FBaseKeys.Count()) * 8;
+  for (const auto &Keys : FLevelKeys)
+    Bytes += int64_t(Keys->Count()) * 8;
+  for (int32_t I = 0; I < Count(); ++I) {
+    const TSummaryState *S = Items(I);
+    auto Add = [&](const TTotals *T) {
+      if (!T)
+        return;
+      Bytes += int64_t(T->Sums.Count()) * 12;
+      if (WithSecondPass && T->SecondPass)
+        Bytes += int64_t(T->SecondPass->Count()) * T->SecondPass->ItemSize();
+    };
+    Add(S->Base());
+    for (const auto &T : S->FLevels)
+      Add(T.get());
+  }
+  return Bytes;
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The aggregation of a view: the value of a summary under an aggregate
+// function at a cell address. Cells are grouped into levels, one per set of
+// totalled active dimensions and hierarchy level of each other dimension; a
+// level is built once, from the cached finer level with the fewest cells or
+// from the fact table, and kept until the layout or the filters change. The
+// first pass gives sums and counts; the other statistics come from a second
+// pass over the fact rows of each cell, per level and summary on first demand.
+//
+// A level is identified by its mask (bit i: active dimension i totalled) and
+// its offset (the mixed-radix number of the dimensions' levels), both exact.
+// Its cells are kept in ascending key order in one key list shared by every
+// summary; each summary has its sums and counts in that order.
+//
+// A fact row counts when every dimension's member is shown and included
+// (visible with all its ancestors). In a level it counts in the cell of its
+// members' ancestors at the level's hierarchy levels, and in no cell when a
+// member stands above the level asked for; a row on a member with children
+// thus counts in its own cell, its ancestors' and every total. A NaN value is
+// no value: it is left out of that summary's sums, counts and statistics.
+
+#include "cube/engine/xhArrays.h"
+#include "cube/engine/xhConsts.h"
+
+#include <memory>
+#include <vector>
+
+class TCellAccumulator;
+class TGridInfo;
+class TSummary;
+class TSummaryInfo;
+
+// A sum with this bit pattern means that the cell has no value.
+constexpr uint64_t NoValueBits = 0x7FFFFFFFFFFFFFFFull;
+bool IsNoValue(double Sum);
+double NoValue();
+
+// The second-pass statistics of one cell.
+struct TSecondPassRecord {
+  double Min = 0;
+  double Max = 0;
+  double Variance = 0;
+  double Skewness = 0;
+  double Kurtosis = 0;
+  double MeanAbsDev = 0;
+  double Median = 0;
+  // NoValue() where a custom handler left the cell empty.
+  double Custom[5] = {0, 0, 0, 0, 0};
+};
+
+// One level of one summary.
+class TTotals {
+public:
+  explicit TTotals(int32_t Cells);
+  ~TTotals();
+  TTotals(const TTotals &) = delete;
+  TTotals &operator=(const TTotals &) = delete;
+
+  // In key order; a cell without a value of this summary has the no-value sum and count 0.
+  TDoubleArray Sums;
+  TIntegerArray Counts;
+  // Nil until the second pass ran.
+  std::unique_ptr<TRecordArray> SecondPass;
+  // The second pass handed values to custom functions in value order (and its median is exact).
+  bool ValueOrder = false;
+
+  const TSecondPassRecord &Record(int32_t Cell) const {
+    return static_cast<const TSecondPassRecord *>(SecondPass->Data())[Cell];
+  }
+};
+
+// The aggregation state of one cube summary in a view.
+class TSummaryState {
+public:
+  TSummaryState(TGridInfo *View, TSummary *Summary, int Index, TSummaryInfo *Info);
+  ~TSummaryState();
+  TSummaryState(const TSummaryState &) = delete;
+  TSummaryState &operator=(const TSummaryState &) = delete;
+
+  TGridInfo *View() const { return FView; }
+  TSummary *Summary() const { return FSummary; }
+  void SetSummary(TSummary *Value) { FSummary = Value; }
+  int Index() const { return FIndex; }
+  TSummaryInfo *Info() const { return FInfo; }
+  // The base level was built.
+  bool Computed() const { return FComputed; }
+  // The level at an index of the shared level list.
+  TTotals *Level(int I) const { return FLevels[size_t(I)].get(); }
+  TTotals *Base() const { return FBase.get(); }
+
+private:
+  friend class TSummaryStates;
+  TGridInfo *FView;
+  TSummary *FSummary;
+  int FIndex;
+  TSummaryInfo *FInfo;
+  bool FComputed = false;
+  std::vector<std::unique_ptr<TTotals>> FLevels;
+  std::unique_ptr<TTotals> FBase;
+};
+
+// A level's identity: ordered by mask, then offset.
+struct TLevelId {
+  uint32_t Mask = 0;
+  uint64_t Offset = 0;
+  friend bool operator==(const TLevelId &, const TLevelId &) = default;
+  friend bool operator<(const TLevelId &A, const TLevelId &B) {
+    return A.Mask != B.Mask ? A.Mask < B.Mask : A.Offset < B.Offset;
+  }
+};
+
+// The summary states of a view (owned, in cube summary order) with the shared
+// level list, the level key lists and the base level's key list.
+class TSummaryStates : public TObjectArray<TSummaryState> {
+public:
+  explicit TSummaryStates(TGridInfo *View);
+  ~TSummaryStates() override;
+
+  TGridInfo *View() const { return FView; }
+
+  // Every cached level, base and second pass dropped.
+  void ClearLevels();
+  int LevelCount() const { return int(FLevelIds.size()); }
+  TLevelId LevelIdAt(int I) const { return FLevelIds[size_t(I)]; }
+  const TInt64Array &LevelKeys(int I) const { return *FLevelKeys[size_t(I)]; }
+  // The key list of the base level (every active dimension at its members); empty until built.
+  const TInt64Array &BaseKeys() const { return FBaseKeys; }
+  bool BaseBuilt() const { return FBaseBuilt; }
+  // Index of a cached level, -1 when none.
+  int FindLevel(TLevelId Id) const;
+  // The cached level a new level Id would be derived from: the one with the
+  // fewest cells among those whose mask is a strict subset of Id's with the
+  // same offset (the first in identifier order on a tie); -1 for the base.
+  int ChooseSource(TLevelId Id) const;
+  // The level of that mask with per active dimension the hierarchy level
+  // (ignored where totalled): fetched, or built and cached. Returns its index.
+  int FetchLevel(uint32_t Mask, const int32_t *LevelVector);
+  // Mask and offset of a level vector (-1 entries are totalled).
+  TLevelId LevelIdOf(const int32_t *LevelVector) const;
+
+  // The value of State's summary under Function at Address (one entry per
+  // active dimension, -1 = all members). False when the cell has no value.
+  bool GetAggregate(TSummaryState &State, const int32_t *Address, TFunction Function, double &Value);
+  // The second pass of one level and summary, made when missing or redone when
+  // value order is asked and it was made without.
+  void EnsureSecondPass(TSummaryState &State, int Level, bool ValueOrder);
+
+  // Bytes held by cached levels: keys, sums and counts, and the second-pass
+  // records when WithSecondPass.
+  int64_t CacheBytes(bool WithSecondPass) const;
+
+  // The numbering of a level's cells while it is built (the aggregation's own).
+  struct TLevelMaps;
+
+private:
+  void BuildBase();
+  int BuildLevel(TLevelId Id, const int32_t *LevelVector);
+  // Maps of a level; a nil LevelVector keeps every member where it stands (the base level).
+  void PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const;
+  // The counted cells of an accumulator as a key list and one TTotals per summary.
+  void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
+                 std::vector<std::unique_ptr<TTotals>> &Totals) const;
+
+  TGridInfo *FView;
+  std::vector<TLevelId> FLevelIds;
+  std::vector<std::unique_ptr<TInt64Array>> FLevelKeys;
+  TInt64Array FBaseKeys;
+  bool FBaseBuilt = false;
+};

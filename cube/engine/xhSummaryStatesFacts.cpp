@@ -1,0 +1,358 @@
+// The aggregation's reads of the fact table: the base level (every active
+// dimension at its members, all summaries at once) and the second pass of a
+// level (per-cell value buffers sized by the first pass, then the statistics
+// of each cell), with the cell accumulator they share.
+
+#include "cube/engine/xhSummaryStates_p.h"
+
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhVorantis.h"
+#include "platform/rtl/LargeBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+// --- cell numbering helpers
+
+bool UseDenseCells(uint64_t LocalSpace, int64_t Expected, int BytesPerCell) {
+  constexpr uint64_t MaxBytes = 512ull << 20;
+  const uint64_t Limit = std::max<uint64_t>(uint64_t(std::max<int64_t>(Expected, 0)) * 4, 1u << 16);
+  return LocalSpace <= Limit && LocalSpace * uint64_t(BytesPerCell) <= MaxBytes;
+}
+
+TCellAccumulator::TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected)
+    : FS(std::max(Summaries, 1)), FDense(UseDenseCells(LocalSpace, Expected, 12 * std::max(Summaries, 1))) {
+  if (FDense) {
+    FSums.assign(size_t(LocalSpace) * size_t(FS), 0.0);
+    FCounts.assign(size_t(LocalSpace) * size_t(FS), 0);
+  } else {
+    FSlots.assign(1024, THashSlot{});
+    FMaskBits = 1023;
+  }
+}
+
+int64_t TCellAccumulator::HashCell(uint64_t Local) {
+  uint64_t I = (Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+  for (;;) {
+    THashSlot &Slot = FSlots[size_t(I)];
+    if (Slot.Cell < 0)
+      break;
+    if (Slot.Local == Local)
+      return Slot.Cell;
+    I = (I + 1) & FMaskBits;
+  }
+  const int64_t Cell = int64_t(FLocals.size());
+  FSlots[size_t(I)] = THashSlot{Local, Cell};
+  FLocals.push_back(Local);
+  FSums.resize(FSums.size() + size_t(FS), 0.0);
+  FCounts.resize(FCounts.size() + size_t(FS), 0);
+  if (FLocals.size() * 2 > FSlots.size())
+    GrowTable();
+  return Cell;
+}
+
+void TCellAccumulator::GrowTable() {
+  std::vector<THashSlot> Old(FSlots.size() * 2);
+  Old.swap(FSlots);
+  FMaskBits = FSlots.size() - 1;
+  for (const THashSlot &Slot : Old) {
+    if (Slot.Cell < 0)
+      continue;
+    uint64_t I = (Slot.Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+    while (FSlots[size_t(I)].Cell >= 0)
+      I = (I + 1) & FMaskBits;
+    FSlots[size_t(I)] = Slot;
+  }
+}
+
+std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
+  std::vector<std::pair<uint64_t, int64_t>> Result;
+  auto Counted = [this](int64_t Cell) {
+    const int32_t *C = FCounts.data() + Cell * FS;
+    for (int S = 0; S < FS; ++S)
+      if (C[S] > 0)
+        return true;
+    return false;
+  };
+  if (FDense) {
+    const int64_t N = int64_t(FCounts.size()) / FS;
+    for (int64_t Cell = 0; Cell < N; ++Cell)
+      if (Counted(Cell))
+        Result.emplace_back(uint64_t(Cell), Cell);
+  } else {
+    for (size_t Cell = 0; Cell < FLocals.size(); ++Cell)
+      if (Counted(int64_t(Cell)))
+        Result.emplace_back(FLocals[Cell], int64_t(Cell));
+    std::sort(Result.begin(), Result.end());
+  }
+  return Result;
+}
+
+TLocalCells::TLocalCells(uint64_t LocalSpace, int64_t Cells) : FDense(UseDenseCells(LocalSpace, Cells, 4)) {
+  if (FDense)
+    FDenseCells.assign(size_t(LocalSpace), -1);
+  else
+    FSorted.reserve(size_t(Cells));
+}
+
+void TLocalCells::Set(uint64_t Local, int32_t Cell) {
+  if (FDense)
+    FDenseCells[size_t(Local)] = Cell;
+  else
+    FSorted.emplace_back(Local, Cell); // cells come in key order, which is local order
+}
+
+int32_t TLocalCells::Find(uint64_t Local) const {
+  if (FDense)
+    return Local < FDenseCells.size() ? FDenseCells[size_t(Local)] : -1;
+  auto It = std::lower_bound(FSorted.begin(), FSorted.end(), std::pair<uint64_t, int32_t>(Local, INT32_MIN));
+  return It != FSorted.end() && It->first == Local ? It->second : -1;
+}
+
+// --- member-index maps of a fact scan
+
+TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps)
+    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)) {
+  TDimensionStates *States = View.DimensionStates();
+  const int A = View.ActiveCount();
+  FTables.reserve(size_t(States->Count()));
+  for (int I = 0; I < A; ++I) {
+    const TDimensionState *State = View.ActiveState(I);
+    const std::vector<int32_t> &Positions = State->PositionsOfMembers();
+    std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
+    for (size_t M = 0; M < Positions.size(); ++M)
+      Table[M] = Positions[M] >= 0 ? Maps.PosMap[size_t(I)][size_t(Positions[M])] : NoCell;
+    FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
+  }
+  // Inactive dimensions that leave members out filter the rows.
+  for (int32_t D = 0; D < States->Count(); ++D) {
+    const TDimensionState *State = States->Items(D);
+    if (View.ActivePosition(D) >= 0 || State->IncludesAllMembers())
+      continue;
+    const std::vector<int32_t> &Positions = State->PositionsOfMembers();
+    std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
+    for (size_t M = 0; M < Positions.size(); ++M)
+      Table[M] = Positions[M] >= 0 && State->IsIncluded(Positions[M]) ? 0 : NoCell;
+    FDims.push_back(TRowDim{4 * D, uint32_t(Table.size()), Table.data()});
+  }
+}
+
+// --- the base level
+
+namespace {
+
+// Adds every counted row's values to its cell; NaN is no value.
+template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
+  const int NS = S > 0 ? S : Acc.Summaries();
+  const int32_t ValueOffset = 4 * Facts.DimensionCount();
+  auto Add = [=](const char *Rec, double *Sums, int32_t *Counts) {
+    for (int I = 0; I < NS; ++I) {
+      double V;
+      std::memcpy(&V, Rec + ValueOffset + 8 * I, 8);
+      const bool Valid = V == V;
+      Sums[I] += Valid ? V : 0.0;
+      Counts[I] += Valid;
+    }
+  };
+  if (Acc.Dense()) {
+    double *Sums = Acc.SumsData();
+    int32_t *Counts = Acc.CountsData();
+    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Sums + Local * NS, Counts + Local * NS); });
+  } else {
+    ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
+      const int64_t Cell = Acc.Cell(Local);
+      Add(Rec, Acc.Sums(Cell), Acc.Counts(Cell));
+    });
+  }
+}
+
+} // namespace
+
+void TSummaryStates::BuildBase() {
+  TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
+  TLevelMaps Maps;
+  PrepareMaps(0, nullptr, Maps);
+  const int S = Count();
+  TCellAccumulator Acc(S, Maps.LocalSpace, Facts ? Facts->Count() : 0);
+  if (Facts && S > 0 && Facts->SummaryCount() >= S) {
+    const TRowMaps Rows(*FView, Maps);
+    switch (S) {
+    case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
+    case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
+    default: AccumulateRows<0>(*Facts, Rows, Acc);
+    }
+  }
+  std::vector<std::unique_ptr<TTotals>> Totals;
+  EmitCells(Acc, Maps, FBaseKeys, Totals);
+  for (int I = 0; I < S; ++I) {
+    Items(I)->FBase = std::move(Totals[size_t(I)]);
+    Items(I)->FComputed = true;
+  }
+  FBaseBuilt = true;
+}
+
+void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
+                               std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  const std::vector<std::pair<uint64_t, int64_t>> Cells = Acc.Cells();
+  const int32_t N = int32_t(Cells.size());
+  const int S = Count();
+  Keys.Clear();
+  Keys.SetCount(N);
+  auto *KeyData = static_cast<uint64_t *>(Keys.Data());
+  for (int32_t I = 0; I < N; ++I)
+    KeyData[I] = Maps.KeyOfLocal(Cells[size_t(I)].first);
+  Totals.clear();
+  for (int Sum = 0; Sum < S; ++Sum) {
+    auto T = std::make_unique<TTotals>(N);
+    auto *Sums = static_cast<double *>(T->Sums.Data());
+    auto *Counts = static_cast<int32_t *>(T->Counts.Data());
+    for (int32_t I = 0; I < N; ++I) {
+      const int64_t Cell = Cells[size_t(I)].second;
+      const int32_t C = Acc.Counts(Cell)[Sum];
+      Counts[I] = C;
+      Sums[I] = C > 0 ? Acc.Sums(Cell)[Sum] : NoValue();
+    }
+    Totals.push_back(std::move(T));
+  }
+}
+
+// --- the second pass
+
+namespace {
+
+void RaiseInternalCalcError() { throw Exception(CubeTexts::xhInternalCalcError.Localized()); }
+
+// The statistics of one cell from its values in table order; Values is
+// reordered when value order is asked.
+void FinishCell(double *Values, int32_t N, double Sum, bool ValueOrder, bool FullSort, TSecondPassRecord &R) {
+  if (N <= 0)
+    return;
+  const double Mean = Sum / N;
+  double Min = Values[0], Max = Values[0];
+  double SAbs = 0, S1 = 0, S2 = 0, S3 = 0, S4 = 0;
+  for (int32_t I = 0; I < N; ++I) {
+    const double X = Values[I];
+    if (X < Min)
+      Min = X;
+    if (X > Max)
+      Max = X;
+    const double D = X - Mean;
+    const double D2 = D * D;
+    SAbs += std::fabs(D);
+    S1 += D;
+    S2 += D2;
+    S3 += D2 * D;
+    S4 += D2 * D2;
+  }
+  R.Min = Min;
+  R.Max = Max;
+  if (N > 1) {
+    const double Variance = (S2 - S1 * S1 / N) / (N - 1);
+    R.Variance = Variance;
+    R.MeanAbsDev = SAbs / N;
+    if (Variance != 0) {
+      R.Skewness = S3 / (std::sqrt(Variance) * (N * Variance));
+      R.Kurtosis = S4 / (N * Variance * Variance) - 3;
+    }
+  }
+  // 1-based position of the median in the order the values are taken.
+  const int32_t Pos = N % 2 ? (N + 1) / 2 : N / 2;
+  if (!ValueOrder) {
+    R.Median = N % 2 ? Values[Pos - 1] : (Values[Pos - 1] + Values[Pos]) / 2;
+    return;
+  }
+  if (FullSort) {
+    std::sort(Values, Values + N);
+    R.Median = N % 2 ? Values[Pos - 1] : (Values[Pos - 1] + Values[Pos]) / 2;
+    return;
+  }
+  std::nth_element(Values, Values + (Pos - 1), Values + N);
+  R.Median = Values[Pos - 1];
+  if (N % 2 == 0)
+    R.Median = (R.Median + *std::min_element(Values + Pos, Values + N)) / 2;
+}
+
+} // namespace
+
+void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool ValueOrder) {
+  TTotals &T = *State.Level(Level);
+  if (T.SecondPass && (!ValueOrder || T.ValueOrder))
+    return;
+  const TLevelId Id = FLevelIds[size_t(Level)];
+  const int A = FView->ActiveCount();
+  int32_t LevelVector[TGridInfo::MaxActiveDimensions];
+  uint64_t Offset = Id.Offset;
+  for (int I = 0; I < A; ++I) {
+    const uint64_t W = FView->ActiveState(I)->LevelWeight();
+    LevelVector[I] = int32_t(Offset / W);
+    Offset -= uint64_t(LevelVector[I]) * W;
+    if (Id.Mask >> I & 1)
+      LevelVector[I] = -1;
+  }
+  TLevelMaps Maps;
+  PrepareMaps(Id.Mask, LevelVector, Maps);
+  const TInt64Array &Keys = *FLevelKeys[size_t(Level)];
+  const int32_t N = Keys.Count();
+  const auto *KeyData = static_cast<const uint64_t *>(Keys.Data());
+  TLocalCells Cells(Maps.LocalSpace, N);
+  for (int32_t I = 0; I < N; ++I) {
+    uint64_t Local = 0;
+    Maps.LocalOfKey(KeyData[I], Local); // a level's own keys always have a cell
+    Cells.Set(Local, I);
+  }
+
+  // Value buffers: each cell's stretch is as long as its first-pass count.
+  const auto *Counts = static_cast<const int32_t *>(T.Counts.Data());
+  const auto *Sums = static_cast<const double *>(T.Sums.Data());
+  std::vector<int64_t> Start(size_t(N) + 1, 0);
+  for (int32_t I = 0; I < N; ++I)
+    Start[size_t(I) + 1] = Start[size_t(I)] + Counts[I];
+  TLargeBuffer<double> Values(static_cast<size_t>(Start[size_t(N)]));
+  std::vector<int64_t> Fill(Start.begin(), Start.end() - 1);
+  bool Mismatch = false;
+  if (TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr) {
+    const TRowMaps Rows(*FView, Maps);
+    const int32_t ValueOffset = 4 * Facts->DimensionCount() + 8 * State.Index();
+    ScanFacts(*Facts, Rows, [&](const char *Rec, uint64_t Local) {
+      double V;
+      std::memcpy(&V, Rec + ValueOffset, 8);
+      if (V != V)
+        return;
+      const int32_t Cell = Cells.Find(Local);
+      if (Cell < 0 || Fill[size_t(Cell)] == Start[size_t(Cell) + 1]) {
+        Mismatch = true;
+        return;
+      }
+      Values[size_t(Fill[size_t(Cell)]++)] = V;
+    });
+  }
+  for (int32_t I = 0; I < N && !Mismatch; ++I)
+    Mismatch = Fill[size_t(I)] != Start[size_t(I) + 1];
+  if (Mismatch)
+    RaiseInternalCalcError();
+
+  const TOnCalcAggregateFunctionEvent &Custom = FView->OnCalcAggregateFunction;
+  const int CustomCount =
+      Custom ? std::clamp(FView->FunctionDefs()->Count() - TFunctionDefs::StandardCount, 0, 5) : 0;
+  auto Records = std::make_unique<TRecordArray>(TCreateSize{N}, int32_t(sizeof(TSecondPassRecord)));
+  auto *Out = static_cast<TSecondPassRecord *>(Records->Data());
+  TDoubleArray CellValues;
+  for (int32_t I = 0; I < N; ++I) {
+    TSecondPassRecord &R = Out[I] = TSecondPassRecord{};
+    double *X = Values.Data() + Start[size_t(I)];
+    const int32_t Count = Counts[I];
+    FinishCell(X, Count, Sums[I], ValueOrder, CustomCount > 0, R);
+    if (CustomCount == 0 || Count == 0)
+      continue;
+    CellValues.SetCount(Count);
+    std::memcpy(CellValues.Data(), X, size_t(Count) * sizeof(double));
+    for (int K = 0; K < CustomCount; ++K) {
+      bool Empty = false;
+      double Value = 0;
+      Custom(FView->OwnerGrid(), TFunction(stCustom1 + K), CellValues, Empty, Value);
+      R.Custom[K] = Empty ? NoValue() : Value;
+    }
+  }
+  T.SecondPass = std::move(Records);
+  T.ValueOrder = ValueOrder;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// Inside the aggregation: how a level's cells are numbered while it is built,
+// the per-dimension maps from member view positions and member indexes to
+// that numbering, the cell accumulator, and the scan over the fact rows.
+//
+// While a level is built its cells are numbered by a "local" index: the
+// mixed-radix number of the non-totalled dimensions' digits (radix = view
+// size). Local indexes and cell keys order the cells alike, so cells walked
+// in local order come out in key order.
+
+#include "cube/engine/xhFactTable.h"
+#include "cube/engine/xhSummaryStates.h"
+
+#include <cstring>
+#include <vector>
+
+
+// A map entry for a digit or member that counts in no cell of the level.
+constexpr uint64_t NoCell = ~uint64_t(0);
+
+struct TSummaryStates::TLevelMaps {
+  uint32_t Mask = 0;
+  // Per active dimension: the contribution of each digit (position, or the
+  // view size for a total) to the local index, NoCell when the cell or row
+  // counts in no cell of the level. Valid contributions sum below LocalSpace.
+  std::vector<std::vector<uint64_t>> PosMap;
+  std::vector<uint64_t> LocalWeight; // 0 where totalled
+  std::vector<uint64_t> DigitWeight;
+  std::vector<int32_t> Size;
+  uint64_t LocalSpace = 1;
+  // The key part of the totalled dimensions.
+  uint64_t TotalKeyPart = 0;
+
+  bool Totalled(size_t A) const { return Mask >> A & 1; }
+  uint64_t KeyOfLocal(uint64_t Local) const {
+    uint64_t Key = TotalKeyPart;
+    for (size_t A = 0; A < LocalWeight.size(); ++A)
+      if (!Totalled(A)) {
+        const uint64_t Digit = Local / LocalWeight[A];
+        Local -= Digit * LocalWeight[A];
+        Key += Digit * DigitWeight[A];
+      }
+    return Key;
+  }
+  // False when the key's cell counts in no cell of this level.
+  bool LocalOfKey(uint64_t Key, uint64_t &Local) const {
+    Local = 0;
+    for (size_t A = 0; A < DigitWeight.size(); ++A) {
+      const uint64_t Digit = Key / DigitWeight[A];
+      Key -= Digit * DigitWeight[A];
+      if (Digit > uint64_t(Size[A]))
+        return false;
+      const uint64_t V = PosMap[A][size_t(Digit)];
+      if (V == NoCell)
+        return false;
+      Local += V;
+    }
+    return true;
+  }
+};
+
+// One dimension read from each fact row: its member's byte offset in the
+// record and the contribution of each member index (NoCell: the row is left out).
+struct TRowDim {
+  int32_t Offset;
+  uint32_t Count;
+  const uint64_t *Map;
+};
+
+// The member-index maps of a fact scan: the active dimensions' (from a
+// level's position maps) and a filter for every inactive dimension that
+// leaves members out.
+class TRowMaps {
+public:
+  TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps);
+  const std::vector<TRowDim> &Dims() const { return FDims; }
+  // Local indexes may reach the top bit (a space beyond 2^63 cells).
+  bool Wide() const { return FWide; }
+
+private:
+  std::vector<std::vector<uint64_t>> FTables;
+  std::vector<TRowDim> FDims;
+  bool FWide;
+};
+
+// Calls Fn(Record, Local) for every fact row that counts in a cell. K > 0
+// fixes the number of row dimensions at compile time. Below 2^63 cells a
+// left-out row shows in the top bit of the OR of the entries.
+template <int K, bool Wide, class TFn>
+void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
+  const int N = K > 0 ? K : DynK;
+  for (int32_t R = 0; R < Rows; ++R) {
+    const char *Rec = Data + int64_t(R) * RecordSize;
+    uint64_t Local = 0, Bad = 0;
+    for (int I = 0; I < N; ++I) {
+      int32_t M;
+      std::memcpy(&M, Rec + Dims[I].Offset, 4);
+      const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
+      Local += V;
+      if constexpr (Wide)
+        Bad |= V == NoCell;
+      else
+        Bad |= V;
+    }
+    if (Wide ? !Bad : !(Bad >> 63))
+      Fn(Rec, Local);
+  }
+}
+
+// A fact scan with the number of row dimensions fixed where it is small.
+template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn) {
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
+  const TRowDim *D = Maps.Dims().data();
+  const int N = int(Maps.Dims().size());
+  if (Rows <= 0)
+    return;
+  if (Maps.Wide()) {
+    ScanFactRows<0, true>(Data, Size, Rows, D, N, Fn);
+    return;
+  }
+  switch (N) {
+  case 1: ScanFactRows<1, false>(Data, Size, Rows, D, N, Fn); break;
+  case 2: ScanFactRows<2, false>(Data, Size, Rows, D, N, Fn); break;
+  case 3: ScanFactRows<3, false>(Data, Size, Rows, D, N, Fn); break;
+  case 4: ScanFactRows<4, false>(Data, Size, Rows, D, N, Fn); break;
+  default: ScanFactRows<0, false>(Data, Size, Rows, D, N, Fn);
+  }
+}
+
+// Cells of a level while it is built, with per summary a sum and a count:
+// a dense array over the local space when it is small, else a hash table.
+class TCellAccumulator {
+public:
+  TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected);
+
+  bool Dense() const { return FDense; }
+  int Summaries() const { return FS; }
+  // The cell of a local index (made on first use).
+  int64_t Cell(uint64_t Local) {
+    if (FDense)
+      return int64_t(Local);
+    return HashCell(Local);
+  }
+  double *Sums(int64_t Cell) { return FSums.data() + Cell * FS; }
+  int32_t *Counts(int64_t Cell) { return FCounts.data() + Cell * FS; }
+  double *SumsData() { return FSums.data(); }
+  int32_t *CountsData() { return FCounts.data(); }
+  // The cells holding some count, as (local index, cell) in ascending local order.
+  std::vector<std::pair<uint64_t, int64_t>> Cells() const;
+
+private:
+  int64_t HashCell(uint64_t Local);
+  void GrowTable();
+
+  int FS;
+  bool FDense;
+  std::vector<double> FSums;
+  std::vector<int32_t> FCounts;
+  struct THashSlot {
+    uint64_t Local = 0;
+    int64_t Cell = -1;
+  };
+  // Hash mode: open addressing from local index to cell; FLocals[cell] is the cell's local index.
+  std::vector<THashSlot> FSlots;
+  std::vector<uint64_t> FLocals;
+  uint64_t FMaskBits = 0;
+};
+
+// From local index to the cell number of a level (-1 when not a cell).
+class TLocalCells {
+public:
+  TLocalCells(uint64_t LocalSpace, int64_t Cells);
+  void Set(uint64_t Local, int32_t Cell);
+  int32_t Find(uint64_t Local) const;
+
+private:
+  bool FDense;
+  std::vector<int32_t> FDenseCells;
+  std::vector<std::pair<uint64_t, int32_t>> FSorted;
+};
+
+// Whether a local space of that size is counted in a plain array, given the
+// number of entries that will be added.
+bool UseDenseCells(uint64_t LocalSpace, int64_t Expected, int BytesPerCell);

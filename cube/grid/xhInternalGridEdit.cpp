@@ -1,0 +1,342 @@
+// The in-place editor of the cell grid: opening, updating, pushing and committing its
+// text, and its own keys and mouse.
+
+#include "cube/grid/xhInternalGrid.h"
+
+#include "cube/grid/xhInplaceEdit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+// A character handed to the editor as if typed (posted, so it arrives after the editor shows).
+class TEditorCharEvent : public QEvent {
+public:
+  explicit TEditorCharEvent(QChar Ch) : QEvent(Type()), Char(Ch) {}
+  static QEvent::Type Type() {
+    static const QEvent::Type T = QEvent::Type(QEvent::registerEventType());
+    return T;
+  }
+  QChar Char;
+};
+
+} // namespace
+
+qint64 TCustomInternalGrid::ClockMs() {
+  static QElapsedTimer Clock = [] {
+    QElapsedTimer T;
+    T.start();
+    return T;
+  }();
+  return Clock.elapsed();
+}
+
+bool TCustomInternalGrid::EditorCanShow() {
+  if (!FOptions.testFlag(hgEditing) || !FEditorOpen || ComponentState().testFlag(csDesigning))
+    return false;
+  return FOptions.testFlag(hgAlwaysShowEditor) || IsActiveControl();
+}
+
+TMyInplaceEdit *TCustomInternalGrid::CreateInplaceEditor() { return new TMyInplaceEdit(*this); }
+
+void TCustomInternalGrid::SetEditorOpen(bool Value) {
+  if (!Value) {
+    HideEditor(false);
+    return;
+  }
+  ShowEditor();
+  if (FEditor && FEditorCol >= 0)
+    FEditor->Deselect();
+}
+
+void TCustomInternalGrid::ShowEditor() {
+  if (!FOptions.testFlag(hgEditing) || !CanEditCell(Col(), Row()))
+    return;
+  FEditorOpen = true;
+  UpdateEdit();
+}
+
+void TCustomInternalGrid::UpdateEdit() {
+  if (!EditorCanShow())
+    return;
+  if (!FEditor) {
+    FEditor = CreateInplaceEditor();
+    FEditor->setParent(this);
+    FEditor->setFont(FCellFont->Handle());
+  }
+  if (FEditorCol != Col() || FEditorRow != Row()) {
+    if (FEditorCol >= 0)
+      HideEdit();
+    FEditorCol = Col();
+    FEditorRow = Row();
+    FEditor->LoadText(QString());
+    FEditor->SetEditMask(EditorMaskFor(FEditorCol, FEditorRow));
+    FEditor->LoadText(EditorTextFor(FEditorCol, FEditorRow));
+    const int MaxLength = EditorMaxLength();
+    FEditor->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+    FEditModifiable = MaxLength != -1;
+    FEditor->setReadOnly(!FEditModifiable);
+    FEditor->selectAll();
+  }
+  PlaceEditor();
+}
+
+void TCustomInternalGrid::PlaceEditor() {
+  if (FEditor)
+    FEditor->MoveTo(CellBounds(Col(), Row()), hasFocus() || (FEditor->hasFocus()));
+}
+
+void TCustomInternalGrid::PushEditorText(int ACol, int ARow, const QString &Text) {
+  StoreEditorText(ACol, ARow, Text);
+  if (OnChangeEditText)
+    OnChangeEditText(EventSender(), ACol, ARow, Text);
+}
+
+void TCustomInternalGrid::HideEdit() {
+  if (!FEditor)
+    return;
+  const bool HadFocus = FEditor->hasFocus();
+  FEditor->hide();
+  if (HadFocus)
+    setFocus(Qt::OtherFocusReason);
+  if (FEditorCol < 0)
+    return;
+  // The cell is given up first, so hooks that change the grid cannot commit it twice.
+  const int C = std::exchange(FEditorCol, -1), R = std::exchange(FEditorRow, -1);
+  const QString Text = FEditor->text();
+  PushEditorText(C, R, Text);
+  CommitEditText(C, R, Text);
+}
+
+void TCustomInternalGrid::HideEditor(bool Cancel) {
+  FEditorOpen = false;
+  if (Cancel)
+    DiscardEditor();
+  else
+    HideEdit();
+}
+
+void TCustomInternalGrid::DiscardEditor() {
+  if (!FEditor)
+    return;
+  const bool HadFocus = FEditor->hasFocus();
+  FEditor->hide();
+  if (HadFocus)
+    setFocus(Qt::OtherFocusReason);
+  FEditorCol = FEditorRow = -1;
+}
+
+void TCustomInternalGrid::OpenEditorWithChar(QChar Ch) {
+  ShowEditor();
+  if (FEditor && FEditorCol >= 0 && FEditor->isVisible())
+    FEditor->PostChar(Ch);
+}
+
+// --- TMyInplaceEdit -------------------------------------------------------------------
+
+TMyInplaceEdit::TMyInplaceEdit(TCustomInternalGrid &Grid) : TCustomMaskEdit(&Grid), FGrid(Grid) {
+  setFrame(false);
+  setTextMargins(2, 2, 2, 2);
+  setFocusPolicy(Qt::ClickFocus);
+  setAutoFillBackground(true);
+  hide();
+  // Every edit of the user's (typing, deleting, pasting) reaches the grid; loading does not.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString &Text) {
+    if (FGrid.FEditorCol >= 0)
+      FGrid.PushEditorText(FGrid.FEditorCol, FGrid.FEditorRow, Text);
+  });
+}
+
+void TMyInplaceEdit::Deselect() {
+  deselect();
+  setCursorPosition(int(text().size()));
+}
+
+void TMyInplaceEdit::MoveTo(const TRect &CellRect, bool Focus) {
+  if (CellRect.IsEmpty()) {
+    hide();
+    return;
+  }
+  setGeometry(CellRect.ToQRect());
+  show();
+  if (Focus)
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TMyInplaceEdit::LoadText(const QString &Text) { setText(Text); }
+
+void TMyInplaceEdit::PostChar(QChar Ch) { QCoreApplication::postEvent(this, new TEditorCharEvent(Ch)); }
+
+bool TMyInplaceEdit::CaretAtStart() const {
+  if (!hasSelectedText())
+    return cursorPosition() == 0;
+  return selectionStart() == 0 && selectedText().size() == text().size();
+}
+
+bool TMyInplaceEdit::CaretAtEnd() const {
+  const qsizetype Length = text().size();
+  if (!hasSelectedText())
+    return cursorPosition() == Length;
+  return selectionStart() == 0 && selectionEnd() == Length;
+}
+
+bool TMyInplaceEdit::event(QEvent *Event) {
+  if (Event->type() == TEditorCharEvent::Type()) {
+    KeyPress(static_cast<TEditorCharEvent *>(Event)->Char);
+    return true;
+  }
+  if (Event->type() == QEvent::KeyPress) {
+    auto *Key = static_cast<QKeyEvent *>(Event);
+    if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab) {
+      FGrid.FocusNeighbour(Key->key() == Qt::Key_Tab && !Key->modifiers().testFlag(Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return TCustomMaskEdit::event(Event);
+}
+
+void TMyInplaceEdit::KeyDown(TKey &Key, TShiftState Shift) {
+  auto ToGrid = [&] {
+    FGrid.KeyDown(Key, Shift);
+    Key = 0;
+  };
+  const bool Ctrl = Shift.testFlag(ssCtrl);
+  const bool Always = FGrid.Options().testFlag(hgAlwaysShowEditor);
+  switch (Key) {
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+  case Qt::Key_PageUp:
+  case Qt::Key_PageDown:
+  case Qt::Key_Escape:
+    ToGrid();
+    return;
+  case Qt::Key_Insert:
+    if (!Shift) {
+      ToGrid();
+      return;
+    }
+    if (Shift == TShiftState(ssShift) && !FGrid.EditorMayModify()) {
+      Key = 0;
+      return;
+    }
+    break;
+  case Qt::Key_Left:
+  case Qt::Key_Home:
+    if (Always && (Ctrl || CaretAtStart())) {
+      ToGrid();
+      return;
+    }
+    break;
+  case Qt::Key_Right:
+  case Qt::Key_End:
+    if (Always && (Ctrl || CaretAtEnd())) {
+      ToGrid();
+      return;
+    }
+    break;
+  case Qt::Key_F2:
+    FGrid.TCustomControl::KeyDown(Key, Shift);
+    if (Key == Qt::Key_F2) {
+      Deselect();
+      Key = 0;
+    }
+    return;
+  case Qt::Key_Delete:
+    if (Ctrl) {
+      ToGrid();
+      return;
+    }
+    if (!FGrid.EditorMayModify()) {
+      Key = 0;
+      return;
+    }
+    break;
+  default:
+    break;
+  }
+  FGrid.TCustomControl::KeyDown(Key, Shift);
+}
+
+void TMyInplaceEdit::KeyPress(QChar Ch) {
+  FGrid.KeyPress(Ch);
+  if (Ch.unicode() >= 32 && !FGrid.EditorAcceptsChar(Ch)) {
+    QApplication::beep();
+    return;
+  }
+  switch (Ch.unicode()) {
+  case 0:
+  case '\t':
+  case 0x1B:
+    return;
+  case '\r':
+    if (hasSelectedText() && selectedText().size() == text().size())
+      Deselect();
+    else
+      selectAll();
+    return;
+  default:
+    break;
+  }
+  const bool Modifying = Ch == QChar(0x08) || Ch == QChar(0x16) || Ch == QChar(0x18) || Ch.unicode() >= 32;
+  if (Modifying && !FGrid.EditorMayModify())
+    return;
+  switch (Ch.unicode()) {
+  case 0x08:
+    backspace();
+    break;
+  case 0x16:
+    paste();
+    break;
+  case 0x18:
+    cut();
+    break;
+  default:
+    if (Ch.unicode() >= 32)
+      insert(QString(Ch));
+  }
+}
+
+void TMyInplaceEdit::keyPressEvent(QKeyEvent *Event) {
+  TKey Key = Event->key();
+  const TShiftState Shift = ShiftStateOf(Event->modifiers());
+  KeyDown(Key, Shift);
+  const QString Text = TypedText(*Event);
+  const bool Typing = !Text.isEmpty() && (Text[0].unicode() >= 32 || QStringLiteral("\b\r\x1b\x16\x18").contains(Text[0]));
+  if (Typing) {
+    for (QChar Ch : Text)
+      KeyPress(Ch);
+  } else if (Key != 0) {
+    TCustomMaskEdit::keyPressEvent(Event);
+  }
+  Event->accept();
+}
+
+void TMyInplaceEdit::keyReleaseEvent(QKeyEvent *Event) {
+  TKey Key = Event->key();
+  FGrid.KeyUp(Key, ShiftStateOf(Event->modifiers()));
+  Event->accept();
+}
+
+void TMyInplaceEdit::mousePressEvent(QMouseEvent *Event) {
+  if (Event->button() == Qt::LeftButton && FGrid.FLastLeftPress >= 0 &&
+      TCustomInternalGrid::ClockMs() - FGrid.FLastLeftPress <= QApplication::doubleClickInterval()) {
+    FGrid.FLastLeftPress = -1;
+    FGrid.CellDblClick(FGrid.Col(), FGrid.Row());
+  }
+  TCustomMaskEdit::mousePressEvent(Event);
+}
+
+void TMyInplaceEdit::mouseDoubleClickEvent(QMouseEvent *Event) {
+  TCustomMaskEdit::mouseDoubleClickEvent(Event);
+  FGrid.CellDblClick(FGrid.Col(), FGrid.Row());
+}
+
+void TMyInplaceEdit::wheelEvent(QWheelEvent *Event) {
+  const QPoint P = FGrid.mapFromGlobal(Event->globalPosition().toPoint());
+  FGrid.DoMouseWheel(ShiftStateOf(Event->modifiers(), Event->buttons()), Event->angleDelta().y(), {P.x(), P.y()});
+  Event->accept();
+}

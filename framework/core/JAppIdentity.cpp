@@ -1,0 +1,3 @@
+#include "framework/core/JAppIdentity.h"
+
+bool AllowRestoreInitialProps = true;

@@ -1,0 +1,7 @@
+#include "framework/core/JGraphics.h"
+
+void TILIcon::SetIconSize(int Value) {
+  FSize = Value;
+  SetWidth(Value);
+  SetHeight(Value);
+}

@@ -1,0 +1,15 @@
+#include "platform/gui/ControlComponent.h"
+
+#include "platform/gui/CustomControl.h"
+
+TControlComponent::TControlComponent(TCustomControl &Control) : TComponent(nullptr), FControl(Control) {}
+
+void TControlComponent::Notification(TComponent *AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  FControl.Notification(AComponent, Operation);
+}
+
+void TControlComponent::Loaded() {
+  TComponent::Loaded();
+  FControl.Loaded();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The one place text is measured: canvases, layout code and writers that need text
+// extents (column widths, wrapped lines) ask TextMeasurer(). The default measures with
+// Qt's font metrics; tests install a fixed-width measurer so geometry comes out in
+// round numbers on any machine.
+
+#include <QString>
+#include <memory>
+
+class TFont;
+
+class TTextMeasurer {
+public:
+  virtual ~TTextMeasurer();
+  // Advance width of Text in pixels.
+  virtual int TextWidth(const TFont &Font, const QString &Text) = 0;
+  // Height of a line (ascent + descent) in pixels.
+  virtual int TextHeight(const TFont &Font) = 0;
+};
+
+// Every character is CharWidth pixels wide and every line LineHeight pixels high,
+// whatever the font.
+class TFixedWidthMeasurer : public TTextMeasurer {
+public:
+  TFixedWidthMeasurer(int CharWidth, int LineHeight) : FCharWidth(CharWidth), FLineHeight(LineHeight) {}
+  int TextWidth(const TFont &, const QString &Text) override { return FCharWidth * int(Text.size()); }
+  int TextHeight(const TFont &) override { return FLineHeight; }
+
+private:
+  int FCharWidth;
+  int FLineHeight;
+};
+
+// The measurer in use.
+TTextMeasurer &TextMeasurer();
+// Installs Measurer (nullptr: the default) and returns the previous one.
+std::unique_ptr<TTextMeasurer> SetTextMeasurer(std::unique_ptr<TTextMeasurer> Measurer);
+
+// Installs a measurer for the lifetime of the scope.
+class TTextMeasurerScope {
+public:
+  explicit TTextMeasurerScope(std::unique_ptr<TTextMeasurer> Measurer)
+      : FPrevious(SetTextMeasurer(std::move(Measurer))) {}
+  ~TTextMeasurerScope() { SetTextMeasurer(std::move(FPrevious)); }
+  TTextMeasurerScope(const TTextMeasurerScope &) = delete;
+  TTextMeasurerScope &operator=(const TTextMeasurerScope &) = delete;
+
+private:
+  std::unique_ptr<TTextMeasurer> FPrevious;
+};

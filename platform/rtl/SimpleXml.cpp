@@ -1,0 +1,179 @@
+#include "platform/rtl/SimpleXml.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+// --- TXmlElement -------------------------------------------------------------------
+
+TXmlElement *TXmlElement::Add(const QString &AName, const QString &AText) {
+  FItems.push_back(std::make_unique<TXmlElement>(AName, this));
+  FItems.back()->Text = AText;
+  return FItems.back().get();
+}
+
+void TXmlElement::DeleteLast() {
+  if (!FItems.empty())
+    FItems.pop_back();
+}
+
+TXmlElement *TXmlElement::Find(QStringView AName) const {
+  for (const auto &Item : FItems)
+    if (Item->Name == AName)
+      return Item.get();
+  return nullptr;
+}
+
+void TXmlElement::Clear() {
+  Text.clear();
+  FItems.clear();
+}
+
+void TXmlElement::TakeFrom(TXmlElement &Other) {
+  Name = std::move(Other.Name);
+  Text = std::move(Other.Text);
+  FItems = std::move(Other.FItems);
+  for (auto &Item : FItems)
+    Item->FParent = this;
+}
+
+// --- Writing ------------------------------------------------------------------------
+
+namespace {
+
+bool IsXmlChar(char32_t C) {
+  if (C < 0x20)
+    return C == '\t' || C == '\n' || C == '\r';
+  return (C < 0xD800 || C > 0xDFFF) && C != 0xFFFE && C != 0xFFFF;
+}
+
+[[noreturn]] void BadCharacter(const TXmlElement &E, char32_t C) {
+  throw EXmlError(QStringLiteral("The text of element \"%1\" holds the character U+%2, which XML cannot hold")
+                      .arg(E.Name)
+                      .arg(uint(C), 4, 16, QLatin1Char('0')));
+}
+
+// The text with carriage returns and non-ASCII characters as character references.
+void WriteText(QXmlStreamWriter &W, const TXmlElement &E) {
+  const QString &T = E.Text;
+  const qsizetype N = T.size();
+  qsizetype Run = 0;
+  for (qsizetype I = 0; I < N; ++I) {
+    const char16_t U = T[I].unicode();
+    if ((U >= 0x20 && U < 0x7F) || U == '\t' || U == '\n')
+      continue;
+    if (I > Run)
+      W.writeCharacters(QStringView(T).mid(Run, I - Run).toString());
+    char32_t C = U;
+    if (QChar::isHighSurrogate(U) && I + 1 < N && QChar::isLowSurrogate(T[I + 1].unicode()))
+      C = QChar::surrogateToUcs4(U, T[++I].unicode());
+    else if (!IsXmlChar(C))
+      BadCharacter(E, C);
+    W.writeEntityReference(QLatin1Char('#') + QString::number(uint(C)));
+    Run = I + 1;
+  }
+  if (N > Run)
+    W.writeCharacters(Run == 0 ? T : QStringView(T).mid(Run).toString());
+}
+
+void WriteElement(QXmlStreamWriter &W, const TXmlElement &E) {
+  W.writeStartElement(E.Name);
+  if (!E.Text.isEmpty())
+    WriteText(W, E);
+  for (int I = 0; I < E.Count(); ++I)
+    WriteElement(W, *E.Items(I));
+  W.writeEndElement();
+}
+
+} // namespace
+
+void TXmlDocument::Clear() {
+  FRoot.Clear();
+  FRoot.Name.clear();
+}
+
+QString TXmlDocument::SaveToString() const {
+  QString Out = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>");
+  QXmlStreamWriter W(&Out);
+  W.setAutoFormatting(true);
+  W.setAutoFormattingIndent(2);
+  WriteElement(W, FRoot);
+  Out += QLatin1Char('\n');
+  return Out;
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+namespace {
+
+bool IsWhiteSpace(const QString &Text) {
+  for (QChar C : Text)
+    if (C != u' ' && C != u'\t' && C != u'\n' && C != u'\r')
+      return false;
+  return true;
+}
+
+[[noreturn]] void ReadError(const QXmlStreamReader &R, const QString &Reason) {
+  throw EXmlError(
+      QStringLiteral("XML error at line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(Reason));
+}
+
+void Parse(QXmlStreamReader &R, TXmlElement &Root) {
+  TXmlElement *Current = nullptr;
+  int Depth = 0;
+  while (!R.atEnd()) {
+    switch (R.readNext()) {
+    case QXmlStreamReader::DTD:
+      for (const QXmlStreamEntityDeclaration &D : R.entityDeclarations())
+        if (!D.systemId().isEmpty() || !D.publicId().isEmpty())
+          ReadError(R, QStringLiteral("the external entity \"%1\" is not read").arg(D.name()));
+      break;
+    case QXmlStreamReader::StartElement:
+      if (++Depth > TXmlDocument::MaxDepth)
+        ReadError(R, QStringLiteral("elements nested deeper than %1 levels").arg(TXmlDocument::MaxDepth));
+      if (!Current) {
+        Root.Name = R.name().toString();
+        Current = &Root;
+      } else
+        Current = Current->Add(R.name().toString());
+      break;
+    case QXmlStreamReader::Characters:
+      if (Current) {
+        if (Current->Text.size() + R.text().size() > TXmlDocument::MaxTextLength)
+          ReadError(R, QStringLiteral("the text of element \"%1\" is longer than %2 characters")
+                           .arg(Current->Name)
+                           .arg(TXmlDocument::MaxTextLength));
+        Current->Text += R.text();
+      }
+      break;
+    case QXmlStreamReader::EntityReference:
+      ReadError(R, QStringLiteral("the entity \"%1\" is not resolved").arg(R.name().toString()));
+    case QXmlStreamReader::EndElement:
+      --Depth;
+      if (Current->Count() > 0 && IsWhiteSpace(Current->Text))
+        Current->Text.clear();
+      Current = Current->Parent();
+      break;
+    default: break;
+    }
+  }
+  if (R.hasError())
+    ReadError(R, R.errorString());
+  if (Root.Name.isEmpty())
+    ReadError(R, QStringLiteral("the document has no element"));
+}
+
+} // namespace
+
+void TXmlDocument::LoadFromString(const QString &Text) {
+  QXmlStreamReader R(Text);
+  TXmlElement Read;
+  Parse(R, Read);
+  FRoot.TakeFrom(Read);
+}
+
+void TXmlDocument::LoadFromBytes(const QByteArray &Bytes) {
+  QXmlStreamReader R(Bytes);
+  TXmlElement Read;
+  Parse(R, Read);
+  FRoot.TakeFrom(Read);
+}

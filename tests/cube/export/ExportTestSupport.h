@@ -1,0 +1,159 @@
+#pragma once
+// The grid every exporter test runs on, built by hand: 2 caption rows and columns and
+// 3 × 3 data cells, with a caption spanning 2 columns, a row label spanning 3 rows, an
+// empty data cell, Polish texts and a text with < & " \ {. Also running the outside
+// readers (python3, LibreOffice) that judge the written files.
+
+#include "cube/export/xhExportGrid.h"
+#include "platform/gui/Font.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ExportTest {
+
+inline void SetText(TGridExportStructure &S, int Col, int Row, TGridCellKind Kind, const QString &Text, int ColSpan = 1,
+                    int RowSpan = 1) {
+  TExportNode &N = S.GetCell(Col, Row);
+  N.Kind = Kind;
+  N.Text = Text;
+  N.ColSpan = ColSpan;
+  N.RowSpan = RowSpan;
+}
+
+inline void SetData(TGridExportStructure &S, int Col, int Row, double Value, const QString &Format, bool Empty = false) {
+  TExportNode &N = S.GetCell(Col, Row);
+  N.Kind = gckData;
+  N.ColSpan = N.RowSpan = 1;
+  N.DataCol = Col - S.FixedCols();
+  N.DataRow = Row - S.FixedRows();
+  N.Value = Value;
+  N.IsEmpty = Empty;
+  N.FormatString = Format;
+  N.Alignment = taRightJustify;
+}
+
+inline const QString TrickyText = QStringLiteral("A<B & \"C\" \\ {x}");
+
+inline TGridExportStructure FixtureStructure() {
+  TGridExportStructure S(5, 5, 2, 2);
+  SetText(S, 0, 0, gckDimensionCaption, QStringLiteral("Rok"), 2);
+  SetText(S, 2, 0, gckLabel, QStringLiteral("2023"), 2);
+  SetText(S, 4, 0, gckLabel, QStringLiteral("2024"));
+  SetText(S, 0, 1, gckDimensionCaption, QStringLiteral("Województwo"));
+  SetText(S, 1, 1, gckDimensionCaption, QStringLiteral("Miasto"));
+  SetText(S, 2, 1, gckSummaryCaption, QStringLiteral("Kwota\tnetto"));
+  SetText(S, 3, 1, gckSummaryCaption, QStringLiteral("Ilość"));
+  SetText(S, 4, 1, gckSubFunctionCaption, QStringLiteral("Udział é Ó"));
+  SetText(S, 0, 2, gckLabel, QStringLiteral("Małopolska"), 1, 3);
+  SetText(S, 1, 2, gckLabel, QStringLiteral("Kraków"));
+  SetText(S, 1, 3, gckLabel, TrickyText);
+  SetText(S, 1, 4, gckLabel, QStringLiteral("Ząbki"));
+  SetData(S, 2, 2, 1234.5, QStringLiteral("0.00"));
+  SetData(S, 3, 2, 0, QStringLiteral("0.00"));
+  SetData(S, 4, 2, -7.25, QString());
+  SetData(S, 2, 3, 0, QStringLiteral("0.00"), true);
+  SetData(S, 3, 3, 42, QStringLiteral("0"));
+  SetData(S, 4, 3, 3.14159, QStringLiteral("0.000"));
+  SetData(S, 2, 4, 1000000, QString());
+  SetData(S, 3, 4, 12.5, QStringLiteral("0.0"));
+  SetData(S, 4, 4, 99, QString());
+  return S;
+}
+
+// The texts of the fixture under the default options (Polish number format), each
+// position holding the text of the cell that covers it.
+inline std::vector<QStringList> FixtureTexts() {
+  return {{u"Rok"_qs, u"Rok"_qs, u"2023"_qs, u"2023"_qs, u"2024"_qs},
+          {u"Województwo"_qs, u"Miasto"_qs, u"Kwota\tnetto"_qs, u"Ilość"_qs, u"Udział é Ó"_qs},
+          {u"Małopolska"_qs, u"Kraków"_qs, u"1234,50"_qs, u"0,00"_qs, u"-7,25"_qs},
+          {u"Małopolska"_qs, TrickyText, QString(), u"42"_qs, u"3,142"_qs},
+          {u"Małopolska"_qs, u"Ząbki"_qs, u"1000000"_qs, u"12,5"_qs, u"99"_qs}};
+}
+
+// A grid over a copy of a structure: columns 80, 120, 64, 64, 64 pixels wide, rows 21 high.
+class TFixtureGrid : public QObject, public IExportGrid {
+public:
+  TFixtureGrid() : Structure(FixtureStructure()) {
+    GridFont.SetName(QStringLiteral("Arial"));
+    GridFont.SetSize(10);
+  }
+
+  std::unique_ptr<TGridExportStructure> GetExportStructure() override {
+    ++Made;
+    return Active ? std::make_unique<TGridExportStructure>(Structure) : nullptr;
+  }
+  int ColWidth(int Col) override { return Col < int(ColWidths.size()) ? ColWidths[Col] : 64; }
+  int RowHeight(int) override { return 21; }
+  TGridRect Selection() override { return Selected; }
+  const TFont &Font() override { return GridFont; }
+  TGridInfo *GridInfo() override { return nullptr; }
+  QString NodeCaption(const TExportNode &Cell) override { return Cell.Text; }
+  QObject *GridObject() override { return this; }
+
+  TGridExportStructure Structure;
+  std::vector<int> ColWidths{80, 120, 64, 64, 64};
+  TGridRect Selected{2, 2, 4, 4};
+  TFont GridFont;
+  bool Active = true;
+  int Made = 0;
+};
+
+struct TRunResult {
+  int ExitCode = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+inline TRunResult RunProgram(const QString &Program, const QStringList &Args, const QByteArray &Input = {}, int TimeoutMs = 120000) {
+  QProcess P;
+  P.start(Program, Args);
+  TRunResult R;
+  if (!P.waitForStarted())
+    return R;
+  P.write(Input);
+  P.closeWriteChannel();
+  P.waitForFinished(TimeoutMs);
+  R.ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  R.Out = P.readAllStandardOutput();
+  R.Err = P.readAllStandardError();
+  return R;
+}
+
+inline QString SourceDir() { return qEnvironmentVariable("KELMO_SOURCE_DIR", QStringLiteral(".")); }
+
+// A checking script of tests/cube/export/readers.
+inline QString ReaderScript(const QString &Name) { return SourceDir() + QStringLiteral("/tests/cube/export/readers/") + Name; }
+
+inline QString GoldenPath(const QString &Name) { return SourceDir() + QStringLiteral("/tests/cube/export/golden/") + Name; }
+
+// The stored expected bytes of an output; with KELMO_WRITE_GOLDEN set the output is
+// stored instead (to renew them after a deliberate change, then read the difference).
+inline QByteArray Golden(const QString &Name, const QByteArray &Actual) {
+  QFile F(GoldenPath(Name));
+  if (qEnvironmentVariableIsSet("KELMO_WRITE_GOLDEN")) {
+    if (F.open(QIODevice::WriteOnly))
+      F.write(Actual);
+    return Actual;
+  }
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing golden file>");
+}
+
+inline QString Python() { return QStandardPaths::findExecutable(QStringLiteral("python3")); }
+
+} // namespace ExportTest
+
+#define SKIP_WITHOUT_PYTHON()                                                                                          \
+  if (ExportTest::Python().isEmpty())                                                                                  \
+  GTEST_SKIP() << "python3 is not installed"

@@ -1,0 +1,127 @@
+// RTF documents read back by LibreOffice: all of them converted to text in one run and to
+// PDF in another, then checked with pdfinfo and pdftotext.
+
+#include "cube/export/ExportTestSupport.h"
+#include "cube/export/xhExportRTF.h"
+#include "platform/gui/Screen.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace ExportTest;
+
+namespace {
+
+struct TVariant {
+  const char *Name;
+  std::function<void(TVorantisGridExportToRTF &)> Set;
+};
+
+const TVariant Variants[] = {
+    {"plain", [](auto &) {}},
+    {"styles",
+     [](auto &E) {
+       E.ExportOptions()->SetUseFontStyles(true);
+       E.ExportOptions()->LabelFont()->SetStyle(fsBold);
+     }},
+    // Two column pages on a sheet of 133 × 297 mm.
+    {"pages",
+     [](auto &E) {
+       E.Page()->SetWidth(133);
+       E.Page()->SetPaperCode(256);
+     }},
+    {"landscape", [](auto &E) { E.Page()->SetOrientation(poLandscape); }},
+};
+
+class RtfOffice : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Office = QStandardPaths::findExecutable(u"soffice"_qs);
+    if (Office.isEmpty() || QStandardPaths::findExecutable(u"pdfinfo"_qs).isEmpty())
+      return;
+    Dir = new QTemporaryDir;
+    TScreenPixelsPerInchScope Dpi(96);
+    TFormatSettingsScope Polish(TFormatSettings::Polish());
+    TFixtureGrid Grid;
+    QStringList Files;
+    for (const TVariant &V : Variants) {
+      TVorantisGridExportToRTF E;
+      E.SetGrid(&Grid);
+      V.Set(E);
+      Files << Dir->filePath(QString::fromLatin1(V.Name) + u".rtf"_qs);
+      E.ExportToFile(Files.last());
+    }
+    const QStringList Common{u"-env:UserInstallation=file://"_qs + Dir->filePath(u"profile"_qs), u"--headless"_qs};
+    for (const QString &Target : {u"txt:Text (encoded):UTF8"_qs, u"pdf"_qs}) {
+      const TRunResult R =
+          RunProgram(Office, Common + QStringList{u"--convert-to"_qs, Target, u"--outdir"_qs, Dir->path()} + Files);
+      Converted = R.ExitCode == 0;
+      if (!Converted) {
+        Failure = QString::fromLocal8Bit(R.Out + R.Err);
+        return;
+      }
+    }
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  void SetUp() override {
+    if (Office.isEmpty())
+      GTEST_SKIP() << "LibreOffice (soffice) or poppler-utils (pdfinfo) is not installed";
+    ASSERT_TRUE(Converted) << Failure.toStdString();
+  }
+
+  static QString Read(const QString &Name) {
+    QFile F(Dir->filePath(Name));
+    return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()).remove(QChar(0xFEFF)) : u"<missing>"_qs;
+  }
+  static QString PdfInfo(const char *Name) {
+    return QString::fromLocal8Bit(RunProgram(u"pdfinfo"_qs, {Dir->filePath(QString::fromLatin1(Name) + u".pdf"_qs)}).Out);
+  }
+
+  static inline QString Office;
+  static inline QTemporaryDir *Dir = nullptr;
+  static inline bool Converted = false;
+  static inline QString Failure;
+};
+
+// The cells one per line as the reader lays out the table, row by row.
+QStringList ExpectedLines() {
+  return {u"Rok"_qs,   u"2023"_qs,    u"2024"_qs,    u"Województwo"_qs, u"Miasto"_qs, u"Kwota\tnetto"_qs, u"Ilość"_qs,
+          u"Udział é Ó"_qs, u"Małopolska"_qs, u"Kraków"_qs, u"1234,50"_qs, u"0,00"_qs, u"-7,25"_qs, QString(),
+          TrickyText,  QString(),     u"42"_qs,      u"3,142"_qs,       QString(),    u"Ząbki"_qs,        u"1000000"_qs,
+          u"12,5"_qs,  u"99"_qs};
+}
+
+} // namespace
+
+// One case, so LibreOffice converts once: every cell text in order, with Polish letters, é
+// and Ó, the tab and the escaped characters intact, whether the document names fonts or
+// not; two column pages are two pages; the sheet's size and orientation reach the reader.
+TEST_F(RtfOffice, DocumentsReadBack) {
+  for (const char *Name : {"plain", "styles", "landscape"}) {
+    SCOPED_TRACE(Name);
+    QStringList Lines = Read(QString::fromLatin1(Name) + u".txt"_qs).split(u'\n');
+    while (!Lines.isEmpty() && Lines.last().isEmpty())
+      Lines.removeLast();
+    EXPECT_EQ(Lines, ExpectedLines());
+  }
+  const QString Styled = QString::fromUtf8(
+      RunProgram(u"pdftotext"_qs, {Dir->filePath(u"styles.pdf"_qs), u"-"_qs}).Out);
+  for (const char16_t *Word : {u"Ząbki", u"Małopolska", u"Udział", u"é", u"Ó", u"Województwo"})
+    EXPECT_TRUE(Styled.contains(QString::fromUtf16(Word))) << Styled.toStdString();
+  const QRegularExpression Size(u"Page size:\\s+([0-9.]+) x ([0-9.]+) pts"_qs);
+  struct {
+    const char *Name;
+    int Pages;
+    double Width, Height;
+  } const Cases[] = {{"plain", 1, 595.3, 841.9}, {"pages", 2, 377.0, 841.9}, {"landscape", 1, 841.9, 595.3}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Info = PdfInfo(C.Name);
+    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(C.Pages)))) << Info.toStdString();
+    const auto M = Size.match(Info);
+    ASSERT_TRUE(M.hasMatch()) << Info.toStdString();
+    EXPECT_NEAR(M.captured(1).toDouble(), C.Width, 0.5);
+    EXPECT_NEAR(M.captured(2).toDouble(), C.Height, 0.5);
+  }
+}

@@ -1,0 +1,68 @@
+#include "cube/grid/xhInternalGridText.h"
+#include "platform/gui/TextMeasurer.h"
+
+#include <memory>
+
+namespace {
+
+// Every character 10 pixels wide, lines 13 pixels high.
+class TextTest : public ::testing::Test {
+protected:
+  TTextMeasurerScope Fixed{std::make_unique<TFixedWidthMeasurer>(10, 13)};
+  TCanvas Canvas;
+};
+
+} // namespace
+
+TEST_F(TextTest, AlignedTextOrigin) {
+  struct {
+    TAlignment H;
+    TVerticalPlacement V;
+    TPoint Expected;
+  } const Cases[] = {
+      {taLeftJustify, vpTop, {10, 20}},   {taRightJustify, vpTop, {70, 20}}, {taCenter, vpTop, {40, 20}},
+      {taLeftJustify, vpBottom, {10, 47}}, {taLeftJustify, vpCenter, {10, 33}},
+      {taCenter, vpCenter, {40, 33}},    // (10 + 110 - 40) div 2, (20 + 60 - 13) div 2
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(testing::Message() << int(C.H) << "/" << int(C.V));
+    EXPECT_EQ(AlignedTextOrigin(Canvas, QStringLiteral("abcd"), {10, 20, 110, 60}, C.H, C.V), C.Expected);
+  }
+  // A text wider than the rectangle starts left of it when right-aligned.
+  EXPECT_EQ(AlignedTextOrigin(Canvas, QStringLiteral("abcdefghijkl"), {10, 20, 110, 60}, taRightJustify, vpTop),
+            (TPoint{-10, 20}));
+}
+
+TEST_F(TextTest, WrapText) {
+  struct {
+    const char *Name;
+    const char16_t *Text;
+    int Width;
+    QStringList Expected;
+  } const Cases[] = {
+      {"words move to the next line", u"alpha beta gamma", 120, {"alpha beta", "gamma"}},
+      {"narrower means strictly less", u"abcde abcde", 110, {"abcde", "abcde"}},
+      {"a long word is broken inside", u"abcdefghijkl", 50, {"abcd", "efgh", "ijkl"}},
+      {"a word after a break starts the next line", u"ab abcdefgh xy", 50, {"ab", "abcd", "efgh", "xy"}},
+      {"blanks collapse", u"  a   b  ", 100, {"a b"}},
+      {"wide text", u"żółć gęś", 50, {"żółć", "gęś"}},
+      {"no width: no line", u"abc", 0, {}},
+      {"negative width", u"abc", -5, {}},
+      {"not one character fits: stop", u"ab cd", 10, {}},
+      {"empty", u"", 100, {}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QStringList Lines{QStringLiteral("old")};
+    WrapText(Canvas, QString::fromUtf16(C.Text), C.Width, Lines);
+    EXPECT_EQ(Lines, C.Expected);
+  }
+}
+
+TEST_F(TextTest, LineBandsEndAtTheLastWholeBand) {
+  EXPECT_EQ(TextLineBands({0, 0, 50, 45}, 13, 3, 5),
+            (std::vector<TRect>{{0, 0, 50, 13}, {0, 16, 50, 29}, {0, 32, 50, 45}})); // the last one just fits
+  EXPECT_EQ(TextLineBands({0, 0, 50, 44}, 13, 3, 5).size(), 2u);                     // no partial line
+  EXPECT_EQ(TextLineBands({0, 0, 50, 100}, 13, 3, 2).size(), 2u);                    // the lines run out
+  EXPECT_TRUE(TextLineBands({0, 0, 50, 12}, 13, 3, 2).empty());
+}
