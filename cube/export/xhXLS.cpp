@@ -3,6 +3,7 @@
 
 #include "platform/gui/Font.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 // Colours, number formats and fonts of the XLS model.
@@ -162,6 +163,51 @@ bool HasWideChars(const QString &Text) {
     if (C.unicode() > 0xFF)
       return true;
   return false;
+}
+
+QString XLSColontitleText(const QString &Text) {
+  static const struct {
+    QLatin1String Macro;
+    QLatin1String Code;
+  } Codes[] = {{QLatin1String("&[Page]"), QLatin1String("&P")},
+               {QLatin1String("&[Pages]"), QLatin1String("&N")},
+               {QLatin1String("&[Date]"), QLatin1String("&D")},
+               {QLatin1String("&[Time]"), QLatin1String("&T")}};
+  QString Result;
+  Result.reserve(Text.size() + 8);
+  for (qsizetype I = 0; I < Text.size();) {
+    const QChar C = Text[I];
+    if (C == u'\r') {
+      Result += QLatin1Char('\n');
+      I += I + 1 < Text.size() && Text[I + 1] == u'\n' ? 2 : 1;
+      continue;
+    }
+    if (C != u'&') {
+      Result += C;
+      ++I;
+      continue;
+    }
+    const QStringView Rest = QStringView(Text).mid(I);
+    const auto Code = std::find_if(std::begin(Codes), std::end(Codes), [&](const auto &M) {
+      return Rest.startsWith(M.Macro, Qt::CaseInsensitive);
+    });
+    if (Code != std::end(Codes)) {
+      Result += Code->Code;
+      I += Code->Macro.size();
+    } else {
+      Result += QLatin1String("&&");
+      ++I;
+    }
+  }
+  return Result;
+}
+
+QString XLSSheetName(const QString &Name) {
+  QString Result = Name.left(31);
+  for (QChar &C : Result)
+    if (QStringView(u"[]:*?/\\").contains(C))
+      C = u'_';
+  return Result.isEmpty() ? QStringLiteral("VorantisGrid") : Result;
 }
 
 // --- Number formats

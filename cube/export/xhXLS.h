@@ -19,7 +19,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +48,13 @@ uint8_t NearestPaletteIndex(TColor Color);
 uint8_t FontColorIndex(TColor Color);
 // True when a character of Text is above U+00FF (the text needs UTF-16 in BIFF8).
 bool HasWideChars(const QString &Text);
+// A page header or footer text in the code form of Excel's headers: line breaks as line
+// feeds, "&[Page]", "&[Pages]", "&[Date]" and "&[Time]" (any case) as &P, &N, &D and &T,
+// every other "&" doubled (a lone one starts a code: "R&D" would print the date).
+QString XLSColontitleText(const QString &Text);
+// A sheet name Excel accepts: [ ] : * ? / \ become "_", at most 31 characters, an empty
+// one "VorantisGrid".
+QString XLSSheetName(const QString &Name);
 
 // --- Number formats
 
@@ -226,24 +232,46 @@ public:
   QString Text;
 };
 
-// The entries live in a deque: stable addresses, allocated in blocks (a table of a
-// million distinct texts is a million entries).
+// The entries live in blocks of 64, 128, 256, ... entries: they never move, and a table
+// of a million distinct texts takes fourteen blocks (the large ones in huge pages). They
+// are found through an open-addressing table whose slots hold each entry's hash beside
+// its number: a probe reads one slot, and a text costs a few bytes beyond its entry.
 class TXLSSST {
 public:
+  TXLSSST() = default;
+  ~TXLSSST();
+  TXLSSST(const TXLSSST &) = delete;
+  TXLSSST &operator=(const TXLSSST &) = delete;
+
   // TotalCount + 1; the entry of exactly this text with RefCount + 1, or a new one.
   TXLSSSTRec *Add(const QString &Text);
   TXLSSSTRec *Find(const QString &Text) const;
   // Also resets TotalCount.
   void Clear();
+  // Room in the index for Count distinct texts.
+  void Reserve(int32_t Count);
   // String cells ever added, repeats included.
   int32_t TotalCount() const { return FTotalCount; }
-  int32_t Count() const { return int32_t(FItems.size()); }
-  TXLSSSTRec *Items(int32_t Index) { return &FItems.at(size_t(Index)); }
+  int32_t Count() const { return FCount; }
+  // Raises EListError for a position outside the table.
+  TXLSSSTRec *Items(int32_t Index);
 
 private:
+  static constexpr int32_t FirstBlock = 64;
+  // Block of entry I and its place in it.
+  static std::pair<size_t, size_t> Place(int32_t I);
+  TXLSSSTRec &Entry(int32_t I) const {
+    const auto [Block, Offset] = Place(I);
+    return FBlocks[Block][Offset];
+  }
+  // The slot of Text (hash Hash): the one holding its entry, or the free one where it goes.
+  size_t Slot(const QString &Text, uint32_t Hash) const;
+  void Rehash(size_t Slots);
+
   int32_t FTotalCount = 0;
-  std::deque<TXLSSSTRec> FItems;
-  QHash<QString, TXLSSSTRec *> FIndex;
+  int32_t FCount = 0;
+  std::vector<TXLSSSTRec *> FBlocks;
+  std::vector<uint64_t> FSlots; // hash << 32 | entry number + 1, 0 when free; a power of two long
 };
 
 // One bucket of the EXTSST index: where its first string starts.
@@ -334,6 +362,9 @@ public:
   TXLSStringCell *AddString(int32_t Col, int32_t Row, const QString &Text);
   // The most recently added cell at that position, or nil.
   TXLSCell *Find(int32_t Col, int32_t Row) const;
+  // Room for Count cells in all: the list, and one block for the cells themselves (in
+  // huge pages when large, so that first touching it costs few page faults).
+  void Reserve(int32_t Count);
   TXLSGlobal &Global() const { return FGlobal; }
 
   using TObjectArray<TXLSCell>::Count;
@@ -347,6 +378,10 @@ private:
   TXLSGlobal &FGlobal;
   std::vector<std::unique_ptr<char[]>> FBlocks;
   size_t FBlockUsed = 0;
+  // The block Reserve made, used first.
+  char *FReserved = nullptr;
+  size_t FReservedSize = 0;
+  size_t FReservedUsed = 0;
   // Built on the first Find and kept up to date from then on: the export itself never
   // looks cells up, so it does not pay for the index.
   mutable std::unordered_map<uint64_t, TXLSCell *> FIndex;

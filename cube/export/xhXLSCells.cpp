@@ -1,8 +1,10 @@
 #include "cube/export/xhXLS.h"
 
 #include "platform/gui/Font.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <algorithm>
+#include <bit>
 
 // Shared strings, cells, merged ranges and the workbook that owns the lists.
 
@@ -18,27 +20,96 @@ uint64_t XlsCellKey(int32_t Col, int32_t Row) { return uint64_t(uint32_t(Col)) <
 
 // --- Shared strings
 
+namespace {
+
+uint32_t XlsTextHash(const QString &Text) { return uint32_t(qHash(Text, size_t(0x9E3779B9))); }
+
+} // namespace
+
+std::pair<size_t, size_t> TXLSSST::Place(int32_t I) {
+  // Block b holds the entries from FirstBlock × (2^b - 1) on, FirstBlock × 2^b of them.
+  const uint32_t V = uint32_t(I) / FirstBlock + 1;
+  const int B = std::bit_width(V) - 1;
+  return {size_t(B), size_t(I) - size_t(FirstBlock) * ((size_t(1) << B) - 1)};
+}
+
+TXLSSST::~TXLSSST() { Clear(); }
+
+TXLSSSTRec *TXLSSST::Items(int32_t Index) {
+  if (Index < 0 || Index >= FCount)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return &Entry(Index);
+}
+
+size_t TXLSSST::Slot(const QString &Text, uint32_t Hash) const {
+  const size_t Mask = FSlots.size() - 1;
+  for (size_t I = Hash & Mask;; I = (I + 1) & Mask) {
+    const uint64_t S = FSlots[I];
+    if (S == 0 || (uint32_t(S >> 32) == Hash && Entry(int32_t(uint32_t(S)) - 1).Text == Text))
+      return I;
+  }
+}
+
+void TXLSSST::Rehash(size_t Slots) {
+  std::vector<uint64_t> Old(Slots, 0);
+  Old.swap(FSlots);
+  const size_t Mask = Slots - 1;
+  for (const uint64_t S : Old) {
+    if (S == 0)
+      continue;
+    size_t I = (S >> 32) & Mask;
+    while (FSlots[I] != 0)
+      I = (I + 1) & Mask;
+    FSlots[I] = S;
+  }
+}
+
+void TXLSSST::Reserve(int32_t Count) {
+  size_t Slots = 16;
+  while (Slots / 2 < size_t(std::max(Count, 0))) // at most half full
+    Slots *= 2;
+  if (Slots > FSlots.size())
+    Rehash(Slots);
+}
+
 TXLSSSTRec *TXLSSST::Add(const QString &Text) {
   ++FTotalCount;
-  TXLSSSTRec *&Slot = FIndex[Text]; // one probe for both the look-up and the insertion
-  if (Slot != nullptr) {
-    ++Slot->RefCount;
-    return Slot;
+  if ((size_t(FCount) + 1) * 2 > FSlots.size())
+    Rehash(std::max<size_t>(16, FSlots.size() * 2));
+  const uint32_t Hash = XlsTextHash(Text);
+  const size_t I = Slot(Text, Hash);
+  if (FSlots[I] != 0) {
+    TXLSSSTRec &R = Entry(int32_t(uint32_t(FSlots[I])) - 1);
+    ++R.RefCount;
+    return &R;
   }
-  TXLSSSTRec &R = FItems.emplace_back();
-  R.Index = int32_t(FItems.size() - 1);
+  const auto [Block, Offset] = Place(FCount);
+  if (Block == FBlocks.size())
+    FBlocks.push_back(static_cast<TXLSSSTRec *>(AllocateLargeBlock(sizeof(TXLSSSTRec) * (size_t(FirstBlock) << Block))));
+  TXLSSSTRec &R = *new (&FBlocks[Block][Offset]) TXLSSSTRec;
+  R.Index = FCount++;
   R.RefCount = 1;
   R.Unicode = HasWideChars(Text);
   R.Text = Text;
-  Slot = &R;
-  return Slot;
+  FSlots[I] = uint64_t(Hash) << 32 | uint32_t(R.Index + 1);
+  return &R;
 }
 
-TXLSSSTRec *TXLSSST::Find(const QString &Text) const { return FIndex.value(Text, nullptr); }
+TXLSSSTRec *TXLSSST::Find(const QString &Text) const {
+  if (FSlots.empty())
+    return nullptr;
+  const uint64_t S = FSlots[Slot(Text, XlsTextHash(Text))];
+  return S == 0 ? nullptr : &Entry(int32_t(uint32_t(S)) - 1);
+}
 
 void TXLSSST::Clear() {
-  FIndex.clear();
-  FItems.clear();
+  for (int32_t I = 0; I < FCount; ++I)
+    Entry(I).~TXLSSSTRec();
+  for (size_t B = 0; B < FBlocks.size(); ++B)
+    FreeLargeBlock(FBlocks[B], sizeof(TXLSSSTRec) * (size_t(FirstBlock) << B));
+  FBlocks.clear();
+  FSlots.clear();
+  FCount = 0;
   FTotalCount = 0;
 }
 
@@ -79,10 +150,16 @@ void TXLSCell::ApplyFormat(const TFont *Font, uint8_t FillColorIndex, TAlignment
 TXLSCells::~TXLSCells() {
   // The cells' destructors run while their blocks are still there.
   TObjectArray::Clear();
+  FreeLargeBlock(FReserved, FReservedSize);
 }
 
 void *TXLSCells::Allocate(size_t Size) {
   Size = (Size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  if (FReservedUsed + Size <= FReservedSize) {
+    void *P = FReserved + FReservedUsed;
+    FReservedUsed += Size;
+    return P;
+  }
   if (FBlocks.empty() || FBlockUsed + Size > XlsCellBlockSize) {
     FBlocks.push_back(std::make_unique_for_overwrite<char[]>(XlsCellBlockSize));
     FBlockUsed = 0;
@@ -108,6 +185,20 @@ TXLSNumberCell *TXLSCells::AddNumber(int32_t Col, int32_t Row, double Value) {
 TXLSStringCell *TXLSCells::AddString(int32_t Col, int32_t Row, const QString &Text) {
   TXLSSSTRec *SST = FGlobal.SST().Add(Text);
   return Append(new (*this) TXLSStringCell(this, Col, Row, SST));
+}
+
+void TXLSCells::Reserve(int32_t Count) {
+  if (Count > Capacity())
+    SetCapacity(Count);
+  // Every kind of cell takes one slot of the largest one's size.
+  constexpr size_t Slot = (std::max({sizeof(TXLSBlankCell), sizeof(TXLSNumberCell), sizeof(TXLSStringCell)}) +
+                           alignof(std::max_align_t) - 1) &
+                          ~(alignof(std::max_align_t) - 1);
+  const size_t Bytes = size_t(std::max(Count - this->Count(), 0)) * Slot;
+  if (FReserved || Bytes == 0)
+    return;
+  FReserved = static_cast<char *>(AllocateLargeBlock(Bytes));
+  FReservedSize = Bytes;
 }
 
 TXLSCell *TXLSCells::Find(int32_t Col, int32_t Row) const {

@@ -555,7 +555,7 @@ void TCustomInternalGrid::RemoveRow(int ARow) {
 
 // --- Base behaviour of the virtual operations -----------------------------------------
 
-int TCustomInternalGrid::GetCellKind(TGridCoord) { return 0; }
+TInternalCellKind TCustomInternalGrid::GetCellKind(TGridCoord) { return TInternalCellKind::None; }
 
 void TCustomInternalGrid::FillCellArgs(int, int, TGridCellArgs &) {}
 

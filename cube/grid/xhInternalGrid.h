@@ -46,11 +46,31 @@ Q_ENUM_NS(TGridState)
 
 enum TScrollDirection : unsigned { sdLeft = 0x1, sdRight = 0x2, sdUp = 0x4, sdDown = 0x8 };
 Q_DECLARE_FLAGS(TScrollDirections, TScrollDirection)
+
+// How a cell is painted: in the selection, the focused current cell, a header cell.
+enum TGridDrawStateFlag : unsigned { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
+Q_FLAG_NS(TGridDrawState)
 } // namespace GridEnums
 
 using namespace GridEnums;
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridEnums::TVorantisGridOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridEnums::TScrollDirections)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GridEnums::TGridDrawState)
+
+// What a cell of the grid shows, as the cube grid tells it; None for a point outside
+// the cells and for cells that belong to nothing.
+enum class TInternalCellKind : uint8_t {
+  None = 0,
+  Data = 1,
+  RowDimensionCaption = 2,
+  ColumnDimensionCaption = 3,
+  RowLabel = 4,
+  ColumnLabel = 5,
+  SummaryCaption = 6,
+  FunctionCaption = 7,
+  SubFunctionCaption = 8,
+};
 
 // The argument of the grid's click and double-click events.
 class TClickEventArgs : public TGridCellArgs {};
@@ -167,7 +187,7 @@ public:
   virtual void CellClick(int ACol, int ARow);
   virtual void RemoveColumn(int ACol);
   virtual void RemoveRow(int ARow);
-  virtual int GetCellKind(TGridCoord Cell);
+  virtual TInternalCellKind GetCellKind(TGridCoord Cell);
   virtual void FillCellArgs(int ACol, int ARow, TGridCellArgs &Args);
   virtual bool CanSelectCell(int ACol, int ARow);
   virtual void FillCellArgsAtPoint(int X, int Y, TGridCellArgs &Args) = 0;

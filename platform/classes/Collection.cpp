@@ -2,6 +2,7 @@
 
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/ListError.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
 
 #include <QMetaProperty>

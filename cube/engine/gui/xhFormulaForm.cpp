@@ -98,15 +98,19 @@ void HighlightFormula(QTextEdit *Edit, TSummaryView *View, bool &HasError, TSumm
   HasError = FormulaHighlight(Edit->toPlainText(), Item, View).HasError;
 }
 
-// --- TfmFormula --------------------------------------------------------------------
-
-TfmFormula::TfmFormula(QWidget *Owner) : TForm(Owner) {
+void RegisterFormulaBitmaps() {
   static const bool Registered = [] {
     RegisterBitmapResource(QStringLiteral("SUMMARIES"), PaintSummaries);
     RegisterBitmapResource(QStringLiteral("AGGREGATIONS"), PaintAggregations);
     return true;
   }();
   Q_UNUSED(Registered);
+}
+
+// --- TfmFormula --------------------------------------------------------------------
+
+TfmFormula::TfmFormula(QWidget *Owner) : TForm(Owner) {
+  RegisterFormulaBitmaps();
   setObjectName(QStringLiteral("fmFormula"));
   resize(600, 340);
 

@@ -20,6 +20,9 @@ class TSummaryInfo;
 class TSummaryView;
 class TxhTreeView;
 
+// Registers the bitmaps "SUMMARIES" and "AGGREGATIONS" (once; the grid's captions use them too).
+void RegisterFormulaBitmaps();
+
 // Keeps a formula document coloured after every change (see FormulaHighlight).
 class TFormulaHighlighter : public QSyntaxHighlighter {
   Q_OBJECT

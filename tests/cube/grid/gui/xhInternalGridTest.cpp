@@ -1,5 +1,7 @@
 #include "GridTestSupport.h"
 
+#include "ErrorOf.h"
+
 #include <QElapsedTimer>
 #include <QScrollBar>
 
@@ -7,24 +9,15 @@ namespace {
 
 class InternalGridTest : public GridFixture {};
 
-QString ErrorOf(const std::function<void()> &F) {
-  try {
-    F();
-  } catch (const EInvalidGridOperation &E) {
-    return E.Message();
-  }
-  return QStringLiteral("no error");
-}
-
 } // namespace
 
 TEST_F(InternalGridTest, CountsAndTheirErrors) {
-  EXPECT_EQ(ErrorOf([&] { Grid->SetFixedCols(6); }), QStringLiteral("Fixed column count must be less than column count"));
-  EXPECT_EQ(ErrorOf([&] { Grid->SetFixedRows(30); }), QStringLiteral("Fixed row count must be less than row count"));
-  EXPECT_EQ(ErrorOf([&] { Grid->SetFixedCols(-1); }), QStringLiteral("Grid index out of range"));
-  EXPECT_EQ(ErrorOf([&] { Grid->SetColWidths(6, 10); }), QStringLiteral("Grid index out of range"));
-  EXPECT_EQ(ErrorOf([&] { Grid->SetRowHeights(-1, 10); }), QStringLiteral("Grid index out of range"));
-  EXPECT_EQ(ErrorOf([&] { Grid->SetCol(6); }), QStringLiteral("Grid index out of range"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetFixedCols(6); }), QStringLiteral("Fixed column count must be less than column count"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetFixedRows(30); }), QStringLiteral("Fixed row count must be less than row count"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetFixedCols(-1); }), QStringLiteral("Grid index out of range"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetColWidths(6, 10); }), QStringLiteral("Grid index out of range"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetRowHeights(-1, 10); }), QStringLiteral("Grid index out of range"));
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetCol(6); }), QStringLiteral("Grid index out of range"));
   EXPECT_EQ(Grid->FixedCols(), 1); // failures change nothing
   EXPECT_EQ(Grid->FixedRows(), 2);
   EXPECT_FALSE(Grid->Geometry().Cols.HasStoredExtents());
@@ -67,7 +60,7 @@ TEST_F(InternalGridTest, ShrinkingClampsTheCurrentCellAndReportsTheOldSize) {
   EXPECT_TRUE(Grid->Log.contains(QStringLiteral("AfterSizeChange 6,30")));
   // A count whose stored extents cannot be kept fails and keeps the old counts.
   Grid->SetRowHeights(3, 30);
-  EXPECT_EQ(ErrorOf([&] { Grid->SetRowCount(TGridAxis::MaxStoredExtents + 1); }),
+  EXPECT_EQ(ErrorOf<EInvalidGridOperation>([&] { Grid->SetRowCount(TGridAxis::MaxStoredExtents + 1); }),
             QStringLiteral("Grid too large for operation"));
   EXPECT_EQ(Grid->RowCount(), 10);
   EXPECT_EQ(Grid->RowHeights(3), 30);
