@@ -29,3 +29,10 @@ inline int64_t BenchTableRows(TMySQLConnection *Conn, const QString &Table) {
   Q.Open();
   return Q.Fields()[0]->AsLargeInt();
 }
+
+// Ends a benchmark whose server (S.Conn, S.Why) is missing, with the reason.
+#define REQUIRE_SERVER(S)                                                                                          \
+  if (!(S).Conn) {                                                                                                 \
+    State.SkipWithError(("no server: " + (S).Why.toStdString()).c_str());                                          \
+    return;                                                                                                        \
+  }

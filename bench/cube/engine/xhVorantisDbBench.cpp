@@ -140,12 +140,6 @@ int64_t RawFetch(TMySQLConnection *Conn) {
   return Count;
 }
 
-#define REQUIRE_SERVER(S)                                                                                          \
-  if (!(S).Conn) {                                                                                                 \
-    State.SkipWithError(("no server: " + (S).Why.toStdString()).c_str());                                          \
-    return;                                                                                                        \
-  }
-
 void BM_RawFetchOfTheCubesRows(benchmark::State &State) {
   TDbServer &S = DbServer();
   REQUIRE_SERVER(S);

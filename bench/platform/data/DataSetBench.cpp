@@ -82,12 +82,6 @@ struct TReader {
   }
 };
 
-#define REQUIRE_SERVER(S)                                                                                          \
-  if (!(S).Conn) {                                                                                                 \
-    State.SkipWithError(("no server: " + (S).Why.toStdString()).c_str());                                          \
-    return;                                                                                                        \
-  }
-
 void BM_RawFetch(benchmark::State &State) {
   TServer &S = Server();
   REQUIRE_SERVER(S);
