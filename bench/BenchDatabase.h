@@ -14,6 +14,14 @@ inline TMySQLConnection *BenchConnection(TComponent *Owner, int Port, QString *W
   return Server->Connect(Owner, QStringLiteral("kelmo_bench"));
 }
 
+// A benchmark's connection in kelmo_bench, or nil and why there is none.
+struct TBenchServer {
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+  QString Why;
+  explicit TBenchServer(int Port) { Conn = BenchConnection(&Owner, Port, &Why); }
+};
+
 // Rows of Table in kelmo_bench, -1 when it does not exist.
 inline int64_t BenchTableRows(TMySQLConnection *Conn, const QString &Table) {
   TMySQLQuery Q;

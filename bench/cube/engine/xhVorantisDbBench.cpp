@@ -31,12 +31,8 @@ const QString FactSelect =
     QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM %1 ORDER BY id").arg(FactTable);
 const QString LookupSelect = QStringLiteral("SELECT id, name, parent FROM cube_customers ORDER BY id");
 
-struct TDbServer {
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-  QString Why;
-  TDbServer() {
-    Conn = BenchConnection(&Owner, 33778, &Why);
+struct TDbServer : TBenchServer {
+  TDbServer() : TBenchServer(33778) {
     if (!Conn)
       return;
     if (BenchTableRows(Conn, FactTable) != DbFactRows) {

@@ -30,12 +30,8 @@ namespace {
 const int Rows = int(BenchSize(1000000, 2000));
 const char *const Select = "SELECT id, name, amount, born, ratio, note FROM bench_rows ORDER BY id";
 
-struct TServer {
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-  QString Why;
-  TServer() {
-    Conn = BenchConnection(&Owner, 33777, &Why);
+struct TServer : TBenchServer {
+  TServer() : TBenchServer(33777) {
     if (!Conn || BenchTableRows(Conn, QStringLiteral("bench_rows")) == Rows)
       return;
     Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
