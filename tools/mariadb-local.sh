@@ -43,13 +43,17 @@ case "$ACTION" in
     fi
     if [ ! -d "$DATA/mysql" ]; then
       rm -rf "$DATA"
-      mariadb-install-db --no-defaults --datadir="$DATA" --user="$(id -un)" \
+      # A temporary folder of its own: two servers set up at once in the system's
+      # /tmp can collide on their temporary tables.
+      mkdir -p "$DIR/tmp"
+      mariadb-install-db --no-defaults --datadir="$DATA" --user="$(id -un)" --tmpdir="$DIR/tmp" \
         --auth-root-authentication-method=normal >"$DIR/install.log" 2>&1 \
         || { cat "$DIR/install.log" >&2; die "mariadb-install-db failed"; }
     fi
     rm -f "$SOCK" "$PIDFILE"
     echo "$PORT" >"$DIR/port"
-    "$MARIADBD" --no-defaults --datadir="$DATA" --socket="$SOCK" --port="$PORT" \
+    mkdir -p "$DIR/tmp"
+    "$MARIADBD" --no-defaults --datadir="$DATA" --tmpdir="$DIR/tmp" --socket="$SOCK" --port="$PORT" \
       --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$PIDFILE" \
       --log-error="$DIR/server.log" --skip-log-bin --innodb-buffer-pool-size=128M \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \

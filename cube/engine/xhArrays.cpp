@@ -44,7 +44,7 @@ TBaseArray::TBaseArray(TCreateSize Size, int32_t ItemSize) : TBaseArray(TNoSlots
   SetCount(Size.Count);
 }
 
-TBaseArray::~TBaseArray() { std::free(FData); }
+TBaseArray::~TBaseArray() { LargeBlock::Free(FData, size_t(FCapacity) * size_t(FItemSize)); }
 
 void TBaseArray::RaiseIndexError(int64_t Index) {
   throw EArrayError(GetLocalizedText(QStringLiteral("xhArrayIndexOutOfRange"),
@@ -66,16 +66,11 @@ void TBaseArray::RaiseGeneralError() {
 }
 
 void TBaseArray::ReallocItems(int32_t NewCapacity) {
-  if (NewCapacity == 0) {
-    std::free(FData);
-    FData = nullptr;
-    return;
-  }
-  char *P = static_cast<char *>(std::realloc(FData, size_t(NewCapacity) * size_t(FItemSize)));
-  if (!P)
+  // A large block grows by remapping its pages, and its new part comes zeroed.
+  char *P = static_cast<char *>(LargeBlock::Resize(FData, size_t(FCapacity) * size_t(FItemSize),
+                                                   size_t(NewCapacity) * size_t(FItemSize)));
+  if (!P && NewCapacity > 0)
     throw EOutOfMemory(QStringLiteral("Out of memory while growing an array to %1 items").arg(NewCapacity));
-  if (NewCapacity > FCapacity)
-    std::memset(P + size_t(FCapacity) * FItemSize, 0, size_t(NewCapacity - FCapacity) * FItemSize);
   FData = P;
 }
 
@@ -204,14 +199,14 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
   case 261: {
     const int32_t Size = ReadInteger(Stream);
     if (!AcceptsItemSize(Size) || (Header.HaveItems && Size != Header.ItemSize))
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array item size");
     Header.ItemSize = Size;
     return true;
   }
   case 266: {
     const uint8_t Value = ReadByteValue(Stream);
     if (Value > dupError)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array duplicates policy");
     Header.Duplicates = TDuplicates(Value);
     return true;
   }
@@ -219,7 +214,7 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
   case 276: {
     const int32_t Count = ReadInteger(Stream);
     if (Count < 0 || (Header.HaveItems && Count != Header.Count))
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("array count");
     Header.Count = Count;
     return true;
   }
@@ -229,11 +224,11 @@ bool TBaseArray::ReadHeaderTag(TStream &Stream, uint16_t Tag, TBlockHeader &Head
 
 void TBaseArray::CheckCount(TStream &Stream, int64_t Count, int64_t MinItemBytes, int32_t MaxCount) {
   if (Count < 0 || Count > MaxCount || Count * MinItemBytes > Stream.Remaining())
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("array count beyond the stream");
 }
 
 void TBaseArray::AdoptBlock(char *Data, const TBlockHeader &Header) {
-  std::free(FData);
+  LargeBlock::Free(FData, size_t(FCapacity) * size_t(FItemSize));
   FData = Data;
   FItemSize = Header.ItemSize;
   FMaxCount = MaxArrayBytes / Header.ItemSize;
@@ -260,7 +255,7 @@ void TBaseArray::LoadFromStream(TStream &Stream) {
   CheckTag(Stream, 256);
   TBlockHeader Header;
   Header.ItemSize = FItemSize;
-  std::unique_ptr<char, TFreeDeleter> Block;
+  TItemBlock Block;
   for (;;) {
     const uint16_t Tag = ReadTag(Stream);
     if (Tag == 511)
@@ -273,14 +268,12 @@ void TBaseArray::LoadFromStream(TStream &Stream) {
     }
     CheckCount(Stream, Header.Count, Header.ItemSize, MaxArrayBytes / Header.ItemSize);
     const int64_t Bytes = int64_t(Header.Count) * Header.ItemSize;
-    Block.reset(Bytes > 0 ? static_cast<char *>(std::calloc(size_t(Bytes), 1)) : nullptr);
-    if (Bytes > 0 && !Block)
-      throw EOutOfMemory(QStringLiteral("Out of memory while reading an array"));
-    if (ReadBinary(Stream, Block.get(), Bytes) != Bytes)
-      RaiseInvalidStreamFormat();
+    Block = TItemBlock(size_t(Bytes));
+    if (ReadBinary(Stream, Block.Get(), Bytes) != Bytes)
+      RaiseInvalidStreamFormat("array items shorter than their count");
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
-  AdoptBlock(Block.release(), Header);
+    RaiseInvalidStreamFormat("array items missing");
+  AdoptBlock(Block.Release(), Header);
 }

@@ -163,7 +163,7 @@ protected:
   // Writes begin, Duplicates, Sorted, Count and the items tag (not ItemSize).
   void WriteHeader(TStream &Stream, bool WithItemSize) const;
   int32_t HeaderStreamSize(bool WithItemSize) const;
-  // Replaces the raw block by Data (malloc'ed, Count items of ItemSize bytes).
+  // Replaces the raw block by Data (from LargeBlock, Count items of ItemSize bytes).
   void AdoptBlock(char *Data, const TBlockHeader &Header);
   // Count of a block read so far must be backed by the stream: MinItemBytes per item.
   static void CheckCount(TStream &Stream, int64_t Count, int64_t MinItemBytes, int32_t MaxCount);
@@ -383,7 +383,7 @@ public:
     TPointerArray::Clear();
   }
   void Assign(const TBaseArray &) override { RaiseAssignError(); }
-  void LoadFromStream(TStream &) override { RaiseInvalidStreamFormat(); }
+  void LoadFromStream(TStream &) override { RaiseInvalidStreamFormat("object arrays are not read"); }
 
 private:
   void FreeObjects() {

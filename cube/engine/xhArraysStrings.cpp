@@ -70,24 +70,22 @@ void TCustomStringArray::Adopt(std::vector<QString> &Strings, int32_t Capacity, 
                                bool IsSorted) {
   const int32_t N = int32_t(Strings.size());
   // Everything that can fail comes before the first change.
-  std::unique_ptr<int32_t, TFreeDeleter> Block(
-      Capacity > 0 ? static_cast<int32_t *>(std::calloc(size_t(Capacity), sizeof(int32_t))) : nullptr);
-  if (Capacity > 0 && !Block)
-    throw EOutOfMemory(QStringLiteral("Out of memory while filling a string array"));
+  TItemBlock Block(size_t(std::max(Capacity, 0)) * sizeof(int32_t));
+  auto *Slots = reinterpret_cast<int32_t *>(Block.Get());
   std::vector<QString> Store;
   Store.reserve(Strings.size());
   for (int32_t I = 0; I < N; ++I)
     if (!Strings[size_t(I)].isEmpty()) {
       Store.push_back(std::move(Strings[size_t(I)]));
-      Block.get()[I] = int32_t(Store.size());
+      Slots[I] = int32_t(Store.size());
     }
   if (FObjects.Capacity() < N)
     FObjects.SetCapacity(N);
   FObjects.Fill(nullptr);
   FObjects.SetCount(N);
   FObjects.Fill(nullptr);
-  std::free(FData);
-  FData = reinterpret_cast<char *>(Block.release());
+  LargeBlock::Free(FData, size_t(FCapacity) * size_t(FItemSize));
+  FData = Block.Release();
   FCapacity = Capacity;
   FCount = N;
   FStore.swap(Store);
@@ -344,7 +342,7 @@ void TCustomStringArray::LoadFromStream(TStream &Stream) {
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("string array items missing");
   Adopt(Items, Header.Count, Header.Duplicates, Header.Sorted);
 }
 

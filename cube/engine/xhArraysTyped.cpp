@@ -97,7 +97,7 @@ void TIntegerArray::LoadFromStream(TStream &Stream) {
   CheckTag(Stream, 256);
   TBlockHeader Header;
   Header.ItemSize = 4;
-  std::unique_ptr<char, TFreeDeleter> Block;
+  TItemBlock Block;
   for (;;) {
     const uint16_t Tag = ReadTag(Stream);
     if (Tag == 511)
@@ -110,17 +110,15 @@ void TIntegerArray::LoadFromStream(TStream &Stream) {
     }
     // Every integer value takes at least two bytes.
     CheckCount(Stream, Header.Count, 2, FMaxCount);
-    Block.reset(Header.Count > 0 ? static_cast<char *>(std::malloc(size_t(Header.Count) * 4)) : nullptr);
-    if (Header.Count > 0 && !Block)
-      throw EOutOfMemory(QStringLiteral("Out of memory while reading an array"));
-    auto *Items = reinterpret_cast<int32_t *>(Block.get());
+    Block = TItemBlock(size_t(Header.Count) * 4);
+    auto *Items = reinterpret_cast<int32_t *>(Block.Get());
     for (int32_t I = 0; I < Header.Count; ++I)
       Items[I] = ReadInteger(Stream);
     Header.HaveItems = true;
   }
   if (!Header.HaveItems && Header.Count != 0)
-    RaiseInvalidStreamFormat();
-  AdoptBlock(Block.release(), Header);
+    RaiseInvalidStreamFormat("array items missing");
+  AdoptBlock(Block.Release(), Header);
 }
 
 // --- TInt64Array

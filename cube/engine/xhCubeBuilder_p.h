@@ -1,9 +1,175 @@
 #pragma once
 // Internal to the cube: reads lookup tables, component name tables and the
 // fact table into a TCubeData, and bins range-based dimensions. One builder
-// serves one build; its per-dimension read state lives only as long as it.
+// serves one build.
+//
+// The fact pass has one small reader per dimension kind (lookup, composite,
+// plain text, plain integer, range), each in a file of its own: Prepare when
+// made, MemberOfRow for every row (-1: the dimension rejects the row),
+// RowAccepted once the whole row is accepted, Finish after the last row. The
+// pass holds them in a variant, so every row and dimension costs one jump, not
+// a virtual call. Fields are read through TFieldReader; members are found by
+// the cheapest structure for the key (xhMemberMaps_p.h).
 
+#include "cube/engine/xhMemberMaps_p.h"
 #include "cube/engine/xhVorantis.h"
+
+#include "platform/data/FieldReader.h"
+
+#include <QHash>
+#include <variant>
+
+class TCubeBuilder;
+
+namespace CubeBuild {
+
+// What every reader of a dimension needs to know.
+struct TPassContext {
+  TDimension *Dimension;
+  TDimSum *MapItem; // nil when the map changed since the dimensions were made
+  TDimMemberIsNull NullPolicy;
+  TLookupHasntTheValue MissingPolicy;
+  TDataSet *DataSet;
+};
+
+// The key of an integer dimension: a value that is not a 32-bit integer, or a
+// date or time, raises naming the dimension, the field and the value.
+int32_t KeyInt32(const TFieldReader &Key, const QString &Dimension);
+// The names of a ";"-list, empty ones left out.
+QStringList ListItems(const QString &List);
+// The member for a key's case-folded text.
+inline QString Folded(const QString &Text) { return Text.toCaseFolded(); }
+// DefaultAttribute defaulted, and an attribute list of that one name whose
+// values are the captions.
+void UseOneAttribute(TDimension &D);
+// A plain dimension's NULL key under the options: False when the row is
+// skipped; raises under dnException.
+bool KeepNullRow(const TPassContext &Context);
+// Keys and DatabaseOrder as 0..N-1: members numbered in order of appearance.
+void NumberMembers(TDimension &D, int32_t N);
+
+inline const QString &NullStringKey() {
+  static const QString Key = QStringLiteral(". ");
+  return Key;
+}
+constexpr int32_t NullIntKey = INT32_MIN;
+
+// A dimension with a lookup table: the key (text or integer) is looked up
+// among the table's keys; NULL, missing and parent keys follow the options.
+class TLookupReader {
+public:
+  explicit TLookupReader(const TPassContext &Context);
+  int32_t MemberOfRow();
+  void RowAccepted(int32_t Member);
+  void Finish();
+
+private:
+  int32_t NullKeyMember();
+  int32_t Resolve(bool HasValue);
+  int32_t AddKey(const QString &Text, int32_t IntKey);
+
+  TPassContext FContext;
+  TFieldReader FKey;
+  bool FText;
+  TAvailableMembers FRule = byFactTable;
+  int32_t FBaseCount = 0;
+  // Text keys: the member of a value's bytes (rejections included), and of
+  // a case-folded text. Integer keys: the member of the key.
+  TKeyCache FBytes;
+  QHash<QString, int32_t> FFolded;
+  TIntMemberMap FInts;
+  // Keys added for values the table lacks, in order of appearance.
+  std::vector<QString> FAddedTexts;
+  std::vector<int32_t> FAddedInts;
+  // Per member: whether a fact is a leaf's (rows of parents are rejected).
+  std::vector<uint8_t> FParent;
+  std::vector<uint8_t> FUsed;
+  bool FNullUsed = false;
+};
+
+// A composite dimension: each distinct prefix of the component values is a
+// member, child of the prefix one component shorter.
+class TCompositeReader {
+public:
+  explicit TCompositeReader(const TPassContext &Context, TLookupFields *Names);
+  int32_t MemberOfRow();
+  void RowAccepted(int32_t) {}
+  void Finish();
+
+private:
+  int32_t AddPath();
+
+  TPassContext FContext;
+  std::vector<TFieldReader> FParts;
+  std::vector<TLookupField *> FPartNames;
+  // Parts whose values all have fixed-width keys (at most 63) are looked up as
+  // tuples of words; others as their key bytes joined.
+  bool FFixed = true;
+  std::vector<uint64_t> FTuple;
+  TTupleMemberMap FTuples64;
+  std::string FScratch;
+  TKeyCache FRows;
+  QHash<QPair<int32_t, QString>, int32_t> FTuples;
+  std::vector<QString> FKeys, FCaptions;
+  std::vector<int32_t> FParents;
+};
+
+// A text dimension without a lookup table: members in order of first
+// appearance, texts equal without regard to case being one member.
+class TPlainTextReader {
+public:
+  explicit TPlainTextReader(const TPassContext &Context);
+  int32_t MemberOfRow();
+  void RowAccepted(int32_t) {}
+  void Finish();
+
+private:
+  TPassContext FContext;
+  TFieldReader FKey;
+  TKeyCache FBytes;
+  QHash<QString, int32_t> FFolded;
+  std::vector<QString> FCaptions;
+  int32_t FNullMember = -1;
+};
+
+// An integer dimension without a lookup table: members in order of first
+// appearance.
+class TPlainIntReader {
+public:
+  explicit TPlainIntReader(const TPassContext &Context);
+  int32_t MemberOfRow();
+  void RowAccepted(int32_t) {}
+  void Finish();
+
+private:
+  TPassContext FContext;
+  TFieldReader FKey;
+  TIntMemberMap FMembers;
+  std::vector<int32_t> FKeys;
+};
+
+// A range-based dimension: every accepted row's value (NULL as 0); the values
+// are sorted with their rows at the end and binned by BuildRangeMembers.
+class TRangeReader {
+public:
+  explicit TRangeReader(const TPassContext &Context);
+  int32_t MemberOfRow() {
+    FValue = FKey.Read() ? FKey.AsDouble() : 0;
+    return 0;
+  }
+  void RowAccepted(int32_t) { FValues.push_back(FValue); }
+  void Finish();
+
+private:
+  TPassContext FContext;
+  TFieldReader FKey;
+  double FValue = 0;
+  std::vector<double> FValues;
+};
+
+using TDimensionReader = std::variant<TLookupReader, TCompositeReader, TPlainTextReader, TPlainIntReader, TRangeReader>;
+
+} // namespace CubeBuild
 
 class TCubeBuilder {
 public:
@@ -17,14 +183,16 @@ public:
   void BuildRangeMembers(int32_t DimensionIndex);
 
 private:
-  struct TDimRead;
+  struct TLookupRows;
   void StartPhase(const QString &Caption);
   void Step();
   TDimSum *MapItem(const TDimension &Dimension) const;
-  void PrepareDimension(TDimRead &R);
-  int32_t MemberOfRow(TDimRead &R);
-  void FinishDimension(TDimRead &R);
+  void ReadLookupRows(TDimension &D, TDimSum &Item, TDataSet &DS, TLookupRows &Rows);
+  void StoreLookupMembers(TDimension &D, TLookupRows &Rows);
+  void ResolveParents(TDimension &D, const TLookupRows &Rows);
   void ReadLookupFieldTable(TLookupField &Target, TDimComponent &Component);
+  TDataSet *OpenFactDataSet();
+  CubeBuild::TDimensionReader MakeReader(TDimension &D, TDataSet *DS);
   void CreateSourceRows();
 
   TCustomVorantis &FCube;

@@ -5,6 +5,7 @@
 // modal progress dialog; without one (tests, tools) the build runs directly.
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 class ICubeProgress {
@@ -18,14 +19,16 @@ public:
   virtual int IncProgress() = 0;
 };
 
-// How an operation run under the dialog ended.
+// How an operation run under the dialog ended: the exception that ended it
+// (nil for a cancel before it started), and its message.
 struct TProgressOutcome {
   bool Failed = false;
   QString ErrorText;
+  std::exception_ptr Error = nullptr;
 };
 
 // Runs Operation modally under a progress display with that caption and
-// returns how it ended; an exception of Operation is caught and reported.
+// returns how it ended; an exception of Operation is caught and handed back.
 using TCubeProgressRunner =
     std::function<TProgressOutcome(const QString &Caption, const std::function<void(ICubeProgress &)> &Operation)>;
 

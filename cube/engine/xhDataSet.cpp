@@ -17,9 +17,6 @@ const char *const SNoDataFound = "No data found";
 const char *const SListIndexError = "List index out of bounds (%1)";
 
 constexpr int MaxCapacity = 0x7FFFFFF;
-constexpr int64_t NoId = std::numeric_limits<int64_t>::min();
-
-constexpr size_t TailSize = 24; // sizeof(TBufferTail)
 
 // Data bytes of a field definition's type; -1 for types the set cannot hold.
 int64_t DataBytes(TFieldType Type, int64_t Size) {
@@ -62,7 +59,7 @@ bool IsStoredType(TFieldType Type) { return DataBytes(Type, 0) >= 0; }
 
 } // namespace
 
-TxhMemoDataSet::TxhMemoDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
+TxhMemoDataSet::TxhMemoDataSet(TComponent *AOwner) : TRowArrayDataSet(AOwner) {}
 
 TxhMemoDataSet::~TxhMemoDataSet() { CloseOnDestroy(); }
 
@@ -143,7 +140,7 @@ void TxhMemoDataSet::PositionError(int Position) const {
 
 void TxhMemoDataSet::ComputeLayout() {
   // Every size is checked before any memory is taken; offsets are 32-bit.
-  const int64_t Limit = std::numeric_limits<int32_t>::max() - TailSize - 65536;
+  const int64_t Limit = std::numeric_limits<int32_t>::max() - 32 - 65536;
   int64_t Offset = 0;
   FOffsets.assign(size_t(FieldDefs().Count()), -1);
   for (int I = 0; I < FieldDefs().Count(); ++I) {
@@ -183,7 +180,7 @@ void TxhMemoDataSet::InternalOpen() {
     if (DefaultFields())
       CreateFields();
     BindFields(true);
-    FCurrent = -1;
+    SetCurrent(-1);
     FIndex.clear();
     FData.reset();
     FIndexCapacity = 0;
@@ -197,7 +194,7 @@ void TxhMemoDataSet::InternalOpen() {
 void TxhMemoDataSet::InternalClose() {
   FIndex.clear();
   FIndex.shrink_to_fit();
-  FCurrent = -1;
+  SetCurrent(-1);
   FAutoIncValue = 1;
   BindFields(false);
   if (DefaultFields())
@@ -211,135 +208,13 @@ void TxhMemoDataSet::InternalClose() {
 }
 
 // ---------------------------------------------------------------------------
-// Record buffers
+// The rows of the cursor
 
-size_t TxhMemoDataSet::TailOffset() const {
-  return (size_t(FRecordDataSize) + size_t(CalcFieldsSize()) + 7) & ~size_t(7);
+void TxhMemoDataSet::FillRecord(int64_t Position, TRecordBuffer Buffer) {
+  memcpy(Buffer, RecordData(Position), size_t(FRecordDataSize));
 }
 
-TRecordBuffer TxhMemoDataSet::AllocRecordBuffer() {
-  // operator new aligns for the 64-bit id in the tail.
-  return new uint8_t[TailOffset() + TailSize]();
-}
-
-void TxhMemoDataSet::FreeRecordBuffer(TRecordBuffer &Buffer) {
-  delete[] Buffer;
-  Buffer = nullptr;
-}
-
-void TxhMemoDataSet::InternalInitRecord(TRecordBuffer Buffer) {
-  memset(Buffer, 0, TailOffset() + TailSize);
-}
-
-void TxhMemoDataSet::InitRecord(TRecordBuffer Buffer) {
-  TDataSet::InitRecord(Buffer);
-  TBufferTail *BT = Tail(Buffer);
-  BT->Id = NoId;
-  BT->Hint = -1;
-  BT->Flag = bfInserted;
-}
-
-void TxhMemoDataSet::ClearCalcFields(TRecordBuffer Buffer) {
-  memset(Buffer + FRecordDataSize, 0, size_t(CalcFieldsSize()));
-}
-
-void TxhMemoDataSet::GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const {
-  const int64_t Id = BufferId(Buffer);
-  Bookmark = QByteArray(reinterpret_cast<const char *>(&Id), sizeof Id);
-}
-
-void TxhMemoDataSet::SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) {
-  TBufferTail *BT = Tail(Buffer);
-  int64_t Id = NoId;
-  if (Bookmark.size() == sizeof Id)
-    memcpy(&Id, Bookmark.constData(), sizeof Id);
-  BT->Id = Id;
-  BT->Hint = -1;
-}
-
-TBookmarkFlag TxhMemoDataSet::GetBookmarkFlag(TRecordBuffer Buffer) const {
-  return TBookmarkFlag(Tail(Buffer)->Flag);
-}
-
-void TxhMemoDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
-  Tail(Buffer)->Flag = uint8_t(Value);
-}
-
-int64_t TxhMemoDataSet::BufferId(const uint8_t *Buffer) const { return Tail(Buffer)->Id; }
-
-// ---------------------------------------------------------------------------
-// The cursor
-
-bool TxhMemoDataSet::IsAccepted(int64_t Position) {
-  if (!Filtered() || !OnFilterRecord() || Position < 0 || Position >= int64_t(FIndex.size()))
-    return true;
-  memcpy(TempBuffer(), RecordData(Position), size_t(FRecordDataSize));
-  const TDataSetState Old = SetTempState(dsFilter);
-  bool Accept = true;
-  try {
-    OnFilterRecord()(this, Accept);
-  } catch (...) {
-    InternalHandleException();
-  }
-  RestoreState(Old);
-  return Accept;
-}
-
-TGetResult TxhMemoDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
-  const int64_t Count = int64_t(FIndex.size());
-  TGetResult Result = grOK;
-  switch (GetMode) {
-  case gmCurrent:
-    if (FCurrent < 0 || FCurrent >= Count || !IsAccepted(FCurrent))
-      Result = grError;
-    break;
-  case gmNext: {
-    int64_t P = FCurrent;
-    for (;;) {
-      ++P;
-      if (P >= Count) {
-        FCurrent = Count - 1;
-        Result = grEOF;
-        break;
-      }
-      if (IsAccepted(P)) {
-        FCurrent = P;
-        break;
-      }
-    }
-    break;
-  }
-  case gmPrior: {
-    int64_t P = std::min(FCurrent, Count);
-    for (;;) {
-      --P;
-      if (P < 0) {
-        FCurrent = -1;
-        Result = grBOF;
-        break;
-      }
-      if (IsAccepted(P)) {
-        FCurrent = P;
-        break;
-      }
-    }
-    break;
-  }
-  }
-  if (Result == grError && DoCheck)
-    Error(QString::fromLatin1(SNoDataFound));
-  if (Result != grOK)
-    return Result;
-  memcpy(Buffer, RecordData(FCurrent), size_t(FRecordDataSize));
-  TBufferTail *BT = Tail(Buffer);
-  BT->Id = FIndex[size_t(FCurrent)].Id;
-  BT->Hint = FCurrent;
-  BT->Flag = bfCurrent;
-  GetCalcFields(Buffer);
-  return grOK;
-}
-
-int64_t TxhMemoDataSet::FindId(int64_t Id, int64_t Hint) const {
+int64_t TxhMemoDataSet::FindRow(int64_t Id, int64_t Hint) const {
   if (Hint >= 0 && Hint < int64_t(FIndex.size()) && FIndex[size_t(Hint)].Id == Id)
     return Hint;
   for (size_t I = 0; I < FIndex.size(); ++I)
@@ -348,65 +223,7 @@ int64_t TxhMemoDataSet::FindId(int64_t Id, int64_t Hint) const {
   return -1;
 }
 
-void TxhMemoDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
-  const TBufferTail *BT = Tail(Buffer);
-  const int64_t P = FindId(BT->Id, BT->Hint);
-  if (P >= 0 && IsAccepted(P))
-    FCurrent = P;
-}
-
-void TxhMemoDataSet::InternalGotoBookmark(const TBookmark &Bookmark) {
-  int64_t Id = NoId;
-  if (Bookmark.size() == sizeof Id)
-    memcpy(&Id, Bookmark.constData(), sizeof Id);
-  const int64_t P = FindId(Id, -1);
-  if (P >= 0 && IsAccepted(P))
-    FCurrent = P;
-}
-
-bool TxhMemoDataSet::BookmarkValid(const TBookmark &Value) const {
-  if (!FCursorOpen || Value.size() != sizeof(int64_t))
-    return false;
-  int64_t Id;
-  memcpy(&Id, Value.constData(), sizeof Id);
-  // A deleted record's bookmark leads nowhere: it is not valid any more.
-  return Id != NoId && Id <= FLastId && FindId(Id, -1) >= 0;
-}
-
-int TxhMemoDataSet::CompareBookmarks(const TBookmark &A, const TBookmark &B) const {
-  const bool HasA = A.size() == sizeof(int64_t), HasB = B.size() == sizeof(int64_t);
-  if (!HasA || !HasB)
-    return HasA == HasB ? 0 : (HasA ? 1 : -1);
-  int64_t IdA, IdB;
-  memcpy(&IdA, A.constData(), sizeof IdA);
-  memcpy(&IdB, B.constData(), sizeof IdB);
-  return IdA < IdB ? -1 : (IdA > IdB ? 1 : 0);
-}
-
-int TxhMemoDataSet::RecNo() const {
-  if (!FCursorOpen)
-    return -1;
-  const_cast<TxhMemoDataSet *>(this)->UpdateCursorPos();
-  if (FCurrent < 0)
-    return FIndex.empty() ? 0 : 1;
-  return int(std::min<int64_t>(FCurrent, int64_t(FIndex.size()) - 1) + 1);
-}
-
-void TxhMemoDataSet::SetRecNo(int Value) {
-  CheckBrowseMode();
-  if (Value < 1 || Value > RecordCount())
-    return;
-  SetPosition(Value - 1);
-}
-
-void TxhMemoDataSet::SetPosition(int64_t Position) {
-  DoBeforeScroll();
-  FCurrent = Position;
-  Resync(TResyncMode());
-  DoAfterScroll();
-}
-
-
+QString TxhMemoDataSet::NoRecordText() const { return QString::fromLatin1(SNoDataFound); }
 
 void TxhMemoDataSet::InternalHandleException() { ApplicationHandleException(); }
 
@@ -433,13 +250,13 @@ void TxhMemoDataSet::FillAutoIncFields(TRecordBuffer Buffer) {
 
 void TxhMemoDataSet::InternalPost() {
   if (State() == dsEdit) {
-    memcpy(RecordData(FCurrent), ActiveBuffer(), size_t(FRecordDataSize));
+    memcpy(RecordData(Current()), ActiveBuffer(), size_t(FRecordDataSize));
     return;
   }
   FillAutoIncFields(ActiveBuffer());
   const int64_t P = AppendSlot();
   memcpy(RecordData(P), ActiveBuffer(), size_t(FRecordDataSize));
-  FCurrent = P;
+  SetCurrent(P);
 }
 
 void TxhMemoDataSet::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
@@ -447,29 +264,26 @@ void TxhMemoDataSet::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   const int64_t P = AppendSlot();
   FillAutoIncFields(Buffer);
   memcpy(RecordData(P), Buffer, size_t(FRecordDataSize));
-  FCurrent = P;
+  SetCurrent(P);
 }
 
 void TxhMemoDataSet::InternalDelete() {
   const int64_t Count = int64_t(FIndex.size());
-  if (FCurrent < 0 || FCurrent >= Count)
+  int64_t P = Current();
+  if (P < 0 || P >= Count)
     Error(QString::fromLatin1(SNoDataFound));
-  if (FCurrent + 1 < Count)
-    memmove(RecordData(FCurrent), RecordData(FCurrent + 1), size_t(Count - FCurrent - 1) * size_t(FRecordDataSize));
-  FIndex.erase(FIndex.begin() + FCurrent);
-  if (FCurrent >= int64_t(FIndex.size()))
-    FCurrent = int64_t(FIndex.size()) - 1;
+  if (P + 1 < Count)
+    memmove(RecordData(P), RecordData(P + 1), size_t(Count - P - 1) * size_t(FRecordDataSize));
+  FIndex.erase(FIndex.begin() + P);
+  P = std::min(P, int64_t(FIndex.size()) - 1);
   if (Filtered())
-    while (FCurrent >= 0 && !IsAccepted(FCurrent))
-      --FCurrent;
+    while (P >= 0 && !IsAccepted(P))
+      --P;
+  SetCurrent(P);
 }
 
 // ---------------------------------------------------------------------------
 // Field data
-
-TxhMemoDataSet::TBufferTail *TxhMemoDataSet::Tail(const uint8_t *Buffer) const {
-  return reinterpret_cast<TBufferTail *>(const_cast<uint8_t *>(Buffer) + TailOffset());
-}
 
 TRecordBuffer TxhMemoDataSet::GetActiveRecBuf() const { return StateBuffer(); }
 
@@ -478,6 +292,17 @@ int TxhMemoDataSet::FieldOffset(const TField *Field) const {
   if (No < 1 || No > int(FOffsets.size()))
     return -1;
   return FOffsets[size_t(No - 1)];
+}
+
+TFieldAccess TxhMemoDataSet::FieldAccess(const TField *Field) const {
+  const int Offset = Field->IsCalcArea() ? -1 : FieldOffset(Field);
+  if (Offset < 0 || Field->DataType() == ftVariant || Field->DataType() == ftADT)
+    return TRowArrayDataSet::FieldAccess(Field);
+  TFieldAccess A;
+  A.Form = TFieldAccess::Native;
+  A.Offset = Offset + 1;
+  A.EmptyTextIsNull = true;
+  return A;
 }
 
 bool TxhMemoDataSet::GetFieldData(const TField *Field, void *Buffer) const {
@@ -570,7 +395,7 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
     }
   }
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue)
-    DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
+    DataEvent(deFieldChange, Field);
 }
 
 // ---------------------------------------------------------------------------
@@ -582,28 +407,22 @@ bool TxhMemoDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, 
   const std::vector<TField *> Fields = GetFieldList(KeyFields);
   // The current record first: when it matches it stays current.
   if (!IsEmpty() && RecordMatches(Fields, KeyValues, Options)) {
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     DoAfterScroll();
     return true;
   }
   bool Found = false;
-  DisableControls();
-  try {
+  {
+    TControlsScope Controls(this);
     const int64_t Count = int64_t(FIndex.size());
     for (int64_t P = 0; P < Count && !Found; ++P) {
       if (!IsAccepted(P))
         continue;
       memcpy(TempBuffer(), RecordData(P), size_t(FRecordDataSize));
-      const TDataSetState Old = SetTempState(dsFilter);
-      try {
-        Found = RecordMatches(Fields, KeyValues, Options);
-      } catch (...) {
-        RestoreState(Old);
-        throw;
-      }
-      RestoreState(Old);
+      TTempState Filtering(this, dsFilter);
+      Found = RecordMatches(Fields, KeyValues, Options);
       if (Found)
-        FCurrent = P;
+        SetCurrent(P);
     }
     if (Found)
       Resync(rmExact | rmCenter);
@@ -611,13 +430,9 @@ bool TxhMemoDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, 
       CursorPosChanged();
       UpdateCursorPos();
     }
-  } catch (...) {
-    EnableControls();
-    throw;
   }
-  EnableControls();
   if (Found) {
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     DoAfterScroll();
   }
   return Found;

@@ -14,12 +14,12 @@
 // var-bytes, ADT (no room) and variant; any other data field makes Open raise
 // "Field '%s' is of an unknown type".
 
-#include "platform/data/DataSet.h"
+#include "platform/data/RowArrayDataSet.h"
 
 #include <memory>
 #include <vector>
 
-class TxhMemoDataSet : public TDataSet {
+class TxhMemoDataSet : public TRowArrayDataSet {
   Q_OBJECT
   Q_PROPERTY(int Capacity READ Capacity WRITE SetCapacity)
   Q_PROPERTY(int IncCapacity READ IncCapacity WRITE SetIncCapacity)
@@ -45,42 +45,30 @@ public:
   int RecordTag(int Position) const;
   void SetRecordTag(int Position, int Tag);
   // Bytes of one record's data (flag bytes included).
-  int RecordDataSize() const { return FRecordDataSize; }
+  int RecordDataSize() const override { return FRecordDataSize; }
 
   int RecordCount() const override { return int(FIndex.size()); }
-  int RecNo() const override;
-  void SetRecNo(int Value) override;
   bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options) override;
-  bool BookmarkValid(const TBookmark &Value) const override;
-  int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
-  bool IsSequenced() const override { return !Filtered(); }
   bool GetFieldData(const TField *Field, void *Buffer) const override;
   void SetFieldData(TField *Field, const void *Buffer) override;
+  TFieldAccess FieldAccess(const TField *Field) const override;
 
 protected:
-  TRecordBuffer AllocRecordBuffer() override;
-  void FreeRecordBuffer(TRecordBuffer &Buffer) override;
-  void InitRecord(TRecordBuffer Buffer) override;
-  void InternalInitRecord(TRecordBuffer Buffer) override;
-  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
-  int GetRecordSize() const override { return FRecordDataSize; }
+  int64_t RowCount() const override { return int64_t(FIndex.size()); }
+  void FillRecord(int64_t Position, TRecordBuffer Buffer) override;
+  int64_t RowId(int64_t Position) const override { return FIndex[size_t(Position)].Id; }
+  // The hint first, then a search from the first record.
+  int64_t FindRow(int64_t Id, int64_t Hint) const override;
+  QString NoRecordText() const override;
+
   void InternalOpen() override;
   void InternalClose() override;
   bool IsCursorOpen() const override { return FCursorOpen; }
   void InternalInitFieldDefs() override {}
-  void InternalFirst() override { FCurrent = -1; }
-  void InternalLast() override { FCurrent = int64_t(FIndex.size()); }
-  void InternalSetToRecord(TRecordBuffer Buffer) override;
-  void InternalGotoBookmark(const TBookmark &Bookmark) override;
-  void GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const override;
-  void SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) override;
-  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) const override;
-  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalDelete() override;
   void InternalPost() override;
   void InternalHandleException() override;
-  void ClearCalcFields(TRecordBuffer Buffer) override;
 
   // The buffer fields use in the current state.
   TRecordBuffer GetActiveRecBuf() const;
@@ -99,27 +87,12 @@ private:
     int64_t Id;
     int32_t Tag;
   };
-  // The buffer's tail after the record data and the calculated fields (at an
-  // 8-byte boundary): the record id, the record's position when it was fetched
-  // (a hint that spares the search by id) and the bookmark flag.
-  struct TBufferTail {
-    int64_t Id;
-    int64_t Hint;
-    uint8_t Flag;
-  };
-
-  size_t TailOffset() const;
-  TBufferTail *Tail(const uint8_t *Buffer) const;
 
   void ComputeLayout();
   void Reallocate(int64_t OldCapacity);
   int64_t AppendSlot();
-  bool IsAccepted(int64_t Position);
-  int64_t FindId(int64_t Id, int64_t Hint) const;
   uint8_t *RecordData(int64_t Position) const { return FData.get() + Position * FRecordDataSize; }
-  int64_t BufferId(const uint8_t *Buffer) const;
   int FieldOffset(const TField *Field) const;
-  void SetPosition(int64_t Position);
   [[noreturn]] void PositionError(int Position) const;
 
   std::vector<TRecordEntry> FIndex;
@@ -127,7 +100,6 @@ private:
   int FIncCapacity = 0;
   int64_t FIndexCapacity = 0;
   int64_t FLastId = 0;
-  int64_t FCurrent = -1;
   int32_t FRecordDataSize = 0;
   std::vector<int32_t> FOffsets; // per field definition; -1 for types that take no room
   int FAutoIncValue = 1;

@@ -77,10 +77,10 @@ template <class T, class TList> void ReadObjectArray(TStream &S, TList &List) {
       Count = ReadInteger(S);
       // Every item block takes at least its begin and end tags.
       if (Count < 0 || int64_t(Count) * 4 > S.Remaining() || HaveItems)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("object list count");
     } else if (Tag == tagArrayItems) {
       if (HaveItems)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("object list items twice");
       for (int32_t I = 0; I < Count; ++I) {
         auto Item = std::make_unique<T>();
         Item->LoadFromStream(S);
@@ -91,7 +91,7 @@ template <class T, class TList> void ReadObjectArray(TStream &S, TList &List) {
       SkipValue(S);
   }
   if (!HaveItems && Count != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("object list items missing");
   List.Clear();
   for (auto &Item : Items)
     List.Add(Item.release());
@@ -109,7 +109,7 @@ void CopyIntArray(std::unique_ptr<TIntegerArray> &Dest, const std::unique_ptr<TI
 void CheckRange(const TIntegerArray &A, int32_t Lo, int32_t Hi) {
   for (int32_t I = 0; I < A.Count(); ++I)
     if (A.Items(I) < Lo || A.Items(I) >= Hi)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("a member index out of range");
 }
 
 } // namespace
@@ -263,7 +263,7 @@ void TAttributeList::LoadFromStream(TStream &S) {
       Values.clear();
       while (int32_t(Values.size()) < Names.Count()) {
         if (S.Remaining() < 2)
-          RaiseInvalidStreamFormat();
+          RaiseInvalidStreamFormat("attribute values cut");
         const uint16_t Next = ReadTag(S);
         S.Seek(-2, TSeekOrigin::soCurrent);
         if (Next != tagArray)
@@ -279,7 +279,7 @@ void TAttributeList::LoadFromStream(TStream &S) {
   for (int32_t I = 0; I < Names.Count(); ++I) {
     int32_t Index;
     if (Find(Names.Strings(I), Index))
-      RaiseInvalidStreamFormat(); // a name twice
+      RaiseInvalidStreamFormat("an attribute name twice");
     Insert(Index, Names.Strings(I));
     auto *V = I < int32_t(Values.size()) ? Values[size_t(I)].release() : new TWideStringArray;
     Objects().SetItems(Index, V);
@@ -459,17 +459,17 @@ void TDimension::ReadOwnBlock(TStream &S) {
 void TDimension::Validate() const {
   const int32_t N = MemberCount();
   if (N > 0x40000 || Keys.Count() != N || DatabaseOrder.Count() != N)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("member count of keys or database order");
   if (StringKeys && StringKeys->Count() != N && StringKeys->Count() != 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("member count of string keys");
   for (int32_t I = 0; I < Attributes.Count(); ++I)
     if (Attributes.ValuesAt(I)->Count() != N)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("member count of an attribute");
   if (Hierarchical && N > 0 && !ParentIndexes)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("a hierarchy without parent links");
   if (ParentIndexes) {
     if (ParentIndexes->Count() != N)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("member count of parent links");
     CheckRange(*ParentIndexes, -1, N);
     // Acyclic: every chain must reach -1. State 0 unknown, 1 on the current
     // walk, 2 known to reach a root.
@@ -484,7 +484,7 @@ void TDimension::Validate() const {
         M = ParentIndexes->Items(M);
       }
       if (M >= 0 && State[size_t(M)] == 1)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("parent links in a cycle");
       for (int32_t W : Walk)
         State[size_t(W)] = 2;
     }
@@ -493,11 +493,11 @@ void TDimension::Validate() const {
     CheckRange(*AvailableMemberSet, 0, N);
     for (int32_t I = 1; I < AvailableMemberSet->Count(); ++I)
       if (AvailableMemberSet->Items(I - 1) >= AvailableMemberSet->Items(I))
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("available members not sorted");
   }
   const int32_t Values = RangeValues ? RangeValues->Count() : 0;
   if ((RangeRows ? RangeRows->Count() : 0) != Values)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("range rows and values of different counts");
   if (RangeValueIndex)
     CheckRange(*RangeValueIndex, 0, Values);
 }

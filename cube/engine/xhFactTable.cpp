@@ -9,7 +9,7 @@ constexpr uint16_t tagCounts = 0xF00, tagDimCount = 0xF05, tagSumCount = 0xF0A, 
 
 int32_t CheckedRecordSize(int32_t Dims, int32_t Sums) {
   if (Dims < 0 || Sums < 0 || int64_t(Dims) * 4 + int64_t(Sums) * 8 > 0x7FFFFFF || Dims + Sums == 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("fact table counts");
   return 4 * Dims + 8 * Sums;
 }
 } // namespace
@@ -111,7 +111,7 @@ void TFactTable::LoadFromStream(TStream &Stream) {
   // The counts the stream states must be those the table was made for (the
   // dimension and summary lists read before it).
   if (Dims != FDimensionCount || Sums != FSummaryCount)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("fact table counts differ from the lists");
   if (Tag == tagCounts) {
     // No array block: the table was written empty.
     TRecordArray::Clear();
@@ -119,13 +119,13 @@ void TFactTable::LoadFromStream(TStream &Stream) {
     Stream.Seek(-2, TSeekOrigin::soCurrent);
     TRecordArray::LoadFromStream(Stream);
     if (FItemSize != FRecordSize)
-      RaiseInvalidStreamFormat();
+      RaiseInvalidStreamFormat("fact record size");
     CheckTag(Stream, tagCounts);
   }
   // The trailing block states only the counts that are not 0.
   int32_t TrailDims = 0, TrailSums = 0;
   ReadCounts(Stream, TrailDims, TrailSums);
   if (TrailDims != FDimensionCount || TrailSums != FSummaryCount)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("fact table trailing counts");
   First();
 }

@@ -1,6 +1,7 @@
 #include "cube/engine/xhFunctionDefs.h"
 
 #include "cube/engine/xhStream.h"
+#include "platform/rtl/Scope.h"
 
 // Loading fills an item's fields directly, without change notifications.
 struct TDefStreamAccess {
@@ -82,7 +83,7 @@ void LoadList(TStream &Stream, TDefs *Defs, uint16_t ListTag, uint16_t ItemTag) 
       Count = ReadInteger(Stream);
       // More items than the list can hold is a damaged stream, not a reason to fail half way.
       if (Count < 0 || Count > TDefs::MaxCount)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("function definition count");
     } else if (Tag == ListTag + ItemsTag) {
       Defs->Clear();
       for (int I = 0; I < Count; ++I) {
@@ -149,17 +150,11 @@ void TFunctionDefs::Assign(TPersistent *Source) {
   auto *From = qobject_cast<TFunctionDefs *>(Source);
   if (!From || From == this)
     return;
-  BeginUpdate();
-  try {
-    while (Count() > From->Count())
-      Delete(Count() - 1);
-    for (int I = 0; I < From->Count(); ++I)
-      (I < Count() ? Items(I) : Add())->Assign(From->Items(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope<TCollection> Update(this);
+  while (Count() > From->Count())
+    Delete(Count() - 1);
+  for (int I = 0; I < From->Count(); ++I)
+    (I < Count() ? Items(I) : Add())->Assign(From->Items(I));
 }
 
 // --- TSubFunctionDef -------------------------------------------------------------
@@ -219,17 +214,11 @@ void TSubFunctionDefs::Assign(TPersistent *Source) {
   }
   if (From == this)
     return;
-  BeginUpdate();
-  try {
-    while (Count() > From->Count())
-      Delete(Count() - 1);
-    for (int I = 0; I < From->Count(); ++I)
-      (I < Count() ? Items(I) : Add())->Assign(From->Items(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope<TCollection> Update(this);
+  while (Count() > From->Count())
+    Delete(Count() - 1);
+  for (int I = 0; I < From->Count(); ++I)
+    (I < Count() ? Items(I) : Add())->Assign(From->Items(I));
 }
 
 // --- Streams -------------------------------------------------------------------

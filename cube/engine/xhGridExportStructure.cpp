@@ -1,7 +1,7 @@
 #include "cube/engine/xhGridExportStructure.h"
 
 #include "platform/classes/ListError.h"
-#include "platform/rtl/LargeBuffer.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <algorithm>
 #include <memory>

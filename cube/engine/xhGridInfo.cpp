@@ -106,13 +106,13 @@ bool TGridInfo::event(QEvent *E) {
   return TPersistent::event(E);
 }
 
-void TGridInfo::CubeMessage(int Code) {
+void TGridInfo::CubeMessage(TCubeChange Code) {
   switch (Code) {
-  case CubeNotice::MapChanged:
+  case TCubeChange::StructureChanged:
     SyncSettingsWithCube();
     Reset();
     break;
-  case CubeNotice::ActiveChanged:
+  case TCubeChange::ActiveChanged:
     if (FCube && FCube->Summaries())
       SyncSettingsWithCube();
     Reset();
@@ -122,12 +122,11 @@ void TGridInfo::CubeMessage(int Code) {
       PostRelay(OwnerGrid(), quintptr(TViewChange::PivotStateInit));
     }
     break;
-  case CubeNotice::DataRestored:
+  case TCubeChange::Restored:
     RebuildSettingsFromSummaries();
     Reset();
     break;
-  case CubeNotice::FactDataEdited: FactDataEdited(); break;
-  default: break;
+  case TCubeChange::DataChanged: FactDataEdited(); break;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "platform/classes/Object.h"
-#include "platform/gui/Messages.h"
+#include "platform/classes/Messages.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -26,6 +26,7 @@
 class TCaptionNode;
 class TCaptionNodes;
 class TCustomVorantis;
+enum class TCubeChange : uint8_t;
 class TGridButton;
 class TGridSummaryArray;
 class TLabelNode;
@@ -41,14 +42,6 @@ class TSummaryState;
 class TSummaryStates;
 class TWideStringArray;
 class TxhMemoDataSet;
-
-// The cube's notification codes the view acts on, named in this one place.
-namespace CubeNotice {
-constexpr int MapChanged = 1;
-constexpr int ActiveChanged = 2;
-constexpr int DataRestored = 3;
-constexpr int FactDataEdited = 4;
-} // namespace CubeNotice
 
 // The relay message to the grid and the charts: the change code in the low 7
 // bits of WParam with the flags, the view in LParam.
@@ -473,7 +466,7 @@ private:
   class TRelayEvent;
   class TSettingsScope;
 
-  void CubeMessage(int Code);
+  void CubeMessage(TCubeChange Code);
   void Reset();
   void ReleaseViewData();
   void LinkSummaryStates();

@@ -110,7 +110,7 @@ void TSaveMembers::LoadFromStream(TStream &S) {
       if (Tag == 276) {
         Count = ReadInteger(S);
         if (Count < 0 || int64_t(Count) * 4 > S.Remaining())
-          RaiseInvalidStreamFormat();
+          RaiseInvalidStreamFormat("saved member count");
       } else if (Tag == 281) {
         for (int32_t I = 0; I < Count; ++I) {
           auto *M = new TSaveMember;
@@ -123,7 +123,7 @@ void TSaveMembers::LoadFromStream(TStream &S) {
     Tag = ReadTag(S);
   }
   if (Tag != tagTrailer)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("saved members without their trailer");
   KeyMode = 0;
   StringKeyed = false;
   for (;;) {

@@ -9,7 +9,7 @@ namespace {
 // Reads exactly N bytes or rejects the stream as malformed.
 void ReadExact(TStream &Stream, void *Buffer, int64_t N) {
   if (N > 0 && Stream.Read(Buffer, N) != N)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("the stream ends inside a value");
 }
 
 template <typename T> T ReadLE(TStream &Stream) {
@@ -26,7 +26,7 @@ template <typename T> void WriteLE(TStream &Stream, T V) {
 // A stored length must be non-negative and fit in what is left of the stream.
 int64_t CheckedLength(TStream &Stream, int64_t Len, int64_t UnitSize) {
   if (Len < 0 || Len * UnitSize > Stream.Remaining())
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("a length beyond the stream");
   return Len;
 }
 
@@ -182,7 +182,7 @@ int32_t ReadBinary(TStream &Stream, void *Buffer, int64_t BufferSize) {
     RaisePropertyError(Pos);
   const int32_t N = ReadLE<int32_t>(Stream);
   if (N > BufferSize)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("a binary value larger than its buffer");
   CheckedLength(Stream, N, 1);
   ReadExact(Stream, Buffer, N);
   return N;
@@ -220,7 +220,7 @@ void ReadObject(TStream &Stream, TStreamedObject &Obj) {
   const int64_t Start = Stream.Position();
   Obj.LoadFromStream(Stream);
   if (Stream.Position() - Start != Size)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("an object not of its stored size");
 }
 
 void SkipValue(TStream &Stream) {
@@ -251,8 +251,9 @@ void SkipValue(TStream &Stream) {
   }
 }
 
-void RaiseInvalidStreamFormat() {
-  throw EStreamError(GetLocalizedText(QStringLiteral("xhInvalidStreamFormat"), QStringLiteral("Invalid stream format")));
+void RaiseInvalidStreamFormat(const char *Detail) {
+  throw EStreamError(GetLocalizedText(QStringLiteral("xhInvalidStreamFormat"), QStringLiteral("Invalid stream format")),
+                     QString::fromLatin1(Detail));
 }
 
 int32_t IntegerStreamSize(int32_t V) {

@@ -17,8 +17,18 @@
 
 class TStreamedObject;
 
-// Format errors of the library's own readers (apart from the platform's I/O errors).
-KELMO_EXCEPTION(EStreamError, Exception)
+// Format errors of the library's own readers (apart from the platform's I/O
+// errors). "Invalid stream format" stays the users' text; Detail names the check
+// that failed, in English, for tests and logs.
+class EStreamError : public Exception {
+public:
+  using Exception::Exception;
+  EStreamError(const QString &Message, const QString &Detail) : Exception(Message), FDetail(Detail) {}
+  const QString &Detail() const { return FDetail; }
+
+private:
+  QString FDetail;
+};
 
 enum TValueType : uint8_t {
   svByte = 3,
@@ -63,7 +73,8 @@ void WriteObject(TStream &Stream, TStreamedObject *Obj, uint16_t Tag);
 // its stored size.
 void ReadObject(TStream &Stream, TStreamedObject &Obj);
 void SkipValue(TStream &Stream);
-[[noreturn]] void RaiseInvalidStreamFormat();
+// Raises "Invalid stream format" with Detail, the check that failed.
+[[noreturn]] void RaiseInvalidStreamFormat(const char *Detail = "");
 
 int32_t IntegerStreamSize(int32_t V);
 int32_t Int64StreamSize(int64_t V);

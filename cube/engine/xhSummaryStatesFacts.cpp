@@ -7,7 +7,7 @@
 
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
-#include "platform/rtl/LargeBuffer.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,7 +37,7 @@ public:
 
 // Delivers the cube message at once (through the application's event
 // filters when there is an application object).
-void SendCubeMessage(QObject *View, int Code, TCustomVorantis *Cube) {
+void SendCubeMessage(QObject *View, TCubeChange Code, TCustomVorantis *Cube) {
   TCubeMessage Msg(Code, Cube);
   if (QCoreApplication::instance())
     QCoreApplication::sendEvent(View, &Msg);
@@ -178,14 +178,14 @@ void TCustomVorantis::AddGridInfo(QObject *View) {
   if (!View)
     return;
   FViews.append(View);
-  SendCubeMessage(View, 2, nullptr);
+  SendCubeMessage(View, TCubeChange::ActiveChanged, nullptr);
 }
 
 void TCustomVorantis::RemoveGridInfo(QObject *View) {
   FViews.removeAll(View);
 }
 
-void TCustomVorantis::NotifyViews(int Code) {
+void TCustomVorantis::NotifyViews(TCubeChange Code) {
   if (ComponentState() & csDestroying)
     return;
   // A copy: a view may leave the list while it handles the message.
@@ -210,6 +210,9 @@ void TCustomVorantis::RunBuild(const std::function<void(ICubeProgress *)> &Work)
   const TCubeProgressRunner &Runner = CubeProgressRunner();
   if (FOptions->ShowProgressBar() && Runner) {
     const TProgressOutcome Outcome = Runner(CubeText(CubeTexts::xhBuildingCube), [&](ICubeProgress &P) { Work(&P); });
+    // The exception goes on as it was raised, its class kept.
+    if (Outcome.Error)
+      std::rethrow_exception(Outcome.Error);
     if (Outcome.Failed)
       throw ECubeError(Outcome.ErrorText);
     return;
@@ -238,7 +241,7 @@ void TCustomVorantis::DoOpen() {
   }
   FActive = true;
   Fire(AfterOpen);
-  NotifyViews(2);
+  NotifyViews(TCubeChange::ActiveChanged);
 }
 
 void TCustomVorantis::DoClose() {
@@ -249,12 +252,12 @@ void TCustomVorantis::DoClose() {
   FreeCubeData();
   if (!Destroying)
     Fire(AfterClose);
-  NotifyViews(2);
+  NotifyViews(TCubeChange::ActiveChanged);
 }
 
 void TCustomVorantis::RefreshFactTable() {
   ReadFactTable();
-  NotifyViews(4);
+  NotifyViews(TCubeChange::DataChanged);
 }
 
 void TCustomVorantis::ReadFactTable() {

@@ -19,13 +19,21 @@
 #include <QPointer>
 #include <memory>
 
-// The cube message: Code 1 the map changed, 2 Active changed (also once on
-// registration, with no cube), 3 data restored from a stream, 4 fact data changed.
+// What the cube message tells its views; the numbers are those of the window
+// message's first parameter.
+enum class TCubeChange : uint8_t {
+  StructureChanged = 1, // the dimension map changed
+  ActiveChanged = 2,    // Active changed (also once on registration, with no cube)
+  Restored = 3,         // the cube's data were restored from a stream
+  DataChanged = 4,      // the fact data changed
+};
+
+// The cube message (window message 0x8800): the change and the cube.
 class TCubeMessage : public QEvent {
 public:
   static constexpr QEvent::Type MessageType = QEvent::Type(0x8800);
-  TCubeMessage(int Code, TCustomVorantis *Cube) : QEvent(MessageType), Code(Code), Cube(Cube) {}
-  int Code;
+  TCubeMessage(TCubeChange Code, TCustomVorantis *Cube) : QEvent(MessageType), Code(Code), Cube(Cube) {}
+  TCubeChange Code;
   TCustomVorantis *Cube;
 };
 
@@ -98,9 +106,9 @@ public:
   // it is destroyed (the list holds guarded pointers) or calls RemoveGridInfo.
   void AddGridInfo(QObject *View);
   void RemoveGridInfo(QObject *View);
-  void NotifyViews(int Code);
-  void NotifyStructureChanged() { NotifyViews(1); }
-  void NotifyDataChanged() { NotifyViews(4); }
+  void NotifyViews(TCubeChange Code);
+  void NotifyStructureChanged() { NotifyViews(TCubeChange::StructureChanged); }
+  void NotifyDataChanged() { NotifyViews(TCubeChange::DataChanged); }
   // Reads the fact table again (keeping the lookup members), then code 4.
   void RefreshFactTable();
 

@@ -22,14 +22,14 @@ void CheckSavedVersion(TStream &S) {
 std::unique_ptr<TMemoryStream> OpenSavedContainer(TStream &Stream, TStream *&Container) {
   const int32_t Probe = ProbeSavedStream(Stream);
   if (Probe < 0)
-    RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("not a saved cube");
   if (!(Probe & CompressedFlag)) {
     Container = &Stream;
     return nullptr;
   }
   auto Plain = std::make_unique<TMemoryStream>();
   if (!DecompressStream(Stream, *Plain))
-    RaiseInvalidStreamFormat(); // the image was cut
+    RaiseInvalidStreamFormat("the compressed image was cut");
   Plain->SetPosition(0);
   Container = Plain.get();
   return Plain;
@@ -132,23 +132,33 @@ void TCustomVorantis::ValidateLoaded(const TCubeData &Data) const {
     return;
   const TFactTable &F = *Data.FactTable;
   if (F.DimensionCount() != Data.Dimensions->Count() || F.SummaryCount() != Data.Summaries->Count())
-    RaiseInvalidStreamFormat();
-  const int32_t Rows = F.Count();
-  for (int32_t D = 0; D < F.DimensionCount(); ++D) {
-    const TDimension &Dim = *Data.Dimensions->Items(D);
-    const int32_t Members = Dim.MemberCount();
-    for (int32_t R = 0; R < Rows; ++R) {
-      const int32_t M = F.GetMemberAt(R, D);
-      if (M < 0 || M >= Members)
-        RaiseInvalidStreamFormat();
+    RaiseInvalidStreamFormat("fact table counts differ from the lists");
+  const int32_t Rows = F.Count(), Dims = F.DimensionCount();
+  // Every record's member indexes lie within their dimensions: one pass over
+  // the records.
+  std::vector<uint32_t> Members(static_cast<size_t>(Dims));
+  for (int32_t D = 0; D < Dims; ++D)
+    Members[size_t(D)] = uint32_t(Data.Dimensions->Items(D)->MemberCount());
+  const char *Record = static_cast<const char *>(F.Data());
+  for (int32_t R = 0; R < Rows; ++R, Record += F.RecordSize()) {
+    uint32_t Bad = 0;
+    for (int32_t D = 0; D < Dims; ++D) {
+      uint32_t M;
+      std::memcpy(&M, Record + 4 * D, 4);
+      Bad |= M >= Members[size_t(D)]; // a negative index is a large unsigned one
     }
+    if (Bad)
+      RaiseInvalidStreamFormat("a fact's member index out of range");
+  }
+  for (int32_t D = 0; D < Dims; ++D) {
+    const TDimension &Dim = *Data.Dimensions->Items(D);
     if (Dim.RangeBased && Rows > 0) {
       if (!Dim.RangeValues || Dim.RangeValues->Count() != Rows || !Dim.RangeValueIndex ||
           Dim.RangeValueIndex->Count() != Rows)
-        RaiseInvalidStreamFormat();
+        RaiseInvalidStreamFormat("range values not one per fact");
       for (int32_t P = 0; P < Rows; ++P)
         if (Dim.RangeRows->Items(P) < 0 || Dim.RangeRows->Items(P) >= Rows)
-          RaiseInvalidStreamFormat();
+          RaiseInvalidStreamFormat("a range row out of range");
     }
   }
 }
@@ -216,7 +226,7 @@ void TCustomVorantis::AdoptLoadedData(TCubeData &&Data) {
   FData = std::move(Data);
   FActive = true;
   Fire(AfterOpen);
-  NotifyViews(3);
+  NotifyViews(TCubeChange::Restored);
 }
 
 QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <cstdint>
 
-#include "platform/rtl/LargeBuffer.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <QByteArray>
 #include <QString>

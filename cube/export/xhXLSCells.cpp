@@ -1,7 +1,7 @@
 #include "cube/export/xhXLS.h"
 
 #include "platform/gui/Font.h"
-#include "platform/rtl/LargeBuffer.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 
 #include "cube/grid/xhInternalGridCube.h"
 
-#include "cube/engine/xhFormulaForm.h"
+#include "cube/engine/gui/xhFormulaForm.h"
 #include "platform/gui/BitmapResource.h"
 
 #include <QPainter>

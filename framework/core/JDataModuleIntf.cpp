@@ -19,7 +19,7 @@ int TDataModuleIntf::_Release() {
 
 void TDataModuleIntf::FreeSelf() { Free(); }
 
-TFormIntf::TFormIntf(QWidget *AOwner) : QWidget(AOwner, Qt::Window) { FRefCount.BindOwner(AOwner); }
+TFormIntf::TFormIntf(QWidget *AOwner) : TForm(AOwner) { FRefCount.BindOwner(AOwner); }
 
 int TFormIntf::_AddRef() { return FRefCount.AddRef(); }
 

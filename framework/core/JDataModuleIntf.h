@@ -5,8 +5,7 @@
 
 #include "framework/core/JClasses.h"
 #include "platform/classes/DataModule.h"
-
-#include <QWidget>
+#include "platform/gui/Form.h"
 
 class IDataModuleIntf : public virtual IInterface {
 public:
@@ -37,8 +36,8 @@ private:
   TRefCount FRefCount;
 };
 
-// A form (a top-level window) with interface reference counting.
-class TFormIntf : public QWidget, public virtual IInterface, public IRefCounted {
+// A form (the platform's TForm) with interface reference counting.
+class TFormIntf : public TForm, public virtual IInterface, public IRefCounted {
   Q_OBJECT
 
 public:

@@ -1,4 +1,5 @@
 #include "framework/core/JSysUtils.h"
+#include "platform/rtl/Scope.h"
 
 #include "framework/core/JClasses.h"
 #include "platform/classes/Collection.h"
@@ -502,20 +503,10 @@ void TTextItem::SetStrings(const TStrings &Value) {
 
 void TTextItem::Assign(TPersistent *Source) {
   if (auto *Other = qobject_cast<TTextItem *>(Source)) {
-    TCollection *Owner = Collection();
-    if (Owner)
-      Owner->BeginUpdate();
-    try {
-      FStrings.Assign(Other->FStrings);
-      FNote = Other->GetNote();
-      TextChanged();
-    } catch (...) {
-      if (Owner)
-        Owner->EndUpdate();
-      throw;
-    }
-    if (Owner)
-      Owner->EndUpdate();
+    TUpdateScope<TCollection> Update(Collection());
+    FStrings.Assign(Other->FStrings);
+    FNote = Other->GetNote();
+    TextChanged();
     return;
   }
   TCollectionItem::Assign(Source);

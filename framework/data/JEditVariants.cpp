@@ -1,6 +1,7 @@
 // Entered values: pages, sections and value items.
 
 #include "framework/data/JEditVariants.h"
+#include "platform/rtl/Scope.h"
 
 namespace {
 
@@ -85,26 +86,16 @@ void TEditVarItem::Assign(TPersistent *Source) {
     TVarItem::Assign(Source);
     return;
   }
-  TCollection *C = Collection();
-  if (C)
-    C->BeginUpdate();
-  try {
-    TVarItem::Assign(Source);
-    FVarId = S->FVarId;
-    SetSectionName(S->SectionName());
-    SetPageName(S->PageName());
-    FVarEditItemType = S->FVarEditItemType;
-    FPosition = S->FPosition;
-    FVisible = S->FVisible;
-    FVarPageType = S->FVarPageType;
-    FEditDataType = S->FEditDataType;
-  } catch (...) {
-    if (C)
-      C->EndUpdate();
-    throw;
-  }
-  if (C)
-    C->EndUpdate();
+  TUpdateScope<TCollection> Update(Collection());
+  TVarItem::Assign(Source);
+  FVarId = S->FVarId;
+  SetSectionName(S->SectionName());
+  SetPageName(S->PageName());
+  FVarEditItemType = S->FVarEditItemType;
+  FPosition = S->FPosition;
+  FVisible = S->FVisible;
+  FVarPageType = S->FVarPageType;
+  FEditDataType = S->FEditDataType;
 }
 
 // ---- TEditVariants
@@ -170,19 +161,13 @@ TEditVarItem *TEditVariants::AddValueItem(const Variant &Value, const QString &L
 
 void TEditVariants::CopySections(const TEditVariants &Source, const QString &PageName) {
   const QString Page = StarIfEmpty(PageName);
-  BeginUpdate();
-  try {
-    Clear();
-    for (int I = 0; I < Source.Count(); ++I) {
-      TEditVarItem *S = Source.GetItem(I);
-      if (S->VarEditItemType() == eitSection && S->PageName() == Page)
-        Add()->Assign(S);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope<TCollection> Update(this);
+  Clear();
+  for (int I = 0; I < Source.Count(); ++I) {
+    TEditVarItem *S = Source.GetItem(I);
+    if (S->VarEditItemType() == eitSection && S->PageName() == Page)
+      Add()->Assign(S);
   }
-  EndUpdate();
 }
 
 TFieldType TEditVariants::GetVarItemFieldType(const TEditVarItem *Item) {

@@ -105,7 +105,7 @@ QString QuoteSQLValue(const Variant &Value, QChar Quote) {
   }
 }
 
-QString SQLJoinerText(int Joiner) {
+QString SQLJoinerText(TSQLJoiner Joiner) {
   switch (Joiner) {
   case sjOr: return QStringLiteral(" OR ");
   case sjAnd: return QStringLiteral(" AND ");
@@ -121,7 +121,7 @@ QString BuildFieldCondition(const QString &Field, const Variant &Value, const QS
 }
 
 void BuildKeyCondition(const QString &KeyFields, const Variant &Values, const QString &Operator, QString &Out,
-                       QChar Quote, const QString &FieldPrefix, int Joiner) {
+                       QChar Quote, const QString &FieldPrefix, TSQLJoiner Joiner) {
   if (!KeyFields.contains(u';')) {
     Out = BuildFieldCondition(FieldPrefix + KeyFields, Values, Operator, Quote);
     return;

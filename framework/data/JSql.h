@@ -45,7 +45,7 @@ QString QuoteSQLValue(const Variant &Value, QChar Quote = u'\'');
 // Joiners of conditions and list items.
 enum TSQLJoiner : int { sjOr = 0, sjAnd = 1, sjComma = 2 };
 // " OR ", " AND ", " ," ("" out of range).
-QString SQLJoinerText(int Joiner);
+QString SQLJoinerText(TSQLJoiner Joiner);
 
 // Field, operator and literal joined without blanks; Null with "=" gives
 // "<field> IS  NULL " and with any other operator "".
@@ -56,7 +56,7 @@ QString BuildFieldCondition(const QString &Field, const Variant &Value, const QS
 // joined onto Out (an empty "()" is skipped); a single field replaces Out by its
 // condition over the whole value.
 void BuildKeyCondition(const QString &KeyFields, const Variant &Values, const QString &Operator, QString &Out,
-                       QChar Quote = u'\'', const QString &FieldPrefix = QString(), int Joiner = sjAnd);
+                       QChar Quote = u'\'', const QString &FieldPrefix = QString(), TSQLJoiner Joiner = sjAnd);
 // "" for no alias; the alias as it is when it holds "."; else alias + ".".
 QString GetFieldPrefix(const QString &Alias);
 // The ";"-separated fields, each with GetFieldPrefix(Alias), joined with ",".
@@ -78,9 +78,9 @@ QString BuildSelectStatement(const QString &Table, const QString &Fields, const 
 using TSQLClauseSet = uint32_t;
 constexpr TSQLClauseSet SQLClauseBit(int Kind) { return TSQLClauseSet(1) << Kind; }
 // "\r\nWHERE \r\n" and the like for the four clauses, "" for any other code.
-QString SQLClauseHeader(int Clause);
+QString SQLClauseHeader(TSQLTokenKind Clause);
 // The clauses before which a missing clause is inserted (the end of text included).
-TSQLClauseSet SQLClauseFollowers(int Clause);
+TSQLClauseSet SQLClauseFollowers(TSQLTokenKind Clause);
 
 // Adds Condition to the clause of Text, joined with the joiner. A SELECT
 // statement is split into its parts, the part edited (CR LF pairs become
@@ -92,11 +92,11 @@ TSQLClauseSet SQLClauseFollowers(int Clause);
 // outside quotes, comments and brackets. Joining with AND a side that holds
 // an OR or XOR outside brackets puts that side in brackets, so the new
 // condition restricts the whole clause.
-QString AddSQLClauseCondition(const QString &Text, const QString &Condition, int Clause, int Joiner = sjAnd);
-QString AddSQLCondition(const QString &Text, const QString &Condition, int Joiner = sjAnd);
+QString AddSQLClauseCondition(const QString &Text, const QString &Condition, TSQLTokenKind Clause, TSQLJoiner Joiner = sjAnd);
+QString AddSQLCondition(const QString &Text, const QString &Condition, TSQLJoiner Joiner = sjAnd);
 // Replaces the clause of a SELECT statement by Condition (an empty condition
 // removes the clause, keyword included). Text without a SELECT comes back as it was.
-QString ReplaceSQLClause(const QString &Text, const QString &Condition, int Clause);
+QString ReplaceSQLClause(const QString &Text, const QString &Condition, TSQLTokenKind Clause);
 QString ReplaceSQLWhere(const QString &Text, const QString &Condition);
 // The WHERE part of a SELECT statement as SplitSelectStatement gives it.
 QString GetWherePart(const QString &Text);

@@ -7,7 +7,7 @@ using namespace JSqlScan;
 
 namespace {
 
-int GDialect = sdMySQL;
+TSQLDialect GDialect = sdMySQL;
 
 
 // A clause token without its leading blank.
@@ -20,7 +20,7 @@ bool IsLineBreakToken(QStringView T) { return T.size() == 1 && IsLineBreak(T[0])
 
 } // namespace
 
-QString SQLDialectName(int Dialect) {
+QString SQLDialectName(TSQLDialect Dialect) {
   static const char16_t *const Names[] = {u"MYSQL", u"POSTGRES SQL", u"INTERBASE", u"MSSQL",
                                           u"ORACLE", u"IBM DB2", u"Nieznany"};
   if (Dialect < 0 || Dialect > sdUnknown)
@@ -28,8 +28,8 @@ QString SQLDialectName(int Dialect) {
   return QString::fromUtf16(Names[Dialect]);
 }
 
-int SQLDialect() { return GDialect; }
-void SetSQLDialect(int Dialect) { GDialect = Dialect; }
+TSQLDialect SQLDialect() { return GDialect; }
+void SetSQLDialect(TSQLDialect Dialect) { GDialect = Dialect; }
 
 QString SQLTokenKindName(int Kind) {
   static const char16_t *const Names[SQLTokenKindCount] = {
@@ -43,20 +43,20 @@ QString SQLTokenKindName(int Kind) {
   return QString::fromUtf16(Names[Kind]);
 }
 
-bool SkipSQLBlanksAndComments(QString &Text, int Dialect) {
+bool SkipSQLBlanksAndComments(QString &Text, TSQLDialect Dialect) {
   qsizetype Pos = 0;
   const bool Skipped = SkipBlanksAndComments(Text, Pos, Dialect);
   Text.remove(0, Pos);
   return Skipped;
 }
 
-void ReadSQLClauseToken(QString &Text, const QString &Terminator, int Dialect, QString &Token, bool SkipComments) {
+void ReadSQLClauseToken(QString &Text, const QString &Terminator, TSQLDialect Dialect, QString &Token, bool SkipComments) {
   qsizetype Pos = 0;
   ScanClauseToken(Text, Pos, Terminator, Dialect, Token, SkipComments);
   Text.remove(0, Pos);
 }
 
-bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Parts) {
+bool SplitSelectStatement(const QString &Text, TSQLDialect Dialect, TSQLSelectParts &Parts) {
   Parts = TSQLSelectParts();
   const QStringView T(Text);
   qsizetype Pos = 0;

@@ -29,10 +29,10 @@ enum TSQLDialect : int {
   sdUnknown = 6,
 };
 // "MYSQL", "POSTGRES SQL", ..., "Nieznany" (also for codes out of range).
-QString SQLDialectName(int Dialect);
+QString SQLDialectName(TSQLDialect Dialect);
 // The analyser's current dialect, MySQL at start.
-int SQLDialect();
-void SetSQLDialect(int Dialect);
+TSQLDialect SQLDialect();
+void SetSQLDialect(TSQLDialect Dialect);
 
 // Token kinds of NextStatementToken.
 enum TSQLTokenKind : int {
@@ -113,13 +113,13 @@ QString EscapeMySQLString(QStringView Text);
 
 // Drops leading blanks and comments of the dialect from Text; True when
 // anything was dropped.
-bool SkipSQLBlanksAndComments(QString &Text, int Dialect);
+bool SkipSQLBlanksAndComments(QString &Text, TSQLDialect Dialect);
 // Reads one clause token from Text: optionally skips blanks and comments;
 // reads nothing when the text starts with Terminator; otherwise tokens until
 // round and square brackets balance, so a bracketed expression or sub-select is
 // one token. A token preceded by a blank (or a dropped comment) gets one
 // leading blank.
-void ReadSQLClauseToken(QString &Text, const QString &Terminator, int Dialect, QString &Token, bool SkipComments);
+void ReadSQLClauseToken(QString &Text, const QString &Terminator, TSQLDialect Dialect, QString &Token, bool SkipComments);
 
 // The parts of a SELECT statement. Every part but the prefix and the tail holds
 // its tokens with one leading blank before each token that had one; Having and
@@ -139,7 +139,7 @@ struct TSQLSelectParts {
 };
 // False when the text holds no SELECT at the start of a statement; the prefix
 // then holds the whole text and every other part is empty.
-bool SplitSelectStatement(const QString &Text, int Dialect, TSQLSelectParts &Parts);
+bool SplitSelectStatement(const QString &Text, TSQLDialect Dialect, TSQLSelectParts &Parts);
 // Prefix, "SELECT" and the select list, " FROM " and from, " WHERE " and where,
 // " GROUP BY " and group by, having unchanged, " ORDER BY " and order by, limit
 // unchanged, tail. Empty parts add nothing; without any SELECT part only the
@@ -148,7 +148,7 @@ QString JoinSelectStatement(const TSQLSelectParts &Parts);
 
 // Kind of a statement by its first word (a "SHOW" may come with its next word,
 // joined by a blank). Any dialect but MySQL knows only UPDATE, INSERT, CREATE.
-int GetSQLStatementKind(const QString &Word, int Dialect);
+int GetSQLStatementKind(const QString &Word, TSQLDialect Dialect);
 
 // Reads one token of a script from Position (an index into Text, moved past
 // the token) and returns its kind. CurrentSection is the last section kind
@@ -156,5 +156,5 @@ int GetSQLStatementKind(const QString &Word, int Dialect);
 // ReportedKind is 3 unless a SELECT (0) or a plain word (its statement kind)
 // was read. StatementEnded is set by the ";" that ends a statement (kind 0),
 // which also consumes the blanks, line breaks and ";" after it.
-int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, int CurrentSection, int Dialect,
+int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, int CurrentSection, TSQLDialect Dialect,
                        int &ReportedKind, bool &StatementEnded);

@@ -73,7 +73,7 @@ void AppendSQL(QString &Text, QStringView Next);
 // Length of the comment of the dialect that starts at Pos (line comments with
 // their line break), 0 when none starts there. An unterminated block comment
 // runs to the end of the text.
-qsizetype CommentLength(QStringView Text, qsizetype Pos, int Dialect);
+qsizetype CommentLength(QStringView Text, qsizetype Pos, TSQLDialect Dialect);
 
 // Length of the quoted text that starts at Pos (Text[Pos] is ', " or `),
 // closing quote included. Inside ' and " a backslash escapes the next
@@ -86,11 +86,11 @@ qsizetype QuotedLength(QStringView Text, qsizetype Pos, bool *Terminated = nullp
 int ScanSQLToken(QStringView Text, qsizetype &Pos, qsizetype &Start);
 
 // Skips blanks and comments of the dialect; True when anything was skipped.
-bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, int Dialect);
+bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, TSQLDialect Dialect);
 
 // ReadSQLClauseToken on a position. Returns False when nothing was read (end of
 // text or the terminator).
-bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, int Dialect, QString &Token,
+bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, TSQLDialect Dialect, QString &Token,
                      bool SkipComments);
 
 // The statement walker behind NextStatementToken, with what the splicer needs
@@ -103,7 +103,7 @@ struct TStatementScan {
   int TokenDepth = 0;     // depth at the token's start
   bool Qualified = false; // the token followed a "."
 };
-int ScanStatementToken(TStatementScan &Scan, QString &Token, int CurrentSection, int Dialect, int &ReportedKind,
+int ScanStatementToken(TStatementScan &Scan, QString &Token, int CurrentSection, TSQLDialect Dialect, int &ReportedKind,
                        bool &StatementEnded);
 
 } // namespace JSqlScan

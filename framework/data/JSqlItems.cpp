@@ -231,9 +231,9 @@ void TArrayIN::SetValue(int Index, const Variant &Value) {
     GetItem(Index)->SetValue(Value);
 }
 
-QString TArrayIN::BuildSQLList() const { return JoinQuotedValues(2); }
+QString TArrayIN::BuildSQLList() const { return JoinQuotedValues(sjComma); }
 
-QString TArrayIN::JoinQuotedValues(int Joiner) const {
+QString TArrayIN::JoinQuotedValues(TSQLJoiner Joiner) const {
   static const QString Joiners[] = {QStringLiteral(" OR "), QStringLiteral(" AND "), QStringLiteral(", ")};
   const QString &Sep = Joiners[Joiner >= 0 && Joiner <= 2 ? Joiner : 2];
   QString R;
@@ -260,24 +260,18 @@ void TArrayIN::ForFieldValues(TDataSet *DataSet, const QString &FieldName, bool 
     if (ApplicationSupport)
       ApplicationSupport->ProcessMessages();
   };
-  DataSet->DisableControls();
+  TControlsScope Controls(DataSet);
   const TBookmark Current = DataSet->IsEmpty() ? TBookmark() : DataSet->GetBookmark();
-  try {
-    if (IncludeCurrent && !DataSet->IsEmpty())
-      Take();
+  if (IncludeCurrent && !DataSet->IsEmpty())
+    Take();
+  Process();
+  for (const TBookmark &B : Bookmarks) {
+    DataSet->GotoBookmark(B);
+    Take();
     Process();
-    for (const TBookmark &B : Bookmarks) {
-      DataSet->GotoBookmark(B);
-      Take();
-      Process();
-    }
-    if (!Current.isEmpty() && DataSet->BookmarkValid(Current))
-      DataSet->GotoBookmark(Current);
-  } catch (...) {
-    DataSet->EnableControls();
-    throw;
   }
-  DataSet->EnableControls();
+  if (!Current.isEmpty() && DataSet->BookmarkValid(Current))
+    DataSet->GotoBookmark(Current);
 }
 
 void TArrayIN::AddFieldValues(TDataSet *DataSet, const QString &FieldName, bool IncludeCurrent,

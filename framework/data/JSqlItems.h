@@ -102,7 +102,7 @@ public:
   // The values as SQL literals joined with ", "; empty for an empty list.
   QString BuildSQLList() const;
   // The literals joined with " OR " (0), " AND " (1) or ", " (2).
-  QString JoinQuotedValues(int Joiner) const;
+  QString JoinQuotedValues(TSQLJoiner Joiner) const;
 
   // With the data set's controls disabled, the field's value of the current
   // record (when asked) and of every bookmarked record is added (removed);

@@ -1,6 +1,7 @@
 // Parameter value rules and macros from parameters.
 
 #include "framework/data/JSqlParams.h"
+#include "platform/rtl/Scope.h"
 
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlItems.h"
@@ -354,20 +355,11 @@ void TJmParamPersist::Assign(TPersistent *Source) {
       TypeChanged();
     return;
   }
-  if (Collection())
-    Collection()->BeginUpdate();
-  try {
-    FIfEditorEmptyValue->Assign(S->FIfEditorEmptyValue.get());
-    FIfSQLEmptyValue->Assign(S->FIfSQLEmptyValue.get());
-    FFilterName = S->FFilterName;
-    FFilterValueKind = S->FFilterValueKind;
-  } catch (...) {
-    if (Collection())
-      Collection()->EndUpdate();
-    throw;
-  }
-  if (Collection())
-    Collection()->EndUpdate();
+  TUpdateScope<TCollection> Update(Collection());
+  FIfEditorEmptyValue->Assign(S->FIfEditorEmptyValue.get());
+  FIfSQLEmptyValue->Assign(S->FIfSQLEmptyValue.get());
+  FFilterName = S->FFilterName;
+  FFilterValueKind = S->FFilterValueKind;
 }
 
 Variant TJmParamPersist::EmptyValue(bool ForSQL, bool &NeedsQuotes) const {

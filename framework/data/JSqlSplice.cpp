@@ -8,7 +8,7 @@ using namespace JSqlScan;
 namespace {
 
 // The unit's own dialect: the system always analyses MySQL text.
-constexpr int FDialect = sdMySQL;
+constexpr TSQLDialect FDialect = sdMySQL;
 
 
 bool IsSection(int Kind) { return Kind >= stkSelect && Kind <= stkForUpdate; }
@@ -115,7 +115,7 @@ TClauseFound FindClause(QStringView Text, TSQLClauseSet Clauses) {
   return F;
 }
 
-QString *ClausePart(TSQLSelectParts &P, int Clause) {
+QString *ClausePart(TSQLSelectParts &P, TSQLTokenKind Clause) {
   switch (Clause) {
   case stkWhere: return &P.Where;
   case stkGroupBy: return &P.GroupBy;
@@ -126,7 +126,7 @@ QString *ClausePart(TSQLSelectParts &P, int Clause) {
 }
 
 // False when the text holds no SELECT to splice into.
-bool SpliceSelect(const QString &Text, const QString &Condition, int Clause, int Joiner, bool Replace,
+bool SpliceSelect(const QString &Text, const QString &Condition, TSQLTokenKind Clause, TSQLJoiner Joiner, bool Replace,
                   QString &Out) {
   Out = Text;
   if (!Replace && Condition.isEmpty())
@@ -180,7 +180,7 @@ bool StartsWithSelectWord(const QString &Text) {
 
 } // namespace
 
-QString SQLClauseHeader(int Clause) {
+QString SQLClauseHeader(TSQLTokenKind Clause) {
   switch (Clause) {
   case stkWhere: return QStringLiteral("\r\nWHERE \r\n");
   case stkGroupBy: return QStringLiteral("\r\nGROUP BY \r\n");
@@ -190,7 +190,7 @@ QString SQLClauseHeader(int Clause) {
   }
 }
 
-TSQLClauseSet SQLClauseFollowers(int Clause) {
+TSQLClauseSet SQLClauseFollowers(TSQLTokenKind Clause) {
   const TSQLClauseSet End = SQLClauseBit(stkEnd);
   switch (Clause) {
   case stkWhere: return SQLClauseBit(stkGroupBy) | SQLClauseBit(stkHaving) | SQLClauseBit(stkOrderBy) | End;
@@ -201,7 +201,7 @@ TSQLClauseSet SQLClauseFollowers(int Clause) {
   }
 }
 
-QString AddSQLClauseCondition(const QString &Text, const QString &Condition, int Clause, int Joiner) {
+QString AddSQLClauseCondition(const QString &Text, const QString &Condition, TSQLTokenKind Clause, TSQLJoiner Joiner) {
   QString Out;
   if (StartsWithSelectWord(Text) && SpliceSelect(Text, Condition, Clause, Joiner, false, Out))
     return Out;
@@ -226,11 +226,11 @@ QString AddSQLClauseCondition(const QString &Text, const QString &Condition, int
   return QString(Text).insert(Next.ClausePos, SQLClauseHeader(Clause) + u' ' + Condition + u' ');
 }
 
-QString AddSQLCondition(const QString &Text, const QString &Condition, int Joiner) {
+QString AddSQLCondition(const QString &Text, const QString &Condition, TSQLJoiner Joiner) {
   return AddSQLClauseCondition(Text, Condition, stkWhere, Joiner);
 }
 
-QString ReplaceSQLClause(const QString &Text, const QString &Condition, int Clause) {
+QString ReplaceSQLClause(const QString &Text, const QString &Condition, TSQLTokenKind Clause) {
   QString Out;
   SpliceSelect(Text, Condition, Clause, sjAnd, true, Out);
   return Out;

@@ -23,7 +23,7 @@ void SetToken(QString &Token, QStringView Text) {
 }
 
 // A character that may not continue a word of the walker.
-bool EndsWord(QStringView Text, qsizetype Pos, int Dialect) {
+bool EndsWord(QStringView Text, qsizetype Pos, TSQLDialect Dialect) {
   const QChar C = Text[Pos];
   return IsSeparator(C) || C == u';' || C == u'.' || IsQuoteChar(C) || C == u'`' ||
          (MayStartComment(C) && CommentLength(Text, Pos, Dialect) > 0);
@@ -32,7 +32,7 @@ bool EndsWord(QStringView Text, qsizetype Pos, int Dialect) {
 
 // Reads the next plain word after Pos, passing over blanks, line breaks and
 // comments; the word is empty when something else comes first.
-QStringView PeekWord(QStringView Text, qsizetype Pos, int Dialect, qsizetype &End) {
+QStringView PeekWord(QStringView Text, qsizetype Pos, TSQLDialect Dialect, qsizetype &End) {
   const qsizetype N = Text.size();
   for (;;) {
     while (Pos < N && (IsBlank(Text[Pos]) || IsLineBreak(Text[Pos])))
@@ -49,7 +49,7 @@ QStringView PeekWord(QStringView Text, qsizetype Pos, int Dialect, qsizetype &En
   return Text.mid(Start, Pos - Start);
 }
 
-int Classify(TStatementScan &S, QString &Token, int Section, int Dialect, int &ReportedKind) {
+int Classify(TStatementScan &S, QString &Token, int Section, TSQLDialect Dialect, int &ReportedKind) {
   const QStringView Text = S.Text;
   const QStringView Word = Text.mid(S.TokenStart, S.Pos - S.TokenStart);
   SetToken(Token, Word);
@@ -130,7 +130,7 @@ int Classify(TStatementScan &S, QString &Token, int Section, int Dialect, int &R
 
 } // namespace
 
-int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Dialect, int &ReportedKind,
+int ScanStatementToken(TStatementScan &S, QString &Token, int Section, TSQLDialect Dialect, int &ReportedKind,
                        bool &StatementEnded) {
   const QStringView Text = S.Text;
   const qsizetype N = Text.size();
@@ -222,7 +222,7 @@ int ScanStatementToken(TStatementScan &S, QString &Token, int Section, int Diale
 
 using JSqlScan::SameWord;
 
-int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, int CurrentSection, int Dialect,
+int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, int CurrentSection, TSQLDialect Dialect,
                        int &ReportedKind, bool &StatementEnded) {
   JSqlScan::TStatementScan S;
   S.Text = Text;
@@ -232,7 +232,7 @@ int NextStatementToken(QStringView Text, qsizetype &Position, QString &Token, in
   return Kind;
 }
 
-int GetSQLStatementKind(const QString &Word, int Dialect) {
+int GetSQLStatementKind(const QString &Word, TSQLDialect Dialect) {
   // The first two blank-separated words, read in place.
   QStringView Rest(Word);
   auto NextWord = [&Rest]() {

@@ -11,7 +11,7 @@ namespace {
 
 // End of a line comment: past the first LF. Dialects other than MySQL end at a
 // lone CR when the rest of the text has no LF.
-qsizetype LineCommentLength(QStringView Text, qsizetype Pos, int Dialect) {
+qsizetype LineCommentLength(QStringView Text, qsizetype Pos, TSQLDialect Dialect) {
   const qsizetype Lf = Text.indexOf(u'\n', Pos);
   if (Lf >= 0)
     return Lf + 1 - Pos;
@@ -46,7 +46,7 @@ void AppendSQL(QString &Text, QStringView Next) {
   Text += Next;
 }
 
-qsizetype CommentLength(QStringView Text, qsizetype Pos, int Dialect) {
+qsizetype CommentLength(QStringView Text, qsizetype Pos, TSQLDialect Dialect) {
   const qsizetype N = Text.size();
   if (Pos >= N)
     return 0;
@@ -133,7 +133,7 @@ int ScanSQLToken(QStringView Text, qsizetype &Pos, qsizetype &Start) {
   return C.unicode() >= u'0' && C.unicode() <= u'9' ? sttNumber : sttWord;
 }
 
-bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, int Dialect) {
+bool SkipBlanksAndComments(QStringView Text, qsizetype &Pos, TSQLDialect Dialect) {
   const qsizetype Begin = Pos;
   const qsizetype N = Text.size();
   for (;;) {
@@ -157,7 +157,7 @@ void AppendPiece(QString &Token, bool Blank, QStringView Piece) {
 
 } // namespace
 
-bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, int Dialect, QString &Token,
+bool ScanClauseToken(QStringView Text, qsizetype &Pos, QStringView Terminator, TSQLDialect Dialect, QString &Token,
                      bool SkipComments) {
   const qsizetype N = Text.size();
   auto SkipGap = [&]() -> bool {

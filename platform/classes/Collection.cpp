@@ -3,6 +3,7 @@
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/ListError.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Scope.h"
 
 #include <QMetaProperty>
 
@@ -48,15 +49,9 @@ void TCollection::Delete(int Index) {
 void TCollection::Clear() {
   if (FItems.isEmpty())
     return;
-  BeginUpdate();
-  try {
-    while (!FItems.isEmpty())
-      Delete(Count() - 1);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope<TCollection> Update(this);
+  while (!FItems.isEmpty())
+    Delete(Count() - 1);
 }
 
 TCollectionItem *TCollection::FindItemID(int ID) const {
@@ -122,16 +117,10 @@ void TCollection::Assign(TPersistent *Source) {
   }
   if (From == this)
     return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem *Item : std::as_const(From->FItems))
-      Add()->Assign(Item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope<TCollection> Update(this);
+  Clear();
+  for (TCollectionItem *Item : std::as_const(From->FItems))
+    Add()->Assign(Item);
 }
 
 QString TCollection::GetNamePath() const {

@@ -58,6 +58,22 @@ enum TDataEvent {
   deDisabledStateChange,
 };
 
+class TField;
+
+// What a data event carries: the field of deFieldChange and deFocusControl, or
+// the number of records the window moved by for deDataSetScroll.
+struct TDataEventInfo {
+  TField *Field = nullptr;
+  int Distance = 0;
+  TDataEventInfo() = default;
+  TDataEventInfo(TField *AField) : Field(AField) {}
+  static TDataEventInfo Scrolled(int Distance) {
+    TDataEventInfo Info;
+    Info.Distance = Distance;
+    return Info;
+  }
+};
+
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
 enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };
@@ -73,6 +89,41 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TResyncMode)
 
 // A record buffer: raw bytes whose layout belongs to the data set.
 using TRecordBuffer = uint8_t *;
+
+// Where a data set keeps a field's value in its record buffers, for the field
+// reader (FieldReader.h), which reads values without a call into the data set.
+struct TFieldAccess {
+  enum TForm : uint8_t {
+    // Only the data set knows: the reader asks it (GetFieldData).
+    AskDataSet,
+    // The field's native form (Fields.h) at Offset of the record buffer, after
+    // a flag byte (0 = NULL) at Offset - 1.
+    Native,
+    // A query row: the record buffer starts with the row's address (nil: no
+    // row); the row has a NULL bit at NullByte/NullMask and the value in the
+    // 8-byte slot at Offset, as Slot says.
+    RowSlot,
+  };
+  // What a row slot holds.
+  enum TSlot : uint8_t {
+    SlotInt64,
+    SlotDouble,
+    SlotDays,     // int64 days since 1899-12-30
+    SlotMs,       // int64 milliseconds of a time
+    SlotDateTime, // double date-time value
+    SlotAnsi,     // address of [uint32 length][bytes], Windows-1250 text
+    SlotUtf8,     // the same, UTF-8 text
+    SlotDecimal,  // the same, decimal text of a BCD value
+    SlotBinary,   // the same, raw bytes
+  };
+  TForm Form = AskDataSet;
+  TSlot Slot = SlotInt64;
+  // Native: an empty text reads as NULL.
+  bool EmptyTextIsNull = false;
+  uint8_t NullMask = 0;
+  int32_t NullByte = 0;
+  int32_t Offset = 0;
+};
 
 // A bookmark: the data set's bookmark bytes, empty for none.
 using TBookmark = QByteArray;

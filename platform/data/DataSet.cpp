@@ -175,6 +175,28 @@ void TDataSet::CloseCursor() {
   if (IsCursorOpen())
     InternalClose();
   FDefaultFields = false;
+  FForwardOnly = false;
+}
+
+void TDataSet::OpenForwardOnly() {
+  if (Active())
+    return;
+  // A failed open closes the cursor, which ends the mode.
+  FForwardOnly = CanReadForwardOnly();
+  Open();
+  if (!Active())
+    FForwardOnly = false;
+}
+
+TFieldAccess TDataSet::FieldAccess(const TField *Field) const {
+  TFieldAccess Access;
+  // The calculated-fields area follows the record data: per field a flag byte
+  // at its Offset, then the native value.
+  if (Field->IsCalcArea()) {
+    Access.Form = TFieldAccess::Native;
+    Access.Offset = GetRecordSize() + Field->Offset() + 1;
+  }
+  return Access;
 }
 
 void TDataSet::InitFieldDefs() {
@@ -182,14 +204,8 @@ void TDataSet::InitFieldDefs() {
     InternalInitFieldDefs();
     return;
   }
-  FInfoQuery = true;
-  try {
-    OpenCursor(true);
-  } catch (...) {
-    FInfoQuery = false;
-    throw;
-  }
-  FInfoQuery = false;
+  TValueScope<bool> Info(FInfoQuery, true);
+  OpenCursor(true);
 }
 
 void TDataSet::InitFieldDefsFromFields() {
@@ -269,7 +285,7 @@ void TDataSet::SetState(TDataSetState Value) {
     return;
   FState = Value;
   FModified = false;
-  DataEvent(deUpdateState, 0);
+  DataEvent(deUpdateState);
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState Value) {
@@ -279,24 +295,6 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 }
 
 void TDataSet::RestoreState(TDataSetState Value) { FState = Value; }
-
-TRecordBuffer TDataSet::StateBuffer() const {
-  switch (FState) {
-  case dsBrowse:
-    return IsEmpty() ? nullptr : ActiveBuffer();
-  case dsEdit:
-  case dsInsert:
-  case dsNewValue:
-    return ActiveBuffer();
-  case dsCalcFields:
-  case dsInternalCalc:
-    return FCalcBuffer;
-  case dsFilter:
-    return FTempBuffer;
-  default:
-    return nullptr;
-  }
-}
 
 bool TDataSet::GetBlobData(const TField *Field, QByteArray &Value) const {
   (void)Field;
@@ -346,18 +344,18 @@ void TDataSet::EnableControls() {
     return;
   if (FPendingStateEvent) {
     FPendingStateEvent = false;
-    DataEvent(deUpdateState, 0);
+    DataEvent(deUpdateState);
   }
   if (FPendingEnableEvent && Active()) {
     FPendingEnableEvent = false;
-    DataEvent(FEnableEvent, 0);
+    DataEvent(FEnableEvent);
   }
   FPendingEnableEvent = false;
 }
 
-void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+void TDataSet::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   if (Event == deFieldChange) {
-    auto *Field = reinterpret_cast<TField *>(Info);
+    TField *Field = Info.Field;
     if (Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc)
       FModified = true;
     // Values computed from the record follow a change of its data; the
@@ -390,6 +388,8 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
       return;
     }
   }
+  if (FDataSources.empty())
+    return;
   const std::vector<TDataSource *> Sources = FDataSources;
   for (TDataSource *Source : Sources)
     Source->DataEvent(Event, Info);

@@ -19,6 +19,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/Fields.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Variant.h"
 
 #include <functional>
@@ -125,6 +126,14 @@ public:
   void EnableControls();
   bool ControlsDisabled() const { return FDisableCount > 0; }
 
+  // Opens for one pass front to back. A data set that can (a query) then reads
+  // its rows as they come and keeps only the latest, so a result of any size
+  // takes the memory of one row; going back (Prior, Last, bookmarks, First once
+  // the first row is gone) raises. Data links see one record. Other data sets
+  // open as usual. The mode lasts until the data set closes.
+  void OpenForwardOnly();
+  bool ForwardOnly() const { return FForwardOnly; }
+
   // Filtering.
   bool Filtered() const { return FFiltered; }
   // An open data set re-reads from its first record when filtering changes.
@@ -170,7 +179,11 @@ public:
   virtual bool GetFieldData(const TField *Field, void *Buffer) const = 0;
   virtual void SetFieldData(TField *Field, const void *Buffer) = 0;
   // Sends a data event to the data sources and their links.
-  void DataEvent(TDataEvent Event, intptr_t Info = 0);
+  void DataEvent(TDataEvent Event, TDataEventInfo Info = {});
+  // Where the field's value lies in the record buffers (TFieldReader). The
+  // default knows the calculated-fields area and leaves data fields to
+  // GetFieldData.
+  virtual TFieldAccess FieldAccess(const TField *Field) const;
   // The buffer of the current record (nil when there is none).
   TRecordBuffer ActiveBuffer() const {
     return FBufferRecords > 0 ? FBuffers[size_t(FActiveRecord)] : nullptr;
@@ -209,6 +222,8 @@ protected:
   virtual void ClearCalcFields(TRecordBuffer Buffer) { (void)Buffer; }
   virtual bool GetCanModify() const { return true; }
   virtual void OpenCursor(bool InfoQuery);
+  // True when the data set can read its rows forward only (OpenForwardOnly).
+  virtual bool CanReadForwardOnly() const { return false; }
   virtual void CloseCursor();
   virtual void DoOnNewRecord();
   // Fields that the data set can hold: default fields are made for these.
@@ -232,6 +247,18 @@ protected:
   void SetState(TDataSetState Value);
   TDataSetState SetTempState(TDataSetState Value);
   void RestoreState(TDataSetState Value);
+  // SetTempState now, RestoreState at the end of the scope.
+  class TTempState {
+  public:
+    TTempState(TDataSet *DataSet, TDataSetState State) : FDataSet(DataSet), FOld(DataSet->SetTempState(State)) {}
+    TTempState(const TTempState &) = delete;
+    TTempState &operator=(const TTempState &) = delete;
+    ~TTempState() { FDataSet->RestoreState(FOld); }
+
+  private:
+    TDataSet *FDataSet;
+    TDataSetState FOld;
+  };
   void Resync(TResyncMode Mode);
   void CursorPosChanged() { FCurrentRecord = -1; }
   void UpdateCursorPos();
@@ -242,7 +269,18 @@ protected:
   // when browsing (nil when empty), editing or setting a new value, the
   // calculation buffer while calculating, the temporary buffer while filtering
   // or searching; nil in other states (fields read as NULL).
-  TRecordBuffer StateBuffer() const;
+  TRecordBuffer StateBuffer() const {
+    switch (FState) {
+    case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue: return ActiveBuffer();
+    case dsCalcFields:
+    case dsInternalCalc: return FCalcBuffer;
+    case dsFilter: return FTempBuffer;
+    default: return nullptr;
+    }
+  }
   TRecordBuffer TempBuffer() const { return FTempBuffer; }
   // The calculated-fields area of a buffer (after GetRecordSize() bytes).
   bool GetCalcFieldData(const uint8_t *CalcArea, const TField *Field, void *Buffer) const;
@@ -268,6 +306,7 @@ private:
   friend class TDataLink;
   friend class TFieldDefs;
   friend class TField;
+  friend class TFieldReader;
 
   void DetachDataSources();
   void DoInternalOpen();
@@ -305,6 +344,7 @@ private:
   bool FInternalCalcFields = false;
   bool FDestroying = false;
   bool FStreamedActive = false;
+  bool FForwardOnly = false;
   int FCalculating = 0; // nesting of CalculateFields
   TFilterRecordEvent FOnFilterRecord;
 
@@ -322,6 +362,9 @@ private:
   bool FPendingEnableEvent = false;
   bool FPendingStateEvent = false;
 };
+
+// DisableControls now, EnableControls at the end of the scope.
+using TControlsScope = TBracketScope<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls>;
 
 // The application object's exception handler: event handlers' exceptions that
 // the model reports instead of raising go here. The default writes the message

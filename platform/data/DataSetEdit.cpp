@@ -16,7 +16,7 @@ void TDataSet::CheckBrowseModeOrInactive() {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
-  DataEvent(deCheckBrowseMode, 0);
+  DataEvent(deCheckBrowseMode);
   switch (FState) {
   case dsEdit:
   case dsInsert:
@@ -37,7 +37,7 @@ void TDataSet::CheckBrowseMode() {
 void TDataSet::UpdateRecord() {
   if (FState != dsEdit && FState != dsInsert && FState != dsSetKey)
     Error(QString::fromLatin1(DBText::NotEditing));
-  DataEvent(deUpdateRecord, 0);
+  DataEvent(deUpdateRecord);
 }
 
 void TDataSet::CheckOperation(void (TDataSet::*Operation)(), const TDataSetErrorEvent &ErrorEvent) {
@@ -77,7 +77,7 @@ void TDataSet::Edit() {
   CheckOperation(&TDataSet::InternalEdit, OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
-  DataEvent(deRecordChange, 0);
+  DataEvent(deRecordChange);
   FireEvent(AfterEdit);
 }
 
@@ -99,7 +99,7 @@ void TDataSet::EndInsertAppend() {
     throw;
   }
   FModified = false;
-  DataEvent(deDataSetChange, 0);
+  DataEvent(deDataSetChange);
   FireEvent(AfterInsert);
   DoAfterScroll();
 }
@@ -146,7 +146,7 @@ void TDataSet::Post() {
   switch (FState) {
   case dsEdit:
   case dsInsert:
-    DataEvent(deCheckBrowseMode, 0);
+    DataEvent(deCheckBrowseMode);
     FireEvent(BeforePost);
     for (TField *F : FFields.FList)
       if (F->Required() && !F->ReadOnly() && F->FieldKind() == fkData && F->IsNull())
@@ -168,7 +168,7 @@ void TDataSet::Cancel() {
   switch (FState) {
   case dsEdit:
   case dsInsert: {
-    DataEvent(deCheckBrowseMode, 0);
+    DataEvent(deCheckBrowseMode);
     FireEvent(BeforeCancel);
     const bool WasEdit = FState == dsEdit;
     UpdateCursorPos();
@@ -195,7 +195,7 @@ void TDataSet::Delete() {
   }
   if (FBufferRecords == 0)
     Error(QString::fromLatin1(DBText::DataSetEmpty));
-  DataEvent(deCheckBrowseMode, 0);
+  DataEvent(deCheckBrowseMode);
   FireEvent(BeforeDelete);
   DoBeforeScroll();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
@@ -237,7 +237,14 @@ void TDataSet::DoInsertAppendRecord(const std::vector<Variant> &Values, bool App
   FBOF = false;
   FEOF = false;
   SetState(dsInsert);
-  try {
+  {
+    bool Added = false;
+    TScopeExit Browse([&] {
+      SetState(dsBrowse);
+      if (!Added)
+        UpdateCursorPos();
+      Resync(TResyncMode());
+    });
     DoOnNewRecord();
     const int N = std::min<int>(int(Values.size()), FieldCount());
     for (int I = 0; I < N; ++I) {
@@ -247,14 +254,8 @@ void TDataSet::DoInsertAppendRecord(const std::vector<Variant> &Values, bool App
     }
     FireEvent(BeforePost);
     InternalAddRecord(Buffer, Append);
-  } catch (...) {
-    SetState(dsBrowse);
-    UpdateCursorPos();
-    Resync(TResyncMode());
-    throw;
+    Added = true;
   }
-  SetState(dsBrowse);
-  Resync(TResyncMode());
   FireEvent(AfterPost);
 }
 

@@ -65,42 +65,24 @@ bool TDataSet::Locate(const QString &KeyFields, const Variant &KeyValues, TLocat
   const std::vector<TField *> Fields = GetFieldList(KeyFields);
   DoBeforeScroll();
   bool Found = false;
-  DisableControls();
-  try {
-    UpdateCursorPos();
-    InternalFirst();
-    while (GetRecord(FTempBuffer, gmNext, false) == grOK) {
-      const TDataSetState Old = SetTempState(dsFilter);
-      bool Match;
-      try {
-        Match = RecordMatches(Fields, KeyValues, Options);
-      } catch (...) {
-        RestoreState(Old);
-        throw;
-      }
-      RestoreState(Old);
-      if (Match) {
-        Found = true;
-        break;
-      }
-    }
-    if (Found) {
-      Resync(rmExact | rmCenter);
-    } else {
-      // Back to the record we started from.
+  {
+    TControlsScope Controls(this);
+    // On an error the cursor goes back to the record we started from.
+    TScopeExit Restore([this] {
       CursorPosChanged();
       UpdateCursorPos();
+    });
+    UpdateCursorPos();
+    InternalFirst();
+    while (!Found && GetRecord(FTempBuffer, gmNext, false) == grOK) {
+      TTempState Filtering(this, dsFilter);
+      Found = RecordMatches(Fields, KeyValues, Options);
     }
-  } catch (...) {
-    CursorPosChanged();
-    try {
-      UpdateCursorPos();
-    } catch (...) {
+    if (Found) {
+      Restore.Release();
+      Resync(rmExact | rmCenter);
     }
-    EnableControls();
-    throw;
   }
-  EnableControls();
   if (Found)
     DoAfterScroll();
   return Found;
@@ -113,35 +95,25 @@ Variant TDataSet::Lookup(const QString &KeyFields, const Variant &KeyValues, con
   Variant Result = Variant::Null();
   UpdateCursorPos();
   InternalFirst();
-  try {
-    while (GetRecord(FTempBuffer, gmNext, false) == grOK) {
-      const TDataSetState Old = SetTempState(dsFilter);
-      try {
-        if (RecordMatches(Fields, KeyValues, TLocateOptions())) {
-          if (Results.size() == 1) {
-            Result = Results[0]->AsVariant();
-          } else {
-            std::vector<Variant> Values;
-            for (TField *F : Results)
-              Values.push_back(F->AsVariant());
-            Result = VarArrayOf(Values);
-          }
-          RestoreState(Old);
-          break;
-        }
-      } catch (...) {
-        RestoreState(Old);
-        throw;
-      }
-      RestoreState(Old);
-    }
-  } catch (...) {
+  // The cursor goes back to the current record however the search ends.
+  TScopeExit Restore([this] {
     CursorPosChanged();
     UpdateCursorPos();
-    throw;
+  });
+  while (GetRecord(FTempBuffer, gmNext, false) == grOK) {
+    TTempState Filtering(this, dsFilter);
+    if (RecordMatches(Fields, KeyValues, TLocateOptions())) {
+      if (Results.size() == 1) {
+        Result = Results[0]->AsVariant();
+      } else {
+        std::vector<Variant> Values;
+        for (TField *F : Results)
+          Values.push_back(F->AsVariant());
+        Result = VarArrayOf(Values);
+      }
+      break;
+    }
   }
-  CursorPosChanged();
-  UpdateCursorPos();
   return Result;
 }
 
@@ -154,24 +126,13 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
 }
 
 void TDataSet::CalculateFields(TRecordBuffer Buffer) {
-  TRecordBuffer OldCalc = FCalcBuffer;
-  FCalcBuffer = Buffer;
-  const TDataSetState Old = SetTempState(dsCalcFields);
-  ++FCalculating;
-  try {
-    ClearCalcFields(Buffer);
-    CalculateLookupFields();
-    if (OnCalcFields)
-      OnCalcFields(this);
-  } catch (...) {
-    --FCalculating;
-    RestoreState(Old);
-    FCalcBuffer = OldCalc;
-    throw;
-  }
-  --FCalculating;
-  RestoreState(Old);
-  FCalcBuffer = OldCalc;
+  TValueScope<TRecordBuffer> Calc(FCalcBuffer, Buffer);
+  TTempState Calculating(this, dsCalcFields);
+  TValueScope<int> Depth(FCalculating, FCalculating + 1);
+  ClearCalcFields(Buffer);
+  CalculateLookupFields();
+  if (OnCalcFields)
+    OnCalcFields(this);
 }
 
 void TDataSet::CalculateLookupFields() {
@@ -183,21 +144,10 @@ void TDataSet::CalculateLookupFields() {
 void TDataSet::RefreshInternalCalcFields(TRecordBuffer Buffer) {
   if (!OnCalcFields || !Buffer)
     return;
-  TRecordBuffer OldCalc = FCalcBuffer;
-  FCalcBuffer = Buffer;
-  const TDataSetState Old = SetTempState(dsInternalCalc);
-  ++FCalculating;
-  try {
-    OnCalcFields(this);
-  } catch (...) {
-    --FCalculating;
-    RestoreState(Old);
-    FCalcBuffer = OldCalc;
-    throw;
-  }
-  --FCalculating;
-  RestoreState(Old);
-  FCalcBuffer = OldCalc;
+  TValueScope<TRecordBuffer> Calc(FCalcBuffer, Buffer);
+  TTempState Calculating(this, dsInternalCalc);
+  TValueScope<int> Depth(FCalculating, FCalculating + 1);
+  OnCalcFields(this);
 }
 
 bool TDataSet::GetCalcFieldData(const uint8_t *CalcArea, const TField *Field, void *Buffer) const {

@@ -72,9 +72,11 @@ void TDataSet::SetBufferCount(int Value) {
 void TDataSet::UpdateBufferCount() {
   if (!IsCursorOpen())
     return;
+  // A forward-only data set keeps no window of earlier records.
   int Count = 1;
-  for (TDataSource *Source : FDataSources)
-    Count = std::max(Count, Source->MaxBufferCount());
+  if (!FForwardOnly)
+    for (TDataSource *Source : FDataSources)
+      Count = std::max(Count, Source->MaxBufferCount());
   const bool WasEmpty = FBuffers.empty();
   SetBufferCount(Count);
   if (WasEmpty)
@@ -82,11 +84,11 @@ void TDataSet::UpdateBufferCount() {
 }
 
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
-  if (CurIndex == NewIndex)
-    return;
-  TRecordBuffer B = FBuffers[size_t(CurIndex)];
-  FBuffers.erase(FBuffers.begin() + CurIndex);
-  FBuffers.insert(FBuffers.begin() + NewIndex, B);
+  const auto At = FBuffers.begin();
+  if (CurIndex < NewIndex)
+    std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
+  else if (CurIndex > NewIndex)
+    std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);
 }
 
 void TDataSet::ActivateBuffers() {
@@ -194,17 +196,15 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    TScopeExit Changed([this] {
+      FBOF = true;
+      DataEvent(deDataSetChange);
+    });
     InternalFirst();
     GetNextRecord();
     GetNextRecords();
-  } catch (...) {
-    FBOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FBOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -212,18 +212,16 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    TScopeExit Changed([this] {
+      FEOF = true;
+      DataEvent(deDataSetChange);
+    });
     InternalLast();
     GetPriorRecord();
     GetPriorRecords();
-  } catch (...) {
-    FEOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
+    FActiveRecord = std::max(FBufferRecords - 1, 0);
   }
-  FActiveRecord = std::max(FBufferRecords - 1, 0);
-  FEOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -272,7 +270,7 @@ int TDataSet::MoveBy(int Distance) {
         --Result;
       }
     }
-    DataEvent(deDataSetScroll, Scrolled);
+    DataEvent(deDataSetScroll, TDataEventInfo::Scrolled(Scrolled));
     DoAfterScroll();
   }
   return Result;
@@ -289,22 +287,17 @@ void TDataSet::Resync(TResyncMode Mode) {
   } else if (GetRecord(Spare, gmCurrent, false) != grOK && GetRecord(Spare, gmNext, false) != grOK &&
              GetRecord(Spare, gmPrior, false) != grOK) {
     ClearBuffers();
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deDataSetChange);
     return;
   }
   int Count = (Mode & rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
   MoveBuffer(FBufferRecords, 0);
   ActivateBuffers();
-  try {
-    while (Count > 0 && GetPriorRecord())
-      --Count;
-    GetNextRecords();
-    GetPriorRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  DataEvent(deDataSetChange, 0);
+  TScopeExit Changed([this] { DataEvent(deDataSetChange); });
+  while (Count > 0 && GetPriorRecord())
+    --Count;
+  GetNextRecords();
+  GetPriorRecords();
 }
 
 void TDataSet::Refresh() {

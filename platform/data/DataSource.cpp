@@ -77,7 +77,7 @@ void TDataSource::SetState(TDataSetState Value) {
   if (FState == Value)
     return;
   FState = Value;
-  NotifyDataLinks(deUpdateState, 0);
+  NotifyDataLinks(deUpdateState, {});
   if (OnStateChange)
     OnStateChange(this);
 }
@@ -85,16 +85,16 @@ void TDataSource::SetState(TDataSetState Value) {
 void TDataSource::UpdateState() {
   SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive);
   // Links follow even when the state is the same (a new link, a new data set).
-  NotifyDataLinks(deUpdateState, 0);
+  NotifyDataLinks(deUpdateState, {});
 }
 
-void TDataSource::NotifyDataLinks(TDataEvent Event, intptr_t Info) {
+void TDataSource::NotifyDataLinks(TDataEvent Event, TDataEventInfo Info) {
   const std::vector<TDataLink *> Links = FLinks;
   for (TDataLink *Link : Links)
     Link->DataEvent(Event, Info);
 }
 
-void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {
+void TDataSource::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   if (Event == deUpdateState) {
     UpdateState();
     return;
@@ -105,7 +105,7 @@ void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {
   switch (Event) {
   case deFieldChange:
     if (OnDataChange)
-      OnDataChange(this, reinterpret_cast<TField *>(Info));
+      OnDataChange(this, Info.Field);
     break;
   case deRecordChange:
   case deDataSetChange:
@@ -236,14 +236,8 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-  FUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  TValueScope<bool> Updating(FUpdating, true);
+  UpdateData();
 }
 
 bool TDataLink::Eof() const {
@@ -261,7 +255,7 @@ int TDataLink::MoveBy(int Distance) {
   return FActive && DS ? DS->MoveBy(Distance) : 0;
 }
 
-void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
+void TDataLink::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   if (Event == deUpdateState) {
     UpdateState();
     return;
@@ -272,12 +266,12 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
   case deFieldChange:
   case deRecordChange:
     if (!FUpdating)
-      RecordChanged(Event == deFieldChange ? reinterpret_cast<TField *>(Info) : nullptr);
+      RecordChanged(Event == deFieldChange ? Info.Field : nullptr);
     break;
   case deDataSetChange:
   case deDataSetScroll:
   case deLayoutChange: {
-    const int Before = FFirstRecord - int(Event == deDataSetScroll ? Info : 0);
+    const int Before = FFirstRecord - (Event == deDataSetScroll ? Info.Distance : 0);
     FFirstRecord = Before;
     UpdateRange();
     if (Event == deDataSetScroll)
@@ -295,7 +289,7 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
     CheckBrowseMode();
     break;
   case deFocusControl:
-    FocusControl(reinterpret_cast<TField *>(Info));
+    FocusControl(Info.Field);
     break;
   default:
     break;

@@ -50,9 +50,9 @@ private:
   friend class TDataLink;
   void AddDataLink(TDataLink *Link);
   void RemoveDataLink(TDataLink *Link);
-  void DataEvent(TDataEvent Event, intptr_t Info);
-  void NotifyDataLinks(TDataEvent Event, intptr_t Info);
-  void NotifyLinkTypes(TDataEvent Event, intptr_t Info, bool LinkType);
+  void DataEvent(TDataEvent Event, TDataEventInfo Info);
+  void NotifyDataLinks(TDataEvent Event, TDataEventInfo Info);
+  void NotifyLinkTypes(TDataEvent Event, TDataEventInfo Info, bool LinkType);
   void SetState(TDataSetState Value);
   void UpdateState();
   int MaxBufferCount() const;
@@ -110,7 +110,7 @@ protected:
 
 private:
   friend class TDataSource;
-  void DataEvent(TDataEvent Event, intptr_t Info);
+  void DataEvent(TDataEvent Event, TDataEventInfo Info);
   void SetActive(bool Value);
   void SetEditing(bool Value);
   void UpdateState();

@@ -130,7 +130,7 @@ void TField::SetIndex(int Value) {
     return;
   FDataSet->FFields.SetFieldIndex(this, Value);
   if (FDataSet->Active())
-    FDataSet->DataEvent(deLayoutChange, 0);
+    FDataSet->DataEvent(deLayoutChange);
 }
 
 void TField::SetVisible(bool Value) {
@@ -138,7 +138,7 @@ void TField::SetVisible(bool Value) {
     return;
   FVisible = Value;
   if (FDataSet && FDataSet->Active())
-    FDataSet->DataEvent(deLayoutChange, 0);
+    FDataSet->DataEvent(deLayoutChange);
 }
 
 bool TField::CanModify() const {
@@ -177,17 +177,9 @@ bool TField::IsNull() const { return !GetData(nullptr); }
 void TField::Validate(const void *Buffer) {
   if (!OnValidate)
     return;
-  FValidateBuffer = Buffer;
-  FValidating = true;
-  try {
-    OnValidate(this);
-  } catch (...) {
-    FValidating = false;
-    FValidateBuffer = nullptr;
-    throw;
-  }
-  FValidating = false;
-  FValidateBuffer = nullptr;
+  TValueScope<const void *> Value(FValidateBuffer, Buffer);
+  TValueScope<bool> Validating(FValidating, true);
+  OnValidate(this);
 }
 
 void TField::Change() {

@@ -29,9 +29,9 @@
 // A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED value above the
 // largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
 
-#include "platform/data/DataSet.h"
 #include "platform/data/MySQLValues.h"
 #include "platform/data/Params.h"
+#include "platform/data/RowArrayDataSet.h"
 #include "platform/data/RowStore.h"
 
 #include <memory>
@@ -126,6 +126,9 @@ public:
 
 private:
   friend class TMySQLQuery;
+  // Queries reading rows as they come give the rest up before another
+  // statement runs (the protocol allows one result at a time).
+  void ReleaseStreams();
   void DoConnect();
   void DoDisconnect();
   int64_t ReadExecResults();
@@ -145,7 +148,14 @@ private:
 // (":name" parameters filled in as literals), reads every row into memory and
 // closes the result, so the connection is free again while the data set is
 // browsed; ExecSQL runs a statement without rows.
-class TMySQLQuery : public TDataSet {
+//
+// OpenForwardOnly reads the rows as they come instead (mysql_use_result) and
+// keeps only the last two, for one pass front to back of a result of any size.
+// The connection is busy until the last row was read or the query closes; a
+// statement run on the connection in the meantime gives the rest of the rows
+// up, and reading further raises. A connection lost while the rows come is
+// reported as for Open, and the connection closes itself and its queries.
+class TMySQLQuery : public TRowArrayDataSet {
   Q_OBJECT
   Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
 
@@ -166,60 +176,68 @@ public:
   int64_t ExecSQL();
   int64_t RowsAffected() const { return FRowsAffected; }
 
-  int RecordCount() const override { return int(FRowCount); }
-  int RecNo() const override;
-  void SetRecNo(int Value) override;
-  bool BookmarkValid(const TBookmark &Value) const override;
-  int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
-  bool IsSequenced() const override { return !Filtered(); }
+  // -1 while the rows are read as they come.
+  int RecordCount() const override { return ForwardOnly() ? -1 : int(FRowCount); }
   bool GetFieldData(const TField *Field, void *Buffer) const override;
   void SetFieldData(TField *Field, const void *Buffer) override;
   bool GetBlobData(const TField *Field, QByteArray &Value) const override;
   QString MemoText(const TField *Field, const QByteArray &Bytes) const override;
+  TFieldAccess FieldAccess(const TField *Field) const override;
 
 protected:
   bool GetCanModify() const override { return false; }
-  TRecordBuffer AllocRecordBuffer() override;
-  void FreeRecordBuffer(TRecordBuffer &Buffer) override;
-  void InternalInitRecord(TRecordBuffer Buffer) override;
-  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
-  int GetRecordSize() const override { return 8; }
+  bool CanReadForwardOnly() const override { return true; }
+  int64_t RowCount() const override { return ForwardOnly() ? FFetched : FRowCount; }
+  bool HasRow(int64_t Position) override;
+  void FillRecord(int64_t Position, TRecordBuffer Buffer) override;
+  int64_t FindRow(int64_t Id, int64_t Hint) const override;
+  // The record: the address of the row's data.
+  int RecordDataSize() const override { return int(sizeof(const uint8_t *)); }
   void InternalOpen() override;
   void InternalClose() override;
   bool IsCursorOpen() const override { return FCursorOpen; }
   void InternalInitFieldDefs() override;
-  void InternalFirst() override { FCurrent = -1; }
-  void InternalLast() override { FCurrent = FRowCount; }
-  void InternalSetToRecord(TRecordBuffer Buffer) override;
-  void InternalGotoBookmark(const TBookmark &Bookmark) override;
-  void GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const override;
-  void SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) override;
-  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) const override;
-  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
-  void ClearCalcFields(TRecordBuffer Buffer) override;
   void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
+  friend class TMySQLConnection;
   using TStoreKind = MySQLValues::TStoreKind;
   struct TColumn {
     TStoreKind Kind;
     TFieldType Type;
   };
+  // One row read as it came: the row and its variable-length values.
+  struct TStreamRow {
+    int64_t Serial = -1;
+    std::vector<uint8_t> Row;
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Capacity = 0;
+  };
 
   void DefineFields(const st_mysql_field *Fields, unsigned Count);
+  // Parses one row's texts into Row (null bitmap and slots); the bytes of
+  // variable-length values go where Place(Data, Length) puts them.
+  template <class TPlace>
+  void ParseRow(char **Values, const unsigned long *Lengths, uint8_t *Row, TPlace &&Place);
   void FetchAll(struct st_mysql_res *Result);
+  // Reads the next row of the stream into the ring; False at its end.
+  bool FetchNext();
+  // Lets go of the stream's result (the connection is free again).
+  void ReleaseStream();
   // Reads and drops the further results of a call, while the connection lives.
   void DrainResults();
-  bool IsAccepted(int64_t Row);
-  const uint8_t *RowData(int64_t Row) const { return FStore.Row(Row); }
-  int64_t BufferRow(const uint8_t *Buffer) const;
+  const uint8_t *RowData(int64_t Row) const;
+  static const uint8_t *BufferRowData(const uint8_t *Buffer) {
+    const uint8_t *P;
+    memcpy(&P, Buffer, sizeof P);
+    return P;
+  }
 
   TMySQLConnection *FConnection = nullptr;
   QString FSQL;
   TParams FParams;
   int64_t FRowsAffected = -1;
   bool FCursorOpen = false;
-  int64_t FCurrent = -1;
 
   // The rows: per row a null bitmap, then one 8-byte slot per column (the
   // value, or the address of a [uint32 length][bytes] value in the store).
@@ -229,4 +247,10 @@ private:
   int64_t FRowCount = 0;
   bool FUtf8Rows = false; // the rows' text is UTF-8
   TRowStore FStore;
+
+  // Forward only: the result being read, the rows read so far, the last two.
+  struct st_mysql_res *FStream = nullptr;
+  int64_t FFetched = 0;
+  bool FStreamGivenUp = false;
+  TStreamRow FRing[2];
 };

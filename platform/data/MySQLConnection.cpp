@@ -193,8 +193,17 @@ void TMySQLConnection::RaiseError(int Code, const char *Text) {
   throw EMySQLError(FErrorText, FErrorCode);
 }
 
+void TMySQLConnection::ReleaseStreams() {
+  for (TMySQLQuery *Q : FQueries)
+    if (Q->FStream) {
+      Q->ReleaseStream();
+      Q->FStreamGivenUp = true;
+    }
+}
+
 void TMySQLConnection::RealQuery(const QByteArray &Statement) {
   MYSQL *H = CheckConnected();
+  ReleaseStreams();
   if (mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size()) != 0) {
     try {
       RaiseLastError();

@@ -16,14 +16,14 @@ const char *const SNoConnection = "No connection assigned";
 const char *const SNoRows = "The statement returned no rows";
 const char *const SNoParamValue = "No value for parameter '%1'";
 
-constexpr int BufferTail = 1; // the bookmark flag after the row and the calculated fields
+const char *const SRowsGivenUp = "The rest of the rows was given up: the connection ran another statement";
 
 const char *const SNotFinite = "Parameter '%1': %2 cannot be written as an SQL number";
 const char *const SOutOfRange = "Field '%1': the value %2 is beyond the range of a 64-bit integer";
 
 } // namespace
 
-TMySQLQuery::TMySQLQuery(TComponent *AOwner) : TDataSet(AOwner) {}
+TMySQLQuery::TMySQLQuery(TComponent *AOwner) : TRowArrayDataSet(AOwner) {}
 
 TMySQLQuery::~TMySQLQuery() {
   CloseOnDestroy();
@@ -48,7 +48,7 @@ void TMySQLQuery::SetConnection(TMySQLConnection *Value) {
 }
 
 void TMySQLQuery::Notification(TComponent *AComponent, TOperation Operation) {
-  TDataSet::Notification(AComponent, Operation);
+  TRowArrayDataSet::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FConnection)
     SetConnection(nullptr);
 }
@@ -257,33 +257,117 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
   FRowSize = FNullBytes + 8 * FColumns.size();
 }
 
-void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
+template <class TPlace>
+void TMySQLQuery::ParseRow(char **Values, const unsigned long *Lengths, uint8_t *Row, TPlace &&Place) {
   const size_t Cols = FColumns.size();
-  while (MYSQL_ROW Row = mysql_fetch_row(Result)) {
-    const unsigned long *Len = mysql_fetch_lengths(Result);
-    uint8_t *P = FStore.AppendRow();
-    memset(P, 0, FNullBytes);
-    uint8_t *Slots = P + FNullBytes;
-    for (size_t C = 0; C < Cols; ++C) {
-      const char *V = Row[C];
-      uint8_t *Slot = Slots + 8 * C;
-      if (V && FColumns[C].Kind == TStoreKind::Bytes) {
-        const uint8_t *At = FStore.AddBytes(V, uint32_t(Len[C]));
-        memcpy(Slot, &At, sizeof At);
-        continue;
-      }
-      switch (V ? MySQLValues::ParseValue(FColumns[C].Kind, V, Len[C], Slot) : MySQLValues::TParseResult::Null) {
-      case MySQLValues::TParseResult::Value: break;
-      case MySQLValues::TParseResult::Null: P[C >> 3] |= uint8_t(1u << (C & 7)); break;
-      case MySQLValues::TParseResult::OutOfRange:
-        Error(QString::fromLatin1(SOutOfRange).arg(FieldDefs()[int(C)]->Name(), QString::fromLatin1(V, qsizetype(Len[C]))));
-      }
+  memset(Row, 0, FNullBytes);
+  uint8_t *Slots = Row + FNullBytes;
+  for (size_t C = 0; C < Cols; ++C) {
+    const char *V = Values[C];
+    uint8_t *Slot = Slots + 8 * C;
+    if (V && FColumns[C].Kind == TStoreKind::Bytes) {
+      const uint8_t *At = Place(V, uint32_t(Lengths[C]));
+      memcpy(Slot, &At, sizeof At);
+      continue;
     }
+    switch (V ? MySQLValues::ParseValue(FColumns[C].Kind, V, Lengths[C], Slot) : MySQLValues::TParseResult::Null) {
+    case MySQLValues::TParseResult::Value: break;
+    case MySQLValues::TParseResult::Null: Row[C >> 3] |= uint8_t(1u << (C & 7)); break;
+    case MySQLValues::TParseResult::OutOfRange:
+      Error(QString::fromLatin1(SOutOfRange).arg(FieldDefs()[int(C)]->Name(), QString::fromLatin1(V, qsizetype(Lengths[C]))));
+    }
+  }
+}
+
+void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
+  while (MYSQL_ROW Row = mysql_fetch_row(Result)) {
+    ParseRow(Row, mysql_fetch_lengths(Result), FStore.AppendRow(),
+             [this](const char *Data, uint32_t Length) { return FStore.AddBytes(Data, Length); });
     ++FRowCount;
   }
   MYSQL *H = FConnection->Handle();
   if (mysql_errno(H))
     FConnection->RaiseLastError();
+}
+
+bool TMySQLQuery::FetchNext() {
+  if (FStreamGivenUp)
+    Error(QString::fromLatin1(SRowsGivenUp));
+  if (!FStream)
+    return false;
+  try {
+    MYSQL_ROW Values = mysql_fetch_row(FStream);
+    if (!Values) {
+      if (mysql_errno(FConnection->Handle()))
+        FConnection->RaiseLastError();
+      ReleaseStream();
+      return false;
+    }
+    const unsigned long *Lengths = mysql_fetch_lengths(FStream);
+    TStreamRow &S = FRing[FFetched & 1];
+    // The row's values are copied, so the row outlives the next fetch.
+    size_t Need = 0;
+    for (size_t C = 0; C < FColumns.size(); ++C)
+      if (Values[C] && FColumns[C].Kind == TStoreKind::Bytes)
+        Need += (size_t(Lengths[C]) + 4 + 3) & ~size_t(3);
+    if (Need > S.Capacity) {
+      S.Capacity = std::max(Need, 2 * S.Capacity);
+      S.Bytes.reset(new uint8_t[S.Capacity]);
+    }
+    size_t Used = 0;
+    S.Serial = -1;
+    ParseRow(Values, Lengths, S.Row.data(), [&S, &Used](const char *Data, uint32_t Length) {
+      uint8_t *At = S.Bytes.get() + Used;
+      memcpy(At, &Length, 4);
+      memcpy(At + 4, Data, Length);
+      Used += (size_t(Length) + 4 + 3) & ~size_t(3);
+      return static_cast<const uint8_t *>(At);
+    });
+    S.Serial = FFetched++;
+    return true;
+  } catch (...) {
+    // The rest of the rows is lost with the error; a lost connection closes
+    // itself and its queries (this one too).
+    ReleaseStream();
+    FConnection->DropIfLost();
+    throw;
+  }
+}
+
+void TMySQLQuery::ReleaseStream() {
+  if (!FStream)
+    return;
+  mysql_free_result(FStream);
+  FStream = nullptr;
+  DrainResults();
+}
+
+bool TMySQLQuery::HasRow(int64_t Position) {
+  if (!ForwardOnly())
+    return Position < FRowCount;
+  if (Position < FFetched) {
+    if (FRing[Position & 1].Serial == Position)
+      return true;
+    Error(QString::fromLatin1(DBText::NotBidirectional));
+  }
+  return FetchNext();
+}
+
+const uint8_t *TMySQLQuery::RowData(int64_t Row) const {
+  if (!ForwardOnly())
+    return Row >= 0 && Row < FRowCount ? FStore.Row(Row) : nullptr;
+  const TStreamRow &S = FRing[Row & 1];
+  return Row >= 0 && S.Serial == Row ? S.Row.data() : nullptr;
+}
+
+void TMySQLQuery::FillRecord(int64_t Position, TRecordBuffer Buffer) {
+  const uint8_t *Row = RowData(Position);
+  memcpy(Buffer, &Row, sizeof Row);
+}
+
+int64_t TMySQLQuery::FindRow(int64_t Id, int64_t Hint) const {
+  (void)Hint;
+  return RowData(Id) ? Id : -1;
 }
 
 void TMySQLQuery::DrainResults() {
@@ -317,22 +401,36 @@ void TMySQLQuery::InternalOpen() {
     Error(QString::fromLatin1(SNoRows));
   }
   FRowCount = 0;
+  FFetched = 0;
+  FStreamGivenUp = false;
   try {
     DefineFields(mysql_fetch_fields(Result), mysql_num_fields(Result));
-    FStore.Reset(FRowSize);
-    FetchAll(Result);
+    if (ForwardOnly()) {
+      for (TStreamRow &S : FRing) {
+        S.Serial = -1;
+        S.Row.assign(FRowSize, 0);
+      }
+      FStream = Result;
+      Result = nullptr;
+    } else {
+      FStore.Reset(FRowSize);
+      FetchAll(Result);
+    }
   } catch (...) {
-    mysql_free_result(Result);
+    if (Result)
+      mysql_free_result(Result);
     DrainResults();
     FConnection->DropIfLost();
     FStore.Clear();
     FRowCount = 0;
     throw;
   }
-  mysql_free_result(Result);
-  // Further results of a procedure call are read and dropped.
-  DrainResults();
-  FConnection->DropIfLost();
+  if (Result) {
+    mysql_free_result(Result);
+    // Further results of a procedure call are read and dropped.
+    DrainResults();
+    FConnection->DropIfLost();
+  }
   FieldDefs().SetUpdated(true);
   FCursorOpen = true;
   try {
@@ -343,7 +441,7 @@ void TMySQLQuery::InternalOpen() {
     InternalClose();
     throw;
   }
-  FCurrent = -1;
+  SetCurrent(-1);
 }
 
 void TMySQLQuery::InternalInitFieldDefs() {
@@ -353,6 +451,7 @@ void TMySQLQuery::InternalInitFieldDefs() {
     Error(QString::fromLatin1(SNoConnection));
   FConnection->Open();
   const QByteArray Statement = StatementText();
+  FConnection->ReleaseStreams();
   MYSQL *H = FConnection->Handle();
   FUtf8Rows = FConnection->FUtf8;
   // Preparing the statement describes its columns without running it.
@@ -384,166 +483,18 @@ void TMySQLQuery::InternalClose() {
   BindFields(false);
   if (DefaultFields())
     DestroyFields();
+  if (FStream && FConnection)
+    ReleaseStream();
+  FStream = nullptr;
+  FStreamGivenUp = false;
+  for (TStreamRow &S : FRing)
+    S = TStreamRow();
+  FFetched = 0;
   FStore.Clear();
   FRowCount = 0;
-  FCurrent = -1;
+  SetCurrent(-1);
   FCursorOpen = false;
 }
-
-// ---------------------------------------------------------------------------
-// Record buffers and the cursor
-
-TRecordBuffer TMySQLQuery::AllocRecordBuffer() { return new uint8_t[size_t(8 + CalcFieldsSize() + BufferTail)](); }
-
-void TMySQLQuery::FreeRecordBuffer(TRecordBuffer &Buffer) {
-  delete[] Buffer;
-  Buffer = nullptr;
-}
-
-void TMySQLQuery::InternalInitRecord(TRecordBuffer Buffer) {
-  memset(Buffer, 0, size_t(8 + CalcFieldsSize() + BufferTail));
-  const int64_t None = -1;
-  memcpy(Buffer, &None, 8);
-}
-
-void TMySQLQuery::ClearCalcFields(TRecordBuffer Buffer) { memset(Buffer + 8, 0, size_t(CalcFieldsSize())); }
-
-int64_t TMySQLQuery::BufferRow(const uint8_t *Buffer) const {
-  int64_t Row;
-  memcpy(&Row, Buffer, 8);
-  return Row;
-}
-
-void TMySQLQuery::GetBookmarkData(TRecordBuffer Buffer, TBookmark &Bookmark) const {
-  Bookmark = QByteArray(reinterpret_cast<const char *>(Buffer), 8);
-}
-
-void TMySQLQuery::SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Bookmark) {
-  int64_t Row = -1;
-  if (Bookmark.size() == 8)
-    memcpy(&Row, Bookmark.constData(), 8);
-  memcpy(Buffer, &Row, 8);
-}
-
-TBookmarkFlag TMySQLQuery::GetBookmarkFlag(TRecordBuffer Buffer) const {
-  return TBookmarkFlag(Buffer[8 + CalcFieldsSize()]);
-}
-
-void TMySQLQuery::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
-  Buffer[8 + CalcFieldsSize()] = uint8_t(Value);
-}
-
-bool TMySQLQuery::IsAccepted(int64_t Row) {
-  if (!Filtered() || !OnFilterRecord() || Row < 0 || Row >= FRowCount)
-    return true;
-  memcpy(TempBuffer(), &Row, 8);
-  const TDataSetState Old = SetTempState(dsFilter);
-  bool Accept = true;
-  try {
-    OnFilterRecord()(this, Accept);
-  } catch (...) {
-    InternalHandleException();
-  }
-  RestoreState(Old);
-  return Accept;
-}
-
-TGetResult TMySQLQuery::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
-  TGetResult Result = grOK;
-  switch (GetMode) {
-  case gmCurrent:
-    if (FCurrent < 0 || FCurrent >= FRowCount || !IsAccepted(FCurrent))
-      Result = grError;
-    break;
-  case gmNext:
-    for (int64_t P = FCurrent + 1;; ++P) {
-      if (P >= FRowCount) {
-        FCurrent = FRowCount;
-        Result = grEOF;
-        break;
-      }
-      if (IsAccepted(P)) {
-        FCurrent = P;
-        break;
-      }
-    }
-    break;
-  case gmPrior:
-    for (int64_t P = std::min(FCurrent, FRowCount) - 1;; --P) {
-      if (P < 0) {
-        FCurrent = -1;
-        Result = grBOF;
-        break;
-      }
-      if (IsAccepted(P)) {
-        FCurrent = P;
-        break;
-      }
-    }
-    break;
-  }
-  if (Result == grError && DoCheck)
-    Error(QString::fromLatin1(DBText::RecordNotFound));
-  if (Result != grOK)
-    return Result;
-  memcpy(Buffer, &FCurrent, 8);
-  Buffer[8 + CalcFieldsSize()] = bfCurrent;
-  GetCalcFields(Buffer);
-  return grOK;
-}
-
-void TMySQLQuery::InternalSetToRecord(TRecordBuffer Buffer) {
-  const int64_t Row = BufferRow(Buffer);
-  if (Row >= 0 && Row < FRowCount)
-    FCurrent = Row;
-}
-
-void TMySQLQuery::InternalGotoBookmark(const TBookmark &Bookmark) {
-  int64_t Row = -1;
-  if (Bookmark.size() == 8)
-    memcpy(&Row, Bookmark.constData(), 8);
-  if (Row >= 0 && Row < FRowCount && IsAccepted(Row))
-    FCurrent = Row;
-}
-
-bool TMySQLQuery::BookmarkValid(const TBookmark &Value) const {
-  if (!FCursorOpen || Value.size() != 8)
-    return false;
-  int64_t Row;
-  memcpy(&Row, Value.constData(), 8);
-  return Row >= 0 && Row < FRowCount;
-}
-
-int TMySQLQuery::CompareBookmarks(const TBookmark &A, const TBookmark &B) const {
-  const bool HasA = A.size() == 8, HasB = B.size() == 8;
-  if (!HasA || !HasB)
-    return HasA == HasB ? 0 : (HasA ? 1 : -1);
-  int64_t RA, RB;
-  memcpy(&RA, A.constData(), 8);
-  memcpy(&RB, B.constData(), 8);
-  return RA < RB ? -1 : (RA > RB ? 1 : 0);
-}
-
-int TMySQLQuery::RecNo() const {
-  if (!FCursorOpen)
-    return -1;
-  const_cast<TMySQLQuery *>(this)->UpdateCursorPos();
-  if (FRowCount == 0)
-    return 0;
-  return int(std::clamp<int64_t>(FCurrent, 0, FRowCount - 1) + 1);
-}
-
-void TMySQLQuery::SetRecNo(int Value) {
-  CheckBrowseMode();
-  if (Value < 1 || Value > FRowCount)
-    return;
-  DoBeforeScroll();
-  FCurrent = Value - 1;
-  Resync(TResyncMode());
-  DoAfterScroll();
-}
-
-
 
 // ---------------------------------------------------------------------------
 // Field data
@@ -553,15 +504,12 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
   if (!Buf)
     return false;
   if (Field->IsCalcArea())
-    return GetCalcFieldData(Buf + 8, Field, Buffer);
+    return GetCalcFieldData(Buf + RecordDataSize(), Field, Buffer);
   const int C = Field->FieldNo() - 1;
   if (C < 0 || C >= int(FColumns.size()))
     return false;
-  const int64_t Row = BufferRow(Buf);
-  if (Row < 0 || Row >= FRowCount)
-    return false;
-  const uint8_t *P = RowData(Row);
-  if (P[C >> 3] & (1u << (C & 7)))
+  const uint8_t *P = BufferRowData(Buf);
+  if (!P || (P[C >> 3] & (1u << (C & 7))))
     return false;
   if (!Buffer)
     return true;
@@ -663,11 +611,8 @@ bool TMySQLQuery::GetBlobData(const TField *Field, QByteArray &Value) const {
   const int C = Field->FieldNo() - 1;
   if (!Buf || C < 0 || C >= int(FColumns.size()) || FColumns[size_t(C)].Kind != TStoreKind::Bytes)
     return false;
-  const int64_t Row = BufferRow(Buf);
-  if (Row < 0 || Row >= FRowCount)
-    return false;
-  const uint8_t *P = RowData(Row);
-  if (P[C >> 3] & (1u << (C & 7)))
+  const uint8_t *P = BufferRowData(Buf);
+  if (!P || (P[C >> 3] & (1u << (C & 7))))
     return false;
   const uint8_t *At;
   memcpy(&At, P + FNullBytes + 8 * size_t(C), sizeof At);
@@ -683,10 +628,42 @@ QString TMySQLQuery::MemoText(const TField *Field, const QByteArray &Bytes) cons
 void TMySQLQuery::SetFieldData(TField *Field, const void *Buffer) {
   // Only calculated fields take values: the rows themselves are read-only.
   if (Field->IsCalcArea() && (State() == dsCalcFields || State() == dsInternalCalc)) {
-    SetCalcFieldData(CalcBuffer() + 8, Field, Buffer);
+    SetCalcFieldData(CalcBuffer() + RecordDataSize(), Field, Buffer);
     return;
   }
   if (State() != dsEdit && State() != dsInsert && State() != dsSetKey)
     Error(QString::fromLatin1(DBText::NotEditing));
   Error(QString::fromLatin1(DBText::DataSetReadOnly));
+}
+
+TFieldAccess TMySQLQuery::FieldAccess(const TField *Field) const {
+  const int C = Field->FieldNo() - 1;
+  if (Field->IsCalcArea() || C < 0 || C >= int(FColumns.size()))
+    return TRowArrayDataSet::FieldAccess(Field);
+  TFieldAccess A;
+  A.Form = TFieldAccess::RowSlot;
+  A.NullByte = C >> 3;
+  A.NullMask = uint8_t(1u << (C & 7));
+  A.Offset = int32_t(FNullBytes + 8 * size_t(C));
+  switch (FColumns[size_t(C)].Kind) {
+  case TStoreKind::Int:
+  case TStoreKind::UInt:
+  case TStoreKind::Bits: A.Slot = TFieldAccess::SlotInt64; break;
+  case TStoreKind::Double: A.Slot = TFieldAccess::SlotDouble; break;
+  case TStoreKind::Date: A.Slot = TFieldAccess::SlotDays; break;
+  case TStoreKind::Time: A.Slot = TFieldAccess::SlotMs; break;
+  case TStoreKind::DateTime: A.Slot = TFieldAccess::SlotDateTime; break;
+  case TStoreKind::Bytes:
+    switch (Field->DataType()) {
+    case ftString:
+    case ftFixedChar: A.Slot = FUtf8Rows ? TFieldAccess::SlotUtf8 : TFieldAccess::SlotAnsi; break;
+    case ftWideString: A.Slot = TFieldAccess::SlotUtf8; break;
+    case ftBCD: A.Slot = TFieldAccess::SlotDecimal; break;
+    case ftBytes:
+    case ftVarBytes: A.Slot = TFieldAccess::SlotBinary; break;
+    default: return TRowArrayDataSet::FieldAccess(Field);
+    }
+    break;
+  }
+  return A;
 }

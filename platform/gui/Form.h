@@ -4,7 +4,7 @@
 // ModalResult, by SetModalResult, or as mrCancel when the window is closed or
 // Escape is pressed. Posted window messages reach HandleMessage.
 
-#include "platform/gui/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/gui/ModalResult.h"
 
 #include <QDialog>

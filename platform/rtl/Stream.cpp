@@ -1,5 +1,6 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <QFile>
 #include <cerrno>
@@ -49,16 +50,16 @@ int64_t TStream::CopyFrom(TStream &Source, int64_t Count) {
 
 // --- TMemoryStream
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+TMemoryStream::~TMemoryStream() { LargeBlock::Free(FMemory, size_t(FCapacity)); }
 
 void TMemoryStream::SetCapacity(int64_t NewCapacity) {
   if (NewCapacity == FCapacity)
     return;
   if (NewCapacity == 0) {
-    std::free(FMemory);
+    LargeBlock::Free(FMemory, size_t(FCapacity));
     FMemory = nullptr;
   } else {
-    char *P = static_cast<char *>(std::realloc(FMemory, size_t(NewCapacity)));
+    char *P = static_cast<char *>(LargeBlock::Resize(FMemory, size_t(FCapacity), size_t(NewCapacity)));
     if (!P)
       throw EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
     FMemory = P;

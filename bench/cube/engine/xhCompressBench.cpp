@@ -2,8 +2,9 @@
 // dimension blocks (UTF-16 member captions with Polish letters, compact integer
 // arrays of parent links and member sets) and a fact table of raw records
 // (int32 member indexes with skewed distributions, doubles with repeated
-// values). Compression and decompression run memory stream to memory stream;
-// the round trip is checked once, outside the timed loops.
+// values). Compression and decompression run memory stream to memory stream,
+// beside their floor in the same run, memcpy of the same bytes; the round trip
+// is checked once, outside the timed loops.
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhStream.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -164,7 +166,7 @@ void BM_CompressSavedCube(benchmark::State &State) {
   State.SetBytesProcessed(State.iterations() * C.Data.size());
   State.counters["ratio"] = double(C.Image.size()) / double(C.Data.size());
 }
-BENCHMARK(BM_CompressSavedCube)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_DecompressSavedCube(benchmark::State &State) {
   const TCorpus &C = Corpus();
@@ -182,21 +184,19 @@ void BM_DecompressSavedCube(benchmark::State &State) {
   }
   State.SetBytesProcessed(State.iterations() * C.Data.size()); // output bytes
 }
-BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
-// The floor for decompression: copying the same output between memory streams.
-void BM_CopySavedCube(benchmark::State &State) {
+// The floor of both: memcpy of the same bytes into memory already there.
+void BM_MemcpySavedCube(benchmark::State &State) {
   const TCorpus &C = Corpus();
-  TBytesStream Source(C.Data);
-  TMemoryStream Dest;
+  std::unique_ptr<char[]> Dest(new char[size_t(C.Data.size())]);
+  std::memset(Dest.get(), 0, size_t(C.Data.size()));
   for (auto _ : State) {
-    Source.SetPosition(0);
-    Dest.SetSize(0);
-    Dest.CopyFrom(Source, C.Data.size());
-    benchmark::DoNotOptimize(Dest.Memory());
+    std::memcpy(Dest.get(), C.Data.constData(), size_t(C.Data.size()));
+    benchmark::DoNotOptimize(Dest.get());
   }
   State.SetBytesProcessed(State.iterations() * C.Data.size());
 }
-BENCHMARK(BM_CopySavedCube)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
 } // namespace

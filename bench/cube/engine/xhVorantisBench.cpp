@@ -1,12 +1,18 @@
 // Opening, saving and loading a cube of 1,000,000 fact rows: four dimensions
 // (a lookup table of 10,000 members with parents, a composite of year and
 // month, a plain text dimension and a plain integer one) and two summaries,
-// read from the in-memory data set. Counters: rows per second and file size.
+// read from the in-memory data set. Opening and loading are timed in warm
+// loops and as the first operation of a fresh process; loading beside its
+// floor in the same run, the decompression of the same image plus one copy of
+// every byte it holds. Counters: rows per second and file size.
 
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhVorantis.h"
 
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
+#include "cube/engine/xhCompress.h"
+#include "platform/rtl/LargeBlock.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -80,6 +86,8 @@ TBenchCube &Shared() {
   return Data;
 }
 
+const int Repeats = BenchSmoke() ? 1 : 5;
+
 void BM_OpenFromMemoryDataSet(benchmark::State &State) {
   TBenchCube &B = Shared();
   for (auto _ : State) {
@@ -88,9 +96,18 @@ void BM_OpenFromMemoryDataSet(benchmark::State &State) {
   }
   if (B.Cube->FactTable()->Count() != FactRows || B.Cube->Dimensions()->Items(0)->MemberCount() != LookupRows + 1)
     State.SkipWithError("wrong cube");
-  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+  State.SetItemsProcessed(State.iterations() * FactRows);
 }
-BENCHMARK(BM_OpenFromMemoryDataSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFromMemoryDataSet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats);
+
+KELMO_FRESH_BENCHMARK(BM_OpenFromMemoryDataSet, [](TFreshTimer &Timer) {
+  TBenchCube &B = Shared();
+  Timer.Start();
+  B.Cube->SetActive(true);
+  Timer.Stop();
+  if (B.Cube->FactTable()->Count() == FactRows)
+    Timer.Items = FactRows;
+});
 
 // The data-set layer alone: every field of every row read once.
 void BM_ReadMemoryDataSetOnly(benchmark::State &State) {
@@ -102,9 +119,9 @@ void BM_ReadMemoryDataSetOnly(benchmark::State &State) {
         Sum += B.Fact->Fields().Fields(F)->GetData(nullptr);
   }
   benchmark::DoNotOptimize(Sum);
-  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+  State.SetItemsProcessed(State.iterations() * FactRows);
 }
-BENCHMARK(BM_ReadMemoryDataSetOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadMemoryDataSetOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats);
 
 void BM_SaveCube(benchmark::State &State) {
   TBenchCube &B = Shared();
@@ -117,25 +134,85 @@ void BM_SaveCube(benchmark::State &State) {
     Size = S.Size();
   }
   State.counters["file bytes"] = double(Size);
-  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+  State.SetItemsProcessed(State.iterations() * FactRows);
 }
-BENCHMARK(BM_SaveCube)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveCube)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 3);
+
+// The saved image of the cube: made once, and kept in a file that the fresh
+// processes read instead of building the cube again.
+QByteArray SavedImage() {
+  static const QByteArray Image = [] {
+    const QString Path = qEnvironmentVariable("KELMO_BENCH_CUBE_IMAGE");
+    if (!Path.isEmpty()) {
+      QFile File(Path);
+      if (File.open(QIODevice::ReadOnly))
+        return File.readAll();
+    }
+    TBenchCube &B = Shared();
+    if (!B.Cube->Active())
+      B.Cube->SetActive(true);
+    TMemoryStream S;
+    B.Cube->SaveToStream(S);
+    const QByteArray Bytes = S.ToBytes();
+    static QTemporaryFile File;
+    if (File.open() && File.write(Bytes) == Bytes.size() && File.flush())
+      qputenv("KELMO_BENCH_CUBE_IMAGE", File.fileName().toLocal8Bit());
+    return Bytes;
+  }();
+  return Image;
+}
+
+void LoadImage(const QByteArray &Image) {
+  TBytesStream S(Image);
+  TVorantis Loaded;
+  Loaded.LoadFromStream(S);
+  if (Loaded.FactTable()->Count() != FactRows)
+    throw Exception(QStringLiteral("wrong cube"));
+}
+
+// The floor of a load: the image decompressed, then every byte copied once
+// into memory of the kind the arrays take.
+void DecompressAndCopy(const QByteArray &Image) {
+  TBytesStream S(Image);
+  TMemoryStream Plain;
+  DecompressStream(S, Plain);
+  const size_t Bytes = size_t(Plain.Size());
+  void *Copy = LargeBlock::Allocate(Bytes, false);
+  std::memcpy(Copy, Plain.Memory(), Bytes);
+  benchmark::DoNotOptimize(Copy);
+  LargeBlock::Free(Copy, Bytes);
+}
 
 void BM_LoadCube(benchmark::State &State) {
-  TBenchCube &B = Shared();
-  if (!B.Cube->Active())
-    B.Cube->SetActive(true);
-  TMemoryStream Image;
-  B.Cube->SaveToStream(Image);
-  for (auto _ : State) {
-    Image.SetPosition(0);
-    TVorantis Loaded;
-    Loaded.LoadFromStream(Image);
-    if (Loaded.FactTable()->Count() != FactRows)
-      State.SkipWithError("wrong cube");
-  }
-  State.counters["rows/s"] = benchmark::Counter(double(FactRows), benchmark::Counter::kIsIterationInvariantRate);
+  const QByteArray Image = SavedImage();
+  for (auto _ : State)
+    LoadImage(Image);
+  State.SetItemsProcessed(State.iterations() * FactRows);
 }
-BENCHMARK(BM_LoadCube)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadCube)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats);
+
+void BM_DecompressAndCopyTheImage(benchmark::State &State) {
+  const QByteArray Image = SavedImage();
+  for (auto _ : State)
+    DecompressAndCopy(Image);
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_DecompressAndCopyTheImage)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats);
+
+KELMO_FRESH_BENCHMARK(BM_LoadCube, [](TFreshTimer &Timer) {
+  const QByteArray Image = SavedImage();
+  Timer.Start();
+  LoadImage(Image);
+  Timer.Stop();
+  Timer.Items = FactRows;
+});
+
+KELMO_FRESH_BENCHMARK(BM_DecompressAndCopyTheImage, [](TFreshTimer &Timer) {
+  const QByteArray Image = SavedImage();
+  Timer.Start();
+  DecompressAndCopy(Image);
+  Timer.Stop();
+  Timer.Items = FactRows;
+});
 
 } // namespace

@@ -1,20 +1,23 @@
 // Opening the cube of xhVorantisBench (1,000,000 fact rows, a lookup table of
 // 10,000 members with parents, a composite, two summaries) from MariaDB
-// queries, beside reading the same rows through the data-set layer alone
-// (both queries opened, every field the cube needs read once). The ratio of
-// the two is the cost the cube adds on top of the data access.
+// queries, beside its floor in the same run: the raw Connector/C fetch of
+// exactly the same rows (both statements, every value touched). Each is timed
+// in warm loops and as the first operation of a fresh process; the fresh open
+// also reports the peak resident memory it added, beside the opened cube's own
+// size (its saved body).
+// KELMO_BENCH_FACT_ROWS sets the row count (10,000,000 for the large run).
 // The server: KELMO_MARIADB_DIR (or KELMO_MYSQL_SOCKET) when set, else a
 // private one the benchmark starts in the build folder and stops at the end.
 
 #include "cube/engine/xhVorantis.h"
-#include "bench/BenchServer.h"
-#include "platform/data/MySQL.h"
-
+#include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
 
 #include <benchmark/benchmark.h>
+#include <mysql.h>
 
-#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -22,26 +25,30 @@ const int DbFactRows = qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS") > 0
                            ? qEnvironmentVariableIntValue("KELMO_BENCH_FACT_ROWS")
                            : int(BenchSize(1000000, 2000));
 constexpr int DbLookupRows = 10000;
+// One table per row count, so runs of both sizes keep theirs.
+const QString FactTable = QStringLiteral("cube_facts_%1").arg(DbFactRows);
 const QString FactSelect =
-    QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM cube_facts ORDER BY id");
+    QStringLiteral("SELECT customer, year, month, product, store, amount, qty FROM %1 ORDER BY id").arg(FactTable);
 const QString LookupSelect = QStringLiteral("SELECT id, name, parent FROM cube_customers ORDER BY id");
 
 struct TDbServer : TBenchServer {
   TDbServer() : TBenchServer(33778) {
     if (!Conn)
       return;
-    if (TableRows(QStringLiteral("cube_facts")) != DbFactRows) {
-      Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_facts"));
-      Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_facts (id INT PRIMARY KEY, customer INT, year INT, month INT, "
-                                   "product VARCHAR(20) CHARACTER SET cp1250, store INT, amount DOUBLE, qty INT)"));
+    if (BenchTableRows(Conn, FactTable) != DbFactRows) {
+      Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FactTable));
+      Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, customer INT, year INT, month INT, "
+                                   "product VARCHAR(20) CHARACTER SET cp1250, store INT, amount DOUBLE, qty INT)")
+                        .arg(FactTable));
       // The rows of the in-memory benchmark, I = seq - 1.
-      Conn->ExecSQL(QStringLiteral("INSERT INTO cube_facts SELECT seq, 101 + ((seq - 1) * 7919) % 9900, "
+      Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT seq, 101 + ((seq - 1) * 7919) % 9900, "
                                    "2015 + (seq - 1) % 10, 1 + ((seq - 1) DIV 10) % 12, "
                                    "CONCAT('Produkt żółty ', ((seq - 1) * 31) % 50), ((seq - 1) * 13) % 200, "
-                                   "((seq - 1) % 1000) * 0.25, (seq - 1) % 9 FROM seq_1_to_%1")
+                                   "((seq - 1) % 1000) * 0.25, (seq - 1) % 9 FROM seq_1_to_%2")
+                        .arg(FactTable)
                         .arg(DbFactRows));
     }
-    if (TableRows(QStringLiteral("cube_customers")) != DbLookupRows) {
+    if (BenchTableRows(Conn, QStringLiteral("cube_customers")) != DbLookupRows) {
       Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_customers"));
       Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_customers (id INT PRIMARY KEY, "
                                    "name VARCHAR(30) CHARACTER SET cp1250, parent INT)"));
@@ -94,70 +101,106 @@ struct TDbCube {
     Add("amount", ftFloat, dsSummary);
     Add("qty", ftInteger, dsSummary);
   }
+  // Both queries closed, so an open includes fetching the rows.
+  void Reset() {
+    Cube->SetActive(false);
+    Fact->Close();
+    Lookup->Close();
+  }
+  bool Right() const {
+    return Cube->FactTable()->Count() == DbFactRows && Cube->Dimensions()->Items(0)->MemberCount() == DbLookupRows + 1;
+  }
 };
 
-// Both queries closed before each pass, so a pass includes fetching the rows.
+// The floor: both statements run and every row fetched by Connector/C, every
+// value touched; the number of rows fetched.
+int64_t RawFetch(TMySQLConnection *Conn) {
+  MYSQL *H = Conn->Handle();
+  int64_t Count = 0;
+  size_t Bytes = 0;
+  for (const QString &Select : {LookupSelect, FactSelect}) {
+    const QByteArray Statement = Select.toLatin1();
+    if (mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size()) != 0)
+      return -1;
+    MYSQL_RES *R = mysql_use_result(H);
+    const unsigned Columns = mysql_num_fields(R);
+    while (MYSQL_ROW Row = mysql_fetch_row(R)) {
+      const unsigned long *Len = mysql_fetch_lengths(R);
+      for (unsigned C = 0; C < Columns; ++C)
+        Bytes += Row[C] ? Len[C] + uint8_t(Row[C][0]) : 0;
+      ++Count;
+    }
+    mysql_free_result(R);
+  }
+  benchmark::DoNotOptimize(Bytes);
+  return Count;
+}
+
+void BM_RawFetchOfTheCubesRows(benchmark::State &State) {
+  TDbServer &S = DbServer();
+  REQUIRE_SERVER(S);
+  for (auto _ : State)
+    if (RawFetch(S.Conn) != DbFactRows + DbLookupRows)
+      State.SkipWithError("wrong row count");
+  State.SetItemsProcessed(State.iterations() * DbFactRows);
+}
+BENCHMARK(BM_RawFetchOfTheCubesRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
 void BM_OpenFromMySQLQuery(benchmark::State &State) {
   TDbServer &S = DbServer();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TDbCube B(S.Conn);
   for (auto _ : State) {
     State.PauseTiming();
-    B.Cube->SetActive(false);
-    B.Fact->Close();
-    B.Lookup->Close();
+    B.Reset();
     State.ResumeTiming();
     B.Cube->SetActive(true);
   }
-  if (B.Cube->FactTable()->Count() != DbFactRows || B.Cube->Dimensions()->Items(0)->MemberCount() != DbLookupRows + 1)
+  if (!B.Right())
     State.SkipWithError("wrong cube");
-  State.counters["rows/s"] = benchmark::Counter(double(DbFactRows), benchmark::Counter::kIsIterationInvariantRate);
+  State.SetItemsProcessed(State.iterations() * DbFactRows);
 }
-BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
-// The data-set layer alone: both queries opened, every field the cube reads
-// fetched once per row in its natural form.
-void BM_ReadMySQLQueryOnly(benchmark::State &State) {
-  TDbServer &S = DbServer();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
-  TMySQLQuery Fact, Lookup;
-  Fact.SetConnection(S.Conn);
-  Fact.SetSQL(FactSelect);
-  Lookup.SetConnection(S.Conn);
-  Lookup.SetSQL(LookupSelect);
-  double Sum = 0;
-  QString Text;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Fact.Close();
-    Lookup.Close();
-    State.ResumeTiming();
-    Lookup.Open();
-    TField *Id = Lookup.Fields()[0], *Name = Lookup.Fields()[1], *Parent = Lookup.Fields()[2];
-    for (Lookup.First(); !Lookup.Eof(); Lookup.Next()) {
-      Sum += Id->AsInteger() + Parent->AsInteger();
-      Text = Name->AsWideString();
-      Sum += double(Text.size());
-    }
-    Fact.Open();
-    TField *F[7];
-    for (int I = 0; I < 7; ++I)
-      F[I] = Fact.Fields()[I];
-    for (Fact.First(); !Fact.Eof(); Fact.Next()) {
-      Sum += F[0]->AsInteger() + F[1]->AsInteger() + F[2]->AsInteger() + F[4]->AsInteger();
-      Text = F[3]->AsWideString();
-      Sum += double(Text.size()) + F[5]->AsFloat() + F[6]->AsInteger();
-    }
-  }
-  benchmark::DoNotOptimize(Sum);
-  State.counters["rows/s"] = benchmark::Counter(double(DbFactRows), benchmark::Counter::kIsIterationInvariantRate);
+// Resident memory now and at its peak, in MB.
+double ResidentMB() {
+  QFile Status(QStringLiteral("/proc/self/statm"));
+  if (!Status.open(QIODevice::ReadOnly))
+    return 0;
+  const QList<QByteArray> Pages = Status.readAll().split(' ');
+  return Pages.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
-BENCHMARK(BM_ReadMySQLQueryOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+double PeakMB() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return double(Usage.ru_maxrss) / 1024;
+}
+
+KELMO_FRESH_BENCHMARK(BM_RawFetchOfTheCubesRows, [](TFreshTimer &Timer) {
+  TDbServer &S = DbServer();
+  if (!S.Conn)
+    return;
+  Timer.Start();
+  Timer.Items = double(RawFetch(S.Conn));
+  Timer.Stop();
+});
+
+KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQuery, [](TFreshTimer &Timer) {
+  TDbServer &S = DbServer();
+  if (!S.Conn)
+    return;
+  TDbCube B(S.Conn);
+  const double Before = ResidentMB();
+  Timer.Start();
+  B.Cube->SetActive(true);
+  Timer.Stop();
+  if (!B.Right())
+    return;
+  Timer.Items = DbFactRows;
+  const double Cube = double(B.Cube->BodySize(true)) / (1 << 20);
+  Timer.Counters["cube MB"] = Cube;
+  Timer.Counters["peak added MB"] = PeakMB() - Before;
+  Timer.Counters["peak/cube"] = (PeakMB() - Before) / Cube;
+});
 
 } // namespace

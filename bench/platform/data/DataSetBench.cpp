@@ -1,27 +1,28 @@
-// Reading rows through a data set. The cube's build reads every fact row once,
-// field by field, so this is the cost the data-set layer adds to a cube build.
+// Reading rows through a data set, beside the raw Connector/C fetch of the same
+// rows in the same run. The cube's build reads every fact row once, field by
+// field, so this is the cost the data-set layer adds to a cube build.
 //
 // Measured, on 1,000,000 rows x 6 columns (int, varchar, decimal, date,
 // double, varchar):
-//   RawFetch          mysql_use_result loop of Connector/C, touching every value
-//   QueryOpen         TMySQLQuery.Open: the same fetch into the row store
-//   QueryOpenAndRead  Open, then First..Eof reading all six fields (numbers,
-//                     decimal as double, date, texts as UTF-16)
-//   QueryRead         the walk alone over an open query
-//   MemoryRead        the same walk over TxhMemoDataSet holding the same rows
+//   RawFetch           mysql_use_result loop of Connector/C, touching every value
+//   QueryOpen          TMySQLQuery.Open: the same fetch into the row store
+//   QueryOpenAndRead   Open, then First..Eof reading all six fields (numbers,
+//                      decimal as double, date, texts as UTF-16)
+//   StreamAndRead      OpenForwardOnly, then the same walk through field
+//                      readers (texts as bytes): the cube's way
+//   MemoryRead         the walk over an in-memory data set holding the same rows
 // Run: build/bench/platform/data/bench_platform_data (starts its own server in
 // the build folder unless KELMO_MARIADB_DIR or KELMO_MYSQL_SOCKET names one).
 
-#include "cube/engine/xhDataSet.h"
-#include "bench/BenchServer.h"
-#include "platform/data/MySQL.h"
-
+#include "tests/platform/data/TestDataSet.h"
+#include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "platform/data/FieldReader.h"
+#include "platform/data/MySQL.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -31,7 +32,7 @@ const char *const Select = "SELECT id, name, amount, born, ratio, note FROM benc
 
 struct TServer : TBenchServer {
   TServer() : TBenchServer(33777) {
-    if (!Conn || TableRows(QStringLiteral("bench_rows")) == Rows)
+    if (!Conn || BenchTableRows(Conn, QStringLiteral("bench_rows")) == Rows)
       return;
     Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
     Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET cp1250, "
@@ -79,10 +80,7 @@ struct TReader {
 
 void BM_RawFetch(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   MYSQL *H = S.Conn->Handle();
   int64_t Count = 0;
   for (auto _ : State) {
@@ -106,14 +104,11 @@ void BM_RawFetch(benchmark::State &State) {
     State.SkipWithError("wrong row count");
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryOpen(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -126,14 +121,11 @@ void BM_QueryOpen(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryOpenAndRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -147,14 +139,40 @@ void BM_QueryOpenAndRead(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_QueryOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
+
+void BM_StreamAndRead(benchmark::State &State) {
+  TServer &S = Server();
+  REQUIRE_SERVER(S);
+  TMySQLQuery Q;
+  Q.SetConnection(S.Conn);
+  Q.SetSQL(QString::fromLatin1(Select));
+  int64_t Count = 0;
+  for (auto _ : State) {
+    Q.OpenForwardOnly();
+    std::vector<TFieldReader> Fields;
+    for (int I = 0; I < Q.FieldCount(); ++I)
+      Fields.emplace_back(Q.Fields()[I]);
+    double Sum = 0;
+    Count = 0;
+    for (Q.First(); !Q.Eof(); Q.Next(), ++Count)
+      for (TFieldReader &F : Fields)
+        if (F.Read())
+          Sum += F.Kind() == TValueKind::Text ? double(F.Text().Bytes) : F.AsDouble();
+    benchmark::DoNotOptimize(Sum);
+    State.PauseTiming();
+    Q.Close();
+    State.ResumeTiming();
+  }
+  if (Count != Rows)
+    State.SkipWithError("wrong row count");
+  State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(BM_StreamAndRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 3);
 
 void BM_QueryRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
@@ -168,23 +186,19 @@ BENCHMARK(BM_QueryRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemoryRead(benchmark::State &State) {
   TServer &S = Server();
-  if (!S.Conn) {
-    State.SkipWithError("no server");
-    return;
-  }
+  REQUIRE_SERVER(S);
   // The same rows, copied into the in-memory data set outside the timing.
   TMySQLQuery Q;
   Q.SetConnection(S.Conn);
   Q.SetSQL(QString::fromLatin1(Select));
   Q.Open();
-  TxhMemoDataSet M;
+  TTestDataSet M;
   M.FieldDefs().Add(QStringLiteral("id"), ftInteger);
   M.FieldDefs().Add(QStringLiteral("name"), ftString, 40);
   M.FieldDefs().Add(QStringLiteral("amount"), ftBCD, 2)->SetPrecision(12);
   M.FieldDefs().Add(QStringLiteral("born"), ftDate);
   M.FieldDefs().Add(QStringLiteral("ratio"), ftFloat);
   M.FieldDefs().Add(QStringLiteral("note"), ftString, 40);
-  M.SetCapacity(Rows);
   M.Open();
   M.DisableControls();
   for (Q.First(); !Q.Eof(); Q.Next()) {

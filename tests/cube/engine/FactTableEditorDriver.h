@@ -2,9 +2,9 @@
 // Real input on the fact-table editor: clicks on the cells of its grid, F2,
 // typed keys and Enter, clicks on its buttons and on the navigator's.
 
-#include "cube/engine/xhFactTableEditor.h"
-#include "platform/gui/DBGrid.h"
-#include "platform/gui/DBNavigator.h"
+#include "cube/engine/gui/xhFactTableEditor.h"
+#include "platform/dbgui/DBGrid.h"
+#include "platform/dbgui/DBNavigator.h"
 #include "platform/gui/GuiTestSupport.h"
 
 #include <QTableView>

@@ -12,27 +12,11 @@ extern "C" const char *__asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-TxhMemoDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table,
-                             const std::function<void(TDataSet *)> &Prepare = {}) {
+TDataSet *MakeStandard(TComponent *Owner, TConformanceTable Table,
+                       const std::function<void(TDataSet *)> &Prepare = {}) {
   auto *D = new TxhMemoDataSet(Owner);
-  D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-  D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
-  D->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
-  D->FieldDefs().Add(QStringLiteral("BORN"), ftDate);
   D->SetIncCapacity(1);
-  if (Prepare)
-    Prepare(D);
-  D->Open();
-  if (Table == TConformanceTable::Standard) {
-    const Variant Null = Variant::Null();
-    D->AppendRecord({1, Variant(u"Smith"), 10.5, Variant::FromDate(EncodeDate(2001, 2, 3))});
-    D->AppendRecord({2, Variant(u"Smithson"), Null, Variant::FromDate(EncodeDate(2002, 3, 4))});
-    D->AppendRecord({3, Variant(u"ąęłńóśźż"), -3.0, Null});
-    D->AppendRecord({4, Variant(u""), 0.25, Variant::FromDate(EncodeDate(2004, 5, 6))});
-    D->AppendRecord({5, Variant(u"ZAŻÓŁĆ"), 1000.0, Variant::FromDate(EncodeDate(2005, 6, 7))});
-    D->First();
-  }
-  return D;
+  return OpenStandardTable(D, Table, Prepare);
 }
 
 TConformanceSubject MemorySubject() {

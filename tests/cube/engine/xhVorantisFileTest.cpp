@@ -124,7 +124,7 @@ TEST_F(CubeFile, LoadingIntoAnActiveCubeSendsDeactivationThenRestore) {
     bool event(QEvent *E) override {
       if (E->type() != TCubeMessage::MessageType)
         return QObject::event(E);
-      Codes.push_back(static_cast<TCubeMessage *>(E)->Code);
+      Codes.push_back(int(static_cast<TCubeMessage *>(E)->Code));
       return true;
     }
   } View;
@@ -223,6 +223,12 @@ TEST_F(CubeFile, DamagedContainersAreRejectedCleanly) {
         TMemoryStream Out;
         Target.WriteContainer(Out);
       }
+    } catch (const EStreamError &E) {
+      // The users' text, and for the logs the check that failed.
+      if (E.Message() == u"Invalid stream format") {
+        EXPECT_FALSE(E.Detail().isEmpty());
+      }
+      ++Refused;
     } catch (const Exception &) {
       ++Refused;
     }
@@ -247,6 +253,32 @@ TEST_F(CubeFile, DamagedContainersAreRejectedCleanly) {
   }
   EXPECT_GT(Refused, 0);
   EXPECT_GT(Loaded + Refused, 4000);
+}
+
+// "Invalid stream format" tells which check failed.
+TEST_F(CubeFile, InvalidStreamFormatNamesTheCheckThatFailed) {
+  auto DetailOf = [](const QByteArray &Bytes) {
+    TBytesStream S(Bytes);
+    TVorantis Target;
+    try {
+      Target.LoadFromStream(S);
+    } catch (const EStreamError &E) {
+      return E.Message() + u": "_qs + E.Detail();
+    }
+    return QStringLiteral("<loaded>");
+  };
+  EXPECT_EQ(DetailOf(QByteArray("not a cube at all")), u"Invalid stream format: not a saved cube");
+  Cube.FactTable()->SetMemberAt(0, 0, 999);
+  EXPECT_EQ(DetailOf(Plain(Cube)), u"Invalid stream format: a fact's member index out of range");
+  TMemoryStream Packed;
+  Cube.FactTable()->SetMemberAt(0, 0, 0);
+  Cube.SaveToStream(Packed);
+  const QByteArray Image = Packed.ToBytes();
+  // Cut inside its last group: somewhere a match is cut in half.
+  bool SawCut = false;
+  for (int Cut = 1; Cut <= 17 && !SawCut; ++Cut)
+    SawCut = DetailOf(Image.left(Image.size() - Cut)) == u"Invalid stream format: the compressed image was cut";
+  EXPECT_TRUE(SawCut);
 }
 
 // A failed load changes nothing: the cube stays active with the same data,

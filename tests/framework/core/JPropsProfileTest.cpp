@@ -1,4 +1,4 @@
-#include "platform/data/EditableDataSet.h"
+#include "platform/data/TestDataSet.h"
 #include "ErrorOf.h"
 #include "StoredTestClasses.h"
 
@@ -110,7 +110,7 @@ protected:
     return R;
   }
 
-  TEditableDataSet DS;
+  TTestDataSet DS;
   TReadWriteDSSupport Store{&DS};
 };
 
@@ -262,7 +262,7 @@ TEST_F(ReadWriteDSSupport, TheDataSetsErrorsPass) {
   TReadWriteDSSupport None;
   EXPECT_EQ(ErrorOf<EDatabaseError>([&] { None.ReadString(u"x"_qs); }),
             u"The name/value store has no data set to find \"x\" in"_qs);
-  TEditableDataSet Narrow;
+  TTestDataSet Narrow;
   Narrow.FieldDefs().Add(u"Name"_qs, ftWideString, 10);
   Narrow.Open();
   TReadWriteDSSupport S(&Narrow);

@@ -139,7 +139,7 @@ TEST(SkipSQLBlanksAndComments, CommentsByDialect) {
   for (const auto &C : Cases) {
     SCOPED_TRACE(std::to_string(C.Dialect) + " " + C.In.toStdString());
     QString Text = C.In;
-    EXPECT_EQ(SkipSQLBlanksAndComments(Text, C.Dialect), C.Skipped);
+    EXPECT_EQ(SkipSQLBlanksAndComments(Text, TSQLDialect(C.Dialect)), C.Skipped);
     EXPECT_EQ(Text, C.Rest);
   }
 }
@@ -220,16 +220,16 @@ TEST(GetSQLStatementKind, ByFirstWord) {
       {u"DESC"_qs, 1, 3},       {u"update"_qs, 4, 1},       {u"SHOW TABLES"_qs, 2, 3},
   };
   for (const auto &C : Cases)
-    EXPECT_EQ(GetSQLStatementKind(C.Word, C.Dialect), C.Kind) << C.Word.toStdString() << " " << C.Dialect;
+    EXPECT_EQ(GetSQLStatementKind(C.Word, TSQLDialect(C.Dialect)), C.Kind) << C.Word.toStdString() << " " << C.Dialect;
 }
 
 TEST(SQLAnalyserNames, DialectsAndTokenKinds) {
   EXPECT_EQ(SQLDialect(), sdMySQL);
-  EXPECT_EQ(SQLDialectName(0), u"MYSQL"_qs);
-  EXPECT_EQ(SQLDialectName(1), u"POSTGRES SQL"_qs);
-  EXPECT_EQ(SQLDialectName(5), u"IBM DB2"_qs);
-  EXPECT_EQ(SQLDialectName(6), u"Nieznany"_qs);
-  EXPECT_EQ(SQLDialectName(42), u"Nieznany"_qs);
+  EXPECT_EQ(SQLDialectName(sdMySQL), u"MYSQL"_qs);
+  EXPECT_EQ(SQLDialectName(sdPostgres), u"POSTGRES SQL"_qs);
+  EXPECT_EQ(SQLDialectName(sdDB2), u"IBM DB2"_qs);
+  EXPECT_EQ(SQLDialectName(sdUnknown), u"Nieznany"_qs);
+  EXPECT_EQ(SQLDialectName(TSQLDialect(42)), u"Nieznany"_qs);
   EXPECT_EQ(SQLTokenKindName(0), u"?"_qs);
   EXPECT_EQ(SQLTokenKindName(2), u"Nazwa pól"_qs);
   EXPECT_EQ(SQLTokenKindName(14), u"[K]"_qs);

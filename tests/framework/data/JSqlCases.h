@@ -9,7 +9,8 @@
 struct TSpliceCase {
   const char *Name;
   QString Text, Condition;
-  int Clause, Joiner;
+  TSQLTokenKind Clause;
+  TSQLJoiner Joiner;
   QString Out;
   bool ValidSQL = true; // false where the input itself is no statement the server takes
 };

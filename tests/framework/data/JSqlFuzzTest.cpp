@@ -215,7 +215,7 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     const QString S = M.Next();
     if (EndsInOpenQuote(S))
       continue; // nothing can be added after an open quote
-    for (const int Clause : {int(stkWhere), int(stkHaving), int(stkOrderBy)}) {
+    for (const TSQLTokenKind Clause : {stkWhere, stkHaving, stkOrderBy}) {
       const QString Spliced = AddSQLClauseCondition(S, u"zz9="_qs + Literal, Clause, sjAnd);
       SCOPED_TRACE(Spliced.toStdString());
       ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains(QStringList({u"ZZ9"_qs, u"="_qs, Literal}).join(u'\x1f')));

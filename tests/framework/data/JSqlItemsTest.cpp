@@ -2,7 +2,7 @@
 
 #include "framework/data/JSqlItems.h"
 
-#include "cube/engine/xhDataSet.h"
+#include "platform/data/TestDataSet.h"
 #include "framework/core/JClasses.h"
 #include "framework/core/JDateTexts.h"
 #include "platform/classes/PublishedProperty.h"
@@ -95,8 +95,8 @@ TEST(TArrayIN, SQLLists) {
   TFormatSettingsScope Scope(TFormatSettings::Polish());
   L.AddValue(2.5);
   EXPECT_EQ(GetSQLList(&L), u"1, 'O\\'Neil', '2024-01-05', 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(0), u"1 OR 'O\\'Neil' OR '2024-01-05' OR 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(1), u"1 AND 'O\\'Neil' AND '2024-01-05' AND 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjOr), u"1 OR 'O\\'Neil' OR '2024-01-05' OR 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjAnd), u"1 AND 'O\\'Neil' AND '2024-01-05' AND 2.5"_qs);
 }
 
 TEST(TArrayIN, AddItemTypesAndPredefinedLists) {
@@ -135,9 +135,8 @@ public:
 };
 
 TEST(TArrayIN, FieldValuesOfBookmarkedRecords) {
-  TxhMemoDataSet D;
+  TTestDataSet D;
   D.FieldDefs().Add(u"ID"_qs, ftInteger);
-  D.SetIncCapacity(1);
   D.Open();
   for (int I = 1; I <= 5; ++I)
     D.AppendRecord({I * 10});

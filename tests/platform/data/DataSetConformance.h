@@ -50,6 +50,29 @@ struct TConformanceSubject {
 
 inline void PrintTo(const TConformanceSubject &S, std::ostream *Os) { *Os << S.Name; }
 
+// For data sets that hold their own records: defines the standard table's
+// fields, runs Prepare, opens D and, for the standard table, appends its rows.
+inline TDataSet *OpenStandardTable(TDataSet *D, TConformanceTable Table,
+                                   const std::function<void(TDataSet *)> &Prepare = {}) {
+  D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+  D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+  D->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+  D->FieldDefs().Add(QStringLiteral("BORN"), ftDate);
+  if (Prepare)
+    Prepare(D);
+  D->Open();
+  if (Table == TConformanceTable::Standard) {
+    const Variant Null = Variant::Null();
+    D->AppendRecord({1, Variant(u"Smith"), 10.5, Variant::FromDate(EncodeDate(2001, 2, 3))});
+    D->AppendRecord({2, Variant(u"Smithson"), Null, Variant::FromDate(EncodeDate(2002, 3, 4))});
+    D->AppendRecord({3, Variant(u"ąęłńóśźż"), -3.0, Null});
+    D->AppendRecord({4, Variant(u""), 0.25, Variant::FromDate(EncodeDate(2004, 5, 6))});
+    D->AppendRecord({5, Variant(u"ZAŻÓŁĆ"), 1000.0, Variant::FromDate(EncodeDate(2005, 6, 7))});
+    D->First();
+  }
+  return D;
+}
+
 class DataSetConformance : public ::testing::TestWithParam<TConformanceSubject> {
 protected:
   TDataSet *OpenTable(TConformanceTable Table = TConformanceTable::Standard) {

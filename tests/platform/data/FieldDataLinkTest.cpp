@@ -1,4 +1,4 @@
-#include "platform/data/EditableDataSet.h"
+#include "platform/data/TestDataSet.h"
 #include "platform/data/FieldDataLink.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@ namespace {
 
 // Two columns, two rows.
 struct TCities {
-  TEditableDataSet DS;
+  TTestDataSet DS;
   TDataSource Source;
   TCities() {
     DS.FieldDefs().Add(u"City"_qs, ftWideString, 20);

@@ -7,7 +7,7 @@
 // mean absolute deviation as AVG(ABS(x - group mean)), and python3 with exact
 // fractions for skewness, kurtosis and five custom functions of a handler.
 
-#include "../../../platform/data/db/TestServer.h"
+#include "TestServer.h"
 #include "../GridInfoTestUtil.h"
 
 #include <QProcess>

@@ -4,7 +4,7 @@
 // again. A write that the server refuses half way is rolled back and changes
 // nothing, in the table, the cube or the view.
 
-#include "../../../platform/data/db/TestServer.h"
+#include "TestServer.h"
 
 #include "../FactTableEditorDriver.h"
 

@@ -1,7 +1,7 @@
 // A cube opened from MariaDB queries: Polish texts, NULL keys, keys that
 // differ only in case, DECIMAL summaries and a parent/child lookup table.
 
-#include "../../../platform/data/db/TestServer.h"
+#include "TestServer.h"
 
 #include "../xhVorantisTestUtil.h"
 #include "cube/engine/xhVorantis.h"
@@ -136,6 +136,42 @@ TEST(CubeFromMariaDB, IntegerDimensionKeysNameWhatIsWrong) {
   }
 }
 
+// The cube reads the queries it opens forward only: the rows stream instead of
+// being kept. The fact query stays open at its end, a refresh runs it again, the
+// lookup query is closed again, and the connection is free after each pass.
+TEST(CubeFromMariaDB, QueriesTheCubeOpensStreamAndARefreshRunsThemAgain) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  Conn->ExecSQL(QStringLiteral("CREATE OR REPLACE TABLE cube_stream (k INT, v DOUBLE)"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_stream SELECT seq % 7, seq FROM seq_1_to_5000"));
+  Conn->ExecSQL(QStringLiteral("CREATE OR REPLACE TABLE cube_keys (id INT PRIMARY KEY)"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_keys SELECT seq FROM seq_0_to_6"));
+  TVorantis *Cube = SimpleCube(&Owner, Conn, QStringLiteral("SELECT k, v FROM cube_stream"), QStringLiteral("k"),
+                               QStringLiteral("v"));
+  auto *Keys = Query(&Owner, Conn, QStringLiteral("Keys"), QStringLiteral("SELECT id FROM cube_keys"));
+  Cube->SetLookupTable(Cube->DimensionMap()->FindPlainField(QStringLiteral("k")), Keys, QStringLiteral("id"),
+                       QString(), QString());
+  Cube->Options()->SetEditable(true);
+  Cube->SetActive(true);
+  EXPECT_EQ(Cube->FactTable()->Count(), 5000);
+  EXPECT_EQ(Cube->SourceRows()->RecordCount(), 5000);
+  EXPECT_FALSE(Keys->Active());
+  TDataSet *Facts = Cube->DataSet();
+  EXPECT_TRUE(Facts->Active());
+  EXPECT_TRUE(Facts->ForwardOnly());
+  EXPECT_TRUE(Facts->Eof());
+  EXPECT_EQ(Conn->ExecSQL(QStringLiteral("INSERT INTO cube_stream VALUES (1, -1)")), 1);
+  Cube->RefreshFactTable();
+  EXPECT_EQ(Cube->FactTable()->Count(), 5001);
+  EXPECT_EQ(Cube->FactTable()->GetValueAt(5000, 0), -1.0);
+  // Deactivated and closed, the next build streams again.
+  Cube->SetActive(false);
+  Facts->Close();
+  Cube->SetActive(true);
+  EXPECT_EQ(Cube->FactTable()->Count(), 5001);
+}
+
 TEST(CubeFromMariaDB, DimensionMapReadsColumnsWithoutRunningTheStatement) {
   REQUIRE_TEST_SERVER();
   TComponent Owner;
@@ -157,7 +193,7 @@ TEST(CubeFromMariaDB, DimensionMapReadsColumnsWithoutRunningTheStatement) {
 
 TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   REQUIRE_OWN_TEST_SERVER();
-  const TTestServer &Server = TTestServer::Own();
+  const TMariaDbServer &Server = TTestServer::Own();
   TComponent Owner;
   TMySQLConnection *Conn = Server.NewConnection(&Owner);
   Conn->Open();
@@ -173,8 +209,8 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
 
   // Killed between two opens: the first open reports the loss as the cube's
   // error, the next one connects again.
-  Server.Kill();
-  Server.Start();
+  KILL_SERVER(Server);
+  START_SERVER(Server);
   const QString First = ErrorOf([&] { Cube->SetActive(true); });
   EXPECT_TRUE(First.startsWith(QStringLiteral("There's no database connection."))) << First.toStdString();
   EXPECT_FALSE(Cube->Active());
@@ -188,14 +224,14 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   static_cast<TMySQLQuery *>(Cube->DataSet())->SetSQL(QStringLiteral("SELECT k, v + SLEEP(10) * 0 AS v FROM loss_cube.f"));
   std::thread Killer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Server.Kill();
+    KILL_SERVER(Server);
   });
   const QString During = ErrorOf([&] { Cube->SetActive(true); });
   Killer.join();
   EXPECT_TRUE(During.startsWith(QStringLiteral("There's no database connection."))) << During.toStdString();
   EXPECT_FALSE(Cube->Active());
   EXPECT_EQ(Cube->FactTable(), nullptr);
-  Server.Start();
+  START_SERVER(Server);
   Cube->SetActive(true);
   EXPECT_EQ(Cube->FactTable()->Count(), 3);
 }

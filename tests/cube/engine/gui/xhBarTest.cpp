@@ -1,4 +1,4 @@
-#include "cube/engine/xhBar.h"
+#include "cube/engine/gui/xhBar.h"
 #include "cube/engine/xhConsts.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"

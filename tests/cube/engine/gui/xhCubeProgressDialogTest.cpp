@@ -1,5 +1,5 @@
-#include "cube/engine/xhBar.h"
-#include "cube/engine/xhCubeProgressDialog.h"
+#include "cube/engine/gui/xhBar.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "cube/engine/gui/CancelledText.h"
@@ -134,17 +134,17 @@ TEST_F(CubeUnderDialog, CancelledActivationLeavesTheCubeInactive) {
   EXPECT_EQ(Cube.FactTable(), nullptr);
 }
 
-// A failure inside the dialog is raised again after it closes, also one whose
-// message is empty.
+// A failure inside the dialog is raised again after it closes as it was raised,
+// its class kept, also one whose message is empty.
 TEST_F(CubeUnderDialog, FailureInsideIsRaisedAfterTheDialogCloses) {
   for (const QString &Message : {QStringLiteral("disk gone"), QString()}) {
     SCOPED_TRACE(Message.toStdString());
     bool Raised = false;
     QString Text = QStringLiteral("<none>");
-    Cube.OnReadFactTable = [&](TObject *, int) { throw Exception(Message); };
+    Cube.OnReadFactTable = [&](TObject *, int) { throw EDatabaseError(Message); };
     try {
       Cube.SetActive(true);
-    } catch (const ECubeError &E) {
+    } catch (const EDatabaseError &E) {
       Raised = true;
       Text = E.Message();
     }
@@ -166,7 +166,9 @@ TEST(CubeProgressDialogRunner, ReportsHowTheOperationEnded) {
   });
   EXPECT_FALSE(Done.Failed);
   EXPECT_TRUE(Done.ErrorText.isEmpty());
+  EXPECT_FALSE(Done.Error);
   TProgressOutcome Thrown = RunInProgressDialog(QString(), [](ICubeProgress &) { throw std::runtime_error(""); });
   EXPECT_TRUE(Thrown.Failed);
   EXPECT_TRUE(Thrown.ErrorText.isEmpty());
+  EXPECT_THROW(std::rethrow_exception(Thrown.Error), std::runtime_error);
 }

@@ -1,4 +1,4 @@
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/ImageList.h"
 

@@ -1,5 +1,5 @@
 #include "framework/core/JDBControls.h"
-#include "platform/data/EditableDataSet.h"
+#include "platform/data/TestDataSet.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/TextMeasurer.h"
 
@@ -34,7 +34,7 @@ protected:
     return L;
   }
 
-  TEditableDataSet DS;
+  TTestDataSet DS;
   TDataSource Source;
 };
 

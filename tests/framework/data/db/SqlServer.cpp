@@ -1,7 +1,6 @@
 #include "SqlServer.h"
 
-#include "platform/data/MySQL.h"
-
+#include "MariaDbServer.h"
 
 #include <gtest/gtest.h>
 #include <mysql.h>
@@ -21,11 +20,8 @@ std::unique_ptr<TSqlServer> TSqlServer::Open(const QString &Dir, QString *Why) {
   }
   static int Serial = 0;
   auto Server = std::make_unique<TSqlServer>();
-  auto *Connection = new TMySQLConnection;
+  TMySQLConnection *Connection = TMariaDbServer::InDir(Dir).NewConnection(nullptr);
   Server->FConnection = Connection;
-  Connection->HostName = QStringLiteral("localhost");
-  Connection->UnixSocket = Dir + QStringLiteral("/s.sock");
-  Connection->UserName = QStringLiteral("root");
   try {
     Connection->Open();
     // A database of this process: CTest runs the tests in parallel.

@@ -24,8 +24,9 @@ protected:
   }
   // The server is back (a failed case must not leave it down for the next).
   void TearDown() override {
-    if (TTestServer::Own().Configured())
-      TTestServer::Own().Start();
+    if (TTestServer::Own().Configured()) {
+      START_SERVER(TTestServer::Own());
+    }
   }
   int64_t Rows() {
     Q->Close();
@@ -51,8 +52,8 @@ protected:
 TEST_F(OwnServerLoss, BetweenTwoOpens) {
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Q->Active());
-  TTestServer::Own().Kill();
-  TTestServer::Own().Start();
+  KILL_SERVER(TTestServer::Own());
+  START_SERVER(TTestServer::Own());
   // The first statement finds the old session gone: the error says so, the
   // connection closes itself and its open query.
   EXPECT_TRUE(IsLoss([&] { Conn->ExecSQL(QStringLiteral("INSERT INTO loss.t VALUES (3)")); }));
@@ -62,8 +63,8 @@ TEST_F(OwnServerLoss, BetweenTwoOpens) {
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Conn->Connected());
 
-  TTestServer::Own().Kill();
-  TTestServer::Own().Start();
+  KILL_SERVER(TTestServer::Own());
+  START_SERVER(TTestServer::Own());
   EXPECT_TRUE(IsLoss([&] { Rows(); }));
   EXPECT_FALSE(Conn->Connected());
   EXPECT_EQ(Rows(), 2);
@@ -75,7 +76,7 @@ TEST_F(OwnServerLoss, DuringAnOpen) {
   Slow.SetSQL(QStringLiteral("SELECT id, SLEEP(30) AS s FROM loss.t"));
   std::thread Killer([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TTestServer::Own().Kill();
+    KILL_SERVER(TTestServer::Own());
   });
   EXPECT_TRUE(IsLoss([&] { Slow.Open(); }));
   Killer.join();
@@ -83,7 +84,27 @@ TEST_F(OwnServerLoss, DuringAnOpen) {
   EXPECT_FALSE(Conn->Connected());
   // While the server is down every open fails at once with a clear error.
   EXPECT_THROW(Rows(), EMySQLError);
-  TTestServer::Own().Start();
+  START_SERVER(TTestServer::Own());
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Conn->Connected());
+}
+
+TEST_F(OwnServerLoss, WhileRowsStream) {
+  TMySQLQuery Big;
+  Big.SetConnection(Conn);
+  // Far more than the socket holds, so the rows are still coming when the server dies.
+  Big.SetSQL(QStringLiteral("SELECT seq, REPEAT('x', 200) AS pad FROM loss.seq_1_to_1000000"));
+  Big.OpenForwardOnly();
+  EXPECT_EQ(Big.Fields()[0]->AsInteger(), 1);
+  KILL_SERVER(TTestServer::Own());
+  EXPECT_TRUE(IsLoss([&] {
+    while (!Big.Eof())
+      Big.Next();
+  }));
+  // As for an open: the connection closed itself and its queries.
+  EXPECT_FALSE(Big.Active());
+  EXPECT_FALSE(Conn->Connected());
+  START_SERVER(TTestServer::Own());
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Conn->Connected());
 }

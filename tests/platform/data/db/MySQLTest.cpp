@@ -1,4 +1,5 @@
 #include "TestServer.h"
+#include "platform/data/FieldReaderCheck.h"
 
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -385,4 +386,98 @@ TEST_F(MySQLTest, NonFiniteParametersAreRefused) {
     Q->ParamByName(QStringLiteral("F"))->SetAsDateTime(C.Value);
     EXPECT_THROW(Q->ExecSQL(), EDatabaseError);
   }
+}
+
+// Every column type read through the field reader gives what the field gives,
+// from the row store and from rows that stream, on both character sets.
+TEST_F(MySQLTest, FieldReaderReadsEveryColumnAsItsField) {
+  TComponent Local;
+  TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Local);
+  Utf->CharacterSet = QStringLiteral("utf8mb4");
+  Utf->DatabaseName = TTestServer::DatabaseName();
+  Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS reader"));
+  Conn->ExecSQL(QStringLiteral(
+      "CREATE TABLE reader (c_tiny TINYINT, c_usmall SMALLINT UNSIGNED, c_int INT, c_big BIGINT, c_bit BIT(10), "
+      "c_float FLOAT, c_double DOUBLE, c_dec DECIMAL(20,4), c_date DATE, c_time TIME(3), c_datetime DATETIME(3), "
+      "c_varchar VARCHAR(30) CHARACTER SET cp1250, c_wide VARCHAR(30) CHARACTER SET utf8mb4, c_binary BINARY(3), "
+      "c_varbinary VARBINARY(7), c_text TEXT)"));
+  Conn->ExecSQL(QStringLiteral(
+      "INSERT INTO reader VALUES (-5, 65000, -2000000000, -9000000000000000000, b'1000000001', 1.5, -2.25, "
+      "'-1234567890123456.7891', '2024-02-29', '-838:59:59', '2024-02-29 13:45:10.250', 'zażółć', 'ŻÓŁĆ', "
+      "'abc', 'xyz', 'długi'), (0, 0, 0, 0, b'0', 0, 0, 0, '1899-12-30', '00:00:00', '1899-12-30 00:00:00', '', '', "
+      "'', '', ''), (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+  struct TCase {
+    const char *Name;
+    TMySQLConnection *Connection;
+    bool ForwardOnly;
+  };
+  for (const TCase &C : {TCase{"cp1250, row store", Conn, false}, TCase{"cp1250, streamed", Conn, true},
+                         TCase{"utf8mb4, streamed", Utf, true}}) {
+    SCOPED_TRACE(C.Name);
+    TMySQLQuery Q;
+    Q.SetConnection(C.Connection);
+    Q.SetSQL(QStringLiteral("SELECT * FROM reader"));
+    if (C.ForwardOnly)
+      Q.OpenForwardOnly();
+    else
+      Q.Open();
+    EXPECT_EQ(Q.ForwardOnly(), C.ForwardOnly);
+    std::vector<TFieldReader> Readers;
+    for (int I = 0; I < Q.FieldCount(); ++I)
+      Readers.emplace_back(Q.Fields()[I]);
+    int Rows = 0;
+    for (Q.First(); !Q.Eof(); Q.Next(), ++Rows)
+      for (TFieldReader &R : Readers) {
+        SCOPED_TRACE(R.Field()->FieldName().toStdString());
+        ExpectReaderMatchesField(R);
+      }
+    EXPECT_EQ(Rows, 3);
+  }
+}
+
+TEST_F(MySQLTest, ForwardOnlyQueriesReadEachRowOnce) {
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT seq AS n, CONCAT('row ', seq) AS t FROM seq_1_to_1000"));
+  Q->OpenForwardOnly();
+  EXPECT_EQ(Q->RecordCount(), -1);
+  // The first row can be read again until the cursor moves on.
+  Q->First();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("n"))->AsInteger(), 1);
+  int64_t Sum = 0;
+  int Rows = 0;
+  for (Q->First(); !Q->Eof(); Q->Next(), ++Rows)
+    Sum += Q->FieldByName(QStringLiteral("n"))->AsInteger();
+  EXPECT_EQ(Rows, 1000);
+  EXPECT_EQ(Sum, 500500);
+  const QString Back = QString::fromLatin1(DBText::NotBidirectional);
+  EXPECT_EQ(ErrorText([&] { Q->First(); }), Back);
+  EXPECT_EQ(ErrorText([&] { Q->Last(); }), Back);
+  // Every row was read: the connection is free again, and the query stays open.
+  EXPECT_EQ(Conn->ExecSQL(QStringLiteral("DO 1")), 0);
+  EXPECT_TRUE(Q->Active());
+  // Closing ends the mode: the next open keeps the rows.
+  Q->Close();
+  Q->Open();
+  EXPECT_FALSE(Q->ForwardOnly());
+  EXPECT_EQ(Q->RecordCount(), 1000);
+  Q->Last();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("t"))->AsString(), QStringLiteral("row 1000"));
+}
+
+TEST_F(MySQLTest, AStatementRunWhileRowsStreamGivesTheRestUp) {
+  TMySQLQuery *Q = Query(QStringLiteral("SELECT seq AS n FROM seq_1_to_100000"));
+  Q->OpenForwardOnly();
+  Q->Next();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("n"))->AsInteger(), 2);
+  // The other statement runs; the stream cannot go on silently shorter.
+  EXPECT_EQ(Conn->ExecSQL(QStringLiteral("DO 1")), 0);
+  EXPECT_EQ(ErrorText([&] {
+              for (int I = 0; I < 10; ++I)
+                Q->Next();
+            }),
+            QStringLiteral("The rest of the rows was given up: the connection ran another statement"));
+  Q->Close();
+  Q->OpenForwardOnly();
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("n"))->AsInteger(), 1);
+  Q->Close();
+  EXPECT_TRUE(Conn->Connected());
 }

@@ -1,4 +1,4 @@
-#include "cube/engine/xhBar.h"
+#include "cube/engine/gui/xhBar.h"
 
 #include "cube/engine/xhConsts.h"
 #include "platform/gui/Button.h"
@@ -157,10 +157,13 @@ void THProgressDlg::RunOperation() {
       FOperation(this);
   } catch (const Exception &E) {
     Fail(E.Message());
+    FError = std::current_exception();
   } catch (const std::exception &E) {
     Fail(QString::fromUtf8(E.what()));
+    FError = std::current_exception();
   } catch (...) {
     Fail(QString());
+    FError = std::current_exception();
   }
   StoreModalResult(mrCancel);
   FFinished = true;

@@ -1,10 +1,10 @@
-#include "cube/engine/xhFactTableEditor.h"
+#include "cube/engine/gui/xhFactTableEditor.h"
 
 #include "cube/engine/xhCubeError.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
-#include "platform/gui/DBGrid.h"
-#include "platform/gui/DBNavigator.h"
+#include "platform/dbgui/DBGrid.h"
+#include "platform/dbgui/DBNavigator.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,6 +1,6 @@
-#include "cube/engine/xhCubeProgressDialog.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
 
-#include "cube/engine/xhBar.h"
+#include "cube/engine/gui/xhBar.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,6 +33,7 @@ TProgressOutcome RunInProgressDialog(const QString &Caption, const std::function
   // means the build did not complete.
   Outcome.Failed = Dialog.Failed();
   Outcome.ErrorText = Dialog.ErrorText();
+  Outcome.Error = Dialog.Error();
   return Outcome;
 }
 

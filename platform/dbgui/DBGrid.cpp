@@ -1,4 +1,4 @@
-#include "platform/gui/DBGrid.h"
+#include "platform/dbgui/DBGrid.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

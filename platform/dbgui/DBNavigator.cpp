@@ -1,4 +1,4 @@
-#include "platform/gui/DBNavigator.h"
+#include "platform/dbgui/DBNavigator.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/Messages.h"
+#include "platform/classes/Messages.h"
 
 #include <QCoreApplication>
 

@@ -5,11 +5,13 @@
 // operation calls IncProgress per item: every 500 items the count is shown and
 // pending input handled, so Cancel (the button, Escape or closing the window)
 // takes effect; IncProgress then returns -1 and the operation is expected to
-// raise. The dialog always ends with mrCancel; the caller looks at Failed and
-// ErrorText, the message of whatever ended the operation.
+// raise. The dialog always ends with mrCancel; the caller looks at Failed,
+// ErrorText, the message of whatever ended the operation, and Error, the
+// exception itself (to raise it again as it was).
 
 #include "platform/gui/Form.h"
 
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -49,6 +51,8 @@ public:
   // The operation ended with an exception (whose message may be empty) or never started.
   bool Failed() const { return FFailed; }
   const QString &ErrorText() const { return FErrorText; }
+  // The exception that ended the operation, nil when none did.
+  std::exception_ptr Error() const { return FError; }
 
   QLabel *ProgressText;
   TButton *CancelButton;
@@ -69,6 +73,7 @@ private:
   bool FFinished = false;
   bool FFailed = false;
   QString FErrorText;
+  std::exception_ptr FError;
   TOperation FOperation;
   QString FFormatText;
   int FStep = 0;

@@ -1,7 +1,8 @@
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/ImageList.h"
+#include "platform/rtl/Scope.h"
 
 #include <QPainter>
 
@@ -38,22 +39,7 @@ void StoreState(TxhTreeNode *Node, TCheckBoxState State) {
 }
 
 // Brackets one update of the node collection when the node sits in a view.
-class TUpdateScope {
-public:
-  explicit TUpdateScope(TCustomTreeView *View) : FView(View) {
-    if (FView)
-      FView->Items().BeginUpdate();
-  }
-  ~TUpdateScope() {
-    if (FView)
-      FView->Items().EndUpdate();
-  }
-  TUpdateScope(const TUpdateScope &) = delete;
-  TUpdateScope &operator=(const TUpdateScope &) = delete;
-
-private:
-  TCustomTreeView *FView;
-};
+TUpdateScope<TTreeNodes> NodesUpdate(TCustomTreeView *View) { return TUpdateScope<TTreeNodes>(View ? &View->Items() : nullptr); }
 
 } // namespace
 
@@ -94,7 +80,7 @@ void TxhCustomTreeView::Click(const QPoint &Pos) {
 
 void SetCheckState(TxhTreeNode *Node, TCheckBoxState State) {
   TxhCustomTreeView *View = Node->TreeView();
-  TUpdateScope Update(View);
+  const auto Update = NodesUpdate(View);
   if (View && View->CheckMode() == cmTree) {
     SetCheckStateRecursive(Node, State);
     if (TxhTreeNode *Parent = Node->Parent())
@@ -115,7 +101,7 @@ void UpdateCheckStateFromChildren(TxhTreeNode *Node) {
   if (!Node->HasChildren())
     return;
   TxhCustomTreeView *View = Node->TreeView();
-  TUpdateScope Update(View);
+  const auto Update = NodesUpdate(View);
   for (; Node; Node = Node->Parent()) {
     TCheckBoxState State = Node->Item(0)->CheckState;
     for (int I = 1; I < Node->Count(); ++I)
@@ -132,7 +118,7 @@ void UpdateCheckStateFromChildren(TxhTreeNode *Node) {
 void UpdateParentCheckStates(TxhCustomTreeView *View) {
   if (View->CheckMode() != cmTree)
     return;
-  TUpdateScope Update(View);
+  const auto Update = NodesUpdate(View);
   // Repeating the update for the next leaf of the same parent, with nothing
   // updated in between, would give the same states again.
   TxhTreeNode *LastParent = nullptr;

@@ -1,8 +1,8 @@
-#include "cube/engine/xhFormulaForm.h"
+#include "cube/engine/gui/xhFormulaForm.h"
 
 #include "cube/engine/xhFormula.h"
 #include "cube/engine/xhSummarySettings.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"

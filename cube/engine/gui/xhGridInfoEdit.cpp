@@ -4,7 +4,7 @@
 #include "cube/engine/xhGridInfo_p.h"
 
 #include "cube/engine/xhDataSet.h"
-#include "cube/engine/xhFactTableEditor.h"
+#include "cube/engine/gui/xhFactTableEditor.h"
 #include "cube/engine/xhVorantis.h"
 
 namespace {

@@ -1,0 +1,83 @@
+// The structures the fact pass finds members in, against a plain map, on key
+// sets that take each of their paths: dense keys in the array, far-apart keys
+// in the table, outliers first (the array placed anew over the dense keys).
+
+#include "cube/engine/xhMemberMaps_p.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <random>
+
+using namespace CubeBuild;
+
+TEST(MemberMaps, IntegerKeysFindWhatWasInserted) {
+  struct TCase {
+    const char *Name;
+    std::function<int32_t(std::mt19937 &, int)> Key;
+  };
+  const TCase Cases[] = {
+      {"dense ascending", [](std::mt19937 &, int I) { return I; }},
+      {"dense shuffled", [](std::mt19937 &R, int) { return int32_t(R() % 5000) - 2500; }},
+      {"far apart", [](std::mt19937 &R, int) { return int32_t(R()); }},
+      {"outliers first", [](std::mt19937 &R, int I) { return I < 3 ? INT_MIN + I : int32_t(R() % 3000); }},
+      {"two dense clusters", [](std::mt19937 &R, int I) { return (I % 2 ? 1000000000 : 0) + int32_t(R() % 2000); }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::mt19937 Random(7);
+    TIntMemberMap Map;
+    std::map<int32_t, int32_t> Expected;
+    for (int I = 0; I < 4000; ++I) {
+      const int32_t Key = C.Key(Random, I);
+      int32_t Found;
+      ASSERT_EQ(Map.Find(Key, Found), Expected.count(Key) > 0) << Key;
+      if (Expected.count(Key)) {
+        ASSERT_EQ(Found, Expected[Key]);
+        continue;
+      }
+      // A rejected key is remembered too.
+      const int32_t Member = I % 11 == 0 ? -1 : int32_t(Expected.size());
+      Map.Insert(Key, Member);
+      Expected[Key] = Member;
+    }
+    for (const auto &[Key, Member] : Expected) {
+      int32_t Found;
+      ASSERT_TRUE(Map.Find(Key, Found)) << Key;
+      EXPECT_EQ(Found, Member);
+    }
+    int32_t Found;
+    EXPECT_FALSE(Map.Find(INT_MAX - 1, Found));
+  }
+}
+
+TEST(MemberMaps, TuplesAndBytes) {
+  TTupleMemberMap Tuples(3);
+  TKeyCache Bytes;
+  std::map<std::vector<uint64_t>, int32_t> ExpectedTuples;
+  std::map<std::string, int32_t> ExpectedBytes;
+  std::mt19937 Random(11);
+  for (int I = 0; I < 3000; ++I) {
+    const std::vector<uint64_t> Tuple{Random() % 20, Random() % 30, Random() % 2};
+    int32_t Found;
+    ASSERT_EQ(Tuples.Find(Tuple.data(), Found), ExpectedTuples.count(Tuple) > 0);
+    if (!ExpectedTuples.count(Tuple)) {
+      Tuples.Insert(Tuple.data(), I);
+      ExpectedTuples[Tuple] = I;
+    } else {
+      EXPECT_EQ(Found, ExpectedTuples[Tuple]);
+    }
+    // Texts of every length around the word sizes, the same text twice in a row.
+    const std::string Text = std::string(Random() % 40, char('a' + Random() % 3));
+    for (int Twice = 0; Twice < 2; ++Twice) {
+      ASSERT_EQ(Bytes.Find(Text, Found), ExpectedBytes.count(Text) > 0) << Text;
+      if (!ExpectedBytes.count(Text)) {
+        Bytes.Insert(Text, I);
+        ExpectedBytes[Text] = I;
+      } else {
+        EXPECT_EQ(Found, ExpectedBytes[Text]);
+      }
+    }
+  }
+}
