@@ -43,7 +43,7 @@ TEST_F(VorantisGridTest, RelinkingLeavesTheOldCubeAndItsDestructionUnlinks) {
   Flush();
   // The first cube no longer tells this view of its changes.
   const int Rows = Grid->RowCount();
-  Cube->NotifyViews(CubeNotice::DataRestored);
+  Cube->NotifyViews(TCubeChange::Restored);
   Flush();
   EXPECT_EQ(Grid->RowCount(), Rows);
   EXPECT_EQ(View->Cube(), Other);
