@@ -128,7 +128,10 @@ TChartGeometry TChart::Geometry(const QRect &Bounds) const {
     if (!FBottomAxis.Title.Caption.isEmpty())
       Bottom += FM.height() + 4;
   }
-  G.Plot = Inner.adjusted(Left, FM.height() / 2, 0, -Bottom);
+  // Marks stand above the highest points.
+  const bool Marks = std::any_of(FSeries.begin(), FSeries.end(),
+                                 [](const TChartSeries *S) { return S->Active() && S->Marks().Visible; });
+  G.Plot = Inner.adjusted(Left, FM.height() / 2 + (Marks ? FM.height() + 6 : 0), 0, -Bottom);
   if (G.Plot.width() < 1)
     G.Plot.setWidth(1);
   if (G.Plot.height() < 1)
