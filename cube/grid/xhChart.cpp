@@ -35,6 +35,31 @@ void TVorantisChart::SetGridInfo(TGridInfo *Value) {
   Value->AddChart(this);
 }
 
+void TVorantisChart::SetVorantisGrid(TCustomVorantisGrid *Value) {
+  if (Value == FGrid)
+    return;
+  if (FGridPart)
+    RemoveFreeNotification(FGridPart);
+  FGrid = Value;
+  FGridPart = Value ? Value->Component() : nullptr;
+  if (FGridPart)
+    FreeNotification(FGridPart);
+  SetGridInfo(Value ? Value->GridInfo() : nullptr);
+}
+
+void TVorantisChart::Notification(TComponent *AComponent, TOperation Operation) {
+  TChart::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || AComponent != FGridPart)
+    return;
+  // The grid is going: leave its view without drawing anew.
+  if (FView)
+    FView->RemoveChart(this);
+  disconnect(FViewGone);
+  FView = nullptr;
+  FGrid = nullptr;
+  FGridPart = nullptr;
+}
+
 bool TVorantisChart::event(QEvent *E) {
   if (E->type() == TMessageEvent::EventType()) {
     const TMessage &M = static_cast<TMessageEvent *>(E)->Message();

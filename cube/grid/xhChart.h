@@ -11,6 +11,7 @@
 // the value changes.
 
 #include "cube/grid/xhChartData.h"
+#include "cube/grid/xhVorantisGrid.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/OwnedCollection.h"
 #include "platform/gui/Chart.h"
@@ -137,6 +138,7 @@ using TChartNewSeriesEvent = std::function<void(TObject *Sender, TChartSeries *A
 
 class TVorantisChart : public TChart {
   Q_OBJECT
+  Q_PROPERTY(TCustomVorantisGrid *VorantisGrid READ VorantisGrid WRITE SetVorantisGrid)
   Q_PROPERTY(XhChartEnums::TxhSeries DefaultSeries READ DefaultSeries WRITE SetDefaultSeries)
   Q_PROPERTY(TxhChartFilter *Filter READ Filter WRITE SetFilter)
   Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
@@ -165,6 +167,10 @@ public:
   // Leaves the view's chart list first.
   ~TVorantisChart() override;
 
+  // The pivot grid whose view the chart shows (SetGridInfo with its view model).
+  // Becomes nil when the grid is destroyed.
+  TCustomVorantisGrid *VorantisGrid() const { return FGrid; }
+  void SetVorantisGrid(TCustomVorantisGrid *Value);
   // The view model the chart follows: it leaves the previous one's chart list and
   // registers with the new one, which at once sends code 0 and so refreshes the
   // chart; nil refreshes to empty. The link becomes nil when the view is destroyed.
@@ -220,6 +226,7 @@ protected:
   // Negative, zero or positive as Key1 sorts before, with or after Key2.
   virtual int CompareSortKeys(const QVariant &Key1, const QVariant &Key2);
   bool event(QEvent *E) override;
+  void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
   friend class TxhChartSummary;
@@ -232,6 +239,9 @@ private:
   void ViewChanged(int Code, TLParam View);
   bool Loading() const;
 
+  QPointer<TCustomVorantisGrid> FGrid;
+  // The grid's component part, which tells of the grid's destruction.
+  TComponent *FGridPart = nullptr;
   QPointer<TGridInfo> FView;
   QMetaObject::Connection FViewGone;
   std::unique_ptr<TxhChartSummaries> FSummaries;

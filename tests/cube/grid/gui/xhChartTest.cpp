@@ -1,4 +1,5 @@
 #include "cube/grid/ChartTestUtil.h"
+#include "VorantisGridTestSupport.h"
 
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/grid/xhChart.h"
@@ -300,6 +301,25 @@ TEST_F(VorantisChartTest, BarsShowTheRangeColoursOfTheirPoints) {
   EXPECT_EQ(At(Beta, 5), ColorToQColor(TChartData::RangeColor(0)));
   EXPECT_EQ(At(Beta, 25), ColorToQColor(TChartData::RangeColor(1)));
   EXPECT_EQ(At(Alpha, 15), ColorToQColor(TChartData::RangeColor(1)));
+}
+
+class VorantisChartOnGridTest : public VorantisGridFixture {};
+
+TEST_F(VorantisChartOnGridTest, FollowsTheGridsViewUntilTheGridGoes) {
+  TVorantisChart Chart;
+  Chart.SetVorantisGrid(Control);
+  EXPECT_TRUE(View->HasChart(&Chart));
+  EXPECT_EQ(Chart.BottomAxis().Title.Caption, u"region"_qs);
+  EXPECT_TRUE(DumpSeries(Chart).contains(u"amount (Sum) - 2024: North=25 South=40"_qs)) << DumpSeries(Chart).toStdString();
+  Control->SummarySettings()->Items(0)->SetDisplayName(u"sales"_qs);
+  Flush();
+  EXPECT_TRUE(DumpSeries(Chart).contains(u"sales (Sum) - 2024"_qs));
+  delete Control;
+  Control = nullptr;
+  EXPECT_EQ(Chart.VorantisGrid(), nullptr);
+  EXPECT_EQ(Chart.GridInfo(), nullptr);
+  Chart.Refresh();
+  EXPECT_EQ(Chart.SeriesCount(), 0);
 }
 
 } // namespace
