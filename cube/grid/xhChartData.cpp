@@ -12,7 +12,7 @@
 #include "platform/rtl/TextCompare.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
 
 void TChartData::Clear() {
   FSeries.clear();
@@ -199,7 +199,7 @@ void TChartData::Filter(const TChartFilterSettings &S) {
 // --- colour
 
 TColor TChartData::RangeColor(double X) {
-  const float XF = float(std::clamp(X, 0.0, 1.0));
+  const float XF = std::isnan(X) ? 0.0f : float(std::clamp(X, 0.0, 1.0));
   const int Hue = int(Round(double((1.0f - XF) * 250.0f)));
   const float L = 0.5f, S = float(Trunc(double(XF * 50.0f)) + 50) / 100.0f;
   const float M2 = L <= 0.5f ? L * (1 + S) : L + S - L * S, M1 = 2 * L - M2;

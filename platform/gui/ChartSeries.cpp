@@ -48,7 +48,9 @@ void TChartSeries::SetSeriesColor(TColor Value) {
 }
 
 int TChartSeries::Add(double Value, const QString &Label, TColor Color) {
-  FPoints.push_back({Value, Label, Color, false});
+  // A value that has no place on an axis is drawn as a gap.
+  const bool Drawable = std::isfinite(Value);
+  FPoints.push_back({Drawable ? Value : 0, Label, Color, !Drawable});
   Changed();
   return Count() - 1;
 }

@@ -72,7 +72,7 @@ public:
   TVertAxis VertAxis() const { return FVertAxis; }
   void SetVertAxis(TVertAxis Value) { FVertAxis = Value; }
 
-  // Appends a point; returns its index.
+  // Appends a point; returns its index. NaN or an infinity is a null point.
   int Add(double Value, const QString &Label = QString(), TColor Color = clDefault);
   // Appends a point without value or label: a gap.
   int AddNull();

@@ -3,6 +3,7 @@
 #include "cube/engine/xhSummarySettings.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -145,7 +146,10 @@ TEST_F(ChartDataTest, RangeColoursAtTheEndsAndTheMiddle) {
     double X;
     TColor Color;
   };
-  const TCase Cases[] = {{0, RGBColor(85, 64, 191)}, {0.5, RGBColor(32, 223, 48)}, {1, RGBColor(255, 0, 0)}};
+  // Outside 0 .. 1 (and NaN) the nearer end: the channels never overflow.
+  const TCase Cases[] = {{0, RGBColor(85, 64, 191)},  {0.5, RGBColor(32, 223, 48)}, {1, RGBColor(255, 0, 0)},
+                         {2.5, RGBColor(255, 0, 0)},  {-1, RGBColor(85, 64, 191)},
+                         {std::nan(""), RGBColor(85, 64, 191)}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.X);
     EXPECT_EQ(TChartData::RangeColor(C.X), C.Color);

@@ -4,6 +4,8 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 
@@ -184,6 +186,17 @@ TEST_F(ChartTest, InactiveAndDestroyedSeriesLeaveTheChart) {
   B->SetParentChart(nullptr);
   EXPECT_TRUE(Chart.SeriesList().isEmpty());
   delete B;
+}
+
+TEST_F(ChartTest, ValuesWithoutAPlaceOnTheAxisAreGaps) {
+  auto *S = Fill(new TLineSeries(&Chart));
+  S->Add(std::numeric_limits<double>::infinity(), u"f"_qs);
+  S->Add(std::nan(""), u"g"_qs);
+  EXPECT_TRUE(S->IsNull(5) && S->IsNull(6));
+  EXPECT_EQ(S->Label(5), u"f"_qs);
+  const TChartGeometry Geo = G();
+  EXPECT_EQ(Geo.Categories, 7);
+  EXPECT_DOUBLE_EQ(Geo.Scale.Max, 30);
 }
 
 } // namespace
