@@ -199,7 +199,8 @@ void TChart::DrawMarks(QPainter &P, const TChartGeometry &G) const {
   const QFontMetrics FM(P.font());
   const TChartSeries *First = FirstActive();
   for (const TChartSeries *S : FSeries) {
-    if (!S->Active() || !S->Marks().Visible || S->UsesAxes() != First->UsesAxes())
+    // A pie is drawn alone: only its marks.
+    if (!S->Active() || !S->Marks().Visible || (First->UsesAxes() ? !S->UsesAxes() : S != First))
       continue;
     for (int I = 0; I < S->Count(); ++I) {
       if (S->IsNull(I))

@@ -97,7 +97,14 @@ TEST_F(ChartTest, EachKindDrawsItsPointsInTheirColoursAndLeavesAGapForANull) {
 
 TEST_F(ChartTest, PieSlicesInTheirColoursAndTheLegendListsThem) {
   auto *Pie = Fill(new TPieSeries(&Chart));
+  // A second pie is not drawn, nor are its marks.
+  auto *Hidden = new TPieSeries(&Chart);
+  Hidden->Add(1000, u"x"_qs, clFuchsia);
+  Hidden->Marks().Visible = true;
+  Hidden->SetParentChart(&Chart);
   const QImage Img = Image();
+  EXPECT_EQ(GuiTest::CountPixels(Img, Chart.rect(), Qt::magenta), 0);
+  EXPECT_EQ(GuiTest::CountPixels(Img, Chart.rect(), QColor(255, 255, 225)), 0);
   const TChartGeometry Geo = G();
   const QRect Legend = Chart.LegendRect(Chart.rect());
   ASSERT_FALSE(Legend.isEmpty());
