@@ -188,6 +188,7 @@ TEST_F(VorantisChartTest, ChangeCodesThatRefresh) {
 TEST_F(VorantisChartTest, ReassigningTheViewLeavesThePreviousOne) {
   TSetup S;
   auto Second = std::make_unique<TViewFixture>(ChartCube({{{1, 2}, {3, 4}, {5, 6}}, {}}));
+  TViewFixture Other(ChartCube());
   DeliverRelays();
   // A change of the first view queued before the switch.
   S.Rename();
@@ -200,10 +201,16 @@ TEST_F(VorantisChartTest, ReassigningTheViewLeavesThePreviousOne) {
   S.V.View->Rebuild(false);
   DeliverRelays();
   EXPECT_EQ(S.NewSeries, Made);
-  // The view destroyed: the link goes; nil empties the chart.
+  // The view destroyed: the link goes.
   Second.reset();
   EXPECT_EQ(S.Chart.GridInfo(), nullptr);
   S.Chart.SetGridInfo(S.V.View);
+  EXPECT_GT(S.Chart.SeriesCount(), 0);
+  // The cube closed: the view's reset empties the chart; so does nil.
+  S.V.Cube->SetActive(false);
+  DeliverRelays();
+  EXPECT_EQ(S.Chart.SeriesCount(), 0);
+  S.Chart.SetGridInfo(Other.View);
   EXPECT_GT(S.Chart.SeriesCount(), 0);
   S.Chart.SetGridInfo(nullptr);
   EXPECT_EQ(S.Chart.SeriesCount(), 0);
