@@ -87,6 +87,10 @@ Q_ENUM_NS(TxhVisualStyle)
 // Colour scale of value colouring.
 enum TxhcColorSchema : uint8_t { xhcHighestIsHot, xhcHighestIsCold };
 Q_ENUM_NS(TxhcColorSchema)
+
+// Kind of a node above the data columns: summary, function or display variant.
+enum TSubLevelNodeType : uint8_t { ltSummary, ltFunction, ltSubFunction };
+Q_ENUM_NS(TSubLevelNodeType)
 } // namespace XhEnums
 
 using namespace XhEnums;
@@ -146,6 +150,7 @@ inline constexpr TKeyedText xhSavePivotStateDialogCaption{u"xhSavePivotStateDial
 inline constexpr TKeyedText xhSavePivotStateDialogPrompt{u"xhSavePivotStateDialogPrompt",
                                                          u"Save current pivot state as"};
 inline constexpr TKeyedText xhPivotControlButtonHintDown{u"xhPivotControlButtonHintDown", u"Hide pivot panels"};
+inline constexpr TKeyedText xhPivotControlButtonHintUp{u"xhPivotControlButtonHintUp", u"Show pivot panels"};
 
 // The view model and its aggregation.
 inline constexpr TKeyedText xhecTooMuchDimensions{

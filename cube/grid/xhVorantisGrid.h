@@ -1,24 +1,31 @@
 #pragma once
 // The pivot grid control an application places on a form and links to a cube: it
 // ties together the view model (TGridInfo), the inner grid that paints and edits the
-// table (TInternalGrid), and offers what the application, the dialogs, the chart and
+// table (TInternalGrid), the pivot panels with their dimension buttons and the toolbar
+// (the top strip holds the toolbar and the column panel; the row panel lies at the
+// left, the inactive panel at the top), a toggle button on the inner grid that hides
+// or shows the panels, and the visual settings; it offers what the application, the dialogs, the chart and
 // the exporters call: save and load, pivot states, the export structure, drill-through
 // data sets and cell values. TCustomVorantisGrid holds it all; TVorantisGrid publishes it.
 //
-// The view model's change message (0x8801) is relayed at once to the inner grid.
+// The view model's change message (0x8801) is relayed at once to the inner grid; codes
+// 0, 1, 6, 7 and 8 rebuild the dimension buttons, 12 loads the layout an
+// OnInitPivotState handler handed over.
 // Each published event is stored here and handed to the part that raises it; the
 // Sender is the control, except the inner grid's key events (the inner grid) and the
 // pivot-state events (the view model).
 
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhInternalGridCube.h"
+#include "cube/grid/xhPivotPanel.h"
+#include "cube/grid/xhVisualSettings.h"
 #include "platform/gui/CustomControl.h"
 
 class TGridExportStructure;
 class TPivotStates;
 class TStream;
 
-class TCustomVorantisGrid : public TCustomControl {
+class TCustomVorantisGrid : public TCustomControl, public IPivotPanelGrid {
   Q_OBJECT
 
 public:
@@ -27,14 +34,21 @@ public:
 
   TGridInfo *GridInfo() const { return FGridInfo; }
   TInternalGrid *InternalGrid() const { return FInternalGrid; }
+  TPanel *TopPanel() const { return FTopPanel; }
+  TAggPanel *AggPanel() const { return FAggPanel; }
+  // The row, column or inactive panel.
+  TPivotPanel *PivotPanel(TDimGroup Kind) const { return FPanels[Kind]; }
+  TxhSpeedButton *ToggleButton() const { return FToggleButton; }
+  TVisualSettings *VisualSettings() const override { return FVisualSettings; }
 
   TCustomVorantis *Vorantis() const { return FVorantis; }
-  // Registers the view with the cube (unregistering it from the one linked before).
+  // Registers the view with the cube (unregistering it from the one linked before); a
+  // cube destroyed unlinks itself.
   void SetVorantis(TCustomVorantis *Value);
   TVorantisGridOptions Options() const { return FOptions; }
   void SetOptions(TVorantisGridOptions Value);
-  bool Editable() const { return FInternalGrid->EditOnDoubleClick(); }
-  void SetEditable(bool Value) { FInternalGrid->SetEditOnDoubleClick(Value); }
+  bool Editable() const { return FVisualSettings->EditOnDoubleClick(); }
+  void SetEditable(bool Value) { FVisualSettings->SetEditOnDoubleClick(Value); }
   TSummarySettings *SummarySettings() const { return FGridInfo->SummarySettings(); }
   TFunctionDefs *FunctionDefs() const { return FGridInfo->FunctionDefs(); }
   void SetFunctionDefs(TFunctionDefs *Value);
@@ -47,8 +61,11 @@ public:
   void SetDefaultColWidth(int Value);
   bool DimensionEditorFilterOn() const { return FGridInfo->DimensionEditorFilterOn(); }
   void SetDimensionEditorFilterOn(bool Value) { FGridInfo->SetDimensionEditorFilterOn(Value); }
-  // The height of a dimension button (UpdateSizes).
-  int ButtonHeight() const { return FButtonHeight; }
+  // The height of a dimension button (UpdateSizes) and the width (the visual settings').
+  int ButtonHeight() const override { return FButtonHeight; }
+  int PivotWidth() const override { return FPivotWidth; }
+  TGridInfo *ViewModel() const override { return FGridInfo; }
+  bool CubeActive() const override { return FGridInfo->IsActive(); }
 
   // Forwarded operations.
   std::unique_ptr<TGridExportStructure> GetExportStructure();
@@ -59,17 +76,24 @@ public:
   // While the view is active: asks for a name and saves the layout under it.
   void ShowSavePivotStateDialog();
   // The design dialogs; they open nothing until their forms exist.
-  void ShowDimMapEditor() {}
-  bool ShowSummariesDialog() { return false; }
+  void ShowDimMapEditor() override {}
+  bool ShowSummariesDialog() override { return false; }
   int ShowDimensionMembers(TDimensionState *) { return 0; }
-  int ShowDimensionMembersAt(TDimensionState *, QPoint) { return 0; }
+  int ShowDimensionMembersAt(TDimensionState *, QPoint) override { return 0; }
+  void ShowPivotStatesAt(QPoint) override {}
   void GridToDataCoord(int &Col, int &Row) const { FInternalGrid->GridToData(Col, Row); }
-  void MoveDimension(TDimGroup FromGroup, TDimGroup ToGroup, int FromIndex, int ToIndex) {
+  void MoveDimension(TDimGroup FromGroup, TDimGroup ToGroup, int FromIndex, int ToIndex) override {
     FGridInfo->MoveDimAt(FromGroup, ToGroup, FromIndex, ToIndex);
   }
+  void SetPanelsEnabled(bool Value) override;
+  void ClearDimensionButtons();
+  // The buttons of the three panels made anew from the view model's lists (cleared
+  // while the view is inactive); the toolbar is repainted also when this fails.
+  void RebuildDimensionButtons();
+  void RefreshPanelCaptions();
   void UpdateSizes();
-  // Splits off the first line of Text that fits Width on Canvas, breaking after a blank
-  // where there is one; Text keeps the rest.
+  // Splits off the first line of Text that fits Width in Canvas's font, breaking after a
+  // blank where there is one; Text keeps the rest (the dimension buttons' painting).
   static void SplitFirstLine(const TCanvas &Canvas, QString &Text, int Width, QString &FirstLine);
 
   // Events, in their published order.
@@ -180,14 +204,24 @@ public:
 
 protected:
   bool event(QEvent *Event) override;
-  void Notification(TComponent *AComponent, TOperation Operation) override;
   void Resize() override;
+  void FontChanged() override;
   // The view model's change message, relayed at once.
   void GridInfoChanged(TWParam WParam);
 
 private:
+  // The control's part of a visual setting's effect.
+  void SettingChanged(TVisualSetting Setting);
+  void ShowToggleState();
+
+  TPanel *FTopPanel;
+  TAggPanel *FAggPanel;
+  TPivotPanel *FPanels[3];
   TGridInfo *FGridInfo;
   TInternalGrid *FInternalGrid;
+  TxhSpeedButton *FToggleButton;
+  TVisualSettings *FVisualSettings = nullptr;
+  int FPivotWidth = 150;
   TCustomVorantis *FVorantis = nullptr;
   TVorantisGridOptions FOptions;
   bool FDefaultDrawing = true;
@@ -239,6 +273,7 @@ class TVorantisGrid : public TCustomVorantisGrid {
   Q_PROPERTY(GridEnums::TVorantisGridOptions Options READ Options WRITE SetOptions)
   Q_CLASSINFO("default:Options", "hgRangeSelect|hgColSizing|hgThumbTracking")
   Q_PROPERTY(bool Editable READ Editable WRITE SetEditable STORED false)
+  Q_PROPERTY(TVisualSettings *VisualSettings READ VisualSettings)
   Q_PROPERTY(TSummarySettings *SummarySettings READ SummarySettings)
   Q_PROPERTY(TFunctionDefs *FunctionDefs READ FunctionDefs WRITE SetFunctionDefs)
   Q_PROPERTY(TSubFunctionDefs *SubFunctionDefs READ SubFunctionDefs WRITE SetSubFunctionDefs)

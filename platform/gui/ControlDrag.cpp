@@ -61,6 +61,7 @@ public:
   }
 
   bool Started() const { return FStarted; }
+  QWidget *Control() const { return FPending ? FControl.data() : nullptr; }
   QWidget *ImageWidget() const { return FImage && FImage->isVisible() ? FImage.data() : nullptr; }
 
   void Cancel() {
@@ -73,6 +74,10 @@ public:
 
 protected:
   bool eventFilter(QObject *, QEvent *Event) override {
+    if (!FControl) {
+      Finish(nullptr, QPoint(), false);
+      return false;
+    }
     switch (Event->type()) {
     case QEvent::MouseMove: {
       const QPoint P = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
@@ -182,6 +187,8 @@ private:
 
   // The drag ends; the source hears of it when it had started.
   void Finish(QWidget *Target, QPoint Local, bool Notify = true) {
+    if (!FPending)
+      return;
     qApp->removeEventFilter(this);
     const bool WasStarted = FStarted;
     QPointer<QWidget> Control = FControl;
@@ -215,6 +222,8 @@ void BeginDrag(QWidget *Control, QPoint Start, bool Immediate, int Threshold) {
 }
 
 bool Dragging() { return TDragController::Instance().Started(); }
+
+QWidget *DragControl() { return TDragController::Instance().Control(); }
 
 QWidget *DragImageWidget() { return TDragController::Instance().ImageWidget(); }
 

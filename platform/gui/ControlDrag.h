@@ -85,9 +85,13 @@ inline constexpr int DefaultDragThreshold = 5;
 void BeginDrag(QWidget *Control, QPoint Start, bool Immediate, int Threshold = -1);
 // A drag has started and not ended.
 bool Dragging();
+// The control being dragged (or waiting for the threshold), else nullptr.
+QWidget *DragControl();
 // The widget showing the drag image while it is shown (for tests), else nullptr.
 QWidget *DragImageWidget();
-// Ends a pending or started drag dropping nowhere.
+// Ends a pending or started drag dropping nowhere (also from inside DragDrop: the
+// source then hears DoEndDrag without a target once). A source destroyed during its
+// drag ends the drag without a word.
 void CancelDrag();
 // The drag image stays visible over Control and its children.
 void SetDisplayDragImage(QWidget *Control, bool Value);
