@@ -1,4 +1,5 @@
 #include "platform/gui/Font.h"
+#include "platform/classes/Component.h"
 #include "platform/classes/PublishedProperty.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/TypInfo.h"
