@@ -251,6 +251,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
     };
     Tree->installEventFilter(this);
   }
+  FilterEdit->installEventFilter(this);
   Tr->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { TrDragDrop(); };
   GroupTree->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { GroupTreeDragDrop(); };
   GroupTree->OnEditing = [](TCustomTreeView *, TTreeNode *, bool &Allow) { Allow = true; };
