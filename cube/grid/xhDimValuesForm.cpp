@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -95,6 +96,19 @@ void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   auto *X = static_cast<TxhTreeNode *>(Node);
   X->CheckState = State;
   X->SetStateIndex(State + 1);
+}
+
+// A detached subtree's parents take their children's common state, grayed when they differ.
+TCheckBoxState StoreParentChecks(QTreeWidgetItem *Item) {
+  auto *Node = static_cast<TxhTreeNode *>(Item);
+  if (Item->childCount() == 0)
+    return Node->CheckState;
+  TCheckBoxState State = StoreParentChecks(Item->child(0));
+  for (int I = 1; I < Item->childCount(); ++I)
+    if (StoreParentChecks(Item->child(I)) != State)
+      State = cbGrayed;
+  StoreCheck(Node, State);
+  return State;
 }
 
 TTreeNode *TopLevelOf(TTreeNode *Node) {
@@ -320,11 +334,23 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   };
   Walk(Walk, &FEditMembers);
 
+  // Built aside and added at once: a view inserting 100,000 rows one by one is slow.
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();
+  QList<QTreeWidgetItem *> Top;
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
   std::vector<TDimMember *> Chain;
+  const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) {
+    auto *Node = new TxhTreeNode;
+    Node->SetText(M->Caption);
+    Node->SetData(M);
+    if (Parent)
+      Parent->addChild(Node);
+    else
+      Top.push_back(Node);
+    return Node;
+  };
   for (TDimMember *M : Matches) {
     Chain.clear();
     for (TDimMember *A = M; A; A = A->Parent)
@@ -334,13 +360,16 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
       TDimMember *A = Chain[I];
       TTreeNode *&Node = Made[qMakePair(Parent, A->Index)];
       if (!Node)
-        Node = Tr->Items().AddChildObject(Parent, A->Caption, A);
+        Node = NewNode(Parent, A);
       Parent = Node;
     }
-    StoreCheck(Tr->Items().AddChildObject(Parent, M->Caption, M), M->Visible ? cbChecked : cbUnchecked);
+    StoreCheck(NewNode(Parent, M), M->Visible ? cbChecked : cbUnchecked);
   }
-  UpdateParentCheckStates(Tr);
-  Sort();
+  for (QTreeWidgetItem *Item : Top)
+    StoreParentChecks(Item);
+  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
+    TCustomTreeView::SortItems(Top, Compare);
+  Tr->addTopLevelItems(Top);
   Tr->Items().EndUpdate();
 
   GroupTree->Items().BeginUpdate();
@@ -359,13 +388,21 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
 }
 
 void TDimValuesFRM::Sort() {
+  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
+    Tr->CustomSort(Compare);
+}
+
+TCustomTreeView::TNodeCompare TDimValuesFRM::SortCompare() const {
   if (!FDimState)
-    return;
+    return {};
   const TDimension *Dim = FDimState->Dimension();
   TGridInfo *View = FDimState->View();
-  const bool ByCaption = Dim && (Dim->HasLookup || Dim->StringKeyed);
+  TDimensionState *State = FDimState;
+  const bool ByCaption = !Dim || Dim->HasLookup || Dim->StringKeyed;
   // Member groups first, then the integer key (the view's order by name of a keyed dimension).
-  const auto ByKey = [Dim](TTreeNode *A, TTreeNode *B) {
+  const auto ByName = [Dim, ByCaption](TTreeNode *A, TTreeNode *B) {
+    if (ByCaption)
+      return WideCompareStr(A->Text(), B->Text());
     const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
     if (I1 < 0 || I2 < 0)
       return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
@@ -373,30 +410,26 @@ void TDimValuesFRM::Sort() {
     const int64_t K2 = I2 < Dim->Keys.Count() ? Dim->Keys.Items(I2) : 0;
     return K1 < K2 ? -1 : K1 > K2 ? 1 : 0;
   };
-  const auto ByName = [&](TTreeNode *A, TTreeNode *B) {
-    return ByCaption || !Dim ? WideCompareStr(A->Text(), B->Text()) : ByKey(A, B);
-  };
   switch (SortCombo->currentIndex()) {
   case dsDatabase:
-    Tr->CustomSort([](TTreeNode *A, TTreeNode *B) {
+    return [](TTreeNode *A, TTreeNode *B) {
       const int32_t O1 = MemberOf(A)->DBOrder, O2 = MemberOf(B)->DBOrder;
       return O1 < O2 ? -1 : O1 > O2 ? 1 : 0;
-    });
-    break;
-  case dsNameAsc: Tr->CustomSort(ByName); break;
-  case dsNameDesc: Tr->CustomSort([&](TTreeNode *A, TTreeNode *B) { return -ByName(A, B); }); break;
+    };
+  case dsNameAsc: return ByName;
+  case dsNameDesc: return [ByName](TTreeNode *A, TTreeNode *B) { return -ByName(A, B); };
   case dsCustom:
+    // Without the view's comparison nothing is sorted.
     if (!View || !View->OnCompareDimensionMembers)
-      break;
-    Tr->CustomSort([&](TTreeNode *A, TTreeNode *B) {
+      return {};
+    return [View, State](TTreeNode *A, TTreeNode *B) {
       const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
       if (I1 < 0 || I2 < 0)
         return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
-      return View->OnCompareDimensionMembers(View->OwnerGrid(), FDimState, FDimState->PositionOfMember(I1),
-                                             FDimState->PositionOfMember(I2));
-    });
-    break;
-  default: break;
+      return View->OnCompareDimensionMembers(View->OwnerGrid(), State, State->PositionOfMember(I1),
+                                             State->PositionOfMember(I2));
+    };
+  default: return {};
   }
 }
 
@@ -405,7 +438,8 @@ bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
   const TWideStringArray *Values = Dim && Dim->Attributes.Count() > 0 ? Dim->Attributes.Values(Name) : nullptr;
   if (!Values)
     return false;
-  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
+    TTreeNode *Node = TTreeNode::FromItem(*It);
     TDimMember *M = MemberOf(Node);
     if (!M || M->Index < 0 || M->Index >= Values->Count())
       continue;
@@ -424,7 +458,8 @@ void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) {
 
 void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
   Tree->Items().BeginUpdate();
-  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
+    TTreeNode *Node = TTreeNode::FromItem(*It);
     StoreCheck(Node, Checked ? cbChecked : cbUnchecked);
     if (TDimMember *M = MemberOf(Node))
       M->Visible = Checked;
@@ -434,14 +469,14 @@ void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
 
 void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
   Tree->Items().BeginUpdate();
-  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
-    if (!Node->HasChildren())
-      StoreCheck(Node, static_cast<TxhTreeNode *>(Node)->CheckState == cbUnchecked ? cbChecked : cbUnchecked);
+  for (QTreeWidgetItemIterator It(Tree, QTreeWidgetItemIterator::NoChildren); *It; ++It)
+    StoreCheck(TTreeNode::FromItem(*It),
+               static_cast<TxhTreeNode *>(*It)->CheckState == cbUnchecked ? cbChecked : cbUnchecked);
   UpdateParentCheckStates(Tree);
   // A partly checked parent stays visible.
-  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
-    if (TDimMember *M = MemberOf(Node))
-      M->Visible = static_cast<TxhTreeNode *>(Node)->CheckState != cbUnchecked;
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+    if (TDimMember *M = MemberOf(TTreeNode::FromItem(*It)))
+      M->Visible = static_cast<TxhTreeNode *>(*It)->CheckState != cbUnchecked;
   Tree->Items().EndUpdate();
 }
 

@@ -9,6 +9,7 @@
 #include "cube/engine/xhDimMembers.h"
 #include "platform/gui/Form.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -91,6 +92,8 @@ private:
   void tbSwitchFilterPanelClick();
   void tbApplyFilterClick();
   void UpdateCaption();
+  // The order SortCombo asks for; empty when nothing is to be sorted.
+  std::function<int(TTreeNode *, TTreeNode *)> SortCompare() const;
 
   TDimensionState *FDimState = nullptr;
   TDimMembers FEditMembers;

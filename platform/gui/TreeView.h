@@ -176,6 +176,9 @@ public:
   // Sorts the children of every node and the top level; equal nodes keep
   // their order, expanded nodes and the selection stay.
   void CustomSort(const TNodeCompare &Compare);
+  // The same for items not (yet) in a view, and their children: building a
+  // large tree aside, sorting it and adding it at once is far cheaper.
+  static void SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare);
 
   // Asked for a node's image index before it is painted and when it is
   // expanded or collapsed.

@@ -142,23 +142,26 @@ void TCustomTreeView::CustomSort(const TNodeCompare &Compare) {
   QTreeWidgetItem *Current = currentItem();
   const bool Updates = updatesEnabled();
   setUpdatesEnabled(false);
-  const auto SortLevel = [&](auto &Self, QTreeWidgetItem *Parent) -> void {
-    if (Parent->childCount() == 0)
-      return;
-    QList<QTreeWidgetItem *> Children = Parent->takeChildren();
-    std::stable_sort(Children.begin(), Children.end(), [&](QTreeWidgetItem *A, QTreeWidgetItem *B) {
-      return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
-    });
-    Parent->addChildren(Children);
-    for (QTreeWidgetItem *Child : Children)
-      Self(Self, Child);
-  };
-  SortLevel(SortLevel, invisibleRootItem());
+  QList<QTreeWidgetItem *> Top = invisibleRootItem()->takeChildren();
+  SortItems(Top, Compare);
+  invisibleRootItem()->addChildren(Top);
   for (QTreeWidgetItem *Item : Expanded)
     Item->setExpanded(true);
   if (Current)
     setCurrentItem(Current);
   setUpdatesEnabled(Updates);
+}
+
+void TCustomTreeView::SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare) {
+  std::stable_sort(Items.begin(), Items.end(), [&](QTreeWidgetItem *A, QTreeWidgetItem *B) {
+    return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
+  });
+  for (QTreeWidgetItem *Item : Items)
+    if (Item->childCount() > 0) {
+      QList<QTreeWidgetItem *> Children = Item->takeChildren();
+      SortItems(Children, Compare);
+      Item->addChildren(Children);
+    }
 }
 
 void TCustomTreeView::GetImageIndex(TTreeNode *Node) {
