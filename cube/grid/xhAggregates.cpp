@@ -553,11 +553,8 @@ void TfmAggregates::tbInverseSumClick() {
 void TfmAggregates::tbAddSummaryClick() {
   const QString Default = xhaDefaultSummaryName.Localized();
   QString Name = Default;
-  const QFont *Font = FView && qobject_cast<QWidget *>(FView->OwnerGrid())
-                          ? &qobject_cast<QWidget *>(FView->OwnerGrid())->font()
-                          : nullptr;
   // A cancelled box leaves the default, which adds nothing.
-  InputQuery(xhaAddNewSummary.Localized(), xhaNewSummaryName.Localized(), Name, this, Font);
+  WideInputQuery(xhaAddNewSummary.Localized(), xhaNewSummaryName.Localized(), Name, this);
   if (Name == Default)
     return;
   TSummaryInfo *Summary = FEditSettings->Add();

@@ -1,12 +1,9 @@
 #pragma once
-// The platform's wide input box: a caption, a prompt, an edit holding Value,
-// OK and Cancel. True with the edited text in Value when confirmed; Value is
-// unchanged otherwise. Font, when given, is the box's font.
+// The input query: a modal dialog with a caption, a prompt and one line of wide text.
+// True when the user confirmed; Value then holds the text entered (it starts as given).
 
 #include <QString>
 
-class QFont;
 class QWidget;
 
-bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Owner = nullptr,
-                const QFont *Font = nullptr);
+bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent = nullptr);

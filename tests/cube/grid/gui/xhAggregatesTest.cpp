@@ -10,6 +10,9 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -98,14 +101,17 @@ protected:
   // Answers the next input box with Text (or cancels it when Text is null).
   static void AnswerInputBox(const QString &Text) {
     QTimer::singleShot(0, [Text] {
-      QWidget *Box = QApplication::activeModalWidget();
-      ASSERT_TRUE(Box && Box->objectName() == u"InputQuery"_qs);
+      auto *Box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+      ASSERT_TRUE(Box);
+      EXPECT_EQ(Box->windowTitle(), u"Add new calculated summary"_qs);
+      EXPECT_EQ(Box->labelText(), u"New summary name:"_qs);
+      EXPECT_EQ(Box->textValue(), u"Unnamed"_qs);
       if (Text.isNull()) {
         GuiTest::PressKey(Box, Qt::Key_Escape);
         return;
       }
-      Box->findChild<QLineEdit *>(u"Edit"_qs)->setText(Text);
-      auto *Ok = Box->findChild<TButton *>(u"OK"_qs);
+      Box->setTextValue(Text);
+      QPushButton *Ok = Box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
       GuiTest::Click(Ok, Ok->rect().center());
     });
   }
