@@ -11,15 +11,26 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/TreeView.h"
+#include "platform/rtl/Stream.h"
 
 #include <QTimer>
 #include <functional>
 
 namespace DialogTest {
 
-// Everything of the view's layout and dimension states that a dialog may change.
+// Everything of the view's layout and dimension states that a dialog may
+// change: the saved grid sections of the layout, states and definitions
+// (byte for byte), then the member trees with captions, which they do not hold.
 inline QString Dump(TGridInfo &View) {
   QString S;
+  if (View.IsActive()) {
+    TMemoryStream Saved;
+    View.SaveToStream(Saved,
+                      TGridSection::PivotStates | TGridSection::CurrentState | TGridSection::FunctionDefs |
+                          TGridSection::SubFunctionDefs,
+                      false);
+    S += QString::fromLatin1(QByteArray(Saved.Memory(), qsizetype(Saved.Size())).toHex()) + u'\n';
+  }
   const auto List = [&](const TIntegerArray &A) {
     for (int32_t I = 0; I < A.Count(); ++I)
       S += QString::number(A.Items(I)) + u',';

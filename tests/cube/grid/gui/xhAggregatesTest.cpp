@@ -139,6 +139,7 @@ TEST_F(AggregatesTest, ReorderingByDragMovesTheSummaryBeforeTheTarget) {
 
 TEST_F(AggregatesTest, CancelEscapeAndClosingApplyNothing) {
   const QString Before = SettingsDump(Live());
+  const QString Saved = Dump(*F.View);
   const std::function<void()> Ends[] = {
       [&] { GuiTest::Click(Form.btnCancel, Form.btnCancel->rect().center()); },
       [&] { GuiTest::PressKey(Form.tv, Qt::Key_Escape); },
@@ -152,6 +153,7 @@ TEST_F(AggregatesTest, CancelEscapeAndClosingApplyNothing) {
       End();
     }));
     EXPECT_EQ(SettingsDump(Live()), Before);
+    EXPECT_EQ(Dump(*F.View), Saved);
     EXPECT_TRUE(Codes(F.Grid).empty());
   }
 }
