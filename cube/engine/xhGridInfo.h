@@ -136,6 +136,10 @@ using TVorantisBeforeMoveDimEvent =
     std::function<void(TObject *Sender, int DimID, TDimGroup Group, int Index, bool &AllowMove)>;
 using TVorantisAfterMoveDimEvent = std::function<void(TObject *Sender, int DimID, TDimGroup Group, int Index)>;
 using TPivotEvent = std::function<void(TObject *Sender, TPivotEventArgs &Args)>;
+// Published by the grid and kept here; no operation swaps two dimensions, so nothing raises them.
+using TVorantisBeforeSwapDimsEvent =
+    std::function<void(TObject *Sender, int DimID1, int DimID2, bool &AllowSwap)>;
+using TVorantisAfterSwapDimsEvent = std::function<void(TObject *Sender, int DimID1, int DimID2)>;
 using TVorantisOnExpandDimValueEvent = std::function<void(TObject *Sender, int DimID, int ValueIndex, bool Expanded)>;
 // Index1 and Index2 are member view positions; negative, zero or positive.
 using TOnCompareDimensionMembers =
@@ -358,6 +362,8 @@ public:
   // Event handlers the grid stores here.
   TVorantisBeforeMoveDimEvent BeforeMoveDim;
   TVorantisAfterMoveDimEvent AfterMoveDim;
+  TVorantisBeforeSwapDimsEvent BeforeSwapDims;
+  TVorantisAfterSwapDimsEvent AfterSwapDims;
   TPivotEvent BeforePivot;
   TPivotEvent AfterPivot;
   TVorantisOnExpandDimValueEvent OnExpandDimValue;

@@ -212,8 +212,6 @@ public:
   TCaptionNode *const *end() const { return begin() + Count(); }
 };
 
-enum TSubLevelNodeType : uint8_t { ltSummary, ltFunction, ltSubFunction };
-
 // A summary, function or display variant above the data columns. Every node
 // knows the function and display variant its data columns show: a summary
 // node its summary's first shown function, a function node that function's
