@@ -7,6 +7,7 @@
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/engine/xhTreeView.h"
 #include "cube/grid/xhInternalGridCube.h"
+#include "cube/grid/xhVorantisGrid.h"
 #include "platform/classes/Component.h"
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
@@ -283,7 +284,7 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
   tbSelectAllSum->setToolTip(xhSelectAll.Localized());
   tbSelectNoneSum->setToolTip(xhSelectNone.Localized());
   tbInverseSum->setToolTip(xhInverse.Localized());
-  setWindowTitle(xhSumSettings.Localized());
+  setWindowTitle(CubeTexts::xhSumSettings.Localized());
   btnOk->setText(xhOK.Localized());
   btnCancel->setText(xhCancel.Localized());
 
@@ -354,10 +355,9 @@ TfmAggregates::~TfmAggregates() {
   tv->Items().Clear();
 }
 
-void TfmAggregates::Prepare(TGridInfo *View, const QString &Page) {
+void TfmAggregates::Prepare(TGridInfo *View, const QString &Page, bool Designing) {
   FView = View;
-  const TComponent *Owner = View->ViewOwner();
-  FDesigning = Owner && Owner->ComponentState().testFlag(csDesigning);
+  FDesigning = Designing;
   TSummarySettings *Live = View->SummarySettings();
   for (int I = 0; I < Live->Count(); ++I)
     Live->Items(I)->SetSourceIndex(I);
@@ -379,8 +379,17 @@ void TfmAggregates::Prepare(TGridInfo *View, const QString &Page) {
     PC->SetActivePage(tsSumSettings);
 }
 
+bool TfmAggregates::Execute(TCustomVorantisGrid *Grid, const QString &Page) {
+  Prepare(Grid->GridInfo(), Page, Grid->ComponentState().testFlag(csDesigning));
+  if (ShowModal() != mrOk)
+    return false;
+  FEditSettings->ApplyTo(Grid->GridInfo()->SummarySettings());
+  return true;
+}
+
 bool TfmAggregates::Execute(TGridInfo *View, const QString &Page) {
-  Prepare(View, Page);
+  const TComponent *Owner = View->ViewOwner();
+  Prepare(View, Page, Owner && Owner->ComponentState().testFlag(csDesigning));
   if (ShowModal() != mrOk)
     return false;
   FEditSettings->ApplyTo(View->SummarySettings());
@@ -393,7 +402,7 @@ void TfmAggregates::showEvent(QShowEvent *Event) {
     PC->SetTabVisible(I, FDesigning);
   if (!FDesigning)
     PC->SetActivePage(tsSumSettings);
-  PC->SetCaption(0, xhSumSettings.Localized());
+  PC->SetCaption(0, CubeTexts::xhSumSettings.Localized());
   PC->SetCaption(1, xhFunSettings.Localized());
   PC->SetCaption(2, xhSubFunSettings.Localized());
   pnSum->setText(xhSummariesNode.Localized());

@@ -16,6 +16,7 @@ class QTextEdit;
 class QToolButton;
 class TButton;
 class TCheckListBox;
+class TCustomVorantisGrid;
 class TFunctionDefs;
 class TGridInfo;
 class TImageList;
@@ -41,9 +42,12 @@ public:
 
   // Page "subfun" or "fun" opens those pages (design state only), anything
   // else the summaries. True when the dialog closed with OK (then applied).
+  // The function pages need the grid in design state.
+  bool Execute(TCustomVorantisGrid *Grid, const QString &Page);
+  // The same for a view whose owner component (when any) tells the design state.
   bool Execute(TGridInfo *View, const QString &Page);
   // Takes the copies and builds the tree; Execute does this before showing the form.
-  void Prepare(TGridInfo *View, const QString &Page);
+  void Prepare(TGridInfo *View, const QString &Page, bool Designing);
 
   TPageControl *PC;
   QWidget *tsSumSettings;

@@ -203,7 +203,7 @@ TDimStateData *TfmDimMap::DataOf(TTreeNode *Node) {
 
 void TfmDimMap::showEvent(QShowEvent *Event) {
   TForm::showEvent(Event);
-  setWindowTitle(xhDimMapEditor.Localized());
+  setWindowTitle(CubeTexts::xhDimMapEditor.Localized());
   btnOk->setText(xhOk.Localized());
   btnCancel->setText(xhCancel.Localized());
   tvDimMap->setToolTip(xhDimMapEditorTreeHint.Localized());
