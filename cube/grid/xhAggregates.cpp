@@ -6,6 +6,7 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/engine/xhTreeView.h"
+#include "cube/grid/xhDialogParts.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "platform/classes/Component.h"
@@ -46,24 +47,6 @@ const char *const TreeImageNames[] = {"SUMMARIES",        "AGGREGATIONS",     "C
                                       "CALCULATOR",       "CALCULATOR",       "CALCULATOR",     "CALCULATOR",
                                       "CALCULATOR"};
 
-QLabel *PanelHeader(QWidget *Parent) {
-  auto *Label = new QLabel(Parent);
-  QFont Bold = Label->font();
-  Bold.setBold(true);
-  Label->setFont(Bold);
-  Label->setFrameShape(QFrame::StyledPanel);
-  Label->setMargin(3);
-  return Label;
-}
-
-QToolButton *Tool(QWidget *Parent, const char *Name, const QString &Glyph) {
-  auto *B = new QToolButton(Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  B->setText(Glyph);
-  B->setAutoRaise(true);
-  return B;
-}
-
 // One page of definitions: a check list with its tools, a name edit and the enumeration name.
 struct TDefPage {
   TCheckListBox *List;
@@ -77,11 +60,11 @@ TDefPage MakeDefPage(QWidget *Page, const char *Prefix) {
   TDefPage D;
   auto *Layout = new QVBoxLayout(Page);
   auto *Bar = new QHBoxLayout;
-  D.Add = Tool(Page, "", QStringLiteral("+"));
-  D.Delete = Tool(Page, "", QStringLiteral("\u2715"));
-  D.All = Tool(Page, "", QStringLiteral("\u2611"));
-  D.None = Tool(Page, "", QStringLiteral("\u2610"));
-  D.Inverse = Tool(Page, "", QStringLiteral("\u21c4"));
+  D.Add = DialogToolButton(Page, "", QStringLiteral("+"));
+  D.Delete = DialogToolButton(Page, "", QStringLiteral("\u2715"));
+  D.All = DialogToolButton(Page, "", QStringLiteral("\u2611"));
+  D.None = DialogToolButton(Page, "", QStringLiteral("\u2610"));
+  D.Inverse = DialogToolButton(Page, "", QStringLiteral("\u21c4"));
   for (QToolButton *B : {D.Add, D.Delete, D.All, D.None, D.Inverse})
     Bar->addWidget(B);
   Bar->addStretch(1);
@@ -163,13 +146,13 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
   auto *Left = new QWidget(Splitter);
   auto *LeftLayout = new QVBoxLayout(Left);
   LeftLayout->setContentsMargins(0, 0, 0, 0);
-  pnSum = PanelHeader(Left);
+  pnSum = DialogHeader(Left);
   auto *Bar = new QHBoxLayout;
-  tbAddSummary = Tool(Left, "tbAddSummary", QStringLiteral("+"));
-  tbRemoveSummary = Tool(Left, "tbRemoveSummary", QStringLiteral("\u2715"));
-  tbSelectAllSum = Tool(Left, "tbSelectAllSum", QStringLiteral("\u2611"));
-  tbSelectNoneSum = Tool(Left, "tbSelectNoneSum", QStringLiteral("\u2610"));
-  tbInverseSum = Tool(Left, "tbInverseSum", QStringLiteral("\u21c4"));
+  tbAddSummary = DialogToolButton(Left, "tbAddSummary", QStringLiteral("+"));
+  tbRemoveSummary = DialogToolButton(Left, "tbRemoveSummary", QStringLiteral("\u2715"));
+  tbSelectAllSum = DialogToolButton(Left, "tbSelectAllSum", QStringLiteral("\u2611"));
+  tbSelectNoneSum = DialogToolButton(Left, "tbSelectNoneSum", QStringLiteral("\u2610"));
+  tbInverseSum = DialogToolButton(Left, "tbInverseSum", QStringLiteral("\u21c4"));
   for (QToolButton *B : {tbAddSummary, tbRemoveSummary, tbSelectAllSum, tbSelectNoneSum, tbInverseSum})
     Bar->addWidget(B);
   Bar->addStretch(1);
@@ -186,7 +169,7 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
   auto *Right = new QWidget(Splitter);
   auto *RightLayout = new QVBoxLayout(Right);
   RightLayout->setContentsMargins(0, 0, 0, 0);
-  pnItemProps = PanelHeader(Right);
+  pnItemProps = DialogHeader(Right);
   pnSummary = new QWidget(Right);
   auto *SummaryLayout = new QVBoxLayout(pnSummary);
   SummaryLayout->setContentsMargins(0, 0, 0, 0);
@@ -265,18 +248,8 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
 
   auto *Main = new QVBoxLayout(this);
   Main->addWidget(PC, 1);
-  auto *Panel1 = new QHBoxLayout;
-  Panel1->addStretch(1);
-  btnOk = new TButton(this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setAutoDefault(false);
-  btnCancel = new TButton(this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  AddOkCancelRow(this, Main, btnOk, "btnOk", btnCancel);
   btnCancel->SetModalResult(mrCancel);
-  Panel1->addWidget(btnOk);
-  Panel1->addWidget(btnCancel);
-  Main->addLayout(Panel1);
 
   // FormCreate's texts.
   tbAddSummary->setToolTip(xhaAddNewSummary.Localized());

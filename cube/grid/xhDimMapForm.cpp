@@ -5,6 +5,7 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhTreeView.h"
 #include "cube/engine/xhVorantis.h"
+#include "cube/grid/xhDialogParts.h"
 #include "cube/grid/xhDimValuesForm.h"
 #include "platform/data/DataSet.h"
 #include "platform/gui/BitmapResource.h"
@@ -47,16 +48,6 @@ QPixmap PaintArea(int Area) {
   if (Area == 2)
     P.fillRect(3, 3, 10, 3, Fill);
   return Image;
-}
-
-QLabel *HeaderPanel(QWidget *Parent) {
-  auto *Label = new QLabel(Parent);
-  QFont Bold = Label->font();
-  Bold.setBold(true);
-  Label->setFont(Bold);
-  Label->setFrameShape(QFrame::StyledPanel);
-  Label->setMargin(3);
-  return Label;
 }
 
 bool HasAttributes(const TDimensionState *State) {
@@ -116,7 +107,7 @@ TfmDimMap::TfmDimMap(QWidget *Owner) : TForm(Owner), FImages(std::make_unique<TI
   auto *LeftPanel = new QWidget(Splitter);
   auto *LeftLayout = new QVBoxLayout(LeftPanel);
   LeftLayout->setContentsMargins(0, 0, 0, 0);
-  pnDimensions = HeaderPanel(LeftPanel);
+  pnDimensions = DialogHeader(LeftPanel);
   tvDimMap = new TxhTreeView(LeftPanel);
   tvDimMap->setObjectName(QStringLiteral("tvDimMap"));
   tvDimMap->SetImages(FImages.get());
@@ -127,7 +118,7 @@ TfmDimMap::TfmDimMap(QWidget *Owner) : TForm(Owner), FImages(std::make_unique<TI
   auto *RightPanel = new QWidget(Splitter);
   auto *RightLayout = new QVBoxLayout(RightPanel);
   RightLayout->setContentsMargins(0, 0, 0, 0);
-  pnItemProp = HeaderPanel(RightPanel);
+  pnItemProp = DialogHeader(RightPanel);
   pnNoProps = new QLabel(RightPanel);
   pnNoProps->setAlignment(Qt::AlignCenter);
   pnNoProps->setWordWrap(true);
@@ -165,17 +156,7 @@ TfmDimMap::TfmDimMap(QWidget *Owner) : TForm(Owner), FImages(std::make_unique<TI
 
   auto *Main = new QVBoxLayout(this);
   Main->addWidget(Splitter, 1);
-  auto *Panel1 = new QHBoxLayout;
-  Panel1->addStretch(1);
-  btnOk = new TButton(this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setAutoDefault(false);
-  btnCancel = new TButton(this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
-  Panel1->addWidget(btnOk);
-  Panel1->addWidget(btnCancel);
-  Main->addLayout(Panel1);
+  AddOkCancelRow(this, Main, btnOk, "btnOk", btnCancel);
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -4,6 +4,7 @@
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhTreeView.h"
+#include "cube/grid/xhDialogParts.h"
 #include "cube/grid/xhDimMapForm.h"
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
@@ -43,24 +44,6 @@ QPixmap PaintGroup(bool Open) {
     P.drawPolygon(Flap, 4);
   }
   return Image;
-}
-
-QLabel *HeaderLabel(QWidget *Parent) {
-  auto *Label = new QLabel(Parent);
-  QFont Bold = Label->font();
-  Bold.setBold(true);
-  Label->setFont(Bold);
-  Label->setFrameShape(QFrame::StyledPanel);
-  Label->setMargin(3);
-  return Label;
-}
-
-QToolButton *ToolButton(QWidget *Parent, const char *Name, const QString &Glyph) {
-  auto *B = new QToolButton(Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  B->setText(Glyph);
-  B->setAutoRaise(true);
-  return B;
 }
 
 TDimMember *MemberOf(TTreeNode *Node) { return Node ? static_cast<TDimMember *>(Node->Data()) : nullptr; }
@@ -155,12 +138,12 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   auto *LeftPanel = new QWidget(Splitter1);
   auto *Left = new QVBoxLayout(LeftPanel);
   Left->setContentsMargins(0, 0, 0, 0);
-  pnDimMembers = HeaderLabel(LeftPanel);
+  pnDimMembers = DialogHeader(LeftPanel);
   auto *Bar1 = new QHBoxLayout;
-  tbSelectAll = ToolButton(LeftPanel, "tbSelectAll", QStringLiteral("\u2611"));
-  tbSelectNone = ToolButton(LeftPanel, "tbSelectNone", QStringLiteral("\u2610"));
-  tbInverse = ToolButton(LeftPanel, "tbInverse", QStringLiteral("\u21c4"));
-  tbSwitchFilterPanel = ToolButton(LeftPanel, "tbSwitchFilterPanel", QStringLiteral("\u2315"));
+  tbSelectAll = DialogToolButton(LeftPanel, "tbSelectAll", QStringLiteral("\u2611"));
+  tbSelectNone = DialogToolButton(LeftPanel, "tbSelectNone", QStringLiteral("\u2610"));
+  tbInverse = DialogToolButton(LeftPanel, "tbInverse", QStringLiteral("\u21c4"));
+  tbSwitchFilterPanel = DialogToolButton(LeftPanel, "tbSwitchFilterPanel", QStringLiteral("\u2315"));
   tbSwitchFilterPanel->setCheckable(true);
   SortCombo = new QComboBox(LeftPanel);
   SortCombo->setObjectName(QStringLiteral("SortCombo"));
@@ -170,7 +153,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   FilterPanel = new QWidget(LeftPanel);
   auto *Filter = new QHBoxLayout(FilterPanel);
   Filter->setContentsMargins(0, 0, 0, 0);
-  tbApplyFilter = ToolButton(FilterPanel, "tbApplyFilter", QStringLiteral("\u2714"));
+  tbApplyFilter = DialogToolButton(FilterPanel, "tbApplyFilter", QStringLiteral("\u2714"));
   FilterEdit = new QLineEdit(FilterPanel);
   FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
   Filter->addWidget(tbApplyFilter);
@@ -186,13 +169,13 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   auto *RightPanel = new QWidget(Splitter1);
   auto *Right = new QVBoxLayout(RightPanel);
   Right->setContentsMargins(0, 0, 0, 0);
-  pnGroups = HeaderLabel(RightPanel);
+  pnGroups = DialogHeader(RightPanel);
   auto *Bar2 = new QHBoxLayout;
-  tbSelectAll2 = ToolButton(RightPanel, "tbSelectAll2", QStringLiteral("\u2611"));
-  tbSelectNone2 = ToolButton(RightPanel, "tbSelectNone2", QStringLiteral("\u2610"));
-  tbInverse2 = ToolButton(RightPanel, "tbInverse2", QStringLiteral("\u21c4"));
-  tbNewGroup = ToolButton(RightPanel, "tbNewGroup", QStringLiteral("+"));
-  tbDeleteItem = ToolButton(RightPanel, "tbDeleteItem", QStringLiteral("\u2715"));
+  tbSelectAll2 = DialogToolButton(RightPanel, "tbSelectAll2", QStringLiteral("\u2611"));
+  tbSelectNone2 = DialogToolButton(RightPanel, "tbSelectNone2", QStringLiteral("\u2610"));
+  tbInverse2 = DialogToolButton(RightPanel, "tbInverse2", QStringLiteral("\u21c4"));
+  tbNewGroup = DialogToolButton(RightPanel, "tbNewGroup", QStringLiteral("+"));
+  tbDeleteItem = DialogToolButton(RightPanel, "tbDeleteItem", QStringLiteral("\u2715"));
   for (QWidget *W : std::initializer_list<QWidget *>{tbSelectAll2, tbSelectNone2, tbInverse2, tbNewGroup, tbDeleteItem})
     Bar2->addWidget(W);
   Bar2->addStretch(1);
@@ -207,7 +190,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   auto *BottomPanel = new QWidget(this);
   auto *Bottom = new QGridLayout(BottomPanel);
   Bottom->setContentsMargins(0, 0, 0, 0);
-  pnDimSettings = HeaderLabel(BottomPanel);
+  pnDimSettings = DialogHeader(BottomPanel);
   lbDisplayName = new QLabel(BottomPanel);
   DisplayNameEdit = new QLineEdit(BottomPanel);
   DisplayNameEdit->setObjectName(QStringLiteral("DisplayNameEdit"));
@@ -223,17 +206,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   auto *Main = new QVBoxLayout(this);
   Main->addWidget(Splitter1, 1);
   Main->addWidget(BottomPanel);
-  auto *Panel1 = new QHBoxLayout;
-  Panel1->addStretch(1);
-  btnOK = new TButton(this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setAutoDefault(false);
-  btnCancel = new TButton(this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
-  Panel1->addWidget(btnOK);
-  Panel1->addWidget(btnCancel);
-  Main->addLayout(Panel1);
+  AddOkCancelRow(this, Main, btnOK, "btnOK", btnCancel);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

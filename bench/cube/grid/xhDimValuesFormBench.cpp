@@ -5,6 +5,7 @@
 // of the same texts and shown.
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/cube/grid/GridBenchApp.h"
 
 #include "cube/engine/xhTreeView.h"
 #include "cube/grid/xhDimValuesForm.h"
@@ -16,20 +17,9 @@ namespace {
 
 const int DialogMembers = int(BenchSize(100000, 1000));
 
-QApplication &DialogBenchApp() {
-  if (!QApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_cube_grid";
-    static char *Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  return *qApp;
-}
-
 // One dimension of DialogMembers leaves, flat or under a parent per 100 of them.
 struct TMembersView {
-  QApplication &App = DialogBenchApp();
+  QApplication &App = GridBenchApp();
   TComponent Owner;
   TComponent Grid;
   TVorantis *Cube = new TVorantis(&Owner);
