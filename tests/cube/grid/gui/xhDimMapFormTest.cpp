@@ -1,4 +1,5 @@
 #include "cube/grid/xhDimMapForm.h"
+#include "cube/grid/xhDimValuesForm.h"
 
 #include "DialogTestSupport.h"
 #include "cube/engine/xhTreeView.h"
@@ -220,6 +221,24 @@ TEST_F(DimMapTest, RenamingAndOkWithoutASelectionChangeNothing) {
   EXPECT_EQ(R, mrOk);
   EXPECT_EQ(Codes(F.Grid), std::vector<int>{1});
   EXPECT_EQ(Dump(*F.View), Before);
+}
+
+TEST_F(DimMapTest, DoubleClickOpensTheMembersDialogWhoseOkAppliesAtOnce) {
+  const TModalResult R = Run([&] {
+    QTimer::singleShot(0, [] {
+      auto *Members = qobject_cast<TDimValuesFRM *>(QApplication::activeModalWidget());
+      ASSERT_TRUE(Members);
+      Members->DisplayNameEdit->setText(u"Area"_qs);
+      GuiTest::Click(Members->btnOK, Members->btnOK->rect().center());
+    });
+    GuiTest::DoubleClick(Form.tvDimMap->viewport(), LabelPoint(Form.tvDimMap, Node("region")));
+    ASSERT_TRUE(Node("Area"));
+    EXPECT_EQ(Form.CurrentNode(), Node("Area"));
+    EXPECT_TRUE(Form.pnDimensionProps->isVisibleTo(&Form));
+    GuiTest::Click(Form.btnCancel, Form.btnCancel->rect().center());
+  });
+  EXPECT_EQ(R, mrCancel);
+  EXPECT_EQ(F.View->DimensionState(0)->DisplayName(), u"Area"_qs);
 }
 
 // 33 dimensions of one member: 32 active, one in the page area.
