@@ -201,6 +201,10 @@ public:
   void MoveDimAt(TDimGroup FromGroup, TDimGroup ToGroup, int FromIndex, int ToIndex);
   // ECubeError when these dimensions could not all be active.
   void CheckDimensionCount(const TIntegerArray &DimIDs) const;
+  // Lays out the whole pivot at once, inside an open update bracket: the three
+  // area lists replaced and every listed state put into its area. The active
+  // list is made anew when the bracket closes.
+  void SetDimensionLists(const TIntegerArray &Rows, const TIntegerArray &Columns, const TIntegerArray &Pages);
 
   // Cell addresses: one entry per active dimension, a member view position or
   // -1 for all members. The shared address belongs to the view.

@@ -119,6 +119,21 @@ void TGridInfo::CheckDimensionCount(const TIntegerArray &DimIDs) const {
       Capacity = CheckedProduct(Capacity, uint64_t(S->ViewSize()) + 1);
 }
 
+void TGridInfo::SetDimensionLists(const TIntegerArray &Rows, const TIntegerArray &Columns,
+                                  const TIntegerArray &Pages) {
+  const std::pair<const TIntegerArray *, TDimGroup> Areas[] = {{&Rows, dgRow}, {&Columns, dgCol}, {&Pages, dgPage}};
+  for (auto [From, Group] : Areas) {
+    TIntegerArray &To = *GroupList(Group);
+    To.Clear();
+    for (int32_t I = 0; I < From->Count(); ++I) {
+      To.Add(From->Items(I));
+      if (TDimensionState *State = DimensionState(From->Items(I)))
+        State->SetGroup(Group);
+    }
+  }
+  FActiveListDirty = true;
+}
+
 void TGridInfo::MoveDim(int DimID, TDimGroup Group, int Index) {
   TDimensionState *State = IsActive() ? DimensionState(DimID) : nullptr;
   TIntegerArray *Target = GroupList(Group);

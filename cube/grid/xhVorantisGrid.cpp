@@ -305,8 +305,10 @@ void TCustomVorantisGrid::ShowSavePivotStateDialog() {
   if (!FInternalGrid->ViewActive())
     return;
   QString Name;
+  // A blank name counts as Cancel: a state named so could never be chosen again.
   if (WideInputQuery(CubeTexts::xhSavePivotStateDialogCaption.Localized(),
-                     CubeTexts::xhSavePivotStateDialogPrompt.Localized(), Name, this))
+                     CubeTexts::xhSavePivotStateDialogPrompt.Localized(), Name, this) &&
+      !Name.trimmed().isEmpty())
     FGridInfo->SavePivotState(Name, TMemberSaveMode::All);
 }
 

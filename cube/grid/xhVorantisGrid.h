@@ -75,12 +75,15 @@ public:
   QString CurrentPivotStateName() const { return FGridInfo->CurrentPivotStateName(); }
   // While the view is active: asks for a name and saves the layout under it.
   void ShowSavePivotStateDialog();
-  // The design dialogs; they open nothing until their forms exist.
-  void ShowDimMapEditor() override {}
-  bool ShowSummariesDialog() override { return false; }
-  int ShowDimensionMembers(TDimensionState *) { return 0; }
-  int ShowDimensionMembersAt(TDimensionState *, QPoint) override { return 0; }
-  void ShowPivotStatesAt(QPoint) override {}
+  // The dimension map editor, modal (nothing while the view is inactive).
+  void ShowDimMapEditor() override;
+  // The summaries dialog on its summaries page; True when closed with OK.
+  bool ShowSummariesDialog() override;
+  // The members dialog of one dimension, centred or at a screen point; its modal result.
+  int ShowDimensionMembers(TDimensionState *DimState);
+  int ShowDimensionMembersAt(TDimensionState *DimState, QPoint ScreenPoint) override;
+  // The pivot-state drop-down, which frees itself when it closes.
+  void ShowPivotStatesAt(QPoint ScreenPoint) override;
   void GridToDataCoord(int &Col, int &Row) const { FInternalGrid->GridToData(Col, Row); }
   void MoveDimension(TDimGroup FromGroup, TDimGroup ToGroup, int FromIndex, int ToIndex) override {
     FGridInfo->MoveDimAt(FromGroup, ToGroup, FromIndex, ToIndex);

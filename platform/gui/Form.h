@@ -9,6 +9,14 @@
 
 #include <QDialog>
 
+// Where a form appears when shown: where it was put (poDesigned), centred on
+// the screen, or centred on its owner's window (the active window when it has
+// no owner; the screen when there is none).
+enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+// The window frame: none, fixed, sizeable, a fixed dialog, or a tool window
+// (small caption, no taskbar entry), fixed or sizeable.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
 class TForm : public QDialog {
   Q_OBJECT
 
@@ -28,6 +36,14 @@ public:
   // Hides the form with Result as its modal result, as QDialog does.
   void done(int Result) override;
 
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  // Places the form by Position (called when it is shown).
+  void ApplyPosition();
+  void setVisible(bool Visible) override;
+
 protected:
   bool event(QEvent *Event) override;
   // A message posted with PostMessage; the default does nothing.
@@ -38,4 +54,6 @@ protected:
 private:
   TModalResult FModalResult = mrNone;
   bool FInModalLoop = false;
+  TPosition FPosition = poDesigned;
+  TFormBorderStyle FBorderStyle = bsSizeable;
 };

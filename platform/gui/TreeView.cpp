@@ -25,6 +25,7 @@ public:
       QStyledItemDelegate::paint(Painter, Option, Index);
       return;
     }
+    FView.GetImageIndex(Node);
     const TCustomTreeView::TNodeParts Parts = FView.NodeParts(*Node, Option.rect);
     if (!Parts.StateIcon.isEmpty())
       FView.StateImages()->Draw(*Painter, Parts.StateIcon.left(), Parts.StateIcon.top(), Node->StateIndex());
@@ -198,6 +199,8 @@ TCustomTreeView::TCustomTreeView(QWidget *Parent) : QTreeWidget(Parent), FItems(
   setHeaderHidden(true);
   setUniformRowHeights(false);
   setItemDelegate(new TTreeNodeDelegate(*this));
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *Item) { GetImageIndex(TTreeNode::FromItem(Item)); });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *Item) { GetImageIndex(TTreeNode::FromItem(Item)); });
 }
 
 TCustomTreeView::~TCustomTreeView() = default;
@@ -273,6 +276,9 @@ void TCustomTreeView::Click(const QPoint &) {}
 
 void TCustomTreeView::mousePressEvent(QMouseEvent *Event) {
   FClickPending = Event->button() == Qt::LeftButton;
+  FDragArmed = FDragMode == dmAutomatic && Event->button() == Qt::LeftButton &&
+               GetNodeAt(Event->position().toPoint().x(), Event->position().toPoint().y());
+  FDragStart = Event->position().toPoint();
   QTreeWidget::mousePressEvent(Event);
 }
 
@@ -283,6 +289,19 @@ void TCustomTreeView::mouseDoubleClickEvent(QMouseEvent *Event) {
 }
 
 void TCustomTreeView::mouseReleaseEvent(QMouseEvent *Event) {
+  FDragArmed = false;
+  if (FDragging) {
+    FClickPending = false;
+    TCustomTreeView *Target = nullptr;
+    QPoint Local;
+    const bool Accepted = Event->button() == Qt::LeftButton && DragOverAt(Event->globalPosition(), Target, Local);
+    QPointer<TCustomTreeView> Guard(Target);
+    if (Accepted && Target->OnDragDrop)
+      Target->OnDragDrop(Target, this, Local.x(), Local.y());
+    if (Guard)
+      EndDrag();
+    return;
+  }
   const bool Clicked = FClickPending && Event->button() == Qt::LeftButton;
   FClickPending = false;
   QTreeWidget::mouseReleaseEvent(Event);

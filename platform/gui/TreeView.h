@@ -6,8 +6,11 @@
 // GetHitTestInfoAt tells which part of a node lies under a point.
 
 #include <QFlags>
+#include <QPointer>
 #include <QTreeWidget>
+#include <functional>
 
+class QLineEdit;
 class TCustomTreeView;
 class TImageList;
 
@@ -99,10 +102,25 @@ enum THitTest {
 Q_DECLARE_FLAGS(THitTests, THitTest)
 Q_DECLARE_OPERATORS_FOR_FLAGS(THitTests)
 
+// dmAutomatic: pressing a node and moving the mouse starts dragging it.
+enum TDragMode { dmManual, dmAutomatic };
+
+// Drags between controls of one window run inside the views, in the
+// platform's manner: the control under the cursor is asked whether it accepts
+// (OnDragOver) and gets OnDragDrop on release; no system drag is started, so
+// the source's selected node is what is dragged.
 class TCustomTreeView : public QTreeWidget {
   Q_OBJECT
 
 public:
+  using TDragOverEvent = std::function<void(TCustomTreeView *Sender, QWidget *Source, int X, int Y, bool &Accept)>;
+  using TDragDropEvent = std::function<void(TCustomTreeView *Sender, QWidget *Source, int X, int Y)>;
+  using TEditingEvent = std::function<void(TCustomTreeView *Sender, TTreeNode *Node, bool &AllowEdit)>;
+  using TEditedEvent = std::function<void(TCustomTreeView *Sender, TTreeNode *Node, QString &Text)>;
+  using TNodeEvent = std::function<void(TCustomTreeView *Sender, TTreeNode *Node)>;
+  // Negative, zero or positive, as A sorts before, with or after B.
+  using TNodeCompare = std::function<int(TTreeNode *A, TTreeNode *B)>;
+
   explicit TCustomTreeView(QWidget *Parent = nullptr);
   ~TCustomTreeView() override;
 
@@ -130,6 +148,43 @@ public:
   TNodeParts NodeParts(const TTreeNode &Node, const QRect &ItemRect) const;
   TTreeNode *NodeFromIndex(const QModelIndex &Index) const { return TTreeNode::FromItem(itemFromIndex(Index)); }
 
+  TTreeNode *Selected() const { return TTreeNode::FromItem(currentItem()); }
+  void SetSelected(TTreeNode *Node);
+
+  // Dragging (X, Y in the target's viewport coordinates).
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  bool Dragging() const { return FDragging; }
+  // The node under the cursor while something is dragged over this view.
+  TTreeNode *DropTarget() const { return FDropTarget; }
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+
+  // Caption editing in place: Return keeps the text, Escape drops it, and
+  // leaving the editor keeps it. OnEditing may refuse, OnEdited may change the
+  // text before the node takes it.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  TEditingEvent OnEditing;
+  TEditedEvent OnEdited;
+  // False when the view is read-only or OnEditing refused.
+  bool StartEdit(TTreeNode *Node);
+  bool IsEditing() const { return FEditor != nullptr; }
+  void EndEdit(bool Cancel);
+  QLineEdit *Editor() const { return FEditor; }
+
+  // Sorts the children of every node and the top level; equal nodes keep
+  // their order, expanded nodes and the selection stay.
+  void CustomSort(const TNodeCompare &Compare);
+  // The same for items not (yet) in a view, and their children: building a
+  // large tree aside, sorting it and adding it at once is far cheaper.
+  static void SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare);
+
+  // Asked for a node's image index before it is painted and when it is
+  // expanded or collapsed.
+  TNodeEvent OnGetImageIndex;
+  void GetImageIndex(TTreeNode *Node);
+
 protected:
   friend class TTreeNodes;
   // Makes the node object for Items' Add methods; descendants return their own node class.
@@ -140,9 +195,25 @@ protected:
   void mousePressEvent(QMouseEvent *Event) override;
   void mouseReleaseEvent(QMouseEvent *Event) override;
   void mouseDoubleClickEvent(QMouseEvent *Event) override;
+  void mouseMoveEvent(QMouseEvent *Event) override;
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+  // The view under a point of the window and the point in its viewport.
+  TCustomTreeView *DragTargetAt(const QPointF &Global, QPoint &Local) const;
+  bool DragOverAt(const QPointF &Global, TCustomTreeView *&Target, QPoint &Local);
+  void EndDrag();
+
   TTreeNodes FItems;
+  TDragMode FDragMode = dmManual;
+  bool FDragArmed = false;
+  bool FDragging = false;
+  QPoint FDragStart;
+  QPointer<TCustomTreeView> FDragTarget;
+  TTreeNode *FDropTarget = nullptr;
+  bool FReadOnly = false;
+  QLineEdit *FEditor = nullptr;
+  TTreeNode *FEditNode = nullptr;
   TImageList *FImages = nullptr;
   TImageList *FStateImages = nullptr;
   bool FClickPending = false;

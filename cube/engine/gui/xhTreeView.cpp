@@ -1,5 +1,7 @@
 #include "cube/engine/gui/xhTreeView.h"
 
+#include <QTreeWidgetItemIterator>
+
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/ImageList.h"
 #include "platform/rtl/Scope.h"
@@ -122,8 +124,10 @@ void UpdateParentCheckStates(TxhCustomTreeView *View) {
   // Repeating the update for the next leaf of the same parent, with nothing
   // updated in between, would give the same states again.
   TxhTreeNode *LastParent = nullptr;
-  for (TTreeNode *Node = View->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
-    if (Node->HasChildren())
+  // The iterator walks in index order without looking up sibling positions.
+  for (QTreeWidgetItemIterator It(View); *It; ++It) {
+    TTreeNode *Node = TTreeNode::FromItem(*It);
+    if (!Node || Node->HasChildren())
       continue;
     TxhTreeNode *Parent = TxhTreeNode::FromItem(Node->parent());
     if (Parent && Parent != LastParent)

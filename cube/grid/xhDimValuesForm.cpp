@@ -1,0 +1,646 @@
+#include "cube/grid/xhDimValuesForm.h"
+
+#include "cube/engine/xhDimensionStates.h"
+#include "cube/engine/xhDimensions.h"
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhTreeView.h"
+#include "cube/grid/xhDialogParts.h"
+#include "cube/grid/xhDimMapForm.h"
+#include "platform/gui/BitmapResource.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/ImageList.h"
+#include "platform/rtl/TextCompare.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <vector>
+
+using namespace CubeTexts;
+
+namespace {
+
+// A folder, closed or open.
+QPixmap PaintGroup(bool Open) {
+  QPixmap Image(16, 16);
+  Image.fill(Qt::transparent);
+  QPainter P(&Image);
+  P.setPen(QColor(0x80, 0x60, 0x10));
+  P.setBrush(QColor(0xf0, 0xc8, 0x50));
+  P.drawRect(1, 4, 13, 10);
+  P.fillRect(2, 2, 5, 2, QColor(0xf0, 0xc8, 0x50));
+  if (Open) {
+    P.setBrush(QColor(0xff, 0xe8, 0x90));
+    const QPointF Flap[] = {{1, 14}, {4, 7}, {15, 7}, {13, 14}};
+    P.drawPolygon(Flap, 4);
+  }
+  return Image;
+}
+
+TDimMember *MemberOf(TTreeNode *Node) { return Node ? static_cast<TDimMember *>(Node->Data()) : nullptr; }
+
+// The leaves under Node, Node itself when it has none.
+void CollectLeaves(TTreeNode *Node, std::vector<TTreeNode *> &Leaves) {
+  if (!Node->HasChildren()) {
+    Leaves.push_back(Node);
+    return;
+  }
+  for (int I = 0; I < Node->Count(); ++I)
+    CollectLeaves(Node->Item(I), Leaves);
+}
+
+// The child of Parent (the top level when nil) showing the member index.
+TTreeNode *ChildWithIndex(TCustomTreeView *Tree, TTreeNode *Parent, int32_t Index) {
+  const int Count = Parent ? Parent->Count() : Tree->topLevelItemCount();
+  for (int I = 0; I < Count; ++I) {
+    TTreeNode *Child = Parent ? Parent->Item(I) : TTreeNode::FromItem(Tree->topLevelItem(I));
+    if (MemberOf(Child) && MemberOf(Child)->Index == Index)
+      return Child;
+  }
+  return nullptr;
+}
+
+void FreeMember(TDimMember *M) {
+  if (M && M->Detach())
+    delete M;
+}
+
+// Sets one node's mark only; parents are recomputed once afterwards.
+void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
+  auto *X = static_cast<TxhTreeNode *>(Node);
+  X->CheckState = State;
+  X->SetStateIndex(State + 1);
+}
+
+// A detached subtree's parents take their children's common state, grayed when they differ.
+TCheckBoxState StoreParentChecks(QTreeWidgetItem *Item) {
+  auto *Node = static_cast<TxhTreeNode *>(Item);
+  if (Item->childCount() == 0)
+    return Node->CheckState;
+  TCheckBoxState State = StoreParentChecks(Item->child(0));
+  for (int I = 1; I < Item->childCount(); ++I)
+    if (StoreParentChecks(Item->child(I)) != State)
+      State = cbGrayed;
+  StoreCheck(Node, State);
+  return State;
+}
+
+TTreeNode *TopLevelOf(TTreeNode *Node) {
+  while (Node && Node->Parent())
+    Node = Node->Parent();
+  return Node;
+}
+
+} // namespace
+
+bool MatchesMemberMask(const QString &Caption, const QString &Mask) {
+  if (Mask.isEmpty())
+    return true;
+  const QStringList Pieces = Mask.split(QLatin1Char('%'));
+  if (!Caption.startsWith(Pieces.front(), Qt::CaseInsensitive))
+    return false;
+  qsizetype From = Pieces.front().size();
+  for (qsizetype I = 1; I < Pieces.size(); ++I) {
+    if (Pieces[I].isEmpty())
+      continue;
+    const qsizetype At = Caption.indexOf(Pieces[I], From, Qt::CaseInsensitive);
+    if (At < 0)
+      return false;
+    From = At + Pieces[I].size();
+  }
+  return true;
+}
+
+TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::make_unique<TImageList>(16, 16)) {
+  static const bool Registered = [] {
+    RegisterBitmapResource(QStringLiteral("GROUPCLOSED"), [] { return PaintGroup(false); });
+    RegisterBitmapResource(QStringLiteral("GROUPOPEN"), [] { return PaintGroup(true); });
+    return true;
+  }();
+  Q_UNUSED(Registered);
+  FGroupImages->Add(LoadBitmapResource(QStringLiteral("GROUPCLOSED")));
+  FGroupImages->Add(LoadBitmapResource(QStringLiteral("GROUPOPEN")));
+  setObjectName(QStringLiteral("DimValuesFRM"));
+  SetBorderStyle(bsSizeToolWin);
+  SetPosition(poOwnerFormCenter);
+  resize(560, 440);
+
+  auto *Splitter1 = new QSplitter(this);
+  auto *LeftPanel = new QWidget(Splitter1);
+  auto *Left = new QVBoxLayout(LeftPanel);
+  Left->setContentsMargins(0, 0, 0, 0);
+  pnDimMembers = DialogHeader(LeftPanel);
+  auto *Bar1 = new QHBoxLayout;
+  tbSelectAll = DialogToolButton(LeftPanel, "tbSelectAll", QStringLiteral("\u2611"));
+  tbSelectNone = DialogToolButton(LeftPanel, "tbSelectNone", QStringLiteral("\u2610"));
+  tbInverse = DialogToolButton(LeftPanel, "tbInverse", QStringLiteral("\u21c4"));
+  tbSwitchFilterPanel = DialogToolButton(LeftPanel, "tbSwitchFilterPanel", QStringLiteral("\u2315"));
+  tbSwitchFilterPanel->setCheckable(true);
+  SortCombo = new QComboBox(LeftPanel);
+  SortCombo->setObjectName(QStringLiteral("SortCombo"));
+  for (QWidget *W : std::initializer_list<QWidget *>{tbSelectAll, tbSelectNone, tbInverse, tbSwitchFilterPanel})
+    Bar1->addWidget(W);
+  Bar1->addWidget(SortCombo, 1);
+  FilterPanel = new QWidget(LeftPanel);
+  auto *Filter = new QHBoxLayout(FilterPanel);
+  Filter->setContentsMargins(0, 0, 0, 0);
+  tbApplyFilter = DialogToolButton(FilterPanel, "tbApplyFilter", QStringLiteral("\u2714"));
+  FilterEdit = new QLineEdit(FilterPanel);
+  FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+  Filter->addWidget(tbApplyFilter);
+  Filter->addWidget(FilterEdit, 1);
+  Tr = new TxhTreeView(LeftPanel);
+  Tr->setObjectName(QStringLiteral("Tr"));
+  Tr->SetDragMode(dmAutomatic);
+  Left->addWidget(pnDimMembers);
+  Left->addLayout(Bar1);
+  Left->addWidget(FilterPanel);
+  Left->addWidget(Tr, 1);
+
+  auto *RightPanel = new QWidget(Splitter1);
+  auto *Right = new QVBoxLayout(RightPanel);
+  Right->setContentsMargins(0, 0, 0, 0);
+  pnGroups = DialogHeader(RightPanel);
+  auto *Bar2 = new QHBoxLayout;
+  tbSelectAll2 = DialogToolButton(RightPanel, "tbSelectAll2", QStringLiteral("\u2611"));
+  tbSelectNone2 = DialogToolButton(RightPanel, "tbSelectNone2", QStringLiteral("\u2610"));
+  tbInverse2 = DialogToolButton(RightPanel, "tbInverse2", QStringLiteral("\u21c4"));
+  tbNewGroup = DialogToolButton(RightPanel, "tbNewGroup", QStringLiteral("+"));
+  tbDeleteItem = DialogToolButton(RightPanel, "tbDeleteItem", QStringLiteral("\u2715"));
+  for (QWidget *W : std::initializer_list<QWidget *>{tbSelectAll2, tbSelectNone2, tbInverse2, tbNewGroup, tbDeleteItem})
+    Bar2->addWidget(W);
+  Bar2->addStretch(1);
+  GroupTree = new TxhTreeView(RightPanel);
+  GroupTree->setObjectName(QStringLiteral("GroupTree"));
+  GroupTree->SetDragMode(dmAutomatic);
+  GroupTree->SetImages(FGroupImages.get());
+  Right->addWidget(pnGroups);
+  Right->addLayout(Bar2);
+  Right->addWidget(GroupTree, 1);
+
+  auto *BottomPanel = new QWidget(this);
+  auto *Bottom = new QGridLayout(BottomPanel);
+  Bottom->setContentsMargins(0, 0, 0, 0);
+  pnDimSettings = DialogHeader(BottomPanel);
+  lbDisplayName = new QLabel(BottomPanel);
+  DisplayNameEdit = new QLineEdit(BottomPanel);
+  DisplayNameEdit->setObjectName(QStringLiteral("DisplayNameEdit"));
+  lbAttributeToDisplay = new QLabel(BottomPanel);
+  AttributeCombo = new QComboBox(BottomPanel);
+  AttributeCombo->setObjectName(QStringLiteral("AttributeCombo"));
+  Bottom->addWidget(pnDimSettings, 0, 0, 1, 2);
+  Bottom->addWidget(lbDisplayName, 1, 0);
+  Bottom->addWidget(DisplayNameEdit, 1, 1);
+  Bottom->addWidget(lbAttributeToDisplay, 2, 0);
+  Bottom->addWidget(AttributeCombo, 2, 1);
+
+  auto *Main = new QVBoxLayout(this);
+  Main->addWidget(Splitter1, 1);
+  Main->addWidget(BottomPanel);
+  AddOkCancelRow(this, Main, btnOK, "btnOK", btnCancel);
+
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOkClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  connect(tbSelectAll, &QToolButton::clicked, this, [this] { SelectAll(Tr, true); });
+  connect(tbSelectNone, &QToolButton::clicked, this, [this] { SelectAll(Tr, false); });
+  connect(tbInverse, &QToolButton::clicked, this, [this] { Inverse(Tr); });
+  connect(tbSelectAll2, &QToolButton::clicked, this, [this] { SelectAll(GroupTree, true); });
+  connect(tbSelectNone2, &QToolButton::clicked, this, [this] { SelectAll(GroupTree, false); });
+  connect(tbInverse2, &QToolButton::clicked, this, [this] { Inverse(GroupTree); });
+  connect(tbNewGroup, &QToolButton::clicked, this, [this] { tbNewGroupClick(); });
+  connect(tbDeleteItem, &QToolButton::clicked, this, [this] { tbDeleteItemClick(); });
+  connect(tbSwitchFilterPanel, &QToolButton::clicked, this, [this] { tbSwitchFilterPanelClick(); });
+  connect(tbApplyFilter, &QToolButton::clicked, this, [this] { tbApplyFilterClick(); });
+  connect(SortCombo, &QComboBox::activated, this, [this] { Sort(); });
+  connect(AttributeCombo, &QComboBox::activated, this,
+          [this] { ChangeAttribute(Tr, AttributeCombo->currentText()); });
+  connect(DisplayNameEdit, &QLineEdit::textChanged, this, [this] { UpdateCaption(); });
+
+  for (TxhTreeView *Tree : {Tr, GroupTree}) {
+    Tree->OnDragOver = [](TCustomTreeView *Sender, QWidget *Source, int, int, bool &Accept) {
+      Accept = qobject_cast<TxhTreeView *>(Source) && Source != Sender;
+    };
+    Tree->OnCheckTreeItem = [this](TxhCustomTreeView *, TxhTreeNode *Node, TCheckBoxState &State) {
+      TrCheckTreeItem(Node, State == cbChecked);
+    };
+    Tree->OnEdited = [](TCustomTreeView *, TTreeNode *Node, QString &Text) {
+      if (TDimMember *M = MemberOf(Node))
+        M->Caption = Text;
+    };
+    Tree->installEventFilter(this);
+  }
+  FilterEdit->installEventFilter(this);
+  Tr->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { TrDragDrop(); };
+  GroupTree->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { GroupTreeDragDrop(); };
+  GroupTree->OnEditing = [](TCustomTreeView *, TTreeNode *, bool &Allow) { Allow = true; };
+  GroupTree->OnGetImageIndex = [](TCustomTreeView *, TTreeNode *Node) {
+    Node->SetImageIndex(Node->Parent() ? -1 : Node->isExpanded() ? 1 : 0);
+  };
+}
+
+TDimValuesFRM::~TDimValuesFRM() = default;
+
+void TDimValuesFRM::Init(TDimensionState *State) {
+  FDimState = State;
+  FEditMembers.Assign(State->Members());
+  SortCombo->clear();
+  for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
+    SortCombo->addItem(SortTypeCaption(T));
+  SortCombo->setCurrentIndex(State->SortType());
+  BuildTrees(QString());
+  DisplayNameEdit->setText(State->DisplayName());
+  FillAttributeCombo(AttributeCombo, State, State->DisplayAttribute());
+}
+
+void TDimValuesFRM::showEvent(QShowEvent *Event) {
+  TForm::showEvent(Event);
+  UpdateCaption();
+  tbSelectAll->setToolTip(xhSelectAll.Localized());
+  tbSelectAll2->setToolTip(xhSelectAll.Localized());
+  tbSelectNone->setToolTip(xhSelectNone.Localized());
+  tbSelectNone2->setToolTip(xhSelectNone.Localized());
+  tbInverse->setToolTip(xhInverse.Localized());
+  tbInverse2->setToolTip(xhInverse.Localized());
+  tbNewGroup->setToolTip(xhCreateNewGroup.Localized());
+  tbDeleteItem->setToolTip(xhDeleteItem.Localized());
+  btnOK->setText(xhOK.Localized());
+  btnCancel->setText(xhCancel.Localized());
+  pnDimSettings->setText(xhDimensionSettings.Localized());
+  pnDimMembers->setText(xhDimensionMembers.Localized());
+  pnGroups->setText(xhGroups.Localized());
+  lbDisplayName->setText(xhDisplayName.Localized());
+  lbAttributeToDisplay->setText(xhAttributeToDisplay.Localized());
+  tbApplyFilter->setToolTip(xhApplyFilter.Localized());
+  FilterEdit->setToolTip(xhFilterEditHint.Localized());
+  const bool FilterOn = FDimState && FDimState->View() && FDimState->View()->DimensionEditorFilterOn();
+  tbSwitchFilterPanel->setChecked(FilterOn);
+  FilterPanel->setVisible(FilterOn);
+  tbSwitchFilterPanel->setToolTip((FilterOn ? xhHideFilterPanel : xhShowFilterPanel).Localized());
+}
+
+void TDimValuesFRM::UpdateCaption() { setWindowTitle(xhDimensionEditorCaption.Localized() + DisplayNameEdit->text()); }
+
+// --- the trees
+
+void TDimValuesFRM::BuildTrees(const QString &Mask) {
+  std::vector<TDimMember *> Groups, Matches;
+  const auto Walk = [&](auto &Self, TDimMembers *List) -> void {
+    for (int32_t I = 0; I < List->Count(); ++I) {
+      TDimMember *M = List->Items(I);
+      if (M->IsGroup)
+        Groups.push_back(M);
+      else if (M->ChildCount() == 0) {
+        if (MatchesMemberMask(M->Caption, Mask))
+          Matches.push_back(M);
+      } else
+        Self(Self, M->Children);
+    }
+  };
+  Walk(Walk, &FEditMembers);
+
+  // Built aside and added at once: a view inserting 100,000 rows one by one is slow.
+  Tr->Items().BeginUpdate();
+  Tr->Items().Clear();
+  QList<QTreeWidgetItem *> Top;
+  // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
+  QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
+  std::vector<TDimMember *> Chain;
+  const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) {
+    auto *Node = new TxhTreeNode;
+    Node->SetText(M->Caption);
+    Node->SetData(M);
+    if (Parent)
+      Parent->addChild(Node);
+    else
+      Top.push_back(Node);
+    return Node;
+  };
+  for (TDimMember *M : Matches) {
+    Chain.clear();
+    for (TDimMember *A = M; A; A = A->Parent)
+      Chain.push_back(A);
+    TTreeNode *Parent = nullptr;
+    for (size_t I = Chain.size(); I-- > 1;) {
+      TDimMember *A = Chain[I];
+      TTreeNode *&Node = Made[qMakePair(Parent, A->Index)];
+      if (!Node)
+        Node = NewNode(Parent, A);
+      Parent = Node;
+    }
+    StoreCheck(NewNode(Parent, M), M->Visible ? cbChecked : cbUnchecked);
+  }
+  for (QTreeWidgetItem *Item : Top)
+    StoreParentChecks(Item);
+  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
+    TCustomTreeView::SortItems(Top, Compare);
+  Tr->addTopLevelItems(Top);
+  Tr->Items().EndUpdate();
+
+  GroupTree->Items().BeginUpdate();
+  GroupTree->Items().Clear();
+  const auto AddGroup = [&](auto &Self, TTreeNode *Parent, TDimMember *M) -> void {
+    TTreeNode *Node = GroupTree->Items().AddChildObject(Parent, M->Caption, M);
+    if (M->ChildCount() == 0)
+      StoreCheck(Node, M->Visible ? cbChecked : cbUnchecked);
+    for (int32_t I = 0; I < M->ChildCount(); ++I)
+      Self(Self, Node, M->Children->Items(I));
+  };
+  for (TDimMember *G : Groups)
+    AddGroup(AddGroup, nullptr, G);
+  UpdateParentCheckStates(GroupTree);
+  GroupTree->Items().EndUpdate();
+}
+
+void TDimValuesFRM::Sort() {
+  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
+    Tr->CustomSort(Compare);
+}
+
+TCustomTreeView::TNodeCompare TDimValuesFRM::SortCompare() const {
+  if (!FDimState)
+    return {};
+  const TDimension *Dim = FDimState->Dimension();
+  TGridInfo *View = FDimState->View();
+  TDimensionState *State = FDimState;
+  const bool ByCaption = !Dim || Dim->HasLookup || Dim->StringKeyed;
+  // Member groups first, then the integer key (the view's order by name of a keyed dimension).
+  const auto ByName = [Dim, ByCaption](TTreeNode *A, TTreeNode *B) {
+    if (ByCaption)
+      return WideCompareStr(A->Text(), B->Text());
+    const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
+    if (I1 < 0 || I2 < 0)
+      return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
+    const int64_t K1 = I1 < Dim->Keys.Count() ? Dim->Keys.Items(I1) : 0;
+    const int64_t K2 = I2 < Dim->Keys.Count() ? Dim->Keys.Items(I2) : 0;
+    return K1 < K2 ? -1 : K1 > K2 ? 1 : 0;
+  };
+  switch (SortCombo->currentIndex()) {
+  case dsDatabase:
+    return [](TTreeNode *A, TTreeNode *B) {
+      const int32_t O1 = MemberOf(A)->DBOrder, O2 = MemberOf(B)->DBOrder;
+      return O1 < O2 ? -1 : O1 > O2 ? 1 : 0;
+    };
+  case dsNameAsc: return ByName;
+  case dsNameDesc: return [ByName](TTreeNode *A, TTreeNode *B) { return -ByName(A, B); };
+  case dsCustom:
+    // Without the view's comparison nothing is sorted.
+    if (!View || !View->OnCompareDimensionMembers)
+      return {};
+    return [View, State](TTreeNode *A, TTreeNode *B) {
+      const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
+      if (I1 < 0 || I2 < 0)
+        return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
+      return View->OnCompareDimensionMembers(View->OwnerGrid(), State, State->PositionOfMember(I1),
+                                             State->PositionOfMember(I2));
+    };
+  default: return {};
+  }
+}
+
+bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
+  const TDimension *Dim = FDimState ? FDimState->Dimension() : nullptr;
+  const TWideStringArray *Values = Dim && Dim->Attributes.Count() > 0 ? Dim->Attributes.Values(Name) : nullptr;
+  if (!Values)
+    return false;
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
+    TTreeNode *Node = TTreeNode::FromItem(*It);
+    TDimMember *M = MemberOf(Node);
+    if (!M || M->Index < 0 || M->Index >= Values->Count())
+      continue;
+    M->Caption = Values->Strings(M->Index);
+    Node->SetText(M->Caption);
+  }
+  return true;
+}
+
+// --- checks
+
+void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) {
+  if (TDimMember *M = MemberOf(Node))
+    M->SetVisible(Checked);
+}
+
+void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
+  Tree->Items().BeginUpdate();
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
+    TTreeNode *Node = TTreeNode::FromItem(*It);
+    StoreCheck(Node, Checked ? cbChecked : cbUnchecked);
+    if (TDimMember *M = MemberOf(Node))
+      M->Visible = Checked;
+  }
+  Tree->Items().EndUpdate();
+}
+
+void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
+  Tree->Items().BeginUpdate();
+  for (QTreeWidgetItemIterator It(Tree, QTreeWidgetItemIterator::NoChildren); *It; ++It)
+    StoreCheck(TTreeNode::FromItem(*It),
+               static_cast<TxhTreeNode *>(*It)->CheckState == cbUnchecked ? cbChecked : cbUnchecked);
+  UpdateParentCheckStates(Tree);
+  // A partly checked parent stays visible.
+  for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+    if (TDimMember *M = MemberOf(TTreeNode::FromItem(*It)))
+      M->Visible = static_cast<TxhTreeNode *>(*It)->CheckState != cbUnchecked;
+  Tree->Items().EndUpdate();
+}
+
+// --- groups
+
+void TDimValuesFRM::tbNewGroupClick() {
+  auto *M = new TDimMember(xhNewGroupCaption.Localized());
+  FEditMembers.Add(M);
+  TTreeNode *Node = GroupTree->Items().AddChildObject(nullptr, M->Caption, M);
+  StoreCheck(Node, cbChecked);
+  GroupTree->SetSelected(Node);
+  GroupTree->setFocus();
+  GroupTree->StartEdit(Node);
+}
+
+void TDimValuesFRM::GroupTreeDragDrop() {
+  TTreeNode *Source = Tr->Selected();
+  TTreeNode *Group = TopLevelOf(GroupTree->DropTarget());
+  if (!Source || !Group || !MemberOf(Group))
+    return;
+  std::vector<TTreeNode *> Leaves;
+  CollectLeaves(Source, Leaves);
+  std::vector<TTreeNode *> Chain;
+  for (TTreeNode *Leaf : Leaves) {
+    Chain.clear();
+    for (TTreeNode *N = Leaf; N; N = N->Parent())
+      Chain.push_back(N);
+    TTreeNode *Parent = Group;
+    for (size_t I = Chain.size(); I-- > 0;) {
+      TDimMember *From = MemberOf(Chain[I]);
+      TTreeNode *Node = ChildWithIndex(GroupTree, Parent, From->Index);
+      if (!Node) {
+        TDimMember *Copy = MemberOf(Parent)->AddChild();
+        Copy->Assign(*From);
+        Node = GroupTree->Items().AddChildObject(Parent, Copy->Caption, Copy);
+      }
+      Parent = Node;
+    }
+    StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
+    // The emptied member-tree nodes go, their members with them.
+    for (TTreeNode *N = Leaf; N && !N->HasChildren();) {
+      TTreeNode *Up = N->Parent();
+      FreeMember(MemberOf(N));
+      Tr->Items().Delete(N);
+      N = Up;
+    }
+  }
+  UpdateParentCheckStates(GroupTree);
+  UpdateParentCheckStates(Tr);
+  GroupTree->expandItem(Group);
+  GroupTree->setFocus();
+}
+
+void TDimValuesFRM::TrDragDrop() {
+  TTreeNode *Source = GroupTree->Selected();
+  if (Source && Source->Parent())
+    MoveOutOfGroup(Source, false);
+  Tr->setFocus();
+}
+
+void TDimValuesFRM::tbDeleteItemClick() {
+  if (TTreeNode *Node = GroupTree->Selected())
+    MoveOutOfGroup(Node, true);
+  Tr->setFocus();
+}
+
+void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
+  TTreeNode *Group = TopLevelOf(Node);
+  std::vector<TTreeNode *> Leaves;
+  CollectLeaves(Node, Leaves);
+  std::vector<TTreeNode *> Chain;
+  for (TTreeNode *Leaf : Leaves) {
+    if (Leaf == Group)
+      continue; // an empty group has nothing to move
+    Chain.clear();
+    for (TTreeNode *N = Leaf; N && N != Group; N = N->Parent())
+      Chain.push_back(N);
+    TTreeNode *Parent = nullptr;
+    for (size_t I = Chain.size(); I-- > 0;) {
+      TDimMember *From = MemberOf(Chain[I]);
+      TTreeNode *Found = Chain.size() > 1 ? ChildWithIndex(Tr, Parent, From->Index) : nullptr;
+      if (!Found) {
+        TDimMember *Copy;
+        if (Parent) {
+          Copy = MemberOf(Parent)->AddChild();
+          Copy->Assign(*From);
+        } else {
+          Copy = From->Clone();
+          FEditMembers.Add(Copy);
+        }
+        Found = Tr->Items().AddChildObject(Parent, Copy->Caption, Copy);
+      }
+      Parent = Found;
+    }
+    StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
+    for (TTreeNode *N = Leaf; N && !N->HasChildren() && N->Parent();) {
+      TTreeNode *Up = N->Parent();
+      FreeMember(MemberOf(N));
+      GroupTree->Items().Delete(N);
+      N = Up;
+    }
+  }
+  UpdateParentCheckStates(Tr);
+  UpdateParentCheckStates(GroupTree);
+  Sort();
+  // "Others" always stays, even emptied.
+  TDimMember *G = MemberOf(Group);
+  if (DeleteGroup && Node == Group && G && G->Index != TDimensionState::DefaultGroupIndex) {
+    FreeMember(G);
+    GroupTree->Items().Delete(Group);
+  }
+}
+
+// --- filter, keys, OK
+
+void TDimValuesFRM::tbSwitchFilterPanelClick() {
+  const bool Show = tbSwitchFilterPanel->isChecked();
+  FilterPanel->setVisible(Show);
+  tbSwitchFilterPanel->setToolTip((Show ? xhHideFilterPanel : xhShowFilterPanel).Localized());
+  if (Show) {
+    FilterEdit->clear();
+    FilterEdit->setFocus();
+  }
+}
+
+void TDimValuesFRM::tbApplyFilterClick() { BuildTrees(FilterEdit->text()); }
+
+bool TDimValuesFRM::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Event->type() == QEvent::KeyPress) {
+    const int Key = static_cast<QKeyEvent *>(Event)->key();
+    auto *Tree = qobject_cast<TxhTreeView *>(Watched);
+    if (Watched == FilterEdit && (Key == Qt::Key_Return || Key == Qt::Key_Enter)) {
+      tbApplyFilterClick();
+      return true;
+    }
+    if (Tree && (Tree == Tr || Tree == GroupTree)) {
+      switch (Key) {
+      case Qt::Key_F2:
+        if (!Tr->IsEditing() && !GroupTree->IsEditing())
+          Tree->StartEdit(Tree->Selected());
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: btnOkClick(); return true;
+      case Qt::Key_Escape: btnCancelClick(); return true;
+      default: break;
+      }
+    }
+  }
+  return TForm::eventFilter(Watched, Event);
+}
+
+void TDimValuesFRM::btnOkClick() {
+  Tr->EndEdit(false);
+  GroupTree->EndEdit(false);
+  if (!FDimState) {
+    SetModalResult(mrOk);
+    return;
+  }
+  FDimState->Members().Assign(FEditMembers);
+  FDimState->RebuildMemberView();
+  FDimState->ApplySortType();
+  {
+    TDimensionStatesBatch Batch(FDimState->View()->DimensionStates());
+    FDimState->SetDisplayName(DisplayNameEdit->text());
+    // Without an attribute item chosen (or without attributes at all) the
+    // display attribute stays as it is.
+    const TDimension *Dim = FDimState->Dimension();
+    if (Dim && Dim->Attributes.Count() > 0 && AttributeCombo->currentIndex() >= 0)
+      FDimState->SetDisplayAttribute(AttributeCombo->currentText(), false);
+    FDimState->SetSortType(TDimSortType(std::clamp(SortCombo->currentIndex(), 0, int(dsCustom))));
+    FDimState->NotifyPropertiesChanged();
+  }
+  SetModalResult(mrOk);
+}
+
+void TDimValuesFRM::btnCancelClick() { SetModalResult(mrCancel); }
+
+TModalResult ShowDimensionMembersDialog(TDimensionState *State) {
+  if (!State)
+    return mrNone;
+  TDimValuesFRM Form;
+  Form.Init(State);
+  return Form.ShowModal();
+}
+
+TModalResult ShowDimensionMembersDialogAt(TDimensionState *State, const QPoint &ScreenPoint) {
+  if (!State)
+    return mrNone;
+  TDimValuesFRM Form;
+  Form.SetPosition(poDesigned);
+  Form.move(ScreenPoint);
+  Form.Init(State);
+  return Form.ShowModal();
+}

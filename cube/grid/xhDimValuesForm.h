@@ -1,0 +1,122 @@
+#pragma once
+// The members editor of one dimension of a view: which members are visible,
+// which are gathered into member groups (dragged between the member tree and
+// the group tree), the member order, the display attribute and the display
+// name. It edits a private copy of the state's member tree and writes it back
+// only on OK, in one change batch.
+
+#include "cube/grid/xhDialogTexts.h"
+#include "cube/engine/xhDimMembers.h"
+#include "platform/gui/Form.h"
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+class TButton;
+class TCustomTreeView;
+class TDimensionState;
+class TImageList;
+class TTreeNode;
+class TxhTreeNode;
+class TxhTreeView;
+
+// True when Caption matches the "%" mask, ignoring case: the piece before the
+// first "%" starts the caption, every later piece occurs after the previous
+// match; text after the last piece is not tested. An empty mask matches all.
+bool MatchesMemberMask(const QString &Caption, const QString &Mask);
+
+class TDimValuesFRM : public TForm {
+  Q_OBJECT
+
+public:
+  explicit TDimValuesFRM(QWidget *Owner = nullptr);
+  ~TDimValuesFRM() override;
+
+  // Takes State's settings and a copy of its member tree and builds the trees.
+  void Init(TDimensionState *State);
+
+  QLabel *pnDimMembers;
+  QToolButton *tbSelectAll;
+  QToolButton *tbSelectNone;
+  QToolButton *tbInverse;
+  QToolButton *tbSwitchFilterPanel;
+  QComboBox *SortCombo;
+  QWidget *FilterPanel;
+  QToolButton *tbApplyFilter;
+  QLineEdit *FilterEdit;
+  TxhTreeView *Tr;
+  QLabel *pnGroups;
+  QToolButton *tbSelectAll2;
+  QToolButton *tbSelectNone2;
+  QToolButton *tbInverse2;
+  QToolButton *tbNewGroup;
+  QToolButton *tbDeleteItem;
+  TxhTreeView *GroupTree;
+  QLabel *pnDimSettings;
+  QLabel *lbDisplayName;
+  QLineEdit *DisplayNameEdit;
+  QLabel *lbAttributeToDisplay;
+  QComboBox *AttributeCombo;
+  TButton *btnOK;
+  TButton *btnCancel;
+
+  TDimensionState *DimState() const { return FDimState; }
+  TDimMembers &EditMembers() { return FEditMembers; }
+  // Recaptions the member tree's nodes by the attribute; whether it did.
+  bool ChangeAttribute(TxhTreeView *Tree, const QString &Name);
+  // Rebuilds both trees from the edited members, the member tree filtered by Mask.
+  void BuildTrees(const QString &Mask);
+  void Sort();
+
+protected:
+  void showEvent(QShowEvent *Event) override;
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+  void btnOkClick();
+  void btnCancelClick();
+  void SelectAll(TxhTreeView *Tree, bool Checked);
+  void Inverse(TxhTreeView *Tree);
+  void tbNewGroupClick();
+  void tbDeleteItemClick();
+  void GroupTreeDragDrop();
+  void TrDragDrop();
+  // Moves every leaf under Node (a group-tree node) back to the member tree.
+  void MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup);
+  void TrCheckTreeItem(TxhTreeNode *Node, bool Checked);
+  void tbSwitchFilterPanelClick();
+  void tbApplyFilterClick();
+  void UpdateCaption();
+  // The order SortCombo asks for; empty when nothing is to be sorted.
+  std::function<int(TTreeNode *, TTreeNode *)> SortCompare() const;
+
+  TDimensionState *FDimState = nullptr;
+  TDimMembers FEditMembers;
+  std::unique_ptr<TImageList> FGroupImages;
+};
+
+// Shows the members editor for State modally, centred on the active window;
+// the modal result (mrNone for a nil State).
+TModalResult ShowDimensionMembersDialog(TDimensionState *State);
+// The same with the editor's top left corner at ScreenPoint.
+TModalResult ShowDimensionMembersDialogAt(TDimensionState *State, const QPoint &ScreenPoint);
+
+namespace CubeTexts {
+inline constexpr TKeyedText xhDimensionEditorCaption{u"xhDimensionEditorCaption", u"Dimension editor  -  "};
+inline constexpr TKeyedText xhCreateNewGroup{u"xhCreateNewGroup", u"Create new group"};
+inline constexpr TKeyedText xhDeleteItem{u"xhDeleteItem", u"Delete item"};
+inline constexpr TKeyedText xhDimensionSettings{u"xhDimensionSettings", u"Dimension settings"};
+inline constexpr TKeyedText xhDimensionMembers{u"xhDimensionMembers", u"Dimension members"};
+inline constexpr TKeyedText xhGroups{u"xhGroups", u"Groups"};
+inline constexpr TKeyedText xhDisplayName{u"xhDisplayName", u"Display name:"};
+inline constexpr TKeyedText xhApplyFilter{u"xhApplyFilter", u"Apply filter"};
+inline constexpr TKeyedText xhFilterEditHint{u"xhFilterEditHint", u"Enter the mask here. Use \"%\" symbol as a wildcard"};
+inline constexpr TKeyedText xhHideFilterPanel{u"xhHideFilterPanel", u"Hide filter panel"};
+inline constexpr TKeyedText xhShowFilterPanel{u"xhShowFilterPanel", u"Show filter panel"};
+inline constexpr TKeyedText xhNewGroupCaption{u"xhNewGroupCaption", u"--- New group ---"};
+} // namespace CubeTexts

@@ -1,0 +1,242 @@
+#include "cube/grid/xhDimValuesForm.h"
+
+#include "DialogTestSupport.h"
+#include "cube/engine/xhTreeView.h"
+#include "platform/gui/Button.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace DialogTest;
+
+namespace {
+
+TEST(MemberMask, MatchesPiecesInOrderIgnoringCase) {
+  struct Case {
+    const char *Mask, *Caption;
+    bool Match;
+  } Cases[] = {
+      {"ab", "Abbey", true},  {"ab", "ABC", true},   {"ab", "Cab", false}, {"%ab", "Cab", true},
+      {"a%c", "abc", true},   {"a%c", "a-c-d", true}, {"a%c", "AC", true},  {"a%c", "ca", false},
+      {"", "anything", true}, {"%", "x", true},      {"a%b%b", "ab", false}, {"a%b%b", "abxb", true},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::string(C.Mask) + " / " + C.Caption);
+    EXPECT_EQ(MatchesMemberMask(QString::fromLatin1(C.Caption), QString::fromLatin1(C.Mask)), C.Match);
+  }
+}
+
+// product on the rows: Fruit (Apple, Banana) and Veg (Carrot, Cabbage); region on the columns.
+TSyntheticCube MembersCube() {
+  TSyntheticCube C;
+  C.Dims = {{u"product"_qs, 6, dgRow, {-1, -1, 0, 0, 1, 1}, dsDatabase,
+             {u"Fruit"_qs, u"Veg"_qs, u"Apple"_qs, u"Banana"_qs, u"Carrot"_qs, u"Cabbage"_qs}},
+            {u"region"_qs, 2, dgCol}};
+  C.Summaries = {u"amount"_qs};
+  C.Rows = 8;
+  C.Row = [](int32_t R, int32_t *M, double *V) {
+    M[0] = 2 + R % 4;
+    M[1] = R % 2;
+    V[0] = R;
+  };
+  return C;
+}
+
+class DimValuesTest : public GuiTest::Fixture {
+protected:
+  DimValuesTest() {
+    Codes(F.Grid);
+    Form.resize(640, 480);
+  }
+  TDimensionState *State() { return F.View->DimensionState(0); }
+  void Open() {
+    Form.Init(State());
+    Form.show();
+    QApplication::processEvents();
+  }
+  TTreeNode *InTr(const char *Text) { return Find(Form.Tr, QString::fromLatin1(Text)); }
+  TTreeNode *InGroups(const char *Text) { return Find(Form.GroupTree, QString::fromLatin1(Text)); }
+  // The tree as text: captions with children in brackets, "-" before an unchecked node.
+  static QString Shape(TCustomTreeView *Tree) {
+    QString S;
+    const auto Walk = [&](auto &Self, TTreeNode *N) -> void {
+      if (static_cast<TxhTreeNode *>(N)->CheckState == cbUnchecked)
+        S += u'-';
+      S += N->Text();
+      if (N->HasChildren()) {
+        S += u'(';
+        for (int I = 0; I < N->Count(); ++I)
+          Self(Self, N->Item(I));
+        S += u')';
+      }
+      S += u' ';
+    };
+    for (int I = 0; I < Tree->topLevelItemCount(); ++I)
+      Walk(Walk, TTreeNode::FromItem(Tree->topLevelItem(I)));
+    return S.trimmed();
+  }
+  void Press(QToolButton *B) { GuiTest::Click(B, B->rect().center()); }
+
+  TViewFixture F{MembersCube()};
+  TDimValuesFRM Form;
+};
+
+TEST_F(DimValuesTest, TreesShowUngroupedMembersUnderTheirAncestorsAndTheGroups) {
+  Open();
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple Banana ) Veg(Carrot Cabbage )"_qs);
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others"_qs);
+  EXPECT_EQ(Form.SortCombo->count(), 4);
+  EXPECT_EQ(Form.SortCombo->itemText(3), u"Custom sort"_qs);
+  EXPECT_EQ(Form.windowTitle(), u"Dimension editor  -  product"_qs);
+  Form.DisplayNameEdit->setText(u"Goods"_qs);
+  EXPECT_EQ(Form.windowTitle(), u"Dimension editor  -  Goods"_qs);
+}
+
+TEST_F(DimValuesTest, MembersMoveIntoAGroupAndBackByDragging) {
+  Open();
+  DragOnto(Form.Tr, InTr("Apple"), Form.GroupTree, InGroups("Others"));
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Banana ) Veg(Carrot Cabbage )"_qs);
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others(Fruit(Apple ) )"_qs);
+  DragOnto(Form.Tr, InTr("Banana"), Form.GroupTree, InGroups("Apple"));
+  EXPECT_EQ(Shape(Form.Tr), u"Veg(Carrot Cabbage )"_qs) << "the emptied ancestor goes";
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others(Fruit(Apple Banana ) )"_qs);
+
+  DragOnto(Form.GroupTree, InGroups("Others"), Form.Tr, InTr("Veg"));
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others(Fruit(Apple Banana ) )"_qs) << "a top-level group stays";
+  DragOnto(Form.GroupTree, InGroups("Banana"), Form.Tr, InTr("Veg"));
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Banana ) Veg(Carrot Cabbage )"_qs);
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others(Fruit(Apple ) )"_qs);
+  DragOnto(Form.Tr, InTr("Carrot"), Form.Tr, InTr("Veg"));
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Banana ) Veg(Carrot Cabbage )"_qs) << "no drop within one tree";
+}
+
+TEST_F(DimValuesTest, DeletingOthersMovesItsMembersBackAndKeepsItsNode) {
+  State()->MoveMembersToGroup({State()->PositionOfMember(2), State()->PositionOfMember(4)}, 0);
+  Open();
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others(Fruit(Apple ) Veg(Carrot ) )"_qs);
+  Press(Form.tbNewGroup);
+  ASSERT_TRUE(Form.GroupTree->IsEditing());
+  GuiTest::PressKey(Form.GroupTree->Editor(), Qt::Key_Escape);
+  ClickNode(Form.GroupTree, InGroups("Others"));
+  Press(Form.tbDeleteItem);
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple Banana ) Veg(Carrot Cabbage )"_qs);
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others --- New group ---"_qs);
+  ClickNode(Form.GroupTree, InGroups("--- New group ---"));
+  Press(Form.tbDeleteItem);
+  EXPECT_EQ(Shape(Form.GroupTree), u"Others"_qs);
+}
+
+TEST_F(DimValuesTest, ChecksSelectAllNoneAndInverse) {
+  Open();
+  GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, InTr("Apple")));
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(-Apple Banana ) Veg(Carrot Cabbage )"_qs);
+  Press(Form.tbInverse);
+  // Fruit is partly checked: its member stays visible.
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple -Banana ) -Veg(-Carrot -Cabbage )"_qs);
+  const auto Visible = [&](const char *Text) { return static_cast<TDimMember *>(InTr(Text)->Data())->Visible; };
+  EXPECT_TRUE(Visible("Fruit"));
+  EXPECT_FALSE(Visible("Veg"));
+  EXPECT_FALSE(Visible("Banana"));
+  Press(Form.tbSelectNone);
+  EXPECT_FALSE(Visible("Fruit"));
+  Press(Form.tbSelectAll);
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple Banana ) Veg(Carrot Cabbage )"_qs);
+  EXPECT_TRUE(Visible("Cabbage"));
+}
+
+TEST_F(DimValuesTest, SortsAndTheFilterMask) {
+  Open();
+  struct Case {
+    TDimSortType Sort;
+    const char *Shape;
+  } Cases[] = {{dsNameDesc, "Veg(Cabbage Carrot ) Fruit(Banana Apple )"},
+               {dsCustom, "Veg(Cabbage Carrot ) Fruit(Banana Apple )"}, // no handler: unchanged
+               {dsDatabase, "Fruit(Apple Banana ) Veg(Carrot Cabbage )"}};
+  for (const Case &C : Cases) {
+    Form.SortCombo->setCurrentIndex(C.Sort);
+    Form.Sort();
+    EXPECT_EQ(Shape(Form.Tr), QString::fromLatin1(C.Shape)) << C.Sort;
+  }
+  Form.tbSwitchFilterPanel->click();
+  EXPECT_TRUE(Form.FilterPanel->isVisible());
+  Form.FilterEdit->setText(u"%a%e"_qs);
+  GuiTest::PressKey(Form.FilterEdit, Qt::Key_Return);
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple ) Veg(Cabbage )"_qs);
+}
+
+// Runs the dialog as the grid opens it, with Steps on the open form.
+TModalResult RunDialog(TDimensionState *State, const std::function<void(TDimValuesFRM &)> &Steps) {
+  QTimer::singleShot(0, [&] {
+    auto *Form = qobject_cast<TDimValuesFRM *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(Form);
+    Steps(*Form);
+    if (Form->isVisible())
+      Form->SetModalResult(mrAbort);
+  });
+  return ShowDimensionMembersDialog(State);
+}
+
+TEST_F(DimValuesTest, OkAppliesEverythingInOneChange) {
+  const TModalResult R = RunDialog(State(), [&](TDimValuesFRM &D) {
+    GuiTest::Click(D.Tr->viewport(), CheckPoint(D.Tr, Find(D.Tr, "Carrot")));
+    DragOnto(D.Tr, Find(D.Tr, "Apple"), D.GroupTree, Find(D.GroupTree, "Others"));
+    GuiTest::Click(D.tbNewGroup, D.tbNewGroup->rect().center());
+    D.GroupTree->Editor()->setText(u"Mine"_qs);
+    GuiTest::PressKey(D.GroupTree->Editor(), Qt::Key_Return);
+    DragOnto(D.Tr, Find(D.Tr, "Banana"), D.GroupTree, Find(D.GroupTree, "Mine"));
+    D.DisplayNameEdit->setText(u"Goods"_qs);
+    D.SortCombo->setCurrentIndex(dsNameAsc);
+    GuiTest::Click(D.btnOK, D.btnOK->rect().center());
+  });
+  EXPECT_EQ(R, mrOk);
+  EXPECT_EQ(Codes(F.Grid).size(), 1u);
+  TDimensionState *S = State();
+  EXPECT_EQ(S->DisplayName(), u"Goods"_qs);
+  EXPECT_EQ(S->SortType(), dsNameAsc);
+  ASSERT_EQ(S->GroupCount(), 2);
+  EXPECT_EQ(S->Groups(1)->Caption, u"Mine"_qs);
+  EXPECT_FALSE(S->IsMemberVisible(S->PositionOfMember(4)));
+  EXPECT_TRUE(S->MemberAt(S->PositionOfMember(2))->IsInGroup());
+  EXPECT_EQ(S->MemberAt(S->PositionOfMember(3))->OwnerGroup()->Caption, u"Mine"_qs);
+}
+
+TEST_F(DimValuesTest, CancelEscapeAndClosingLeaveTheStateAsItWas) {
+  const QString Before = Dump(*F.View);
+  const std::function<void(TDimValuesFRM &)> Ends[] = {
+      [](TDimValuesFRM &D) { GuiTest::Click(D.btnCancel, D.btnCancel->rect().center()); },
+      [](TDimValuesFRM &D) { GuiTest::PressKey(D.Tr, Qt::Key_Escape); },
+      [](TDimValuesFRM &D) { D.close(); },
+  };
+  for (const auto &End : Ends) {
+    const TModalResult R = RunDialog(State(), [&](TDimValuesFRM &D) {
+      GuiTest::Click(D.Tr->viewport(), CheckPoint(D.Tr, Find(D.Tr, "Carrot")));
+      DragOnto(D.Tr, Find(D.Tr, "Apple"), D.GroupTree, Find(D.GroupTree, "Others"));
+      D.DisplayNameEdit->setText(u"Goods"_qs);
+      End(D);
+    });
+    EXPECT_EQ(R, mrCancel);
+    EXPECT_EQ(Dump(*F.View), Before);
+    EXPECT_TRUE(Codes(F.Grid).empty());
+  }
+}
+
+TEST_F(DimValuesTest, TheDisplayAttributeStaysWhenNoItemIsChosen) {
+  struct Case {
+    const char *Stored;
+    const char *Chosen; // nullptr: no item
+    const char *After;
+  } Cases[] = {{"Gone", nullptr, "Gone"}, {"Gone", "Name", "Name"}};
+  for (const Case &C : Cases) {
+    State()->SetDisplayAttribute(QString::fromLatin1(C.Stored), false);
+    RunDialog(State(), [&](TDimValuesFRM &D) {
+      EXPECT_EQ(D.AttributeCombo->currentIndex(), -1);
+      if (C.Chosen)
+        D.AttributeCombo->setCurrentText(QString::fromLatin1(C.Chosen));
+      GuiTest::PressKey(D.Tr, Qt::Key_Return);
+    });
+    EXPECT_EQ(State()->DisplayAttribute(), QString::fromLatin1(C.After));
+  }
+}
+
+} // namespace
