@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <cstdio>
 
 int main(int argc, char *argv[]) {
   QApplication App(argc, argv);
