@@ -44,6 +44,7 @@ int main(int argc, char *argv[]) {
     Cube->SetActive(true);
     Window->ArrangeView();
   } catch (const Exception &E) {
+    fprintf(stderr, "kelmo: %s\n", E.what());
     QMessageBox::critical(Window, QApplication::applicationName(), E.Message());
     return 1;
   }
