@@ -68,28 +68,21 @@ TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
 
 TDemoWindow::TDemoWindow(TCustomVorantis *Cube, QWidget *Parent) : QWidget(Parent) {
   setWindowTitle(QStringLiteral("Kelmo Analiza danych"));
-  FView = new TGridInfo(this);
-  FGrid = new TInternalGrid(this, FView);
+  FGrid = new TVorantisGrid(this);
   auto *Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(FGrid);
-  FView->SetCube(Cube);
-  FGrid->SetCube(Cube);
+  FGrid->SetVorantis(Cube);
 }
 
 void TDemoWindow::ArrangeView() {
-  FView->SetSubLevelDepth(0);
+  TGridInfo *View = FGrid->GridInfo();
+  View->SetSubLevelDepth(0);
   // Opening a node rebuilds the tree: look each root up again.
-  for (int I = 0; I < FView->RowTree()->Count(); ++I)
-    FView->ExpandNode(FView->RowTree()->Items(I), true);
+  for (int I = 0; I < View->RowTree()->Count(); ++I)
+    View->ExpandNode(View->RowTree()->Items(I), true);
   QCoreApplication::sendPostedEvents();
-  for (int Col = 0; Col < FGrid->FixedCols(); ++Col)
-    FGrid->SetColWidths(Col, 150);
-}
-
-bool TDemoWindow::event(QEvent *E) {
-  // The view model posts its change messages to its owner.
-  if (E->type() == TMessageEvent::EventType())
-    return QCoreApplication::sendEvent(FGrid, E);
-  return QWidget::event(E);
+  TInternalGrid *Inner = FGrid->InternalGrid();
+  for (int Col = 0; Col < Inner->FixedCols(); ++Col)
+    Inner->SetColWidths(Col, 140);
 }

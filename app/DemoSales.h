@@ -3,9 +3,8 @@
 // with a fixed dimension map and shown in the pivot grid in a window of its own. It
 // stands until the application shell takes over the program's start.
 
-#include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
-#include "cube/grid/xhInternalGridCube.h"
+#include "cube/grid/xhVorantisGrid.h"
 #include "platform/data/MySQL.h"
 
 #include <QWidget>
@@ -24,8 +23,7 @@ TMySQLConnection *ConnectDemoServer(TComponent *Owner, const TDemoServer &Server
 // product) and months in the page area, amount and quantity summed. Not yet active.
 TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection);
 
-// The window of the demo: the cube in the pivot grid. It owns the view model and the
-// grid and hands the view's change messages to the grid.
+// The window of the demo: the cube in the pivot grid control.
 class TDemoWindow : public QWidget {
 public:
   explicit TDemoWindow(TCustomVorantis *Cube, QWidget *Parent = nullptr);
@@ -34,13 +32,8 @@ public:
   // their function rows, the customer column wide enough for the names.
   void ArrangeView();
 
-  TGridInfo *View() const { return FView; }
-  TInternalGrid *Grid() const { return FGrid; }
-
-protected:
-  bool event(QEvent *E) override;
+  TVorantisGrid *Grid() const { return FGrid; }
 
 private:
-  TGridInfo *FView;
-  TInternalGrid *FGrid;
+  TVorantisGrid *FGrid;
 };

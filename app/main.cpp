@@ -39,7 +39,7 @@ int main(int argc, char *argv[]) {
     Cube = CreateDemoCube(&Owner, Connection);
     Window = new TDemoWindow(Cube);
     Window->setAttribute(Qt::WA_DeleteOnClose);
-    Window->resize(1120, 560);
+    Window->resize(1280, 600);
     Window->show();
     Cube->SetActive(true);
     Window->ArrangeView();

@@ -6,7 +6,7 @@ set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$SRC/docs/demo.png
 # The window's size: the screen is made just as large.
-SIZE=1120x560
+SIZE=1280x600
 
 MISSING=0
 for TOOL in Xvfb xwd xwininfo xwdtopnm pnmtopng; do

@@ -424,6 +424,45 @@ public:
         Size += Item->GetStreamSize();
     return Size;
   }
+
+protected:
+  // Reads the block SaveToStream writes (its begin tag already read when
+  // BeginRead), each item a fresh T reading its own block. More than MaxCount
+  // items, a count the stream cannot hold, or items without their count is
+  // "Invalid stream format"; the array is replaced only by a whole block.
+  void LoadItems(TStream &Stream, int32_t MaxCount, bool BeginRead = false) {
+    if (!BeginRead)
+      CheckTag(Stream, 256);
+    std::vector<std::unique_ptr<T>> Read;
+    int32_t Count = 0;
+    bool HaveCount = false, HaveItems = false;
+    for (;;) {
+      const uint16_t Tag = ReadTag(Stream);
+      if (Tag == 511)
+        break;
+      if (Tag == 276) {
+        Count = ReadInteger(Stream);
+        // Every item block takes at least its begin and end tags.
+        if (HaveItems || Count < 0 || Count > MaxCount || int64_t(Count) * 4 > Stream.Remaining())
+          RaiseInvalidStreamFormat();
+        HaveCount = true;
+      } else if (Tag == 281) {
+        if (HaveItems || !HaveCount)
+          RaiseInvalidStreamFormat();
+        for (int32_t I = 0; I < Count; ++I) {
+          Read.push_back(std::make_unique<T>());
+          Read.back()->LoadFromStream(Stream);
+        }
+        HaveItems = true;
+      } else
+        SkipValue(Stream);
+    }
+    if (!HaveItems && Count != 0)
+      RaiseInvalidStreamFormat();
+    this->Clear();
+    for (auto &Item : Read)
+      this->Add(Item.release());
+  }
 };
 
 // Strings with a parallel array of untyped object pointers (not owned).
@@ -599,10 +638,15 @@ public:
   void SetAsCurrency(int32_t Field, Currency Value);
   QString AsWideString(int32_t Field) const;
   void SetAsWideString(int32_t Field, const QString &Value);
+  // A cell of an appended record is NULL until a value is set (the accessors
+  // then read 0 or an empty string), so a NULL source value stays NULL.
+  bool IsNull(int32_t Field) const;
+  void SetNull(int32_t Field);
 
 private:
   char *Cell(int32_t Field, int32_t Width) const;
   int32_t *StringCell(int32_t Field) const;
+  void MarkSet(int32_t Field);
   void FreeRecords();
 
   TRecordArray *FRecords = nullptr;
@@ -616,6 +660,9 @@ private:
   int32_t FRecordSize = 0;
   int32_t FFieldCount = 0;
   std::vector<QString> FStringStore;
+  // Per record one bit per field: a value was set.
+  std::vector<uint8_t> FValueSet;
+  int32_t FFlagBytes = 0;
 };
 
 // The values an array a component publishes (Q_PROPERTY(TIntegerArray *Ints

@@ -22,6 +22,7 @@ void TDatasetArray::FreeRecords() {
   FRecords = nullptr;
   FCurrent = nullptr;
   FStringStore.clear();
+  FValueSet.clear();
 }
 
 void TDatasetArray::AddField(const QString &Name, TFieldType FieldType, const QString &Caption) {
@@ -52,6 +53,7 @@ void TDatasetArray::Activate() {
   FreeRecords();
   FRecordSize = BuildLayout();
   FFieldCount = FFieldNames.Count();
+  FFlagBytes = (FFieldCount + 7) / 8;
   FRecords = new TRecordArray(FRecordSize);
   First();
 }
@@ -60,6 +62,7 @@ void TDatasetArray::EmptyRecords() {
   if (!IsActive())
     return;
   FStringStore.clear();
+  FValueSet.clear();
   FRecords->Clear();
   First();
 }
@@ -74,6 +77,7 @@ void TDatasetArray::Append() {
   if (!IsActive())
     TBaseArray::RaiseAssignError();
   FRecords->AddEmpty();
+  FValueSet.resize(FValueSet.size() + size_t(FFlagBytes), 0);
   FRecNo = FRecords->Count() - 1;
   FCurrent = static_cast<char *>(FRecords->GetItemPtr(FRecNo));
   FEof = false;
@@ -131,16 +135,51 @@ template <class T> void Store(char *P, T V) { std::memcpy(P, &V, sizeof V); }
 
 } // namespace
 
+void TDatasetArray::MarkSet(int32_t Field) {
+  FValueSet[size_t(FRecNo) * size_t(FFlagBytes) + size_t(Field / 8)] |= uint8_t(1u << (Field % 8));
+}
+
+bool TDatasetArray::IsNull(int32_t Field) const {
+  if (Field < 0 || Field >= FFieldCount)
+    TBaseArray::RaiseIndexError(Field);
+  if (!FCurrent)
+    TBaseArray::RaiseIndexError(FRecNo);
+  return !(FValueSet[size_t(FRecNo) * size_t(FFlagBytes) + size_t(Field / 8)] & (1u << (Field % 8)));
+}
+
+void TDatasetArray::SetNull(int32_t Field) {
+  if (GetFieldTypeCode(Field) == WideCode)
+    SetAsWideString(Field, QString());
+  else
+    std::memset(Cell(Field, 1), 0, size_t(WidthOf(FTypeCodes[Field])));
+  FValueSet[size_t(FRecNo) * size_t(FFlagBytes) + size_t(Field / 8)] &= uint8_t(~(1u << (Field % 8)));
+}
+
 bool TDatasetArray::AsBoolean(int32_t Field) const { return *Cell(Field, 1) != 0; }
-void TDatasetArray::SetAsBoolean(int32_t Field, bool Value) { *Cell(Field, 1) = Value ? 1 : 0; }
+void TDatasetArray::SetAsBoolean(int32_t Field, bool Value) {
+  *Cell(Field, 1) = Value ? 1 : 0;
+  MarkSet(Field);
+}
 int32_t TDatasetArray::AsInteger(int32_t Field) const { return Load<int32_t>(Cell(Field, 4)); }
-void TDatasetArray::SetAsInteger(int32_t Field, int32_t Value) { Store(Cell(Field, 4), Value); }
+void TDatasetArray::SetAsInteger(int32_t Field, int32_t Value) {
+  Store(Cell(Field, 4), Value);
+  MarkSet(Field);
+}
 double TDatasetArray::AsFloat(int32_t Field) const { return Load<double>(Cell(Field, 8)); }
-void TDatasetArray::SetAsFloat(int32_t Field, double Value) { Store(Cell(Field, 8), Value); }
+void TDatasetArray::SetAsFloat(int32_t Field, double Value) {
+  Store(Cell(Field, 8), Value);
+  MarkSet(Field);
+}
 double TDatasetArray::AsDateTime(int32_t Field) const { return Load<double>(Cell(Field, 8)); }
-void TDatasetArray::SetAsDateTime(int32_t Field, double Value) { Store(Cell(Field, 8), Value); }
+void TDatasetArray::SetAsDateTime(int32_t Field, double Value) {
+  Store(Cell(Field, 8), Value);
+  MarkSet(Field);
+}
 Currency TDatasetArray::AsCurrency(int32_t Field) const { return Currency::FromScaled(Load<int64_t>(Cell(Field, 8))); }
-void TDatasetArray::SetAsCurrency(int32_t Field, Currency Value) { Store(Cell(Field, 8), Value.Scaled); }
+void TDatasetArray::SetAsCurrency(int32_t Field, Currency Value) {
+  Store(Cell(Field, 8), Value.Scaled);
+  MarkSet(Field);
+}
 
 QString TDatasetArray::AsWideString(int32_t Field) const {
   const int32_t Slot = Load<int32_t>(reinterpret_cast<const char *>(StringCell(Field)));
@@ -149,6 +188,7 @@ QString TDatasetArray::AsWideString(int32_t Field) const {
 
 void TDatasetArray::SetAsWideString(int32_t Field, const QString &Value) {
   char *P = reinterpret_cast<char *>(StringCell(Field));
+  MarkSet(Field);
   const int32_t Slot = Load<int32_t>(P);
   if (Slot > 0 && size_t(Slot) <= FStringStore.size()) {
     FStringStore[size_t(Slot) - 1] = Value;

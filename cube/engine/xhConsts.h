@@ -87,6 +87,10 @@ Q_ENUM_NS(TxhVisualStyle)
 // Colour scale of value colouring.
 enum TxhcColorSchema : uint8_t { xhcHighestIsHot, xhcHighestIsCold };
 Q_ENUM_NS(TxhcColorSchema)
+
+// Kind of a node above the data columns: summary, function or display variant.
+enum TSubLevelNodeType : uint8_t { ltSummary, ltFunction, ltSubFunction };
+Q_ENUM_NS(TSubLevelNodeType)
 } // namespace XhEnums
 
 using namespace XhEnums;
@@ -129,6 +133,24 @@ inline constexpr TKeyedText xhGridFixedRowTooBig{u"xhGridFixedRowTooBig",
                                                  u"Fixed row count must be less than row count"};
 inline constexpr TKeyedText xhGridTooManyDeleted{u"xhGridTooManyDeleted", u"Too many rows or columns deleted"};
 inline constexpr TKeyedText xhGridTooLarge{u"xhGridTooLarge", u"Grid too large for operation"};
+// The pivot grid's context menus and its control.
+inline constexpr TKeyedText xhExpandAllNodes{u"xhExpandAllNodes", u"Expand all nodes"};
+inline constexpr TKeyedText xhCollapseAllNodes{u"xhCollapseAllNodes", u"Collapse all nodes"};
+inline constexpr TKeyedText xhShowAllMembers{u"xhShowAllMembers", u"Show all members"};
+inline constexpr TKeyedText xhCollapseDimValue{u"xhCollapseDimValue", u"Collapse node"};
+inline constexpr TKeyedText xhExpandDimValue{u"xhExpandDimValue", u"Expand node"};
+inline constexpr TKeyedText xhExpandHierValue{u"xhExpandHierValue", u"Show child nodes"};
+inline constexpr TKeyedText xhGroupTo{u"xhGroupTo", u"Move to group"};
+inline constexpr TKeyedText xhGroupMembersBelow{u"xhGroupMembersBelow", u"Group all members below"};
+inline constexpr TKeyedText xhHideMembersBelow{u"xhHideMembersBelow", u"Hide all dimension members below"};
+inline constexpr TKeyedText xhHideMembersExceptThis{u"xhHideMembersExceptThis",
+                                                    u"Hide all dimension members excepting this"};
+inline constexpr TKeyedText xhHideThisMember{u"xhHideThisMember", u"Hide this dimension member"};
+inline constexpr TKeyedText xhSavePivotStateDialogCaption{u"xhSavePivotStateDialogCaption", u"Save pivot state"};
+inline constexpr TKeyedText xhSavePivotStateDialogPrompt{u"xhSavePivotStateDialogPrompt",
+                                                         u"Save current pivot state as"};
+inline constexpr TKeyedText xhPivotControlButtonHintDown{u"xhPivotControlButtonHintDown", u"Hide pivot panels"};
+inline constexpr TKeyedText xhPivotControlButtonHintUp{u"xhPivotControlButtonHintUp", u"Show pivot panels"};
 
 // The view model and its aggregation.
 inline constexpr TKeyedText xhecTooMuchDimensions{

@@ -65,6 +65,17 @@ inline constexpr TKeyedText xhCubeTooLarge{
 inline constexpr TKeyedText xhecKeyNotNumber{
     u"xhecKeyNotNumber",
     u"An integer dimension cannot take keys of this type.\r\nDimension: %s\r\nField: %s\r\nType: %s\r\nValue: %s"};
+// Saved grid files.
+inline constexpr TKeyedText xhecCantSaveInactiveGrid{u"xhecCantSaveInactiveGrid",
+                                                     u"Cannot save inactive grid to the stream"};
+inline constexpr TKeyedText xhCantRestoreInactiveGrid{u"xhCantRestoreInactiveGrid",
+                                                      u"Cannot restore pivot state for inactive grid"};
+inline constexpr TKeyedText xhCantRestoreCubeWithoutCube{
+    u"xhCantRestoreCubeWithoutCube", u"The stream holds a cube, but the grid has no cube to load it into"};
+// The fact-table editor.
+inline constexpr TKeyedText xhFactTableEditorCaption{u"xhFactTableEditorCaption", u"Fact Table Editor"};
+inline constexpr TKeyedText xhFactTableEditorOk{u"xhFactTableEditorOk", u"&Ok"};
+inline constexpr TKeyedText xhFactTableEditorCancel{u"xhFactTableEditorCancel", u"&Cancel"};
 } // namespace CubeTexts
 
 // The keyed text with its placeholders filled in order (Delphi-style Format).

@@ -41,7 +41,9 @@ void InstallCubeProgressDialog() {
   TCubeUiHooks Hooks;
   Hooks.BeginWait = [] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); };
   Hooks.EndWait = [] { QApplication::restoreOverrideCursor(); };
-  Hooks.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  // A load processes what is pending when its data are complete, never the
+  // user's input: nobody acts on a view half way through.
+  Hooks.ProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   SetCubeUiHooks(std::move(Hooks));
 }
 

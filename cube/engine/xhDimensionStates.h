@@ -159,6 +159,10 @@ public:
   // The member tree built anew from Dimension (captions from the display
   // attribute) with a fresh default group; the member view is not rebuilt.
   void RebuildMemberTree(TDimension *Dimension);
+  // The settings of a saved layout, taken without notification (the layout
+  // is applied in one bracket). Values past an enumeration's end keep the current one.
+  void RestoreSettings(const QString &DisplayName, const QString &DisplayAttribute, uint8_t SortType,
+                       uint8_t TotalAppearance, int64_t SavedValue, bool MemberTreeFlag);
 
   // Per position of the view: the position of its ancestor at Level (itself
   // when at Level, -1 when it stands above Level).
@@ -268,7 +272,7 @@ int CompareMembersByOrderDesc(const TDimensionState *State, int Index1, int Inde
 
 // The row order by the values of one data column: the column's path (member
 // view positions by header offset), its summary's field name, function and
-// display variant, and the state 0 ascending, 1 descending, 2 off.
+// display variant, and the state 0 ascending, 1 descending, 2 (or above) off.
 class TValueSortData : public TStreamedObject {
 public:
   TIntegerArray ColumnPath;

@@ -118,6 +118,10 @@ void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMo
     const TSaveMember *E = Saved.Items(I);
     if (E->IsGroup || !(E->InGroup || ListedHidden == E->Hidden))
       continue;
+    // A member of a group the list does not hold is skipped whole.
+    const auto Group = E->InGroup ? Groups.find(E->GroupNumber) : Groups.end();
+    if (E->InGroup && Group == Groups.end())
+      continue;
     TDimMember *M = nullptr;
     switch (Saved.KeyMode) {
     case 2: M = FMembers.FindByStringKey(E->StringKey, *FDimension); break;
@@ -127,11 +131,20 @@ void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMo
     if (!M)
       continue;
     M->SetVisible(!E->Hidden);
-    if (E->InGroup) {
-      auto It = Groups.find(E->GroupNumber);
-      if (It != Groups.end())
-        FMembers.MoveToGroup(M, It->second);
-    }
+    if (E->InGroup)
+      FMembers.MoveToGroup(M, Group->second);
   }
   FMembers.UpdateParentVisibility();
+}
+
+void TDimensionState::RestoreSettings(const QString &DisplayName, const QString &DisplayAttribute, uint8_t SortType,
+                                      uint8_t TotalAppearance, int64_t SavedValue, bool MemberTreeFlag) {
+  FDisplayName = DisplayName;
+  FDisplayAttribute = DisplayAttribute;
+  if (SortType <= dsCustom)
+    FSortType = TDimSortType(SortType);
+  if (TotalAppearance <= taInvisible)
+    FTotalAppearance = TTotalAppearance(TotalAppearance);
+  FSavedValue = SavedValue;
+  FMemberTreeFlag = MemberTreeFlag;
 }

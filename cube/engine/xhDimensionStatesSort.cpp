@@ -125,12 +125,15 @@ void TValueSortData::SaveToStream(TStream &S) {
     WriteTag(S, tagField);
     WriteWideString(S, FieldName);
   }
+  // Values outside their enumerations (set through the view's accessor) sort
+  // nothing; they are stored as the sort switched off, which the reader accepts.
+  const bool Valid = Function <= stCustom5 && SubFunction <= sstCustom5 && State <= 2;
   WriteTag(S, tagFunction);
-  WriteByteValue(S, Function);
+  WriteByteValue(S, Valid ? Function : stSum);
   WriteTag(S, tagSubFunction);
-  WriteByteValue(S, SubFunction);
+  WriteByteValue(S, Valid ? SubFunction : sstValue);
   WriteTag(S, tagState);
-  WriteByteValue(S, State);
+  WriteByteValue(S, Valid ? State : 2);
   WriteTag(S, tagSortEnd);
 }
 
@@ -147,13 +150,13 @@ void TValueSortData::LoadFromStream(TStream &S) {
   for (;;) {
     switch (ReadTag(S)) {
     case tagSortEnd:
-      // Values outside the enumerations leave the sort off.
+      // A value outside its enumeration is a damaged stream.
       if (F > stCustom5 || Sub > sstCustom5 || St > 2)
-        St = 2;
+        RaiseInvalidStreamFormat();
       ColumnPath.Assign(Path);
       FieldName = Field;
-      Function = F <= stCustom5 ? TFunction(F) : stSum;
-      SubFunction = Sub <= sstCustom5 ? TSubFunction(Sub) : sstValue;
+      Function = TFunction(F);
+      SubFunction = TSubFunction(Sub);
       State = St;
       return;
     case tagPath: ReadObject(S, Path); break;

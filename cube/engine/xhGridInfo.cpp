@@ -4,8 +4,11 @@
 
 #include "cube/engine/xhGridInfo.h"
 
+#include "cube/engine/xhGridInfo_p.h"
+#include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhGridSummaryArray.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhPivotStates.h"
 #include "cube/engine/xhSaveMember.h"
 #include "cube/engine/xhSummaryStates.h"
 #include "cube/engine/xhVorantis.h"
@@ -51,6 +54,7 @@ TGridInfo::TGridInfo(QObject *Owner) : TPersistent(Owner) {
   FFunctionDefs = std::make_unique<TFunctionDefs>(this);
   FFunctionDefs->EnsureItems();
   FSubFunctionDefs = std::make_unique<TSubFunctionDefs>(this);
+  FPivotStates = std::make_unique<TPivotStates>();
   FPivotArgs.Reset();
 }
 
@@ -151,8 +155,11 @@ void TGridInfo::ReleaseViewData() {
 void TGridInfo::Reset() {
   TGridUpdate Update(this, TViewChange::Reset);
   ReleaseViewData();
-  if (!IsActive() || FCube->Dimensions()->Count() == 0 || FCube->Summaries()->Count() == 0)
+  if (!IsActive() || FCube->Dimensions()->Count() == 0 || FCube->Summaries()->Count() == 0) {
+    FPivotStates->Clear();
+    FCurrentPivotStateName.clear();
     return;
+  }
   TDimensions &Dims = *FCube->Dimensions();
   FDimensionStates = std::make_unique<TDimensionStates>(this);
   for (int32_t I = 0; I < Dims.Count(); ++I) {
@@ -170,26 +177,6 @@ void TGridInfo::Reset() {
   LinkSummaryStates();
   FActiveListDirty = true;
 }
-
-// Runs the view's own changes of the summary settings without their
-// notification coming back as a rebuild.
-class TGridInfo::TSettingsScope {
-public:
-  explicit TSettingsScope(TGridInfo *View) : FView(View) {
-    ++FView->FSettingsGuard;
-    FView->FSummarySettings->LockChanges();
-  }
-  ~TSettingsScope() noexcept(false) {
-    struct TLeave {
-      TGridInfo *V;
-      ~TLeave() { --V->FSettingsGuard; }
-    } Leave{FView};
-    FView->FSummarySettings->UnlockChanges();
-  }
-
-private:
-  TGridInfo *FView;
-};
 
 void TGridInfo::LinkSummaryStates() {
   TSettingsScope Scope(this);

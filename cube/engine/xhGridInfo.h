@@ -12,6 +12,7 @@
 // 0x8801) to the owner and every registered chart, in posting order.
 
 #include "cube/engine/xhDimensionStates.h"
+#include "cube/engine/xhDrillThrough.h"
 #include "cube/engine/xhFunctionDefs.h"
 #include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhSummarySettings.h"
@@ -30,6 +31,8 @@ class TGridSummaryArray;
 class TLabelNode;
 class TLabelNodes;
 class TOpenDimNodes;
+class TPivotState;
+class TPivotStates;
 class TStream;
 class TSubFunctionCalculatorArgs;
 class TSubLevelNode;
@@ -37,6 +40,7 @@ class TSubLevelNodes;
 class TSummaryState;
 class TSummaryStates;
 class TWideStringArray;
+class TxhMemoDataSet;
 
 // The cube's notification codes the view acts on, named in this one place.
 namespace CubeNotice {
@@ -73,6 +77,20 @@ enum class TRelayFlag : uint32_t {
 };
 Q_DECLARE_FLAGS(TRelayFlags, TRelayFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TRelayFlags)
+
+// The parts of a saved grid file, and the member-save mode of its current
+// layout: hidden members only, visible members only (both or neither: all).
+enum class TGridSection : uint32_t {
+  Cube = 1,
+  PivotStates = 2,
+  CurrentState = 4,
+  FunctionDefs = 8,
+  SubFunctionDefs = 16,
+  HiddenMembersOnly = 32,
+  VisibleMembersOnly = 64,
+};
+Q_DECLARE_FLAGS(TGridSections, TGridSection)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridSections)
 
 // Kinds of BeforePivot/AfterPivot actions.
 enum class TPivotAction : uint8_t {
@@ -118,6 +136,10 @@ using TVorantisBeforeMoveDimEvent =
     std::function<void(TObject *Sender, int DimID, TDimGroup Group, int Index, bool &AllowMove)>;
 using TVorantisAfterMoveDimEvent = std::function<void(TObject *Sender, int DimID, TDimGroup Group, int Index)>;
 using TPivotEvent = std::function<void(TObject *Sender, TPivotEventArgs &Args)>;
+// Published by the grid and kept here; no operation swaps two dimensions, so nothing raises them.
+using TVorantisBeforeSwapDimsEvent =
+    std::function<void(TObject *Sender, int DimID1, int DimID2, bool &AllowSwap)>;
+using TVorantisAfterSwapDimsEvent = std::function<void(TObject *Sender, int DimID1, int DimID2)>;
 using TVorantisOnExpandDimValueEvent = std::function<void(TObject *Sender, int DimID, int ValueIndex, bool Expanded)>;
 // Index1 and Index2 are member view positions; negative, zero or positive.
 using TOnCompareDimensionMembers =
@@ -336,6 +358,8 @@ public:
   // Event handlers the grid stores here.
   TVorantisBeforeMoveDimEvent BeforeMoveDim;
   TVorantisAfterMoveDimEvent AfterMoveDim;
+  TVorantisBeforeSwapDimsEvent BeforeSwapDims;
+  TVorantisAfterSwapDimsEvent AfterSwapDims;
   TPivotEvent BeforePivot;
   TPivotEvent AfterPivot;
   TVorantisOnExpandDimValueEvent OnExpandDimValue;
@@ -348,6 +372,87 @@ public:
   // The arguments of the last OnInitPivotState, kept until the grid used them.
   TInitPivotStateArgs *InitPivotStateArgs() const { return FInitPivotStateArgs.get(); }
   std::unique_ptr<TInitPivotStateArgs> TakeInitPivotStateArgs() { return std::move(FInitPivotStateArgs); }
+
+  // Pivot states: the named layouts of the view and the name of the one last
+  // saved or restored. The list is emptied when the view becomes inactive.
+  TPivotStates *PivotStates() const { return FPivotStates.get(); }
+  const QString &CurrentPivotStateName() const { return FCurrentPivotStateName; }
+  // The layout as a state (nil while inactive); the members by MemberMode.
+  std::unique_ptr<TPivotState> CapturePivotState(TMemberSaveMode MemberMode) const;
+  // Applies a state in one bracket ending with code 6. Each dimension stands
+  // in the area whose name list names it (the k-th name of a base field binds
+  // to the k-th dimension on it, one whose saved area is that area first),
+  // the rest in the page area; saved dimension states, summary settings,
+  // opened nodes and the value sort replace the view's; unknown names are skipped.
+  void ApplyPivotState(const TPivotState &State, TMemberRestoreMode RestoreMode);
+  // Stores the layout under Name (ignoring case: replacing the state of that
+  // name, which keeps its stored name), makes it current and fires
+  // OnSavePivotState with the view as Sender. Nothing while inactive.
+  void SavePivotState(const QString &Name, TMemberSaveMode MemberMode = TMemberSaveMode::All);
+  // Removes the state of that name (OnDeletePivotState when one was removed);
+  // the current name is cleared when it was this one.
+  void DeletePivotState(const QString &Name);
+  // Applies the state of that name (member-restore mode 0) and makes it
+  // current; an empty Name only clears the current name; an unknown one does nothing.
+  void RestorePivotState(const QString &Name);
+
+  // Saved grid files: one container with the sections chosen, LZSS-compressed.
+  // Without any of the flags 1-16 nothing is written and nothing raised; an
+  // inactive view raises "Cannot save inactive grid to the stream".
+  void SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable,
+                    const QByteArray &UserData = QByteArray());
+  // With the fact table; a temporary file beside FileName is renamed over the
+  // old one when complete, so a failure leaves the old file.
+  void SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData = QByteArray());
+  // Reads and checks the whole container (compressed or not) into fresh
+  // objects before anything changes: a damaged or refused stream raises and
+  // leaves the view, its states and definitions and the cube as they were.
+  // Then the cube section is loaded into the cube, the state list and the
+  // definitions are taken and the current layout applied with RestoreMode.
+  // Returns the user data (empty when there is none).
+  QByteArray LoadFromStream(TStream &Stream, TMemberRestoreMode RestoreMode = TMemberRestoreMode::ListedHidden);
+  QByteArray LoadFromFile(const QString &FileName,
+                          TMemberRestoreMode RestoreMode = TMemberRestoreMode::ListedHidden);
+  // The grid's part of code 12: loads the stream the last OnInitPivotState
+  // handler left (with its restore mode), then frees the arguments (and the
+  // stream when they own it), also when loading raises.
+  void ApplyInitPivotState();
+
+  // Drill-through. The fact rows of an address (one entry per active
+  // dimension), ascending: the rows the cell's value counts, that is, rows
+  // whose member is shown and included in every dimension and, in each active
+  // dimension, is the addressed member or lies below it (-1: any member).
+  std::unique_ptr<TIntegerArray> CellFactRows(const TIntegerArray &CellAddress);
+  // Of a data cell; empty outside the data cells.
+  std::unique_ptr<TIntegerArray> CellFactRowsAt(int DataRow, int DataCol);
+  // The fact rows of a data cell (or an address) for display: one field per
+  // dimension that is not composite (the member's caption, the value of a
+  // range-based one), then one per stored summary setting; each record
+  // tagged with its fact row. Nil outside the data cells or without rows.
+  std::unique_ptr<TxhMemoDataSet> CreateFactDataSet(int DataRow, int DataCol);
+  std::unique_ptr<TxhMemoDataSet> CreateFactDataSetForCells(const TIntegerArray &CellAddress);
+  // The fact rows of a data cell for editing: the cube's kept source fields,
+  // each record tagged with its fact row. Nil outside the data cells, without
+  // rows, or when the cube is not editable or keeps no source rows.
+  std::unique_ptr<TxhMemoDataSet> CreateDrillDownDataSet(int DataRow, int DataCol);
+  // The editor of a data cell's fact rows (the default form or the one
+  // OnGetFactTableEditor gives). At OK the changed rows go to OnEditFactTable
+  // as the edit-result set; when its handler sets Result the cube reads its
+  // fact table again and this returns True. A failing handler or re-read
+  // raises after the forms and data sets are freed.
+  bool EditFactTable(int GridRow, int GridCol, int DataRow, int DataCol);
+  // Writes the values of the summary's field in the data set (records tagged
+  // with fact rows; others are skipped) into the fact table and the source
+  // rows; the caller then tells the views (NotifyDataChanged).
+  void WriteBackSummary(TxhMemoDataSet *DataSet, TSummaryInfo *SummaryInfo);
+  // Sender: the owner grid.
+  TOnGetFactTableEditorEvent OnGetFactTableEditor;
+  TOnEditFactTableEvent OnEditFactTable;
+  // The fact rows deleted and posted in the last editor, ascending; nil before one ran.
+  const TIntegerArray *DeletedRows() const { return FDeletedRows.get(); }
+  const TIntegerArray *PostedRows() const { return FPostedRows.get(); }
+  // The edit-result set while OnEditFactTable runs, else nil.
+  TxhMemoDataSet *EditResultDataSet() const { return FEditResult.get(); }
 
   // What the summary settings and formulas use.
   TComponent *ViewOwner() const override;
@@ -415,6 +520,10 @@ private:
   static QEvent::Type RelayEventType();
   void DeliverRelay(QEvent *E);
   TIntegerArray *GroupList(TDimGroup Group);
+  bool IsDataCell(int DataRow, int DataCol) const;
+  std::unique_ptr<TxhMemoDataSet> FactDataSetOf(const TIntegerArray &Rows);
+  std::unique_ptr<TxhMemoDataSet> DrillDownDataSetOf(const TIntegerArray &Rows);
+  std::unique_ptr<TxhMemoDataSet> EditResultOf(TxhMemoDataSet &Edited);
   bool OwnerDestroying() const;
 
   QPointer<TCustomVorantis> FCube;
@@ -435,6 +544,11 @@ private:
   TValueSortData FValueSort;
   TPivotEventArgs FPivotArgs;
   std::unique_ptr<TInitPivotStateArgs> FInitPivotStateArgs;
+  std::unique_ptr<TPivotStates> FPivotStates;
+  QString FCurrentPivotStateName;
+  std::unique_ptr<TIntegerArray> FDeletedRows;
+  std::unique_ptr<TIntegerArray> FPostedRows;
+  std::unique_ptr<TxhMemoDataSet> FEditResult;
   int FUpdateLevel = 0;
   bool FWaitShown = false;
   int FSettingsGuard = 0;

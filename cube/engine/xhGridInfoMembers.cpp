@@ -69,7 +69,7 @@ void TGridInfo::SortByMembers(TLabelNodes *Tree) {
 }
 
 bool TGridInfo::ApplyValueSort() {
-  if (FValueSort.State == 2 || !FRowTree || FRowLeaves.empty())
+  if (FValueSort.State > 1 || !FRowTree || FRowLeaves.empty())
     return false;
   const TSubLevelNode *Column = nullptr;
   for (const TSubLevelNode *N : FDataColumns)

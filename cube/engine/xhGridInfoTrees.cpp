@@ -72,32 +72,33 @@ void TGridInfo::UpdateHeaderTrees(TViewChange Code) {
 
 // --- building
 
-void TGridInfo::SaveOpenNodes() {
-  auto Save = [](TLabelNodes *Tree) {
-    auto Saved = std::make_unique<TOpenDimNodes>();
-    auto Walk = [](auto &Self, const TLabelNodes *List, TOpenDimNodes &Out, TOpenDimNode *Parent) -> void {
-      for (TLabelNode *N : *List) {
-        if (!N->IsExpanded())
-          continue;
-        auto *S = new TOpenDimNode;
-        S->Parent = Parent;
-        S->Member = N->Member();
-        S->HeaderOffsetPlus1 = N->HeaderOffset() + 1;
-        S->DimID = N->DimID();
-        S->HierarchyOpened = N->HierarchyOpened();
-        S->NameHashValid = true;
-        S->NameHash = N->NameHash();
-        Out.Add(S);
-        if (N->Children())
-          Self(Self, N->Children(), *S->Children, S);
-      }
-    };
-    if (Tree)
-      Walk(Walk, Tree, *Saved, nullptr);
-    return Saved;
+std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree) {
+  auto Saved = std::make_unique<TOpenDimNodes>();
+  auto Walk = [](auto &Self, const TLabelNodes *List, TOpenDimNodes &Out, TOpenDimNode *Parent) -> void {
+    for (TLabelNode *N : *List) {
+      if (!N->IsExpanded())
+        continue;
+      auto *S = new TOpenDimNode;
+      S->Parent = Parent;
+      S->Member = N->Member();
+      S->HeaderOffsetPlus1 = N->HeaderOffset() + 1;
+      S->DimID = N->DimID();
+      S->HierarchyOpened = N->HierarchyOpened();
+      S->NameHashValid = true;
+      S->NameHash = N->NameHash();
+      Out.Add(S);
+      if (N->Children())
+        Self(Self, N->Children(), *S->Children, S);
+    }
   };
-  FOpenRowNodes = Save(FRowTree.get());
-  FOpenColumnNodes = Save(FColumnTree.get());
+  if (Tree)
+    Walk(Walk, Tree, *Saved, nullptr);
+  return Saved;
+}
+
+void TGridInfo::SaveOpenNodes() {
+  FOpenRowNodes = OpenNodesOf(FRowTree.get());
+  FOpenColumnNodes = OpenNodesOf(FColumnTree.get());
 }
 
 void TGridInfo::BuildTrees() {

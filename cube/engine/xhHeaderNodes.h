@@ -212,8 +212,6 @@ public:
   TCaptionNode *const *end() const { return begin() + Count(); }
 };
 
-enum TSubLevelNodeType : uint8_t { ltSummary, ltFunction, ltSubFunction };
-
 // A summary, function or display variant above the data columns. Every node
 // knows the function and display variant its data columns show: a summary
 // node its summary's first shown function, a function node that function's
@@ -292,7 +290,8 @@ class TOpenDimNodes;
 
 // An opened header node as remembered across a rebuild of the trees (and
 // saved with a layout): matched again by its member's name hash, else by its
-// member view position.
+// member view position. Saved blocks keep the name hash, not the position;
+// a block without a hash (but with a position) is matched by the position.
 class TOpenDimNode : public TStreamedObject {
 public:
   TOpenDimNode();
@@ -304,9 +303,29 @@ public:
   int32_t HeaderOffsetPlus1 = 0;
   int32_t DimID = -1;
   bool HierarchyOpened = false;
-  // Made from a tree (False when read without one): match by NameHash.
+  // Made from a tree or read with its hash: match by NameHash.
   bool NameHashValid = false;
   int32_t NameHash = 0;
+
+  // A deep copy (parents linked within the copy).
+  std::unique_ptr<TOpenDimNode> Clone(TOpenDimNode *NewParent) const;
+
+  void SaveToStream(TStream &Stream) override;
+  // Nesting deeper than MaxDepth levels is "Invalid stream format".
+  void LoadFromStream(TStream &Stream) override;
+  int64_t GetStreamSize() override;
+
+  static constexpr int MaxDepth = 1024;
+
+private:
+  int64_t Block(TStream *Stream);
 };
 
-class TOpenDimNodes : public TStreamedObjectArray<TOpenDimNode> {};
+// The opened nodes of a tree (empty for nil), to be re-opened in a rebuilt one.
+std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree);
+
+class TOpenDimNodes : public TStreamedObjectArray<TOpenDimNode> {
+public:
+  std::unique_ptr<TOpenDimNodes> Clone(TOpenDimNode *Parent = nullptr) const;
+  void LoadFromStream(TStream &Stream) override;
+};

@@ -2,6 +2,7 @@
 
 #include "cube/engine/xhCubeError.h"
 #include "cube/engine/xhFormula.h"
+#include "cube/engine/xhPivotStates.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TextCompare.h"
@@ -466,4 +467,57 @@ void TSummarySettings::SyncWithDimensionMap() {
     Items(I)->FSourceIndex = I;
     Items(I)->FView = FView;
   }
+}
+
+// --- saved layouts
+
+std::unique_ptr<TStreamedSumInfo> TSummaryInfo::ToStreamed() const {
+  auto Saved = std::make_unique<TStreamedSumInfo>();
+  Saved->Calculated = IsCalculated();
+  Saved->DisplayName = FDisplayName;
+  if (Saved->Calculated)
+    Saved->Formula = FFormula;
+  else
+    Saved->FieldName = FFieldName;
+  for (const TFunctionInfo *Function : FFunctions) {
+    auto *F = new TStreamedFunction;
+    Saved->Add(F);
+    for (int J = 0; J < TFunctionInfo::SubFunctionTypeCount; ++J) {
+      const TSubFunctionInfo *Info = Function->SubFunction(TSubFunction(J));
+      auto *Sub = new TStreamedSubFunction;
+      F->Add(Sub);
+      Sub->Visible = Info->Visible();
+      Sub->FormatString = Info->FormatString();
+      Sub->Alignment = uint8_t(Info->Alignment());
+    }
+  }
+  return Saved;
+}
+
+void TSummaryInfo::FromStreamed(const TStreamedSumInfo &Saved) {
+  TChangeBatch Batch(Settings());
+  SetDisplayName(Saved.DisplayName);
+  if (IsCalculated()) {
+    SetFieldName(Saved.DisplayName);
+    SetFormula(Saved.Formula);
+  }
+  const int Functions = std::min<int>(Saved.Count(), FunctionTypeCount);
+  for (int I = 0; I < Functions; ++I) {
+    const TStreamedFunction &F = *Saved.Items(I);
+    const int Subs = std::min<int>(F.Count(), TFunctionInfo::SubFunctionTypeCount);
+    for (int J = 0; J < Subs; ++J) {
+      const TStreamedSubFunction &Sub = *F.Items(J);
+      TSubFunctionInfo *Info = FFunctions[I]->SubFunction(TSubFunction(J));
+      Info->SetVisible(Sub.Visible);
+      Info->SetFormatString(Sub.FormatString);
+      Info->SetAlignment(Sub.Alignment <= taCenter ? TAlignment(Sub.Alignment) : taRightJustify);
+    }
+  }
+}
+
+std::unique_ptr<TStreamedSummarySettings> TSummarySettings::ToStreamed() const {
+  auto Saved = std::make_unique<TStreamedSummarySettings>();
+  for (int I = 0; I < Count(); ++I)
+    Saved->Add(Items(I)->ToStreamed().release());
+  return Saved;
 }

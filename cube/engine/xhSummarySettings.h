@@ -22,6 +22,8 @@ class TIntegerArray;
 class TSummaryInfo;
 class TSummarySettings;
 class TSummaryState;
+class TStreamedSumInfo;
+class TStreamedSummarySettings;
 
 // One item of the cube's dimension map as the summary settings read it.
 struct TDimensionMapEntry {
@@ -265,6 +267,14 @@ public:
   // Copies the settings of another item, not its view and never its parser.
   void Assign(TPersistent *Source) override;
 
+  // As a saved layout keeps it: calculated flag, display name, the formula
+  // (calculated) or field name (stored), and all 16 x 14 variant settings.
+  std::unique_ptr<TStreamedSumInfo> ToStreamed() const;
+  // Takes the display name (a calculated item also FieldName := display name
+  // and the formula) and the settings of every function and variant stored;
+  // those not stored stay as they are. One change batch.
+  void FromStreamed(const TStreamedSumInfo &Saved);
+
   Q_INVOKABLE bool IsOtherFunctionStored() const { return !IsCalculated(); }
 
   TFunctionInfo *FunctionSum() const { return GetFunctionInfo(stSum); }
@@ -355,6 +365,8 @@ public:
   void ApplyTo(TSummarySettings *Target);
   // Follows the cube's dimension map: one stored summary per summary map item.
   void SyncWithDimensionMap();
+  // One saved summary per item, in order.
+  std::unique_ptr<TStreamedSummarySettings> ToStreamed() const;
 
   // Drops the parsed formulas of every item (the names they refer to changed).
   void ResetFormulaParsers();

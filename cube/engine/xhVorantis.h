@@ -120,6 +120,15 @@ public:
   void ReadBody(TStream &Stream);
   // In 64 bits: a body beyond the format's 32-bit size is refused when saving.
   int64_t BodySize(bool WithFactTable);
+  // The container's cube section (tag, nested-object header, body); an
+  // inactive cube or one too large for the format raises before anything is written.
+  void WriteBodySection(TStream &Stream, bool WithFactTable);
+  // Reads a cube section's value (after its tag) into fresh structures and
+  // checks them; the cube does not change.
+  TCubeData ReadBodySection(TStream &Stream);
+  // Makes data read by ReadBodySection the cube's: deactivation (code 2),
+  // pending messages, BeforeOpen, the swap, AfterOpen, code 3.
+  void AdoptLoadedData(TCubeData &&Data);
   void SaveToStream(TStream &Stream, const QByteArray &UserData = QByteArray());
   QByteArray LoadFromStream(TStream &Stream);
   // Writes a temporary file beside FileName and renames it over the old file when complete.
@@ -148,6 +157,7 @@ private:
   void CreateDimensions(TCubeData &Data) const;
   void ValidateLoaded(const TCubeData &Data) const;
   TCubeData ReadBodyData(TStream &Stream);
+  int64_t CheckedBodySize(bool WithFactTable);
 
   std::unique_ptr<TDimSums> FDimensionMap;
   TSourceFields FSourceFields;

@@ -1,29 +1,25 @@
 // Saved cube files: the tagged container, the cube body and the probe that
 // recognises a saved stream, compressed or not.
 
-#include "cube/engine/xhVorantis.h"
+#include "cube/engine/xhSavedFile_p.h"
 
 #include "cube/engine/xhCompress.h"
 #include "platform/rtl/ReplacingFileStream.h"
 
-#include <QCoreApplication>
-
 #include <optional>
 
 namespace {
-constexpr uint16_t tagContainer = 0x1200, tagCube = 0x1205, tagUserData = 0x1214, tagVersion = 0x121E,
-                   tagContainerEnd = 0x12FF;
 constexpr uint16_t tagBody = 0x500, tagBodyVersion = 0x505, tagFacts = 0x514, tagDims = 0x519, tagSums = 0x51E,
                    tagBodyEnd = 0x5FF;
 constexpr int32_t CompressedFlag = 0x40000000;
+} // namespace
 
-void CheckVersion(TStream &S) {
+void CheckSavedVersion(TStream &S) {
   if (ReadInteger(S) < TCustomVorantis::MinStreamVersion)
     RaiseCubeError(CubeTexts::xhStreamVersionError);
 }
 
-// The container as an uncompressed stream: in place, or decompressed.
-std::unique_ptr<TMemoryStream> OpenContainer(TStream &Stream, TStream *&Container) {
+std::unique_ptr<TMemoryStream> OpenSavedContainer(TStream &Stream, TStream *&Container) {
   const int32_t Probe = ProbeSavedStream(Stream);
   if (Probe < 0)
     RaiseInvalidStreamFormat();
@@ -38,7 +34,14 @@ std::unique_ptr<TMemoryStream> OpenContainer(TStream &Stream, TStream *&Containe
   Container = Plain.get();
   return Plain;
 }
-} // namespace
+
+void WriteContainerStart(TStream &Stream) {
+  WriteTag(Stream, tagContainer);
+  WriteTag(Stream, tagVersion);
+  WriteValueType(Stream, svInt16); // the version is always written in 16 bits
+  const int16_t Version = TCustomVorantis::StreamVersion;
+  Stream.WriteBuffer(&Version, 2);
+}
 
 int32_t ProbeSavedStream(TStream &Stream) {
   const int64_t Start = Stream.Position();
@@ -96,7 +99,7 @@ TCubeData TCustomVorantis::ReadBodyData(TStream &S) {
     if (Tag == tagBodyEnd)
       break;
     switch (Tag) {
-    case tagBodyVersion: CheckVersion(S); break;
+    case tagBodyVersion: CheckSavedVersion(S); break;
     case tagDims:
       Data.Dimensions = std::make_unique<TDimensions>();
       ReadObject(S, *Data.Dimensions);
@@ -117,6 +120,9 @@ TCubeData TCustomVorantis::ReadBodyData(TStream &S) {
     Data.Dimensions = std::make_unique<TDimensions>();
   if (!Data.Summaries)
     Data.Summaries = std::make_unique<TSummaries>();
+  // A body saved without its fact table (a grid file may be) holds no rows.
+  if (!Data.FactTable)
+    Data.FactTable = std::make_unique<TFactTable>(Data.Dimensions->Count(), Data.Summaries->Count());
   ValidateLoaded(Data);
   return Data;
 }
@@ -154,34 +160,63 @@ void TCustomVorantis::ReadBody(TStream &Stream) {
 
 // --- the container
 
-void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData) {
+int64_t TCustomVorantis::CheckedBodySize(bool WithFactTable) {
   if (!FActive)
     RaiseCubeError(CubeTexts::xhCantSaveInactiveCube);
   // The cube section's size is a 32-bit field: a larger cube is refused before
   // anything is written.
-  const int64_t Size = BodySize(true);
+  const int64_t Size = BodySize(WithFactTable);
   if (Size > MaxStreamedSize)
     RaiseCubeError(CubeTexts::xhCubeTooLargeToSave, {QString::number(Size), QString::number(MaxStreamedSize)});
-  WriteTag(Stream, tagContainer);
-  WriteTag(Stream, tagVersion);
-  WriteValueType(Stream, svInt16); // the version is always written in 16 bits
-  const int16_t Version = StreamVersion;
-  Stream.WriteBuffer(&Version, 2);
-  if (Size > 0) {
-    WriteTag(Stream, tagCube);
-    WriteValueType(Stream, svObject);
-    const int32_t Size32 = int32_t(Size);
-    Stream.WriteBuffer(&Size32, 4);
-    const int64_t Start = Stream.Position();
-    WriteBody(Stream, true);
-    if (Stream.Position() - Start != Size)
-      throw EStreamError(QStringLiteral("Cube body size mismatch"));
-  }
+  return Size;
+}
+
+void TCustomVorantis::WriteBodySection(TStream &Stream, bool WithFactTable) {
+  const int64_t Size = CheckedBodySize(WithFactTable);
+  if (Size <= 0)
+    return;
+  WriteTag(Stream, tagCube);
+  WriteValueType(Stream, svObject);
+  const int32_t Size32 = int32_t(Size);
+  Stream.WriteBuffer(&Size32, 4);
+  const int64_t Start = Stream.Position();
+  WriteBody(Stream, WithFactTable);
+  if (Stream.Position() - Start != Size)
+    throw EStreamError(QStringLiteral("Cube body size mismatch"));
+}
+
+void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData) {
+  CheckedBodySize(true);
+  WriteContainerStart(Stream);
+  WriteBodySection(Stream, true);
   if (!UserData.isEmpty()) {
     WriteTag(Stream, tagUserData);
     WriteBinary(Stream, UserData.constData(), int32_t(UserData.size()));
   }
   WriteTag(Stream, tagContainerEnd);
+}
+
+TCubeData TCustomVorantis::ReadBodySection(TStream &Stream) {
+  // The body is a nested object: type 19 and its size, which it must fill exactly.
+  struct TBodyReader : TStreamedObject {
+    TCustomVorantis *Cube;
+    TCubeData Data;
+    explicit TBodyReader(TCustomVorantis *C) : Cube(C) {}
+    void LoadFromStream(TStream &S) override { Data = Cube->ReadBodyData(S); }
+  } Reader(this);
+  ReadObject(Stream, Reader);
+  return std::move(Reader.Data);
+}
+
+void TCustomVorantis::AdoptLoadedData(TCubeData &&Data) {
+  SetActive(false);
+  if (CubeUiHooks().ProcessMessages)
+    CubeUiHooks().ProcessMessages();
+  Fire(BeforeOpen);
+  FData = std::move(Data);
+  FActive = true;
+  Fire(AfterOpen);
+  NotifyViews(3);
 }
 
 QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
@@ -195,32 +230,16 @@ QByteArray TCustomVorantis::ReadContainer(TStream &Stream) {
     if (Tag == tagContainerEnd)
       break;
     if (Tag == tagVersion) {
-      CheckVersion(Stream);
+      CheckSavedVersion(Stream);
     } else if (Tag == tagCube) {
-      // The body is a nested object: type 19 and its size, which it must fill exactly.
-      struct TBodyReader : TStreamedObject {
-        TCustomVorantis *Cube;
-        TCubeData Data;
-        explicit TBodyReader(TCustomVorantis *C) : Cube(C) {}
-        void LoadFromStream(TStream &S) override { Data = Cube->ReadBodyData(S); }
-      } Reader(this);
-      ReadObject(Stream, Reader);
-      Loaded = std::move(Reader.Data);
+      Loaded = ReadBodySection(Stream);
     } else if (Tag == tagUserData) {
       UserData = ReadBinary(Stream);
     } else
       SkipValue(Stream);
   }
-  if (Loaded) {
-    SetActive(false);
-    if (CubeUiHooks().ProcessMessages)
-      CubeUiHooks().ProcessMessages();
-    Fire(BeforeOpen);
-    FData = std::move(*Loaded);
-    FActive = true;
-    Fire(AfterOpen);
-    NotifyViews(3);
-  }
+  if (Loaded)
+    AdoptLoadedData(std::move(*Loaded));
   return UserData;
 }
 
@@ -233,7 +252,7 @@ void TCustomVorantis::SaveToStream(TStream &Stream, const QByteArray &UserData) 
 
 QByteArray TCustomVorantis::LoadFromStream(TStream &Stream) {
   TStream *Container = nullptr;
-  auto Holder = OpenContainer(Stream, Container);
+  auto Holder = OpenSavedContainer(Stream, Container);
   return ReadContainer(*Container);
 }
 
@@ -254,7 +273,7 @@ QByteArray TCustomVorantis::LoadFromFile(const QString &FileName) {
 QByteArray TCustomVorantis::ReadUserDataFromFile(const QString &FileName) {
   TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
   TStream *S = nullptr;
-  auto Holder = OpenContainer(File, S);
+  auto Holder = OpenSavedContainer(File, S);
   CheckTag(*S, tagContainer);
   QByteArray Result;
   for (;;) {

@@ -54,6 +54,7 @@ TInternalGrid::TInternalGrid(QWidget *AOwner, TGridInfo *ViewModel)
   ShareFont(FLabelFont, nullptr);
   ShareFont(FDataFont, nullptr);
   LoadInternalGridImages(FLabelImages, FCaptionImages);
+  SetUpInteraction();
 }
 
 TInternalGrid::~TInternalGrid() {
@@ -223,6 +224,9 @@ void TInternalGrid::ViewChanged(TWParam WParam) {
   TBracket Bracket(*this);
   const TGridCoord Cell{Col(), Row()};
   const TGridCoord Offset{LeftCol() - FixedCols(), TopRow() - FixedRows()};
+  // Nodes a menu or a hint holds may be gone.
+  ++FViewGeneration;
+  FHintNode = nullptr;
   switch (Code) {
   case TViewChange::Reset:
   case TViewChange::DimensionMoved:

@@ -15,14 +15,19 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/grid/xhInternalGrid.h"
 #include "cube/grid/xhInternalGridLayout.h"
+#include "cube/grid/xhUnicodeMenus.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/Messages.h"
 
 #include <QPointer>
+#include <QTimer>
 
+class QPlainTextEdit;
 class TCustomVorantis;
 class TDimensionState;
+class TField;
 class TGridButton;
+class THintWindow;
 class TLabelNode;
 
 // The argument of OnDrawCell: the cell with the colour, font, alignment, state and
@@ -70,6 +75,71 @@ using TDrawLabelCellEvent =
     std::function<void(TObject *Sender, QString &Value, TFont *&aFont, TColor &aColor, TLabelNode *LabelNode)>;
 using TDrawCaptionCellEvent =
     std::function<void(TObject *Sender, QString &Value, TFont *&aFont, TColor &aColor, TDimensionState *DimState)>;
+
+// The argument of OnGetPopupMenu: the cell under a right click, the menu to show (the
+// grid's quick menu or one of the handler's own, freed after the popup when FreeMenu)
+// and the click's screen point.
+class TGetPopupMenuArgs : public TGridCellArgs {
+public:
+  void Reset() override;
+  void Assign(const TEventArgs &Source) override;
+
+  TPopupMenu *Menu = nullptr;
+  bool FreeMenu = false;
+  int ScreenY = 0;
+  int ScreenX = 0;
+};
+
+// The argument of BeforeEditCell: Allow is the grid's own answer, a handler may only
+// take it back; Text is the text the editor starts with.
+class TBeforeEditCellEventArgs : public TEditCellEventArgs {
+public:
+  void Reset() override;
+  void Assign(const TEventArgs &Source) override;
+
+  bool Allow = false;
+  QString Text;
+};
+
+// The argument of OnSetEditText: the committed text, as a number when it is one, and
+// the field of the cell's drill-down data set the handler writes it into. Result asks
+// for the write-back; Refresh for the cube to read its fact table again instead.
+class TSetEditTextEventArgs : public TEditCellEventArgs {
+public:
+  void Reset() override;
+  void Assign(const TEventArgs &Source) override;
+
+  QString Text;
+  double Value = 0;
+  bool IsNumber = false;
+  TField *Field = nullptr;
+  bool Refresh = false;
+};
+
+using TOnGetPopupMenuEvent = std::function<void(TObject *Sender, TGetPopupMenuArgs &Args)>;
+using TBeforeEditCellEvent = std::function<void(TObject *Sender, TBeforeEditCellEventArgs &Args)>;
+using TSetEditTextEvent = std::function<void(TObject *Sender, TSetEditTextEventArgs &Args)>;
+
+// Values of the context menus' items.
+namespace QuickMenuValue {
+constexpr int Separator = -1;
+constexpr int GroupParent = 0;
+constexpr int ExpandNext = 1;
+constexpr int ExpandHierarchy = 2;
+constexpr int Collapse = 3;
+constexpr int HideBelow = 4;
+constexpr int ExpandAll = 5;
+constexpr int CollapseAll = 6;
+constexpr int ShowOnly = 7;
+constexpr int HideThis = 8;
+constexpr int ShowAll = 9;
+constexpr int Function = 100000;
+constexpr int SubFunction = 200000;
+constexpr int MoveToGroup = 500000;
+constexpr int GroupBelow = 600000;
+constexpr int Totals = 700000;
+constexpr int SortType = 800000;
+} // namespace QuickMenuValue
 
 // The grid's two image lists, in their order, from the registered bitmaps.
 void LoadInternalGridImages(TImageList &LabelImages, TImageList &CaptionImages);
@@ -166,15 +236,39 @@ public:
   // The cell under a client point; outside the cells only a reset.
   void FillCellArgsAtPoint(int X, int Y, TGridCellArgs &Args) override;
 
+  // The context menu (rebuilt for every right click) and the actions of its items.
+  TQuickMenu *QuickMenu() const { return FQuickMenu; }
+  // Resting the mouse: the timer (2000 ms unless set otherwise), the cell under the
+  // mouse and the attribute window.
+  QTimer &HintTimer() { return FHintTimer; }
+  void SetHintInterval(int Milliseconds) { FHintTimer.setInterval(Milliseconds); }
+  TGridCoord MouseCell() const { return FMouseCell; }
+  TInternalCellKind MouseCellKind() const { return FMouseCellKind; }
+  TGridCoord ColoredCell() const { return FColoredCell; }
+  THintWindow *HintWindow() const { return FHintWindow; }
+  QPlainTextEdit *HintMemo() const { return FHintMemo; }
+  bool HintShown() const { return FHintShown; }
+  // Bumped by every change message: menus and hints of an older one act on nothing.
+  uint32_t ViewGeneration() const { return FViewGeneration; }
+
   TDrawDataCellEvent OnDrawDataCell;
   TDrawLabelCellEvent OnDrawLabelCell;
   TDrawCaptionCellEvent OnDrawCaptionCell;
   TDrawCellEvent OnDrawCell;
   TCustomDrawCellEvent OnCustomDrawCell;
+  TOnGetPopupMenuEvent OnGetPopupMenu;
+  TBeforeEditCellEvent BeforeEditCell;
+  TGetEditTextEvent OnGetEditText;
+  TSetEditTextEvent OnSetEditText;
 
 protected:
   void Paint() override;
   bool event(QEvent *Event) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  bool CanEditCell(int ACol, int ARow) override;
+  QString EditorTextFor(int ACol, int ARow) override;
+  void CommitEditText(int ACol, int ARow, const QString &Text) override;
 
 private:
   // What every data cell of one column shares in a frame.
@@ -213,6 +307,29 @@ private:
   void FillHeaderCell(const TRect &R);
   void CustomDraw(const TRect &R);
 
+  // Interaction (xhInternalGridMouse.cpp, xhInternalGridCubeEdit.cpp).
+  void SetUpInteraction();
+  bool Interactive() const { return FViewActive && FViewModel && FViewModel->IsActive(); }
+  // The cell under a client point in grid coordinates ((-1, -1) outside) and its kind.
+  TInternalCellKind KindAt(int X, int Y, TGridCoord &Cell);
+  void ClickNodeButton(int X, int Y, bool ColumnLabel);
+  void ContextMenu(int X, int Y, TInternalCellKind Kind);
+  void BuildCaptionMenu(TCaptionNode *Node, TInternalCellKind Kind);
+  void BuildLabelMenu(TLabelNode *Node);
+  void BuildFunctionMenu(TSubLevelNode *Node, bool SubFunctions);
+  void LabelAction(TObject *Sender);
+  void CaptionAction(TObject *Sender);
+  void FunctionAction(TObject *Sender);
+  // The menu's context, or nil when the view changed since the menu was built.
+  TQuickMenu *LiveMenu(TObject *Sender) const;
+  void DropHotPart();
+  void HintTimerFired();
+  void ShowAttributeHint();
+  void HideHints();
+  // Whether the cell's summary can take a typed value: not calculated and kept in the
+  // cube's source rows; Summary is that summary.
+  bool SummaryEditable(int DataRow, int DataCol, TSummaryInfo *&Summary) const;
+
   QPointer<TGridInfo> FViewModel;
   TCustomVorantis *FCube = nullptr;
   bool FViewActive = false;
@@ -243,4 +360,17 @@ private:
   std::vector<TColumnPaint> FColumns;
   TRect FPaintClip;
   QStringList FLines;
+
+  TQuickMenu *FQuickMenu;
+  QTimer FHintTimer;
+  QPoint FHintMousePos{-1, -1};
+  TGridCoord FMouseCell{-1, -1};
+  TInternalCellKind FMouseCellKind = TInternalCellKind::None;
+  TLabelNode *FHintNode = nullptr;
+  TGridCoord FColoredCell{-9, -9};
+  THintWindow *FHintWindow;
+  QPlainTextEdit *FHintMemo;
+  bool FHintShown = false;
+  QString FEditText;
+  uint32_t FViewGeneration = 0;
 };

@@ -123,11 +123,13 @@ void TCustomInternalGrid::HideEditor(bool Cancel) {
 void TCustomInternalGrid::DiscardEditor() {
   if (!FEditor)
     return;
+  // The cell is given up before hiding: the focus leaving the editor may end the edit,
+  // which would commit the discarded text.
+  FEditorCol = FEditorRow = -1;
   const bool HadFocus = FEditor->hasFocus();
   FEditor->hide();
   if (HadFocus)
     setFocus(Qt::OtherFocusReason);
-  FEditorCol = FEditorRow = -1;
 }
 
 void TCustomInternalGrid::OpenEditorWithChar(QChar Ch) {

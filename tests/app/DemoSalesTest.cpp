@@ -82,14 +82,14 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   // The data cells of the grand total row as painted, by year and summary; the labels.
   std::map<QString, std::pair<QString, QString>> Shown;
   QStringList Labels;
-  Window.Grid()->OnDrawCell = [&](TObject *, TDrawCellEventArgs &A) {
+  Window.Grid()->SetOnDrawCell([&](TObject *, TDrawCellEventArgs &A) {
     if (A.CellKind == gckLabel)
       Labels << A.Text;
     if (A.CellKind == gckData && A.RowNode && A.RowNode->IsTotal() && !A.RowNode->Parent()) {
       auto &Pair = Shown[A.ColNode->GetCaption()];
       (A.SubLevelNode->SummaryIndex() == 0 ? Pair.first : Pair.second) = A.Text;
     }
-  };
+  });
   QImage Image(Window.Grid()->size(), QImage::Format_ARGB32_Premultiplied);
   Window.Grid()->render(&Image);
   EXPECT_EQ(Shown, Expected);

@@ -98,6 +98,18 @@ inline TSales &Sales() {
   return S;
 }
 
+// Product on the rows, month on the columns; the trees built once, so the
+// levels they ask for are cached.
+inline TSales &ProductByMonth() {
+  TSales &S = Sales();
+  const TIntegerArray &Rows = S.View->RowDimensions(), &Cols = S.View->ColumnDimensions();
+  if (Rows.Count() != 1 || Rows.Items(0) != Product || Cols.Count() != 1 || Cols.Items(0) != Month) {
+    S.Layout({Product}, {Month});
+    S.View->Rebuild(false);
+  }
+  return S;
+}
+
 // Times Body's first run in the process into the "first_ms" counter, then the loop.
 template <class TBody> void Run(benchmark::State &State, TBody &&Body) {
   static double FirstMs = -1;

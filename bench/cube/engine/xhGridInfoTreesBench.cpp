@@ -16,18 +16,6 @@ namespace {
 const int Iterations = int(BenchSize(5, 1));
 const int Repetitions = int(BenchSize(5, 1));
 
-// Product on the rows, month on the columns; the trees built once, so the
-// levels they ask for are cached.
-TSales &ProductByMonth() {
-  TSales &S = Sales();
-  const TIntegerArray &Rows = S.View->RowDimensions(), &Cols = S.View->ColumnDimensions();
-  if (Rows.Count() != 1 || Rows.Items(0) != Product || Cols.Count() != 1 || Cols.Items(0) != Month) {
-    S.Layout({Product}, {Month});
-    S.View->Rebuild(false);
-  }
-  return S;
-}
-
 TLabelNode *ColumnTotal(TGridInfo &View) { return View.ColumnLeaves().back(); }
 
 // The row leaves add up to all the amount.

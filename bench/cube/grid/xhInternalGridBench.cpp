@@ -8,6 +8,7 @@
 // off and on, and each first run in a fresh process (first_ms).
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/cube/grid/GridBenchApp.h"
 
 #include "cube/grid/xhInternalGridCube.h"
 #include "platform/rtl/FormatFloat.h"
@@ -20,17 +21,6 @@ namespace {
 
 const int GridCustomers = int(BenchSize(100000, 1000));
 const int GridRepetitions = int(BenchSize(5, 1));
-
-QApplication &BenchApp() {
-  if (!QApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_cube_grid";
-    static char *Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  return *qApp;
-}
 
 // Stands for the pivot grid control: owns the view model and the grid and hands the
 // view's change message to the grid.
@@ -47,7 +37,7 @@ protected:
 };
 
 struct TGridView {
-  QApplication &App = BenchApp(); // before any widget
+  QApplication &App = GridBenchApp(); // before any widget
   TComponent Owner;
   TVorantis *Cube = new TVorantis(&Owner);
   TBenchHost Host;

@@ -2,6 +2,7 @@
 
 #include "ErrorOf.h"
 #include "HexBytes.h"
+#include "SavedBytes.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,14 +10,6 @@
 #include <random>
 
 namespace {
-
-// The bytes SaveToStream writes; checks GetStreamSize against them.
-QByteArray Saved(TStreamedObject &A) {
-  TMemoryStream S;
-  A.SaveToStream(S);
-  EXPECT_EQ(A.GetStreamSize(), S.Size());
-  return S.ToBytes();
-}
 
 
 void Load(TStreamedObject &A, const QByteArray &Bytes) {

@@ -215,6 +215,10 @@ TEST(ValueSort, ClicksCycleAscendingDescendingOffWithNoValueAndEqualValuesOrdere
     F.View->SortByColumnNode(DataColumn(*F.View, u"2024"_qs, 0));
     F.View->Rebuild(false);
     EXPECT_EQ(Order(), WithTotal(u"q r t p s"_qs));
+    // A state past the last one sorts nothing, as it is stored.
+    F.View->ValueSort().State = 3;
+    F.View->Rebuild(false);
+    EXPECT_EQ(Order(), WithTotal(u"p q r s t"_qs));
   }
 }
 

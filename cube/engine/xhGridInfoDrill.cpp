@@ -1,0 +1,366 @@
+// Drill-through: the fact rows behind a cell, the data sets that show or
+// edit them, and summary values written back after in-place editing.
+
+#include "cube/engine/xhGridInfo_p.h"
+
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhDimensions.h"
+#include "cube/engine/xhSummaryStates.h"
+#include "cube/engine/xhVorantis.h"
+#include "platform/rtl/Rounding.h"
+#include "platform/rtl/TextCompare.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Types the in-memory data set holds as the source field has them; the
+// others by the kind of value the source rows keep. An auto-increment field
+// becomes a plain integer: the drilled rows keep their own values.
+TFieldType DrillFieldType(TFieldType Source, uint8_t CubeType) {
+  switch (Source) {
+  case ftString:
+  case ftFixedChar:
+  case ftSmallint:
+  case ftWord:
+  case ftBoolean:
+  case ftInteger:
+  case ftDate:
+  case ftTime:
+  case ftFloat:
+  case ftCurrency:
+  case ftDateTime:
+  case ftLargeint:
+  case ftBCD:
+  case ftWideString: return Source;
+  default: return TFieldType(CubeType); // the cube types are field-type ordinals
+  }
+}
+
+bool IsTextField(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
+
+// Field names made unique ignoring case: Amount, Amount1, Amount2, ...
+QString UniqueName(const QStringList &Used, const QString &Name) {
+  auto Taken = [&](const QString &N) {
+    for (const QString &U : Used)
+      if (WideSameText(U, N))
+        return true;
+    return false;
+  };
+  if (!Taken(Name))
+    return Name;
+  for (int I = 1;; ++I)
+    if (const QString N = Name + QString::number(I); !Taken(N))
+      return N;
+}
+
+// Enables the data set's controls and puts it on its first record however filling ends.
+struct TFillScope {
+  TxhMemoDataSet &DS;
+  explicit TFillScope(TxhMemoDataSet &D) : DS(D) { DS.DisableControls(); }
+  ~TFillScope() {
+    DS.EnableControls();
+    if (DS.Active())
+      DS.First();
+  }
+  TFillScope(const TFillScope &) = delete;
+  TFillScope &operator=(const TFillScope &) = delete;
+};
+
+// Appends a record through Fill (which sets the fields) and tags it with Row.
+template <class TFn> void AppendTagged(TxhMemoDataSet &DS, int32_t Row, TFn &&Fill) {
+  DS.Append();
+  Fill();
+  DS.Post();
+  DS.SetRecordTag(DS.RecordCount() - 1, Row);
+}
+
+} // namespace
+
+bool TGridInfo::IsDataCell(int DataRow, int DataCol) const {
+  return IsActive() && FDimensionStates && DataRow >= 0 && DataCol >= 0 && DataRow < DataRowCount() &&
+         DataCol < std::max<int>(int(FDataColumns.size()), 1);
+}
+
+std::unique_ptr<TIntegerArray> TGridInfo::CellFactRows(const TIntegerArray &CellAddress) {
+  auto Result = std::make_unique<TIntegerArray>();
+  Result->SetDuplicates(dupIgnore);
+  Result->SetSorted(true);
+  if (!IsActive() || !FDimensionStates || CellAddress.Count() != ActiveCount())
+    return Result;
+  // Per dimension that leaves rows out, whether a row on each member belongs.
+  struct TFilter {
+    int32_t Offset;
+    uint32_t Members;
+    const uint8_t *Belongs;
+  };
+  std::vector<std::vector<uint8_t>> Tables;
+  std::vector<TFilter> Filters;
+  Tables.reserve(size_t(FDimensionStates->Count()));
+  for (int32_t D = 0; D < FDimensionStates->Count(); ++D) {
+    const TDimensionState &S = *FDimensionStates->Items(D);
+    const int A = ActivePosition(D);
+    const int32_t At = A >= 0 ? CellAddress.Items(A) : -1;
+    if (At < 0 && S.IncludesAllMembers())
+      continue;
+    const std::vector<int32_t> &Positions = S.PositionsOfMembers();
+    std::vector<uint8_t> &Table = Tables.emplace_back(Positions.size());
+    for (size_t M = 0; M < Positions.size(); ++M) {
+      const int32_t P = Positions[M];
+      Table[M] = P >= 0 && S.IsIncluded(P) && (At < 0 || P == At || S.IsDescendant(P, At));
+    }
+    Filters.push_back(TFilter{4 * D, uint32_t(Table.size()), Table.data()});
+  }
+  const TFactTable &Facts = *FCube->FactTable();
+  const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
+  const char *Record = static_cast<const char *>(Facts.Data());
+  std::vector<int32_t> Found;
+  for (int32_t R = 0; R < Rows; ++R, Record += Size) {
+    bool Belongs = true;
+    for (const TFilter &F : Filters) {
+      int32_t M;
+      std::memcpy(&M, Record + F.Offset, 4);
+      if (uint32_t(M) >= F.Members || !F.Belongs[M]) {
+        Belongs = false;
+        break;
+      }
+    }
+    if (Belongs)
+      Found.push_back(R);
+  }
+  Result->SetCount(int32_t(Found.size()));
+  if (!Found.empty())
+    std::memcpy(Result->Data(), Found.data(), Found.size() * sizeof(int32_t));
+  return Result;
+}
+
+std::unique_ptr<TIntegerArray> TGridInfo::CellFactRowsAt(int DataRow, int DataCol) {
+  if (!IsDataCell(DataRow, DataCol))
+    return std::make_unique<TIntegerArray>();
+  TIntegerArray Address;
+  Address.Assign(GetCellAddressAt(DataRow, DataCol));
+  return CellFactRows(Address);
+}
+
+std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateFactDataSet(int DataRow, int DataCol) {
+  const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
+  return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+}
+
+std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateFactDataSetForCells(const TIntegerArray &CellAddress) {
+  const std::unique_ptr<TIntegerArray> Rows = CellFactRows(CellAddress);
+  return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+}
+
+std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Rows) {
+  struct TColumn {
+    const TDimensionState *State = nullptr; // nil: a summary
+    int32_t Summary = -1;                   // the cube summary; -1: linked to none
+    QString Label;
+  };
+  auto DS = std::make_unique<TxhMemoDataSet>();
+  std::vector<TColumn> Columns;
+  QStringList Names;
+  for (int32_t D = 0; D < FDimensionStates->Count(); ++D) {
+    const TDimensionState *S = FDimensionStates->Items(D);
+    const TDimension &Dim = *S->Dimension();
+    if (Dim.Composite)
+      continue;
+    Names << UniqueName(Names, Dim.BaseFieldName);
+    if (Dim.RangeBased) {
+      DS->FieldDefs().Add(Names.back(), ftFloat);
+    } else {
+      // Room for the longest caption: a caption is never cut.
+      int Longest = DrillThroughTextSize();
+      for (int P = 0; P < S->ViewSize(); ++P)
+        Longest = std::max<int>(Longest, int(S->GetMemberCaption(P).size()));
+      DS->FieldDefs().Add(Names.back(), ftWideString, Longest);
+    }
+    Columns.push_back(TColumn{S, -1, S->DisplayName()});
+  }
+  for (int I = 0; I < FSummarySettings->Count(); ++I) {
+    const TSummaryInfo *Info = FSummarySettings->Items(I);
+    if (Info->IsCalculated())
+      continue;
+    Names << UniqueName(Names, Info->FieldName());
+    DS->FieldDefs().Add(Names.back(), ftFloat);
+    Columns.push_back(TColumn{nullptr, Info->GetSummaryIndex(), Info->DisplayName()});
+  }
+  DS->SetCapacity(Rows.Count());
+  DS->SetIncCapacity(1);
+  DS->Open();
+  std::vector<TField *> Fields;
+  for (size_t C = 0; C < Columns.size(); ++C) {
+    Fields.push_back(DS->Fields()[int(C)]);
+    Fields.back()->SetDisplayLabel(Columns[C].Label);
+  }
+  const TFactTable &Facts = *FCube->FactTable();
+  TFillScope Scope(*DS);
+  for (int32_t I = 0; I < Rows.Count(); ++I) {
+    const int32_t Row = Rows.Items(I);
+    AppendTagged(*DS, Row, [&] {
+      for (size_t C = 0; C < Columns.size(); ++C) {
+        const TColumn &Col = Columns[C];
+        if (Col.State) {
+          const TDimension &Dim = *Col.State->Dimension();
+          const int32_t D = Col.State->DimID();
+          if (Dim.RangeBased) {
+            Fields[C]->SetAsFloat(Dim.RangeValues->Items(Dim.RangeValueIndex->Items(Row)));
+          } else {
+            const int P = Col.State->PositionOfMember(Facts.GetMemberAt(Row, D));
+            if (P >= 0)
+              Fields[C]->SetAsWideString(Col.State->GetMemberCaption(P));
+          }
+        } else if (Col.Summary >= 0) {
+          const double V = Facts.GetValueAt(Row, Col.Summary);
+          if (!std::isnan(V)) // NaN is no value
+            Fields[C]->SetAsFloat(V);
+        }
+      }
+    });
+  }
+  return DS;
+}
+
+std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateDrillDownDataSet(int DataRow, int DataCol) {
+  if (!IsDataCell(DataRow, DataCol) || !FCube->Options()->Editable() || !FCube->SourceRows() ||
+      !FCube->SourceRows()->IsActive())
+    return nullptr;
+  const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
+  return Rows->Count() > 0 ? DrillDownDataSetOf(*Rows) : nullptr;
+}
+
+std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArray &Rows) {
+  TDatasetArray &Source = *FCube->SourceRows();
+  const int32_t N = Source.FieldCount();
+  auto DS = std::make_unique<TxhMemoDataSet>();
+  for (int32_t F = 0; F < N; ++F) {
+    const TFieldType Type = DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F)));
+    int Size = 0;
+    if (IsTextField(Type)) {
+      // At least the usual size, and room for the longest value: a text cut
+      // here would be written back cut.
+      Size = DrillThroughTextSize();
+      for (int32_t I = 0; I < Rows.Count(); ++I) {
+        Source.GoToRecord(Rows.Items(I));
+        Size = std::max<int>(Size, int(Source.AsWideString(F).size()));
+      }
+    }
+    DS->FieldDefs().Add(Source.GetFieldName(F), Type, Size);
+  }
+  DS->SetIncCapacity(1);
+  DS->SetCapacity(Rows.Count());
+  DS->Open();
+  for (int32_t F = 0; F < N; ++F)
+    DS->Fields()[F]->SetDisplayLabel(Source.GetCaption(F));
+  TFillScope Scope(*DS);
+  for (int32_t I = 0; I < Rows.Count(); ++I) {
+    const int32_t Row = Rows.Items(I);
+    Source.GoToRecord(Row);
+    AppendTagged(*DS, Row, [&] {
+      for (int32_t F = 0; F < N; ++F)
+        SetFieldFromSourceRow(DS->Fields()[F], Source, F);
+    });
+  }
+  return DS;
+}
+
+void SetFieldFromSourceRow(TField *To, const TDatasetArray &Source, int32_t F) {
+  if (Source.IsNull(F))
+    return;
+  switch (Source.GetFieldTypeCode(F)) {
+  case cubeInteger: To->SetAsInteger(Source.AsInteger(F)); break;
+  case cubeBoolean: To->SetAsBoolean(Source.AsBoolean(F)); break;
+  case cubeFloat: To->SetAsFloat(Source.AsFloat(F)); break;
+  case cubeCurrency: To->SetAsCurrency(Source.AsCurrency(F)); break;
+  case cubeDateTime: To->SetAsDateTime(TDateTime(Source.AsDateTime(F))); break;
+  default: To->SetAsWideString(Source.AsWideString(F));
+  }
+}
+
+void TGridInfo::WriteBackSummary(TxhMemoDataSet *DataSet, TSummaryInfo *SummaryInfo) {
+  if (!DataSet || !SummaryInfo || !IsActive() || !DataSet->Active())
+    return;
+  TField *Field = DataSet->FindField(SummaryInfo->FieldName());
+  if (!Field)
+    return;
+  TFactTable &Facts = *FCube->FactTable();
+  const int Summary = SummaryInfo->GetSummaryIndex();
+  TDatasetArray *Source = FCube->SourceRows();
+  const int32_t SourceField =
+      Source && Source->IsActive() ? Source->IndexOfField(SummaryInfo->FieldName()) : -1;
+  DataSet->DisableControls();
+  struct TEnable {
+    TxhMemoDataSet *DS;
+    ~TEnable() { DS->EnableControls(); }
+  } Enable{DataSet};
+  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+    // Records the user inserted, or with a tag that is no fact row, have no place to go.
+    const int32_t Row = DataSet->RecordTag(DataSet->RecNo() - 1);
+    if (Row < 0 || Row >= Facts.Count())
+      continue;
+    const bool Null = Field->IsNull();
+    const double V = Null ? 0.0 : Field->AsFloat();
+    if (Summary >= 0)
+      Facts.SetValueAt(Row, Summary, V);
+    if (SourceField < 0)
+      continue;
+    Source->GoToRecord(Row);
+    const char Type = Source->GetFieldTypeCode(SourceField);
+    if (Type != cubeInteger && Type != cubeFloat && Type != cubeCurrency)
+      continue;
+    if (Null) {
+      Source->SetNull(SourceField);
+      continue;
+    }
+    // A value the field cannot hold leaves it as it was.
+    if (Type == cubeInteger) {
+      const double R = RoundHalfEven(V);
+      if (R >= INT32_MIN && R <= INT32_MAX)
+        Source->SetAsInteger(SourceField, int32_t(R));
+    } else if (Type == cubeFloat) {
+      Source->SetAsFloat(SourceField, V);
+    } else if (Currency C; Currency::TryFromDouble(V, C)) {
+      Source->SetAsCurrency(SourceField, C);
+    }
+  }
+}
+
+// --- the argument objects
+
+void TEditCellEventArgs::Reset() {
+  Result = false;
+  DataSet = nullptr;
+}
+
+void TEditCellEventArgs::Assign(const TEventArgs &Source) {
+  const auto *From = dynamic_cast<const TEditCellEventArgs *>(&Source);
+  if (!From || From == this)
+    return;
+  Result = From->Result;
+  DataSet = From->DataSet;
+  GridRow = From->GridRow;
+  GridCol = From->GridCol;
+  FunctionType = From->FunctionType;
+  SubFunction = From->SubFunction;
+  SummaryInfo = From->SummaryInfo;
+  DataRow = From->DataRow;
+  DataCol = From->DataCol;
+  CellAddress = From->CellAddress;
+}
+
+void TOnGetFactTableEditorEventArgs::Reset() {
+  Editor = nullptr;
+  DataSet = nullptr;
+  FreeEditor = false;
+}
+
+void TOnGetFactTableEditorEventArgs::Assign(const TEventArgs &Source) {
+  const auto *From = dynamic_cast<const TOnGetFactTableEditorEventArgs *>(&Source);
+  if (!From || From == this)
+    return;
+  Editor = From->Editor;
+  DataSet = From->DataSet;
+  FreeEditor = From->FreeEditor;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The input query: a modal dialog with a caption, a prompt and one line of wide text.
+// True when the user confirmed; Value then holds the text entered (it starts as given).
+
+#include <QString>
+
+class QWidget;
+
+bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent = nullptr);

@@ -1,0 +1,84 @@
+#pragma once
+// Popup menus: a tree of items (caption, checked or radio-checked, enabled, a
+// submenu of their own) owned by the menu, shown as a QMenu built for each popup.
+// A caption "-" is a separator. Clicking an item calls its Click, which raises
+// OnClick (Sender = the item).
+//
+// Tests replace the menu loop with a hook (SetPopupHook): Popup then hands the menu
+// and its screen point to the hook, which reads the items and clicks one.
+
+#include "platform/classes/Object.h"
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+#include <vector>
+
+class QMenu;
+
+class TMenuItem : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TMenuItem(QObject *AOwner = nullptr);
+  ~TMenuItem() override;
+
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString &Value) { FCaption = Value; }
+  bool IsSeparator() const { return FCaption == QLatin1String("-"); }
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool Value) { FChecked = Value; }
+  // Drawn as a radio item when checked.
+  bool RadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value) { FRadioItem = Value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+
+  // The submenu: items owned by this one, in their order.
+  int Count() const { return int(FItems.size()); }
+  TMenuItem *Items(int Index) const { return FItems[size_t(Index)]; }
+  TMenuItem *Parent() const { return FParent; }
+  // Takes the item over (it leaves its former parent).
+  void Add(TMenuItem *Item);
+  // Frees the item.
+  void Delete(int Index);
+  void Clear();
+
+  // What choosing the item does.
+  virtual void Click();
+  TNotifyEvent OnClick;
+
+private:
+  void Detach(TMenuItem *Item);
+
+  QString FCaption;
+  bool FChecked = false;
+  bool FRadioItem = false;
+  bool FEnabled = true;
+  TMenuItem *FParent = nullptr;
+  std::vector<TMenuItem *> FItems;
+};
+
+class TPopupMenu : public QObject {
+  Q_OBJECT
+
+public:
+  using TPopupHook = std::function<void(TPopupMenu &Menu, QPoint ScreenPoint)>;
+
+  explicit TPopupMenu(QObject *AOwner = nullptr);
+  ~TPopupMenu() override;
+
+  // The top level of the menu.
+  TMenuItem *Items() const { return FItems; }
+  // Shows the menu at a screen point and returns when it closes, the chosen item's
+  // Click done.
+  void Popup(int X, int Y);
+  // The QMenu the items make (the caller owns it).
+  QMenu *BuildMenu(QWidget *Parent = nullptr) const;
+
+  // Installed by tests; an empty hook restores the menu loop. Returns the former one.
+  static TPopupHook SetPopupHook(TPopupHook Hook);
+
+private:
+  TMenuItem *FItems;
+};

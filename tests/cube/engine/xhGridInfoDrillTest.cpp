@@ -1,0 +1,195 @@
+// Drill-through: the fact rows of a cell are the rows its value counts; the
+// display and editing data sets; summary values written back.
+
+#include "DrillCube.h"
+#include "HeaderTreesTestUtil.h"
+
+namespace {
+
+std::vector<int32_t> RowsOf(TGridInfo &View, const std::vector<int32_t> &Address) {
+  TIntegerArray A;
+  for (int32_t P : Address)
+    A.Add(P);
+  return Ints(*View.CellFactRows(A));
+}
+
+// Field names, then each record as texts ("." for NULL) with its tag.
+QStringList Dump(TxhMemoDataSet &DS) {
+  QStringList Names;
+  for (int I = 0; I < DS.FieldCount(); ++I)
+    Names << DS.Fields()[I]->FieldName();
+  QStringList Out{Names.join(u' ')};
+  for (DS.First(); !DS.Eof(); DS.Next()) {
+    QStringList Values;
+    for (int I = 0; I < DS.FieldCount(); ++I)
+      Values << (DS.Fields()[I]->IsNull() ? u"."_qs : DS.Fields()[I]->AsWideString());
+    Out << QStringLiteral("%1: %2").arg(DS.RecordTag(DS.RecNo() - 1)).arg(Values.join(u' '));
+  }
+  return Out;
+}
+
+TEST(DrillThrough, TheFactRowsOfACellAreTheRowsItsValueCounts) {
+  // Rows: 0 N-East A 2023, 1 N-East B 2024, 2 N-West A 2023, 3 S-East C 2024, 4 N-West C 2024.
+  // Region positions: North 0, N-East 1, N-West 2, South 3, S-East 4.
+  struct TCase {
+    const char *Name;
+    std::function<void(TTinyView &)> Arrange;
+    std::vector<std::pair<int, int>> Members;
+    std::vector<int32_t> Rows;
+  } Cases[] = {
+      {"grand total", nullptr, {}, {0, 1, 2, 3, 4}},
+      {"a parent holds its descendants' rows", nullptr, {{Region, 0}}, {0, 1, 2, 4}},
+      {"parent by year", nullptr, {{Region, 0}, {Year, 1}}, {1, 4}},
+      {"a leaf member", nullptr, {{Region, 2}, {Product, 0}}, {2}},
+      {"no rows", nullptr, {{Region, 4}, {Year, 0}}, {}},
+      {"a hidden row member", [](TTinyView &F) { F.View->HideNode(F.Row(u"North"_qs)); }, {}, {3}},
+      {"a hidden member of a page dimension",
+       [](TTinyView &F) {
+         F.View->MoveDim(Product, dgPage, 0);
+         F.Dim(Product)->SetMemberVisible(2, false);
+       },
+       {},
+       {0, 1, 2}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTinyView F;
+    if (C.Arrange)
+      C.Arrange(F);
+    std::vector<int32_t> Address(size_t(F.View->ActiveCount()), -1);
+    for (auto [Dim, Position] : C.Members)
+      Address[size_t(F.View->ActivePosition(Dim))] = Position;
+    EXPECT_EQ(RowsOf(*F.View, Address), C.Rows);
+    double Count = 0;
+    F.Value(Address, 0, stCount, Count);
+    EXPECT_EQ(size_t(Count), C.Rows.size());
+  }
+  // An address of another length drills to nothing.
+  TTinyView F;
+  EXPECT_TRUE(RowsOf(*F.View, {0}).empty());
+}
+
+// Two dimensions on the base field Region give Region and Region1; a summary
+// named like a field takes the next free number, ignoring case.
+TEST(DrillThrough, TheDisplaySetNamesFieldsUniquelyAndShowsCaptionsAndValues) {
+  TSyntheticCube C;
+  C.Dims = {{u"Region"_qs, 2, dgRow, {}, dsDatabase, {u"North"_qs, u"South"_qs}},
+            {u"Region"_qs, 2, dgCol, {}, dsDatabase, {u"East"_qs, u"West"_qs}}};
+  C.Summaries = {u"Amount"_qs, u"region"_qs};
+  C.Rows = 3;
+  C.Row = [](int32_t R, int32_t *M, double *V) {
+    M[0] = R % 2;
+    M[1] = R / 2;
+    V[0] = R + 0.5;
+    V[1] = R == 1 ? NAN : R;
+  };
+  TTinyView F(C);
+  F.Summary(0)->SetDisplayName(u"Kwota"_qs);
+  std::unique_ptr<TxhMemoDataSet> DS = F.View->CreateFactDataSet(0, 0);
+  ASSERT_TRUE(DS);
+  EXPECT_EQ(Dump(*DS), (QStringList{u"Region Region1 Amount region2"_qs, u"0: North East 0,5 0"_qs}));
+  // The grand total: every row, a NaN as NULL; the labels are the display names.
+  TIntegerArray Total;
+  Total.SetCount(2);
+  Total.Fill(-1);
+  DS = F.View->CreateFactDataSetForCells(Total);
+  EXPECT_EQ(DS->RecNo(), 1);
+  EXPECT_EQ(Dump(*DS), (QStringList{u"Region Region1 Amount region2"_qs, u"0: North East 0,5 0"_qs,
+                                    u"1: South East 1,5 ."_qs, u"2: North West 2,5 2"_qs}));
+  EXPECT_EQ(DS->Fields()[2]->DisplayLabel(), u"Kwota"_qs);
+  // Outside the data cells, or without rows: nothing.
+  EXPECT_EQ(F.View->CreateFactDataSet(-1, 0), nullptr);
+  EXPECT_EQ(F.View->CreateFactDataSet(0, 99), nullptr);
+  EXPECT_EQ(F.View->CreateFactDataSet(1, 2), nullptr); // South x West holds no row
+}
+
+TEST(DrillThrough, TheEditingSetHoldsTheKeptSourceFieldsWithNullsAndLongTexts) {
+  TDrillCube F;
+  std::unique_ptr<TxhMemoDataSet> Shown = F.View->CreateFactDataSet(F.Row(u"N"_qs), F.Col(u"2024"_qs));
+  ASSERT_TRUE(Shown);
+  // Composite dimensions aside, each dimension and stored summary; a range-based one by its value.
+  EXPECT_EQ(Dump(*Shown), (QStringList{u"Region Year Weight Qty Price Amount"_qs, u"1: N 2024 2 4 1,25 20"_qs}));
+
+  std::unique_ptr<TxhMemoDataSet> DS = F.View->CreateDrillDownDataSet(F.Row(u"S"_qs), F.Col(u"2023"_qs));
+  ASSERT_TRUE(DS);
+  EXPECT_EQ(Dump(*DS).first(), u"Id Note Region Year Weight Qty Price Amount"_qs);
+  DS->First();
+  EXPECT_EQ(DS->RecordTag(0), 2);
+  EXPECT_EQ(DS->FieldByName(u"Note"_qs)->AsWideString(), LongNote);
+  EXPECT_EQ(DS->FieldByName(u"Price"_qs)->DataType(), ftCurrency);
+  EXPECT_EQ(DS->FieldByName(u"Id"_qs)->DataType(), ftInteger);
+  // A NULL of the source stays NULL (also where 0 would be a value).
+  DS = F.View->CreateDrillDownDataSet(F.Row(u"S"_qs), F.Col(u"2024"_qs));
+  EXPECT_EQ(Dump(*DS).last(), u"3: 4 d S 2024 4 . 4 40"_qs);
+  DS = F.View->CreateDrillDownDataSet(F.Row(u"N"_qs), F.Col(u"2024"_qs));
+  EXPECT_EQ(Dump(*DS).last(), u"1: 2 . N 2024 2 4 1,25 20"_qs);
+  EXPECT_EQ(F.View->CreateDrillDownDataSet(-1, 0), nullptr);
+
+  TDrillCube Plain(false);
+  EXPECT_EQ(Plain.View->CreateDrillDownDataSet(0, 0), nullptr);
+  EXPECT_TRUE(Plain.View->CreateFactDataSet(0, 0));
+}
+
+// Values written back after in-place editing: an integer source field takes
+// 2.5 as 2 (halves to even), a currency field as 25000 in its scaled form, the
+// fact table the value itself; a record the user added, or with a tag that is
+// no fact row, is skipped.
+TEST(DrillThrough, WriteBackSummaryRoundsIntoTheSourceFieldsAndSkipsForeignRecords) {
+  struct TCase {
+    const char16_t *Summary;
+    double Value;
+    std::function<void(TDatasetArray &, int32_t)> Check;
+  } Cases[] = {
+      {u"Qty", 2.5, [](TDatasetArray &S, int32_t F) { EXPECT_EQ(S.AsInteger(F), 2); }},
+      {u"Qty", 3.5, [](TDatasetArray &S, int32_t F) { EXPECT_EQ(S.AsInteger(F), 4); }},
+      {u"Qty", 1e12, [](TDatasetArray &S, int32_t F) { EXPECT_EQ(S.AsInteger(F), 3); }}, // too large: kept
+      {u"Price", 2.5, [](TDatasetArray &S, int32_t F) { EXPECT_EQ(S.AsCurrency(F).Scaled, 25000); }},
+      {u"Amount", 2.5, [](TDatasetArray &S, int32_t F) { EXPECT_EQ(S.AsFloat(F), 2.5); }},
+  };
+  for (const TCase &C : Cases) {
+    const QString Name = QString::fromUtf16(C.Summary);
+    SCOPED_TRACE(Name.toStdString() + " " + std::to_string(C.Value));
+    TDrillCube F;
+    // As an in-place editor's handler may hand it: the value as a float.
+    TxhMemoDataSet DS;
+    DS.FieldDefs().Add(Name, ftFloat);
+    DS.SetIncCapacity(4);
+    DS.Open();
+    for (double V : {C.Value, 7.0, 8.0})
+      DS.AppendRecord({V});
+    DS.SetRecordTag(0, 0);
+    DS.SetRecordTag(1, 99); // no fact row; the third one the user added
+    TSummaryInfo *Info = F.View->SummarySettings()->FindByFieldName(Name);
+    const int Summary = Info->GetSummaryIndex();
+    TFactTable &Facts = *F.Cube->FactTable();
+    const double Others = Facts.GetValueAt(1, Summary) + Facts.GetValueAt(2, Summary) + Facts.GetValueAt(3, Summary);
+    F.View->WriteBackSummary(&DS, Info);
+    EXPECT_EQ(Facts.GetValueAt(0, Summary), C.Value);
+    EXPECT_EQ(Facts.GetValueAt(1, Summary) + Facts.GetValueAt(2, Summary) + Facts.GetValueAt(3, Summary), Others);
+    TDatasetArray &Source = *F.Cube->SourceRows();
+    Source.GoToRecord(0);
+    C.Check(Source, Source.IndexOfField(Name));
+    // A NULL leaves the source field NULL and counts 0.
+    DS.First();
+    DS.Edit();
+    DS.Fields()[0]->Clear();
+    DS.Post();
+    F.View->WriteBackSummary(&DS, Info);
+    EXPECT_EQ(Facts.GetValueAt(0, Summary), 0.0);
+    Source.GoToRecord(0);
+    EXPECT_TRUE(Source.IsNull(Source.IndexOfField(Name)));
+  }
+  // Without a data set, or without the summary's field, nothing happens.
+  TDrillCube F;
+  TxhMemoDataSet Other;
+  Other.FieldDefs().Add(u"Else"_qs, ftFloat);
+  Other.SetIncCapacity(1);
+  Other.Open();
+  Other.AppendRecord({1.0});
+  Other.SetRecordTag(0, 0);
+  F.View->WriteBackSummary(nullptr, F.View->SummarySettings()->Items(0));
+  F.View->WriteBackSummary(&Other, F.View->SummarySettings()->Items(0));
+  EXPECT_EQ(F.Cube->FactTable()->GetValueAt(0, 0), 3.0);
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// The pivot grid control: linking a cube, the relay of the view's change message
+// (code 12 loads a layout an OnInitPivotState handler handed over), the size given on
+// the first parent, the event senders, Editable, SplitFirstLine and UpdateSizes with a
+// fixed-width measurer, and the save dialog.
+
+#include "VorantisGridTestSupport.h"
+
+#include "cube/engine/DrillCube.h"
+#include "cube/engine/xhPivotStates.h"
+#include "platform/classes/PublishedProperty.h"
+#include "platform/gui/MouseDrag.h"
+#include "platform/rtl/Stream.h"
+
+#include <QInputDialog>
+#include <QTimer>
+
+namespace {
+
+class VorantisGridTest : public VorantisGridFixture {};
+
+TEST_F(VorantisGridTest, LinkingTheSameCubeAgainDoesNothing) {
+  int Relays = 0;
+  struct TCount : QObject {
+    int &N;
+    explicit TCount(int &N) : N(N) {}
+    bool eventFilter(QObject *, QEvent *E) override {
+      N += E->type() == TMessageEvent::EventType();
+      return false;
+    }
+  } Filter(Relays);
+  Control->installEventFilter(&Filter);
+  Control->SetVorantis(Cube);
+  Flush();
+  EXPECT_EQ(Relays, 0);
+  EXPECT_TRUE(Control->IsActive());
+}
+
+TEST_F(VorantisGridTest, RelinkingLeavesTheOldCubeAndItsDestructionUnlinks) {
+  TVorantis *Other = new TVorantis(&CubeOwner);
+  Other->Options()->SetShowProgressBar(false);
+  TinyCube().LoadInto(*Other);
+  Control->SetVorantis(Other);
+  Flush();
+  // The first cube no longer tells this view of its changes.
+  const int Rows = Grid->RowCount();
+  Cube->NotifyViews(CubeNotice::DataRestored);
+  Flush();
+  EXPECT_EQ(Grid->RowCount(), Rows);
+  EXPECT_EQ(View->Cube(), Other);
+
+  delete Other;
+  Flush();
+  EXPECT_EQ(Control->Vorantis(), nullptr);
+  EXPECT_FALSE(Control->IsActive());
+  EXPECT_EQ((std::array{Grid->ColCount(), Grid->RowCount()}), (std::array{1, 1}));
+}
+
+TEST_F(VorantisGridTest, ChangeMessageReachesTheInnerGridAtOnce) {
+  const int Rows = Grid->RowCount();
+  View->ExpandNode(Row("North"), false);
+  // The view's relay delivered to the control: the inner grid relayouts without another posting.
+  QCoreApplication::sendPostedEvents(View);
+  EXPECT_GT(Grid->RowCount(), Rows);
+}
+
+TEST_F(VorantisGridTest, SizeGivenOnTheFirstParentOnly) {
+  auto *Free = new TVorantisGrid;
+  Free->resize(300, 50);
+  Free->setParent(&Window);
+  EXPECT_EQ(Free->size(), QSize(200, 100));
+  Free->resize(300, 50);
+  QWidget Other;
+  Free->setParent(&Other);
+  EXPECT_EQ(Free->size(), QSize(300, 50));
+  delete Free;
+  EXPECT_EQ(TVorantisGrid(&Window).size(), QSize(200, 100));
+}
+
+TEST_F(VorantisGridTest, EventsReachThePartsWithTheirSenders) {
+  std::vector<std::pair<const char *, QObject *>> Seen;
+  Control->SetOnInternalGridKeyDown([&](TObject *S, TKey &, TShiftState) { Seen.push_back({"key", S}); });
+  Control->SetOnInternalGridMouseDown(
+      [&](TObject *S, TMouseButton, TShiftState, int, int) { Seen.push_back({"mouse", S}); });
+  Control->SetBeforePivot([&](TObject *S, TPivotEventArgs &) { Seen.push_back({"pivot", S}); });
+  Control->SetOnSavePivotState([&](TObject *S, const QString &) { Seen.push_back({"save", S}); });
+  Control->SetBeforeSwapDims([](TObject *, int, int, bool &) {});
+  GuiTest::PressKey(Grid, Qt::Key_Down);
+  Press(CellCentre(1, 4));
+  View->ExpandNode(Row("North"), false);
+  Control->SavePivotState(QStringLiteral("one"));
+  const std::vector<std::pair<const char *, QObject *>> Want = {
+      {"key", Grid}, {"mouse", Control}, {"pivot", Control}, {"save", View}};
+  ASSERT_EQ(Seen.size(), Want.size());
+  for (size_t I = 0; I < Want.size(); ++I) {
+    SCOPED_TRACE(Want[I].first);
+    EXPECT_STREQ(Seen[I].first, Want[I].first);
+    EXPECT_EQ(Seen[I].second, Want[I].second);
+  }
+  EXPECT_TRUE(View->BeforeSwapDims);
+  EXPECT_EQ(Control->CurrentPivotStateName(), "one");
+}
+
+TEST_F(VorantisGridTest, EditableTravelsWithTheDoubleClickSetting) {
+  EXPECT_FALSE(IsStoredProperty(Control, "Editable"));
+  EXPECT_TRUE(IsStoredProperty(Control, "DimensionEditorFilterOn"));
+  Control->SetEditable(true);
+  EXPECT_TRUE(Grid->EditOnDoubleClick());
+  EXPECT_TRUE(Control->property("Editable").toBool());
+  // Until set, the inner grid keeps its own column width.
+  TVorantisGrid Fresh;
+  EXPECT_EQ(Fresh.DefaultColWidth(), 64);
+  EXPECT_EQ(Fresh.InternalGrid()->DefaultColWidth(), 100);
+  EXPECT_EQ(Fresh.Options(), hgRangeSelect | hgColSizing | hgThumbTracking);
+}
+
+TEST_F(VorantisGridTest, SplitFirstLineBreaksAfterBlanks) {
+  TCanvas Canvas; // 7 pixels a character
+  struct TCase {
+    const char *Text;
+    int Width;
+    const char *First, *Rest;
+  };
+  const TCase Cases[] = {
+      {"  fits  ", 42, "fits", ""},
+      {"Region name", 49, "Region", "name"},          // the blank lies within the part that fits
+      {"Region name", 42, "Region", "name"},          // the blank is right after it
+      {"Sales region total", 100, "Sales region", "total"},
+      {"Unbreakable", 35, "Unbre", "akable"},         // one word: the characters that fit
+      {"Wide", 3, "W", "ide"},                        // at least one character
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    QString Text = QString::fromLatin1(C.Text), First;
+    TCustomVorantisGrid::SplitFirstLine(Canvas, Text, C.Width, First);
+    EXPECT_EQ(First, QString::fromLatin1(C.First));
+    EXPECT_EQ(Text, QString::fromLatin1(C.Rest));
+  }
+}
+
+TEST_F(VorantisGridTest, ButtonHeightFromTheBoldFont) {
+  Control->UpdateSizes(); // lines of 13: max(18, 13) + 2
+  EXPECT_EQ(Control->ButtonHeight(), 20);
+  TTextMeasurerScope Tall{std::make_unique<TFixedWidthMeasurer>(7, 24)};
+  Control->UpdateSizes();
+  EXPECT_EQ(Control->ButtonHeight(), 26);
+  TTextMeasurerScope Failing{std::make_unique<TFixedWidthMeasurer>(7, 0)};
+  Control->UpdateSizes(); // 16 when the height cannot be measured
+  EXPECT_EQ(Control->ButtonHeight(), 20);
+}
+
+TEST_F(VorantisGridTest, SaveDialogStoresTheLayoutUnderTheNameEntered) {
+  QTimer::singleShot(0, [] {
+    auto *D = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(D);
+    EXPECT_EQ(D->windowTitle(), "Save pivot state");
+    EXPECT_EQ(D->labelText(), "Save current pivot state as");
+    D->setTextValue(QStringLiteral("Regions"));
+    D->accept();
+  });
+  Control->ShowSavePivotStateDialog();
+  EXPECT_EQ(Control->CurrentPivotStateName(), "Regions");
+  EXPECT_EQ(Control->GetPivotStates()->Count(), 1);
+}
+
+// Code 12: the layout an OnInitPivotState handler hands over when the cube opens.
+TEST(VorantisGridInitTest, PendingLayoutIsLoadedAndReleased) {
+  GuiTest::App();
+  TDrillCube D;
+  QWidget Window;
+  auto *Control = new TVorantisGrid(&Window);
+  Control->SetVorantis(D.Cube);
+  FlushGui();
+  TGridInfo *View = Control->GridInfo();
+  TMemoryStream Saved;
+  View->MoveDim(View->RowDimensions().Items(0), dgCol, 0);
+  FlushGui();
+  Control->SaveToStream(Saved, TGridSection::CurrentState);
+  const int Moved = View->ColumnDimensions().Items(0);
+  for (const bool WithStream : {false, true}) {
+    SCOPED_TRACE(WithStream);
+    D.Cube->SetActive(false);
+    FlushGui();
+    Control->SetOnInitPivotState([&](TObject *Sender, TInitPivotStateArgs &A) {
+      EXPECT_EQ(Sender, Control);
+      Saved.SetPosition(0);
+      A.Stream = WithStream ? &Saved : nullptr;
+      A.OwnsStream = false;
+    });
+    D.Cube->SetActive(true);
+    FlushGui();
+    EXPECT_EQ(View->InitPivotStateArgs(), nullptr);
+    EXPECT_EQ(View->ColumnDimensions().IndexOf(Moved) >= 0, WithStream);
+  }
+  // The stream stayed with the application.
+  EXPECT_GT(Saved.Size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class VorantisGridPartsTest : public VorantisGridFixture {
+protected:
+  QString Shown(TDimGroup Kind) const {
+    QStringList Names;
+    for (TDimPivotPanel *B : Control->PivotPanel(Kind)->Buttons())
+      Names << B->DimCaption();
+    return Names.join(u' ');
+  }
+  // The control's relay of a change code, delivered at once.
+  void Relay(TViewChange Code) {
+    TMessageEvent E(WM_GRIDINFOCHANGED, TWParam(Code), TLParam(View));
+    QCoreApplication::sendEvent(Control, &E);
+  }
+};
+
+TEST_F(VorantisGridPartsTest, PartsAndTheirButtons) {
+  EXPECT_EQ(Control->TopPanel()->parentWidget(), Control);
+  EXPECT_EQ(Control->AggPanel()->parentWidget(), Control->TopPanel());
+  EXPECT_EQ(Control->PivotPanel(dgCol)->parentWidget(), Control->TopPanel());
+  EXPECT_EQ(Control->PivotPanel(dgRow)->parentWidget(), Control);
+  // The inactive panel lies above the top strip, the row panel at the left of the grid.
+  EXPECT_LT(Control->PivotPanel(dgPage)->y(), Control->TopPanel()->y());
+  EXPECT_EQ(Control->PivotPanel(dgRow)->geometry().right() + 1, Grid->x());
+  EXPECT_EQ(Grid->geometry().bottom(), Control->height() - 1);
+  TxhSpeedButton *Toggle = Control->ToggleButton();
+  EXPECT_EQ(Toggle->parentWidget(), Grid);
+  EXPECT_EQ(Toggle->geometry(), QRect(2, 2, 16, 16));
+  EXPECT_TRUE(Toggle->Down());
+  EXPECT_EQ(Toggle->Hint(), "Hide pivot panels");
+  EXPECT_EQ(Shown(dgRow), "region product");
+  EXPECT_EQ(Shown(dgCol), "year");
+  EXPECT_EQ(Shown(dgPage), "");
+}
+
+TEST_F(VorantisGridPartsTest, ToggleButtonHidesAndShowsThePanels) {
+  GuiTest::Click(Control->ToggleButton(), {8, 8});
+  Flush();
+  EXPECT_FALSE(Control->VisualSettings()->PivotVisible());
+  EXPECT_FALSE(Control->TopPanel()->isVisible());
+  EXPECT_FALSE(Control->PivotPanel(dgRow)->isVisible());
+  EXPECT_EQ(Control->ToggleButton()->Hint(), "Show pivot panels");
+  EXPECT_EQ(Grid->geometry().topLeft(), QPoint(0, 0));
+  GuiTest::Click(Control->ToggleButton(), {8, 8});
+  Flush();
+  EXPECT_TRUE(Control->TopPanel()->isVisible());
+  EXPECT_TRUE(Control->ToggleButton()->Down());
+  EXPECT_EQ(Shown(dgRow), "region product");
+}
+
+TEST_F(VorantisGridPartsTest, WhichChangeCodesRebuildTheButtons) {
+  struct TCase {
+    TViewChange Code;
+    bool Rebuilds;
+  };
+  const TCase Cases[] = {{TViewChange::Reset, true},         {TViewChange::DimensionMoved, true},
+                         {TViewChange::Relayout, false},     {TViewChange::NodeToggled, false},
+                         {TViewChange::PivotStateApplied, true}, {TViewChange::SortAll, true},
+                         {TViewChange::MembersChanged, true}, {TViewChange::TotalsChanged, false}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(int(C.Code));
+    QPointer<TDimPivotPanel> First = Control->PivotPanel(dgRow)->Buttons().at(0);
+    Relay(C.Code);
+    Flush();
+    EXPECT_EQ(First.isNull(), C.Rebuilds);
+    EXPECT_EQ(Shown(dgRow), "region product");
+  }
+  // A cube unlinked leaves no buttons.
+  Control->SetVorantis(nullptr);
+  Flush();
+  EXPECT_EQ(Shown(dgRow), "");
+  EXPECT_EQ(Shown(dgCol), "");
+}
+
+TEST_F(VorantisGridPartsTest, SizesFollowThePanelLines) {
+  Control->VisualSettings()->SetDimPanelLines(2); // lines of 13: max(18, 13) + 13 + 2
+  EXPECT_EQ(Control->ButtonHeight(), 33);
+  EXPECT_EQ(Control->TopPanel()->height(), 37);
+  EXPECT_EQ(Control->PivotPanel(dgPage)->height(), 37);
+  for (TDimPivotPanel *B : Control->PivotPanel(dgRow)->Buttons())
+    EXPECT_EQ(B->height(), 33);
+}
+
+TEST_F(VorantisGridPartsTest, DraggingAButtonMovesTheDimensionOnce) {
+  QStringList Log;
+  Control->SetBeforeMoveDim([&](TObject *S, int, TDimGroup, int, bool &) {
+    EXPECT_EQ(S, Control);
+    Log << "BeforeMoveDim";
+  });
+  Control->SetAfterMoveDim([&](TObject *, int, TDimGroup, int) { Log << "AfterMoveDim"; });
+  Control->SetBeforePivot([&](TObject *, TPivotEventArgs &) { Log << "BeforePivot"; });
+  Control->SetAfterPivot([&](TObject *, TPivotEventArgs &) { Log << "AfterPivot"; });
+  const int Rows = Grid->RowCount();
+  // The year onto the row panel below product; then back onto its own place.
+  GuiTest::Drag(Control->PivotPanel(dgCol)->Buttons().at(0), {40, 10},
+                Control->PivotPanel(dgRow)->ButtonHost(), {40, 2 * Control->ButtonHeight() + 5});
+  Flush();
+  EXPECT_EQ(Log, (QStringList{"BeforeMoveDim", "BeforePivot", "AfterMoveDim", "AfterPivot"}));
+  EXPECT_EQ(Shown(dgRow), "region product year");
+  EXPECT_NE(Grid->RowCount(), Rows);
+  Log.clear();
+  TDimPivotPanel *Region = Control->PivotPanel(dgRow)->Buttons().at(0);
+  GuiTest::Drag(Region, {40, 10}, Control->PivotPanel(dgRow)->ButtonHost(), {40, 5});
+  Flush();
+  EXPECT_TRUE(Log.isEmpty());
+}
+
+} // namespace
