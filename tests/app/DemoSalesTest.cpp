@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -93,6 +94,19 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   QImage Image(Window.Grid()->size(), QImage::Format_ARGB32_Premultiplied);
   Window.Grid()->render(&Image);
   EXPECT_EQ(Shown, Expected);
+  // The dimension buttons of each pivot panel, in their places.
+  const std::pair<TDimGroup, QStringList> Panels[] = {
+      {dgRow, {u"Klient"_qs}}, {dgCol, {u"Rok"_qs}}, {dgPage, {u"Produkt"_qs, u"Miesiąc"_qs}}};
+  for (const auto &[Group, Captions] : Panels) {
+    QList<TDimPivotPanel *> Found = Window.Grid()->PivotPanel(Group)->findChildren<TDimPivotPanel *>();
+    std::sort(Found.begin(), Found.end(), [](const QWidget *A, const QWidget *B) {
+      return std::pair(A->y(), A->x()) < std::pair(B->y(), B->x());
+    });
+    QStringList Buttons;
+    for (const TDimPivotPanel *Button : Found)
+      Buttons << Button->DimCaption();
+    EXPECT_EQ(Buttons, Captions) << int(Group);
+  }
   // Texts come through Windows-1250: region, country and the totals' rows.
   for (const QString &Label : {u"Europa Środkowa"_qs, u"Europa Północna"_qs, u"Słowacja"_qs, u"Total"_qs})
     EXPECT_TRUE(Labels.contains(Label)) << Label.toStdString();
