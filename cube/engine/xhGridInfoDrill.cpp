@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -114,6 +115,12 @@ std::unique_ptr<TIntegerArray> TGridInfo::CellFactRows(const TIntegerArray &Cell
   }
   const TFactTable &Facts = *FCube->FactTable();
   const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
+  if (Filters.empty()) {
+    // Nothing leaves a row out (the grand total of a view showing everything).
+    Result->SetCount(Rows);
+    std::iota(static_cast<int32_t *>(Result->Data()), static_cast<int32_t *>(Result->Data()) + Rows, 0);
+    return Result;
+  }
   const char *Record = static_cast<const char *>(Facts.Data());
   std::vector<int32_t> Found;
   for (int32_t R = 0; R < Rows; ++R, Record += Size) {

@@ -319,6 +319,8 @@ protected:
   virtual bool UsesCharacterSet() const;
 
   QString FormatCellText();
+  // For a writer whose file is written by someone else (a spreadsheet application).
+  void SetFileName(const QString &Value) { FFileName = Value; }
   void PrepareColontitle(int PageIndex, TxhColontitle *Colontitle, const TExportColontitleEvent &Event);
   // The text of a structure cell of a label, caption or sub-level kind.
   QString CellCaption(const TExportNode &Cell);

@@ -154,7 +154,8 @@ void TVorantisGridExport::PrepareCell(int Col, int Row) {
         }
       }
       if (OwnerCol != Col || OwnerRow != Row) {
-        PrepareCell(OwnerCol, OwnerRow);
+        // The owner's content only: a writer's own step runs once, for this cell.
+        TVorantisGridExport::PrepareCell(OwnerCol, OwnerRow);
         const TExportNode &Owner = FExportStructure->GetCell(OwnerCol, OwnerRow);
         A.ColSpan = std::min(Owner.ColSpan - (Col - OwnerCol), FPageLastCol - Col + 1);
         A.RowSpan = std::min(Owner.RowSpan - (Row - OwnerRow), FPageLastRow - Row + 1);
@@ -167,7 +168,7 @@ void TVorantisGridExport::PrepareCell(int Col, int Row) {
     int OwnerCol, OwnerRow;
     if (Cell.Kind == gckNone && FindSpanOwner(Col, Row, OwnerCol, OwnerRow)) {
       // Every covered cell repeats its owner's content.
-      PrepareCell(OwnerCol, OwnerRow);
+      TVorantisGridExport::PrepareCell(OwnerCol, OwnerRow);
       A.ColSpan = 0;
       A.RowSpan = 0;
       A.Col = Col;

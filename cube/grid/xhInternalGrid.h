@@ -304,3 +304,16 @@ private:
   TFont *FCellFont;
   TColor FCellColor = clWindow;
 };
+
+// Holds a grid's update bracket open for a scope and closes it also when the scope is
+// left by an exception.
+class TGridUpdateScope {
+public:
+  explicit TGridUpdateScope(TCustomInternalGrid &Grid) : FGrid(Grid) { FGrid.BeginUpdate(); }
+  ~TGridUpdateScope() { FGrid.EndUpdate(); }
+  TGridUpdateScope(const TGridUpdateScope &) = delete;
+  TGridUpdateScope &operator=(const TGridUpdateScope &) = delete;
+
+private:
+  TCustomInternalGrid &FGrid;
+};

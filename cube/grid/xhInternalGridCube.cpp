@@ -174,22 +174,8 @@ void TInternalGrid::SetColorHintOn(bool Value) {
 
 // --- Relayout and the change message --------------------------------------------------
 
-namespace {
-// Closes the grid's update bracket when the scope ends, also by an exception.
-class TBracket {
-public:
-  explicit TBracket(TCustomInternalGrid &Grid) : FGrid(Grid) { FGrid.BeginUpdate(); }
-  ~TBracket() { FGrid.EndUpdate(); }
-  TBracket(const TBracket &) = delete;
-  TBracket &operator=(const TBracket &) = delete;
-
-private:
-  TCustomInternalGrid &FGrid;
-};
-} // namespace
-
 void TInternalGrid::Relayout() {
-  TBracket Bracket(*this);
+  TGridUpdateScope Bracket(*this);
   TGridInfo *View = FViewModel;
   const TGridSize Size = View ? View->CalcGridSize() : TGridSize{};
   FLayout = TCubeGridLayout::Of(Size);
@@ -221,7 +207,7 @@ void TInternalGrid::UpdateRowHeights() {
 void TInternalGrid::ViewChanged(TWParam WParam) {
   const auto Code = TViewChange(WParam & 0x7F);
   const auto Flags = TRelayFlags::fromInt(uint32_t(WParam & ~TWParam(0x7F)));
-  TBracket Bracket(*this);
+  TGridUpdateScope Bracket(*this);
   const TGridCoord Cell{Col(), Row()};
   const TGridCoord Offset{LeftCol() - FixedCols(), TopRow() - FixedRows()};
   // Nodes a menu or a hint holds may be gone.

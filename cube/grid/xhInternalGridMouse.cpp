@@ -12,21 +12,10 @@
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
-// Closes the grid's update bracket when a click's node operation ends, also by an exception.
-class TClickBracket {
-public:
-  explicit TClickBracket(TCustomInternalGrid &Grid) : FGrid(Grid) { FGrid.BeginUpdate(); }
-  ~TClickBracket() { FGrid.EndUpdate(); }
-  TClickBracket(const TClickBracket &) = delete;
-  TClickBracket &operator=(const TClickBracket &) = delete;
-
-private:
-  TCustomInternalGrid &FGrid;
-};
-
 // One change batch of the summary settings, closed also by an exception.
 class TSettingsBatch {
 public:
@@ -120,7 +109,7 @@ void TInternalGrid::ClickNodeButton(int X, int Y, bool ColumnLabel) {
     return;
   const bool Hierarchy = Button == Node->HierarchyButton();
   DropHotPart();
-  TClickBracket Bracket(*this);
+  TGridUpdateScope Bracket(*this);
   if (Hierarchy ? Node->HierarchyOpened() : Node->OpenedToNext())
     FViewModel->CollapseNode(Node);
   else

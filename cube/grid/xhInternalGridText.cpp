@@ -26,15 +26,19 @@ void DrawAlignedText(TCanvas &Canvas, const QString &Text, const TRect &Rect, TA
 }
 
 void WrapText(const TCanvas &Canvas, const QString &Text, int Width, QStringList &Lines) {
+  WrapText([&](const QString &S) { return Canvas.TextWidth(S); }, Text, Width, Lines);
+}
+
+void WrapText(const std::function<int(const QString &)> &Measure, const QString &Text, int Width, QStringList &Lines) {
   Lines.clear();
   QString Current;
   QString Rest = Text;
   while (!Rest.isEmpty()) {
     const qsizetype Blank = Rest.indexOf(QLatin1Char(' '));
     const QString Word = Blank < 0 ? Rest : Rest.left(Blank);
-    if (Canvas.TextWidth(Word) < Width) {
+    if (Measure(Word) < Width) {
       const QString Candidate = WideTrim(Current + QLatin1Char(' ') + Word);
-      if (Canvas.TextWidth(Candidate) < Width || Current.isEmpty()) {
+      if (Measure(Candidate) < Width || Current.isEmpty()) {
         Current = Candidate;
         qsizetype Next = Word.size();
         while (Next < Rest.size() && Rest[Next] == QLatin1Char(' '))
@@ -51,7 +55,7 @@ void WrapText(const TCanvas &Canvas, const QString &Text, int Width, QStringList
       Current.clear();
     }
     qsizetype Fits = 0;
-    while (Fits < Word.size() && Canvas.TextWidth(Word.left(Fits + 1)) < Width)
+    while (Fits < Word.size() && Measure(Word.left(Fits + 1)) < Width)
       ++Fits;
     if (Fits == 0)
       break;

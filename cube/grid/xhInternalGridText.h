@@ -7,6 +7,7 @@
 #include "platform/gui/Canvas.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // Vertical placement: 0 top, 1 bottom, 2 centre.
@@ -21,6 +22,8 @@ void DrawAlignedText(TCanvas &Canvas, const QString &Text, const TRect &Rect, TA
 // Lines of Text each narrower than Width: words move to the next line, a word too wide
 // for any line is broken inside; nothing when not even one character fits.
 void WrapText(const TCanvas &Canvas, const QString &Text, int Width, QStringList &Lines);
+// The same with widths from Measure (in any unit Width is in).
+void WrapText(const std::function<int(const QString &)> &Measure, const QString &Text, int Width, QStringList &Lines);
 // The bands DrawTextLines gives its first Count lines: LineHeight high from Rect.Top,
 // Spacing apart, only those that end inside Rect.
 std::vector<TRect> TextLineBands(const TRect &Rect, int LineHeight, int Spacing, int Count);

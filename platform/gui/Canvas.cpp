@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 void TCanvas::SetPainter(QPainter *Painter) {
@@ -152,13 +153,26 @@ void TCanvas::ApplyFont() {
   FPainter->setPen(ColorToQColor(FFont.Color()));
 }
 
+void TCanvas::DrawTextAt(int X, int Y, const QString &Text) {
+  ApplyFont();
+  constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+  if (FTextScaleX == 1) {
+    FPainter->drawText(QRect(X, Y, 0, 0), Flags, Text);
+    return;
+  }
+  FPainter->save();
+  FPainter->translate(X, Y);
+  FPainter->scale(FTextScaleX, 1);
+  FPainter->drawText(QRect(0, 0, 0, 0), Flags, Text);
+  FPainter->restore();
+}
+
 void TCanvas::TextOut(int X, int Y, const QString &Text) {
   if (!FPainter)
     return;
   if (Brush.Style == bsSolid)
     FillPixels({X, Y, X + TextWidth(Text), Y + TextHeight(Text)}, Brush.Color);
-  ApplyFont();
-  FPainter->drawText(QRect(X, Y, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, Text);
+  DrawTextAt(X, Y, Text);
 }
 
 void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text) {
@@ -166,11 +180,13 @@ void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text) {
     return;
   TCanvasClip Clip(*this, R);
   FillRect(R);
-  ApplyFont();
-  FPainter->drawText(QRect(X, Y, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, Text);
+  DrawTextAt(X, Y, Text);
 }
 
-int TCanvas::TextWidth(const QString &Text) const { return TextMeasurer().TextWidth(FFont, Text); }
+int TCanvas::TextWidth(const QString &Text) const {
+  const int W = TextMeasurer().TextWidth(FFont, Text);
+  return FTextScaleX == 1 ? W : int(std::lround(W * FTextScaleX));
+}
 
 int TCanvas::TextHeight(const QString &) const { return TextMeasurer().TextHeight(FFont); }
 

@@ -98,6 +98,11 @@ public:
   int DrawText(TRect &R, const QString &Text, TDrawTextFlags Flags);
   int TextWidth(const QString &Text) const;
   int TextHeight(const QString &Text) const;
+  // Texts drawn and measured this much narrower or wider than the font makes them: on a
+  // device whose horizontal resolution differs from its vertical one, a font sized for
+  // the vertical draws its glyphs in their true proportions at (horizontal ÷ vertical).
+  double TextScaleX() const { return FTextScaleX; }
+  void SetTextScaleX(double Value) { FTextScaleX = Value; }
 
   void Draw(int X, int Y, const QPixmap &Image);
   void Draw(int X, int Y, const TImageList &Images, int Index);
@@ -111,11 +116,13 @@ private:
   void ApplyFont();
   void FillPixels(const TRect &R, TColor Color);
   void AxisLine(int X0, int Y0, int X1, int Y1);
+  void DrawTextAt(int X, int Y, const QString &Text);
 
   QPainter *FPainter = nullptr;
   TFont FFont;
   TPoint FPenPos;
   quint64 FAppliedFont = 0;
+  double FTextScaleX = 1;
 };
 
 // Narrows the canvas's clip region to R for the lifetime of the scope and then puts

@@ -3,14 +3,17 @@
 // shell keeps a layout in its statement) and with it (sections 31), and the
 // fact rows of a cell. Beside them, in the same run, their floors: the LZSS
 // pass over the layout's bytes alone, the cube file alone (the container the
-// grid adds its sections to) and a bare scan of the fact table for the cell's
-// two members. Each reports its first run in the process as "first_ms"
+// grid adds its sections to), a bare scan of the fact table for the cell's
+// two members, and every row number written into fresh memory (the grand
+// total's list). Each reports its first run in the process as "first_ms"
 // besides the warm loop.
 
 #include "bench/cube/engine/SalesCube.h"
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhPivotStates.h"
+
+#include <numeric>
 
 namespace {
 
@@ -212,5 +215,21 @@ void BM_FloorScanFacts(benchmark::State &State) {
   State.counters["rows"] = double(Rows.size());
 }
 BENCHMARK(BM_FloorScanFacts)->Unit(benchmark::kMillisecond)->Iterations(int(BenchSize(5, 1)))->Repetitions(FileRepetitions);
+
+// The floor of the grand total's rows: every row number written into fresh memory.
+void BM_FloorFillAllRows(benchmark::State &State) {
+  const int32_t Rows = Sales().Cube->FactTable()->Count();
+  std::unique_ptr<int32_t[]> Numbers;
+  Run(State, [&] {
+    Numbers.reset();
+    Numbers.reset(new int32_t[size_t(Rows)]);
+    std::iota(Numbers.get(), Numbers.get() + Rows, 0);
+    benchmark::DoNotOptimize(Numbers.get());
+  });
+  if (Rows > 0 && Numbers[size_t(Rows - 1)] != Rows - 1)
+    State.SkipWithError("wrong answer");
+  State.counters["rows"] = double(Rows);
+}
+BENCHMARK(BM_FloorFillAllRows)->Unit(benchmark::kMillisecond)->Iterations(int(BenchSize(5, 1)))->Repetitions(FileRepetitions);
 
 } // namespace

@@ -4,92 +4,19 @@
 // the same run: formatting the same values with the same mask into one buffer, and copying
 // the HTML output's bytes. A first export in a fresh process is timed beside the warm loops.
 
-#include "../../BenchSize.h"
+#include "ExportBenchGrid.h"
 
 #include "cube/export/xhExportHTML.h"
 #include "cube/export/xhExportRTF.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatFloat.h"
 
-#include <QObject>
 #include <chrono>
 #include <cstring>
 
+using namespace ExportBench;
+
 namespace {
-
-int DataRows() { return int(BenchSize(1000, 20)); }
-constexpr int DataCols = 100;
-
-class TBenchGrid : public QObject, public IExportGrid {
-public:
-  TBenchGrid() : Structure(DataCols + 1, DataRows() + 1, 1, 1) {
-    TExportNode &Corner = Structure.GetCell(0, 0);
-    Corner.Kind = gckDimensionCaption;
-    Corner.ColSpan = Corner.RowSpan = 1;
-    Corner.Text = QStringLiteral("Klient");
-    for (int C = 0; C < DataCols; ++C) {
-      TExportNode &N = Structure.GetCell(C + 1, 0);
-      N.Kind = gckSummaryCaption;
-      N.ColSpan = N.RowSpan = 1;
-      N.Text = QStringLiteral("Miara %1").arg(C + 1);
-    }
-    for (int R = 0; R < DataRows(); ++R) {
-      TExportNode &L = Structure.GetCell(0, R + 1);
-      L.Kind = gckLabel;
-      L.ColSpan = L.RowSpan = 1;
-      L.Text = QStringLiteral("Odbiorca nr %1 sp. z o.o.").arg(R + 1);
-      for (int C = 0; C < DataCols; ++C) {
-        TExportNode &N = Structure.GetCell(C + 1, R + 1);
-        N.Kind = gckData;
-        N.ColSpan = N.RowSpan = 1;
-        N.Value = (R * 131 + C * 17) % 100000 / 7.0;
-        N.FormatString = QStringLiteral("0.00");
-        N.Alignment = taRightJustify;
-      }
-    }
-  }
-  std::unique_ptr<TGridExportStructure> GetExportStructure() override {
-    return std::make_unique<TGridExportStructure>(Structure);
-  }
-  int ColWidth(int) override { return 64; }
-  int RowHeight(int) override { return 21; }
-  TGridRect Selection() override { return {1, 1, DataCols, DataRows()}; }
-  const TFont &Font() override { return GridFont; }
-  TGridInfo *GridInfo() override { return nullptr; }
-  QString NodeCaption(const TExportNode &Cell) override { return Cell.Text; }
-  QObject *GridObject() override { return this; }
-
-  TGridExportStructure Structure;
-  TFont GridFont;
-};
-
-TBenchGrid &Grid() {
-  static TBenchGrid G;
-  return G;
-}
-
-int64_t Cells() { return int64_t(DataRows() + 1) * (DataCols + 1); }
-
-// Runs one export into a fresh memory stream; the bytes written.
-int64_t ExportOnce(TVorantisGridExport &E) {
-  TMemoryStream S;
-  E.ExportToStream(&S);
-  return S.Size();
-}
-
-template <class TExporter> void RunExport(benchmark::State &State, int64_t MinBytes) {
-  TScreenPixelsPerInchScope Dpi(96);
-  TExporter E;
-  E.SetGrid(&Grid());
-  int64_t Bytes = 0;
-  for (auto _ : State)
-    Bytes = ExportOnce(E);
-  State.SetItemsProcessed(State.iterations() * Cells());
-  State.SetBytesProcessed(State.iterations() * Bytes);
-  State.counters["cells/s"] = benchmark::Counter(double(Cells()), benchmark::Counter::kIsIterationInvariantRate);
-  if (Bytes < MinBytes)
-    State.SkipWithError("output too short");
-}
 
 // The walk without a writer: nothing is written.
 void BM_BaseWalk(benchmark::State &State) {
@@ -151,14 +78,7 @@ void BM_FormatFloor(benchmark::State &State) {
 void BM_CopyFloor(benchmark::State &State) {
   TVorantisGridExportToHTML E;
   E.SetGrid(&Grid());
-  const int64_t Bytes = ExportOnce(E);
-  std::vector<char> From(size_t(Bytes), 'x');
-  std::vector<char> To(From.size());
-  for (auto _ : State) {
-    std::memcpy(To.data(), From.data(), size_t(Bytes));
-    benchmark::DoNotOptimize(To.data());
-  }
-  State.SetBytesProcessed(State.iterations() * Bytes);
+  CopyFloor(State, ExportOnce(E));
 }
 
 } // namespace

@@ -7,12 +7,11 @@
 // and copying as many bytes as the file holds. A first export in a fresh process is timed
 // beside the warm loops. The answer is checked by reading the cells back from the file.
 
-#include "../../BenchSize.h"
+#include "ExportBenchGrid.h"
 
 #include "cube/export/xhExportXLS.h"
 #include "platform/gui/Screen.h"
 
-#include <QObject>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -21,76 +20,25 @@ namespace {
 
 enum TXlsBenchGridKind { xbFixture, xbMillion, xbDistinctTexts };
 
-class TXlsBenchGrid : public QObject, public IExportGrid {
-public:
-  TXlsBenchGrid(int Rows, int LabelCols, int DataCols, int DistinctLabels)
-      : Structure(LabelCols + DataCols, Rows + 1, LabelCols, 1) {
-    for (int C = 0; C < LabelCols + DataCols; ++C) {
-      TExportNode &N = Structure.GetCell(C, 0);
-      N.Kind = C < LabelCols ? gckDimensionCaption : gckSummaryCaption;
-      N.ColSpan = N.RowSpan = 1;
-      N.Text = QStringLiteral("Miara %1").arg(C + 1);
-    }
-    for (int R = 0; R < Rows; ++R) {
-      for (int C = 0; C < LabelCols; ++C) {
-        TExportNode &L = Structure.GetCell(C, R + 1);
-        L.Kind = gckLabel;
-        L.ColSpan = L.RowSpan = 1;
-        const int Id = DistinctLabels > 0 ? R % DistinctLabels : R * LabelCols + C;
-        L.Text = QStringLiteral("Odbiorca nr %1 sp. z o.o.").arg(Id);
-      }
-      for (int C = 0; C < DataCols; ++C) {
-        TExportNode &N = Structure.GetCell(LabelCols + C, R + 1);
-        N.Kind = gckData;
-        N.ColSpan = N.RowSpan = 1;
-        N.Value = (R * 131 + C * 17) % 100000 / 7.0;
-        N.FormatString = QStringLiteral("0.00");
-        N.Alignment = taRightJustify;
-      }
-    }
-  }
-  std::unique_ptr<TGridExportStructure> GetExportStructure() override {
-    return std::make_unique<TGridExportStructure>(Structure);
-  }
-  int ColWidth(int) override { return 64; }
-  int RowHeight(int) override { return 21; }
-  TGridRect Selection() override { return {0, 0, 0, 0}; }
-  const TFont &Font() override { return GridFont; }
-  TGridInfo *GridInfo() override { return nullptr; }
-  QString NodeCaption(const TExportNode &Cell) override { return Cell.Text; }
-  QObject *GridObject() override { return this; }
+using ExportBench::TBenchGrid;
 
-  int64_t Cells() const { return int64_t(Structure.ColCount()) * Structure.RowCount(); }
-
-  TGridExportStructure Structure;
-  TFont GridFont;
-};
-
-TXlsBenchGrid &XlsBenchGrid(TXlsBenchGridKind Kind) {
-  static std::map<TXlsBenchGridKind, std::unique_ptr<TXlsBenchGrid>> Grids;
+TBenchGrid &XlsBenchGrid(TXlsBenchGridKind Kind) {
+  static std::map<TXlsBenchGridKind, std::unique_ptr<TBenchGrid>> Grids;
   auto &G = Grids[Kind];
   if (!G) {
     switch (Kind) {
     case xbFixture:
-      G = std::make_unique<TXlsBenchGrid>(int(BenchSize(1000, 20)), 1, 100, 1000);
+      G = std::make_unique<TBenchGrid>(int(BenchSize(1000, 20)), 100, 1, 1000);
       break;
     case xbMillion:
-      G = std::make_unique<TXlsBenchGrid>(int(BenchSize(10000, 40)), 1, 100, 1000);
+      G = std::make_unique<TBenchGrid>(int(BenchSize(10000, 40)), 100, 1, 1000);
       break;
     case xbDistinctTexts:
-      G = std::make_unique<TXlsBenchGrid>(int(BenchSize(10000, 40)), 100, 1, 0);
+      G = std::make_unique<TBenchGrid>(int(BenchSize(10000, 40)), 1, 100, 0);
       break;
     }
   }
   return *G;
-}
-
-int64_t XlsExportOnce(TVorantisGridExport &E, QByteArray *Bytes = nullptr) {
-  TMemoryStream S;
-  E.ExportToStream(&S);
-  if (Bytes)
-    *Bytes = S.ToBytes();
-  return S.Size();
 }
 
 // The number of cell records' cells a BIFF stream holds and its number of shared strings.
@@ -145,15 +93,15 @@ void BM_XLS(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
   const auto Kind = TXlsBenchGridKind(State.range(0));
   const auto Version = TBIFF_Version(State.range(1));
-  TXlsBenchGrid &Grid = XlsBenchGrid(Kind);
+  TBenchGrid &Grid = XlsBenchGrid(Kind);
   TVorantisGridExportToXLS E;
   E.SetGrid(&Grid);
   E.SetBiffVersion(Version);
   int64_t Bytes = 0;
   for (auto _ : State)
-    Bytes = XlsExportOnce(E);
+    Bytes = ExportBench::ExportOnce(E);
   QByteArray File;
-  XlsExportOnce(E, &File);
+  ExportBench::ExportOnce(E, &File);
   const TXlsBenchCount N = XlsCountFile(File, Version);
   if (N.Cells != Grid.Cells())
     State.SkipWithError("the file does not hold every cell");
@@ -167,7 +115,7 @@ void BM_XLS(benchmark::State &State) {
 // Floor: the base walk over the same grid, nothing collected or written.
 void BM_XLSWalkFloor(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
-  TXlsBenchGrid &Grid = XlsBenchGrid(TXlsBenchGridKind(State.range(0)));
+  TBenchGrid &Grid = XlsBenchGrid(TXlsBenchGridKind(State.range(0)));
   TVorantisGridExport E;
   E.SetGrid(&Grid);
   E.Page()->SetWidth(0); // one page, as the XLS writer has it
@@ -175,7 +123,7 @@ void BM_XLSWalkFloor(benchmark::State &State) {
   int64_t Prepared = 0;
   E.OnExportCell = [&](TObject *, TExportCellEventArgs *) { ++Prepared; };
   for (auto _ : State)
-    XlsExportOnce(E);
+    ExportBench::ExportOnce(E);
   if (Prepared != State.iterations() * Grid.Cells())
     State.SkipWithError("not every cell was prepared once");
   State.SetItemsProcessed(State.iterations() * Grid.Cells());
@@ -187,27 +135,20 @@ void BM_XLSCopyFloor(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
   TVorantisGridExportToXLS E;
   E.SetGrid(&XlsBenchGrid(TXlsBenchGridKind(State.range(0))));
-  const int64_t Bytes = XlsExportOnce(E);
-  std::vector<char> From(size_t(Bytes), 'x');
-  std::vector<char> To(From.size());
-  for (auto _ : State) {
-    std::memcpy(To.data(), From.data(), size_t(Bytes));
-    benchmark::DoNotOptimize(To.data());
-  }
-  State.SetBytesProcessed(State.iterations() * Bytes);
+  ExportBench::CopyFloor(State, ExportBench::ExportOnce(E));
 }
 
 // The first BIFF8 export of each grid in this process, before any warm loop.
 void BM_XLSFirstExport(benchmark::State &State) {
   TScreenPixelsPerInchScope Dpi(96);
   static std::map<int64_t, double> First;
-  TXlsBenchGrid &Grid = XlsBenchGrid(TXlsBenchGridKind(State.range(0)));
+  TBenchGrid &Grid = XlsBenchGrid(TXlsBenchGridKind(State.range(0)));
   double &Seconds = First.try_emplace(State.range(0), -1.0).first->second;
   if (Seconds < 0) {
     const auto Start = std::chrono::steady_clock::now();
     TVorantisGridExportToXLS E;
     E.SetGrid(&Grid);
-    XlsExportOnce(E);
+    ExportBench::ExportOnce(E);
     Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   }
   for (auto _ : State)

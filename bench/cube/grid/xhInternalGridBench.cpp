@@ -118,7 +118,9 @@ struct TGridView {
 };
 
 TGridView &GridView() {
-  static TGridView V;
+  // Left to the end of the process with the application: widgets destroyed by the
+  // exit handlers would outlive parts of Qt.
+  static TGridView &V = *new TGridView;
   return V;
 }
 

@@ -80,11 +80,23 @@ struct TControlView {
     Render();
   }
   bool Opened() const { return FirstGroup()->OpenedToNext(); }
+  // The state the anchors paint: the month on the columns, the first group opened (its
+  // items fill the window).
+  void ScreenFull() {
+    TGridInfo *View = Control->GridInfo();
+    if (View->ColumnDimensions().Count() == 0)
+      Control->MoveDimension(dgRow, dgCol, View->RowDimensions().Count() - 1, 0);
+    Deliver();
+    if (!Opened())
+      ClickFirstGroup();
+  }
   int Children() const { return FirstGroup()->Children() ? FirstGroup()->Children()->Count() : 0; }
 };
 
 TControlView &ControlView() {
-  static TControlView V;
+  // Left to the end of the process with the application: widgets destroyed by the
+  // exit handlers would outlive parts of Qt.
+  static TControlView &V = *new TControlView;
   return V;
 }
 
@@ -113,6 +125,7 @@ BENCHMARK(BM_NodeButtonToRepaint)->Arg(1)->Arg(0)->ArgName("open")->Unit(benchma
 void BM_DimensionDropToRepaint(benchmark::State &State) {
   TControlView &V = ControlView();
   TGridInfo *View = V.Control->GridInfo();
+  V.ScreenFull();
   int Moves = 0;
   auto Drop = [&] {
     if (View->ColumnDimensions().Count() > 0)
@@ -134,12 +147,22 @@ BENCHMARK(BM_DimensionDropToRepaint)->Unit(benchmark::kMillisecond)->Repetitions
 // and on the screen (the offscreen platform's window) as a change ends.
 void BM_ControlRepaint(benchmark::State &State) {
   TControlView &V = ControlView();
+  V.ScreenFull();
   Run(State, [&] { V.Render(); });
 }
 BENCHMARK(BM_ControlRepaint)->Unit(benchmark::kMillisecond)->Repetitions(CtlRepetitions);
 
+// The inner grid alone rendered (the panels left out).
+void BM_InnerGridRepaint(benchmark::State &State) {
+  TControlView &V = ControlView();
+  V.ScreenFull();
+  Run(State, [&] { V.Control->InternalGrid()->render(&V.Image); });
+}
+BENCHMARK(BM_InnerGridRepaint)->Unit(benchmark::kMillisecond)->Repetitions(CtlRepetitions);
+
 void BM_ControlScreenRepaint(benchmark::State &State) {
   TControlView &V = ControlView();
+  V.ScreenFull();
   Run(State, [&] {
     V.Control->InternalGrid()->update();
     V.Deliver();

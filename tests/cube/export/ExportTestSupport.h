@@ -4,16 +4,21 @@
 // empty data cell, Polish texts and a text with < & " \ {. Also running the outside
 // readers (python3, LibreOffice) that judge the written files.
 
+#include "cube/export/xhExportGraphic.h"
 #include "cube/export/xhExportGrid.h"
+#include "platform/automation/SpreadsheetAutomation.h"
 #include "platform/gui/Font.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +100,7 @@ public:
     return Active ? std::make_unique<TGridExportStructure>(Structure) : nullptr;
   }
   int ColWidth(int Col) override { return Col < int(ColWidths.size()) ? ColWidths[Col] : 64; }
-  int RowHeight(int) override { return 21; }
+  int RowHeight(int) override { return RowHeights; }
   TGridRect Selection() override { return Selected; }
   const TFont &Font() override { return GridFont; }
   TGridInfo *GridInfo() override { return nullptr; }
@@ -104,10 +109,66 @@ public:
 
   TGridExportStructure Structure;
   std::vector<int> ColWidths{80, 120, 64, 64, 64};
+  int RowHeights = 21; // every row
   TGridRect Selected{2, 2, 4, 4};
   TFont GridFont;
   bool Active = true;
   int Made = 0;
+};
+
+// A picture on a QImage of a given resolution (what a printer or a screen of that many
+// dots per inch shows); it is saved as PNG.
+class TImageGraphic : public TGraphic {
+public:
+  TImageGraphic(int DpiX, int DpiY) : FDpiX(DpiX), FDpiY(DpiY) { SetSize(1, 1); }
+  int Width() const override { return Image.width(); }
+  int Height() const override { return Image.height(); }
+  void SetSize(int W, int H) override {
+    Image = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    Image.setDotsPerMeterX(int(std::lround(FDpiX / 0.0254)));
+    Image.setDotsPerMeterY(int(std::lround(FDpiY / 0.0254)));
+    Image.fill(Qt::white);
+  }
+  QPaintDevice *PaintDevice() override { return &Image; }
+  void SaveToStream(TStream &S) override {
+    const QByteArray Png = ClipboardData();
+    S.WriteBuffer(Png.constData(), Png.size());
+  }
+  TClipboardFormat ClipboardFormat() const override { return CF_PICTURE; }
+  QByteArray ClipboardData() override {
+    QByteArray Png;
+    QBuffer B(&Png);
+    B.open(QIODevice::WriteOnly);
+    Image.save(&B, "PNG");
+    return Png;
+  }
+
+  QImage Image;
+
+private:
+  int FDpiX, FDpiY;
+};
+
+// The picture exporter drawing on a picture of the test's.
+class TImageExport : public TVorantisGridExportToGraphic {
+public:
+  using TVorantisGridExportToGraphic::SetGraphic;
+};
+
+// A spreadsheet application of the test's handed to ExportToFile, which ends what it is
+// given: the calls go through, the application stays the test's.
+class TBorrowedApplication : public ISpreadsheetApplication {
+public:
+  explicit TBorrowedApplication(ISpreadsheetApplication &App) : FApp(App) {}
+  std::unique_ptr<IWorkbooks> Workbooks() override { return FApp.Workbooks(); }
+  std::unique_ptr<IWorkbook> ActiveWorkbook() override { return FApp.ActiveWorkbook(); }
+  std::unique_ptr<ISheet> ActiveSheet() override { return FApp.ActiveSheet(); }
+  void SetVisible(bool Value) override { FApp.SetVisible(Value); }
+  void Quit() override { FApp.Quit(); }
+  int64_t CallCount() const override { return FApp.CallCount(); }
+
+private:
+  ISpreadsheetApplication &FApp;
 };
 
 struct TRunResult {
@@ -131,6 +192,20 @@ inline TRunResult RunProgram(const QString &Program, const QStringList &Args, co
   return R;
 }
 
+// LibreOffice (Office) converting Files to Target in OutDir, headless, with a profile of
+// its own in Dir; the failure's output when it fails, else an empty string.
+inline QString OfficeConvert(const QString &Office, const QTemporaryDir &Dir, const QString &Target,
+                             const QString &OutDir, const QStringList &Files) {
+  const TRunResult R =
+      RunProgram(Office, QStringList{u"-env:UserInstallation=file://"_qs + Dir.filePath(u"profile"_qs),
+                                     u"--headless"_qs, u"--convert-to"_qs, Target, u"--outdir"_qs, OutDir} +
+                             Files);
+  if (R.ExitCode == 0)
+    return QString();
+  const QString Output = QString::fromLocal8Bit(R.Out + R.Err);
+  return Output.isEmpty() ? Office + u" failed"_qs : Output;
+}
+
 inline QString SourceDir() { return qEnvironmentVariable("KELMO_SOURCE_DIR", QStringLiteral(".")); }
 
 // A checking script of tests/cube/export/readers.
@@ -152,7 +227,31 @@ inline QByteArray Golden(const QString &Name, const QByteArray &Actual) {
 
 inline QString Python() { return QStandardPaths::findExecutable(QStringLiteral("python3")); }
 
+// The path of an outside program; empty when it is not installed.
+inline QString Tool(const QString &Name) { return QStandardPaths::findExecutable(Name); }
+
+// Bytes written to the file Name of Dir; its path.
+inline QString WriteFile(const QTemporaryDir &Dir, const QString &Name, const QByteArray &Bytes) {
+  const QString Path = Dir.filePath(Name);
+  QFile F(Path);
+  if (F.open(QIODevice::WriteOnly))
+    F.write(Bytes);
+  return Path;
+}
+
+// The text pdftotext reads from a PDF file, laid out as on the page (Page 0: all pages).
+inline QString PdfText(const QString &Path, int Page = 0) {
+  QStringList Args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+  if (Page > 0)
+    Args << QStringLiteral("-f") << QString::number(Page) << QStringLiteral("-l") << QString::number(Page);
+  return QString::fromUtf8(RunProgram(Tool(QStringLiteral("pdftotext")), Args << Path << QStringLiteral("-")).Out);
+}
+
 } // namespace ExportTest
+
+#define SKIP_WITHOUT_TOOL(Name)                                                                                        \
+  if (ExportTest::Tool(QStringLiteral(Name)).isEmpty())                                                                \
+  GTEST_SKIP() << Name " is not installed"
 
 #define SKIP_WITHOUT_PYTHON()                                                                                          \
   if (ExportTest::Python().isEmpty())                                                                                  \

@@ -6,6 +6,7 @@
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportXML.h"
 
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -60,6 +61,9 @@ private:
 // Południe opens to product directly: its member Napoje stands at the third header
 // level, so its hierarchy is product (not the position on its path, region1).
 TEST(XmlAnalysis, ViewWithHierarchies) {
+  // The view would make a bare core application, which the canvas tests of this binary
+  // cannot draw with.
+  GuiTest::App();
   TScreenPixelsPerInchScope Dpi(96);
   TFormatSettingsScope Polish(TFormatSettings::Polish());
   TTinyView V(XmlaCube());

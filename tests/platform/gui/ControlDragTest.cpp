@@ -145,4 +145,16 @@ TEST_F(ControlDragTest, AnEnabledChildThatIsNoTargetHidesTheTarget) {
                               u"end none 0,0"_qs}));
 }
 
+TEST_F(ControlDragTest, ASourceDestroyedDuringItsDragEndsIt) {
+  GuiTest::Press(Source, {10, 10});
+  GuiTest::MoveHeld(Source, Target, {60, 10});
+  ASSERT_TRUE(Dragging());
+  delete Source;
+  GuiTest::MoveHeld(Target, Target, {62, 10});
+  EXPECT_FALSE(Dragging());
+  EXPECT_EQ(DragImageWidget(), nullptr);
+  GuiTest::ReleaseHeld(Target, Target, {62, 10});
+  EXPECT_EQ(Log, (QStringList{u"start"_qs, u"target enter 60,10 from source"_qs}));
+}
+
 } // namespace

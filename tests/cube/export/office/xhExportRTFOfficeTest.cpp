@@ -52,15 +52,11 @@ protected:
       Files << Dir->filePath(QString::fromLatin1(V.Name) + u".rtf"_qs);
       E.ExportToFile(Files.last());
     }
-    const QStringList Common{u"-env:UserInstallation=file://"_qs + Dir->filePath(u"profile"_qs), u"--headless"_qs};
     for (const QString &Target : {u"txt:Text (encoded):UTF8"_qs, u"pdf"_qs}) {
-      const TRunResult R =
-          RunProgram(Office, Common + QStringList{u"--convert-to"_qs, Target, u"--outdir"_qs, Dir->path()} + Files);
-      Converted = R.ExitCode == 0;
-      if (!Converted) {
-        Failure = QString::fromLocal8Bit(R.Out + R.Err);
+      Failure = OfficeConvert(Office, *Dir, Target, Dir->path(), Files);
+      Converted = Failure.isEmpty();
+      if (!Converted)
         return;
-      }
     }
   }
   static void TearDownTestSuite() { delete Dir; }

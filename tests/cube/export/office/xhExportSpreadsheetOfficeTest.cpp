@@ -93,13 +93,9 @@ protected:
       F.Write(Grid, Files.last());
     }
     // Comma, double quote, UTF-8, numbers as stored (not as shown).
-    const QStringList Args{u"-env:UserInstallation=file://"_qs + Dir->filePath(u"profile"_qs), u"--headless"_qs,
-                           u"--convert-to"_qs, u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false"_qs,
-                           u"--outdir"_qs, Dir->filePath(u"csv"_qs)};
-    const TRunResult R = RunProgram(Office, Args + Files);
-    Converted = R.ExitCode == 0;
-    if (!Converted)
-      Failure = QString::fromLocal8Bit(R.Out + R.Err);
+    Failure = OfficeConvert(Office, *Dir, u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false"_qs,
+                            Dir->filePath(u"csv"_qs), Files);
+    Converted = Failure.isEmpty();
   }
   static void TearDownTestSuite() { delete Dir; }
   void SetUp() override {

@@ -5,7 +5,7 @@ Usage: xls_cells.py FILE... Prints one JSON object per file and line: "sheet" (i
 "biff", "encoding", "merged" (first row, last row + 1, first column, last column + 1),
 "widths" (column widths), and "cells": per row and column [type, value, font name, font
 weight, italic, fill pattern, fill colour index, border line styles (left, top, right,
-bottom), border colour indexes, number format]."""
+bottom), border colour indexes, number format, fill colour as [red, green, blue] or null]."""
 import json
 import sys
 
@@ -27,7 +27,8 @@ def describe(path):
                         xf.background.fill_pattern, xf.background.pattern_colour_index,
                         [b.left_line_style, b.top_line_style, b.right_line_style, b.bottom_line_style],
                         [b.left_colour_index, b.top_colour_index, b.right_colour_index, b.bottom_colour_index],
-                        book.format_map[xf.format_key].format_str])
+                        book.format_map[xf.format_key].format_str,
+                        book.colour_map.get(xf.background.pattern_colour_index)])
         rows.append(row)
     return {"sheet": sheet.name, "biff": book.biff_version, "encoding": book.encoding,
             "merged": sorted(list(m) for m in sheet.merged_cells),

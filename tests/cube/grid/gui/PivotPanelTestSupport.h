@@ -2,7 +2,8 @@
 // The pivot panels in a window that stands for the pivot grid control: it lays the
 // toolbar, the row, column and inactive panels out as the control does, answers the
 // panels' questions (buttons 100 pixels wide and 20 high) and, like the control,
-// rebuilds the dimension buttons when the view model reports a change. The view model
+// rebuilds the dimension buttons when the view model reports a change (at once with
+// RebuildAtOnce). The view model
 // shows a cube with two row, three column and two inactive dimensions; every move
 // and every view event is written to Log.
 
@@ -92,6 +93,12 @@ public:
   void MoveDimension(TDimGroup From, TDimGroup To, int FromIndex, int ToIndex) override {
     Log << u"move %1 %2 %3 %4"_qs.arg(int(From)).arg(int(To)).arg(FromIndex).arg(ToIndex);
     View->MoveDimAt(From, To, FromIndex, ToIndex);
+    if (RebuildAtOnce) {
+      // The view posts to itself first and then to its owner.
+      QCoreApplication::sendPostedEvents(View);
+      QCoreApplication::sendPostedEvents(this, TMessageEvent::EventType());
+      Log << u"rebuilt, dragging %1"_qs.arg(Dragging());
+    }
   }
   int ShowDimensionMembersAt(TDimensionState *State, QPoint Screen) override {
     const QPoint P = mapFromGlobal(Screen);
@@ -117,6 +124,8 @@ public:
   TVisualSettings *Settings = nullptr;
   int Height = 20;
   bool Active = true;
+  // The view's change reaches the panels inside the drop, as a synchronous relay does.
+  bool RebuildAtOnce = false;
   TAggPanel *Agg;
   TPivotPanel *Panels[3];
   QStringList Log;

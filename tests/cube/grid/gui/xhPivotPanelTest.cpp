@@ -4,6 +4,8 @@
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/MouseDrag.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class PivotPanelTest : public GuiTest::Fixture {};
@@ -273,6 +275,37 @@ TEST_F(PivotPanelTest, CaptionLinesOfAButton) {
   EXPECT_FALSE(GuiTest::InkBounds(Two, QRect(2, 19, 96, 19), Face).isNull());
   EXPECT_LT(GuiTest::InkBounds(Two, QRect(19, 2, 79, 17), Face).right(), 95);
   Host.Settings = nullptr;
+}
+
+TEST_F(PivotPanelTest, AControlThatRebuildsAtOnceDuringTheDrop) {
+  TPanelsHost Host;
+  Host.RebuildAtOnce = true;
+  DragButton(Host, dgCol, 0, dgRow, {10, 30});
+  EXPECT_EQ(Host.Shown(dgRow), u"r0 r1 c0"_qs);
+  EXPECT_EQ(Host.Log.filter(QRegularExpression(u"enabled|rebuilt"_qs)),
+            (QStringList{u"enabled 0"_qs, u"enabled 1"_qs, u"rebuilt, dragging 0"_qs}));
+  EXPECT_FALSE(Dragging());
+  for (TPivotPanel *P : Host.Panels)
+    for (QWidget *W : P->findChildren<QWidget *>())
+      EXPECT_TRUE(W->isEnabled()) << W->metaObject()->className();
+  // The panels still take drags.
+  Host.Log.clear();
+  DragButton(Host, dgRow, 2, dgCol, {10, 10});
+  EXPECT_EQ(Host.Shown(dgCol), u"c0 c1 c2"_qs);
+}
+
+TEST_F(PivotPanelTest, AMembersDialogThatRebuildsThePanels) {
+  TPanelsHost Host;
+  // The dialog's changes reach the panels before it returns: the clicked button is gone.
+  Host.OnMembers = [&Host](TDimensionState *State) {
+    State->SetMemberVisible(0, false);
+    QCoreApplication::sendPostedEvents(Host.View);
+    QCoreApplication::sendPostedEvents(&Host, TMessageEvent::EventType());
+  };
+  GuiTest::Click(Host.Button(dgCol, 1)->DimButton(), {9, 9});
+  TPanelsHost::Flush();
+  EXPECT_EQ(Host.Shown(dgCol), u"c0 c1 c2"_qs);
+  EXPECT_EQ(Host.Button(dgCol, 1)->GlyphName(), u"DIMDRILL"_qs);
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "platform/gui/Graphic.h"
+
+TGraphic::~TGraphic() = default;
