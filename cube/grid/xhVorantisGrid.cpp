@@ -199,20 +199,24 @@ bool TCustomVorantisGrid::event(QEvent *Event) {
 void TCustomVorantisGrid::GridInfoChanged(TWParam WParam) {
   TMessageEvent Relay(WM_GRIDINFOCHANGED, WParam, TLParam(this));
   QCoreApplication::sendEvent(FInternalGrid, &Relay);
-  if (FGridInfo->IsActive())
-    RefreshPanelCaptions();
   switch (TViewChange(WParam & 0x7F)) {
   case TViewChange::Reset:
   case TViewChange::DimensionMoved:
   case TViewChange::PivotStateApplied:
   case TViewChange::SortAll:
   case TViewChange::MembersChanged:
+    // Rebuilt before any caption is read: after these the buttons may still point at
+    // dimension states the view has replaced. New buttons take the captions themselves.
     RebuildDimensionButtons();
     break;
   case TViewChange::PivotStateInit:
+    if (FGridInfo->IsActive())
+      RefreshPanelCaptions();
     FGridInfo->ApplyInitPivotState();
     break;
   default:
+    if (FGridInfo->IsActive())
+      RefreshPanelCaptions();
     break;
   }
 }

@@ -439,6 +439,28 @@ TEST_F(GridEditTest, BeforeEditCellMayForbidButNotForce) {
   Key(Qt::Key_Escape);
 }
 
+TEST_F(GridEditTest, DoubleClickOpensTheFactTableEditorOnlyWhenAsked) {
+  Control->SetOptions(Control->Options() & ~TVorantisGridOptions(hgEditing));
+  int Opened = 0;
+  Control->SetOnGetFactTableEditor([&](TObject *Sender, TOnGetFactTableEditorEventArgs &A) {
+    EXPECT_EQ(Sender, Control);
+    ++Opened;
+    A.Editor = nullptr; // no dialog
+  });
+  int Col = this->Col("2023"), Row = this->Row("S");
+  Grid->DataToGrid(Col, Row);
+  const TRect B = Grid->CellBounds(Col, Row);
+  for (const bool On : {false, true}) {
+    SCOPED_TRACE(On);
+    Control->SetEditable(On);
+    GuiTest::DoubleClick(Grid, {B.Left + 5, B.Top + 5});
+    EXPECT_EQ(Opened, On ? 1 : 0);
+  }
+  // Not on a header cell.
+  GuiTest::DoubleClick(Grid, {5, 5});
+  EXPECT_EQ(Opened, 1);
+}
+
 TEST_F(GridEditTest, CubeWithoutSourceRowsTakesNoValue) {
   TDrillCube Plain(false);
   Control->SetVorantis(Plain.Cube);
