@@ -1,0 +1,88 @@
+#include "app/DemoSales.h"
+#include "cube/engine/xhHeaderNodes.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+TMySQLConnection *ConnectDemoServer(TComponent *Owner, const TDemoServer &Server) {
+  auto *Connection = new TMySQLConnection(Owner);
+  Connection->UserName = QStringLiteral("root");
+  Connection->HostName = QStringLiteral("localhost");
+  Connection->UnixSocket = Server.Socket;
+  Connection->DatabaseName = Server.Database;
+  Connection->Open();
+  return Connection;
+}
+
+namespace {
+
+TMySQLQuery *DemoQuery(TComponent *Owner, TMySQLConnection *Connection, const QString &SQL) {
+  auto *Query = new TMySQLQuery(Owner);
+  Query->SetConnection(Connection);
+  Query->SetSQL(SQL);
+  return Query;
+}
+
+} // namespace
+
+TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
+  auto *Cube = new TVorantis(Owner);
+  Cube->SetDataSet(DemoQuery(Owner, Connection,
+                             QStringLiteral("SELECT z.klient, YEAR(z.data) AS rok, p.produkt, MONTH(z.data) AS miesiac, "
+                                            "p.kwota, p.ilosc FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie")));
+  Cube->SyncDimensionMap();
+  struct TDimension {
+    const char *Field;
+    QString DisplayName;
+    TDimGroup Group;
+    const char *Lookup; // id, name and parent of each member
+  };
+  const TDimension Dimensions[] = {
+      {"klient", QStringLiteral("Klient"), dgRow, "SELECT id, nazwa, nadrzedny FROM klienci"},
+      {"rok", QStringLiteral("Rok"), dgCol, nullptr},
+      {"produkt", QStringLiteral("Produkt"), dgPage, "SELECT id, nazwa, kategoria FROM produkty"},
+      {"miesiac", QStringLiteral("Miesiąc"), dgPage, "SELECT id, nazwa, NULL AS nadrzedny FROM miesiace"},
+  };
+  for (const TDimension &D : Dimensions) {
+    TDimSum *Item = Cube->SetFieldAsDimension(QString::fromLatin1(D.Field), D.Group);
+    Item->SetDisplayName(D.DisplayName);
+    if (D.Lookup)
+      Cube->SetLookupTable(Item, DemoQuery(Owner, Connection, QString::fromLatin1(D.Lookup)), QStringLiteral("id"),
+                           QStringLiteral("nazwa"), QStringLiteral("nadrzedny"));
+  }
+  const struct {
+    const char *Field;
+    QString DisplayName;
+    QString Format;
+  } Summaries[] = {
+      {"kwota", QStringLiteral("Kwota"), QStringLiteral("#,##0.00")},
+      {"ilosc", QStringLiteral("Ilość"), QStringLiteral("#,##0")},
+  };
+  for (const auto &S : Summaries) {
+    TDimSum *Item = Cube->SetFieldAsSummary(QString::fromLatin1(S.Field));
+    Item->SetDisplayName(S.DisplayName);
+    Item->SetDefaultFormat(S.Format);
+  }
+  return Cube;
+}
+
+TDemoWindow::TDemoWindow(TCustomVorantis *Cube, QWidget *Parent) : QWidget(Parent) {
+  setWindowTitle(QStringLiteral("Kelmo Analiza danych"));
+  FGrid = new TVorantisGrid(this);
+  auto *Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(FGrid);
+  FGrid->SetVorantis(Cube);
+}
+
+void TDemoWindow::ArrangeView() {
+  TGridInfo *View = FGrid->GridInfo();
+  View->SetSubLevelDepth(0);
+  // Opening a node rebuilds the tree: look each root up again.
+  for (int I = 0; I < View->RowTree()->Count(); ++I)
+    View->ExpandNode(View->RowTree()->Items(I), true);
+  QCoreApplication::sendPostedEvents();
+  TInternalGrid *Inner = FGrid->InternalGrid();
+  for (int Col = 0; Col < Inner->FixedCols(); ++Col)
+    Inner->SetColWidths(Col, 140);
+}

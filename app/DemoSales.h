@@ -1,0 +1,39 @@
+#pragma once
+// The demo: order lines of the demo sales database (tools/demo-data.sql) opened as a cube
+// with a fixed dimension map and shown in the pivot grid in a window of its own. It
+// stands until the application shell takes over the program's start.
+
+#include "cube/engine/xhVorantis.h"
+#include "cube/grid/xhVorantisGrid.h"
+#include "platform/data/MySQL.h"
+
+#include <QWidget>
+
+// The demo database on a local server.
+struct TDemoServer {
+  QString Socket;
+  QString Database = QStringLiteral("kelmo_demo");
+};
+
+// A connection to the demo database, owned by Owner and open.
+TMySQLConnection *ConnectDemoServer(TComponent *Owner, const TDemoServer &Server);
+
+// The cube of the order lines, owned by Owner, over queries on Connection: customers
+// (region, country, city, customer) on the rows, years on the columns, products (category,
+// product) and months in the page area, amount and quantity summed. Not yet active.
+TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection);
+
+// The window of the demo: the cube in the pivot grid control.
+class TDemoWindow : public QWidget {
+public:
+  explicit TDemoWindow(TCustomVorantis *Cube, QWidget *Parent = nullptr);
+
+  // After the cube opened: the regions opened to their countries, the summaries without
+  // their function rows, the customer column wide enough for the names.
+  void ArrangeView();
+
+  TVorantisGrid *Grid() const { return FGrid; }
+
+private:
+  TVorantisGrid *FGrid;
+};
