@@ -3,7 +3,7 @@
 // calls this with the server's socket.
 
 #include "app/DemoSales.h"
-#include "cube/engine/xhCubeProgressDialog.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
 #include "platform/rtl/Exception.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "cube/grid/xhAggregates.h"
 
 #include "cube/engine/xhFormula.h"
-#include "cube/engine/xhFormulaForm.h"
+#include "cube/engine/gui/xhFormulaForm.h"
 #include "cube/engine/xhFunctionDefs.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "cube/grid/xhDialogParts.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"

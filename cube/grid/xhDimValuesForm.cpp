@@ -3,7 +3,7 @@
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhGridInfo.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "cube/grid/xhDialogParts.h"
 #include "cube/grid/xhDimMapForm.h"
 #include "platform/gui/BitmapResource.h"

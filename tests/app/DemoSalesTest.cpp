@@ -2,7 +2,7 @@
 // order lines, the cube opened and shown in the demo window offscreen. What the grid
 // paints is checked against what the server sums.
 
-#include "../platform/data/db/TestServer.h"
+#include "TestServer.h"
 #include "platform/gui/GuiTestSupport.h"
 
 #include "app/DemoSales.h"

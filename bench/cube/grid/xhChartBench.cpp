@@ -7,6 +7,7 @@
 // rectangles painted with QPainter.
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/cube/grid/GridBenchApp.h"
 
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/grid/xhChart.h"
@@ -20,19 +21,8 @@ constexpr int ChartItems = 100, ChartMonths = 20;
 const int ChartFacts = int(BenchSize(100000, 2000));
 const int ChartRepetitions = int(BenchSize(5, 1));
 
-QApplication &ChartApp() {
-  if (!QApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_cube_grid";
-    static char *Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  return *qApp;
-}
-
 struct TChartView {
-  QApplication &App = ChartApp(); // before any widget
+  QApplication &App = GridBenchApp(); // before any widget
   TComponent Owner;
   TComponent ViewOwner;
   TVorantis *Cube = new TVorantis(&Owner);
@@ -149,7 +139,7 @@ BENCHMARK(BM_CellValuesFloor)->Unit(benchmark::kMicrosecond)->Repetitions(ChartR
 
 // Floor of making the series: 20 bar series of 100 points on a bare chart.
 void BM_SeriesFloor(benchmark::State &State) {
-  ChartApp();
+  GridBenchApp();
   TChart Chart;
   Run(State, [&] {
     while (Chart.SeriesCount() > 0)

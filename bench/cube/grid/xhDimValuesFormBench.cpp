@@ -7,7 +7,7 @@
 #include "bench/cube/engine/SalesCube.h"
 #include "bench/cube/grid/GridBenchApp.h"
 
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "cube/grid/xhDimValuesForm.h"
 
 #include <QApplication>

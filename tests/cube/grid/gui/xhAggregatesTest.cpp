@@ -3,7 +3,7 @@
 #include "DialogTestSupport.h"
 #include "cube/engine/xhFunctionDefs.h"
 #include "cube/engine/xhSummarySettings.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/CheckListBox.h"
 #include "platform/gui/PageControl.h"

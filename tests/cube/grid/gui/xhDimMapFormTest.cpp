@@ -2,7 +2,7 @@
 #include "cube/grid/xhDimValuesForm.h"
 
 #include "DialogTestSupport.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/Button.h"
 
 #include <QComboBox>

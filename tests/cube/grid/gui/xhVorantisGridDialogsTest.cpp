@@ -3,7 +3,7 @@
 #include "VorantisGridTestSupport.h"
 
 #include "cube/engine/xhPivotStates.h"
-#include "cube/engine/xhTreeView.h"
+#include "cube/engine/gui/xhTreeView.h"
 #include "cube/grid/xhAggregates.h"
 #include "cube/grid/xhDimMapForm.h"
 #include "cube/grid/xhDimValuesForm.h"
