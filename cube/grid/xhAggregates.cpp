@@ -353,6 +353,7 @@ void TfmAggregates::Prepare(TGridInfo *View, const QString &Page, bool Designing
 }
 
 bool TfmAggregates::Execute(TCustomVorantisGrid *Grid, const QString &Page) {
+  FInputFont = Grid->font();
   Prepare(Grid->GridInfo(), Page, Grid->ComponentState().testFlag(csDesigning));
   if (ShowModal() != mrOk)
     return false;
@@ -536,7 +537,8 @@ void TfmAggregates::tbAddSummaryClick() {
   const QString Default = xhaDefaultSummaryName.Localized();
   QString Name = Default;
   // A cancelled box leaves the default, which adds nothing.
-  WideInputQuery(xhaAddNewSummary.Localized(), xhaNewSummaryName.Localized(), Name, this);
+  WideInputQuery(xhaAddNewSummary.Localized(), xhaNewSummaryName.Localized(), Name, this,
+                 FInputFont ? &*FInputFont : nullptr);
   if (Name == Default)
     return;
   TSummaryInfo *Summary = FEditSettings->Add();

@@ -7,7 +7,9 @@
 #include "cube/grid/xhDialogTexts.h"
 #include "platform/gui/Form.h"
 
+#include <QFont>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -106,6 +108,8 @@ protected:
   void showEvent(QShowEvent *Event) override;
 
 private:
+  // The grid's font for the new summary's name box, when opened for a grid.
+  std::optional<QFont> FInputFont;
   void BuildTree();
   void AddSummaryNode(TSummaryInfo *Summary);
   // Every node's mark from its item's visibility.

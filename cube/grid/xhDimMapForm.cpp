@@ -11,6 +11,7 @@
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/UpDown.h"
 #include "platform/rtl/FloatText.h"
 
 #include <QComboBox>
@@ -139,12 +140,17 @@ TfmDimMap::TfmDimMap(QWidget *Owner) : TForm(Owner), FImages(std::make_unique<TI
   lblMemberCount = new QLabel(TransformGroupBox);
   scMemberCountEdit = new QLineEdit(QStringLiteral("1"), TransformGroupBox);
   scMemberCountEdit->setObjectName(QStringLiteral("scMemberCountEdit"));
+  UpDown1 = new TUpDown(TransformGroupBox);
+  UpDown1->setObjectName(QStringLiteral("UpDown1"));
+  UpDown1->SetAssociate(scMemberCountEdit);
+  UpDown1->SetRange(1, 32767);
   EqualDensityRB = new QRadioButton(TransformGroupBox);
   EqualRangeRB = new QRadioButton(TransformGroupBox);
   Transform->addWidget(lblRBD);
   auto *Count = new QHBoxLayout;
   Count->addWidget(lblMemberCount);
   Count->addWidget(scMemberCountEdit);
+  Count->addWidget(UpDown1);
   Transform->addLayout(Count);
   Transform->addWidget(EqualDensityRB);
   Transform->addWidget(EqualRangeRB);

@@ -21,6 +21,7 @@ class TDimensionState;
 class TGridInfo;
 class TImageList;
 class TTreeNode;
+class TUpDown;
 class TxhTreeView;
 
 // The edit copy of one dimension's settings.
@@ -65,6 +66,7 @@ public:
   QLabel *lblRBD;
   QLabel *lblMemberCount;
   QLineEdit *scMemberCountEdit;
+  TUpDown *UpDown1;
   QRadioButton *EqualDensityRB;
   QRadioButton *EqualRangeRB;
   TButton *btnOk;

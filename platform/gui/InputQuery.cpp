@@ -4,8 +4,10 @@
 
 #include <QInputDialog>
 
-bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent) {
+bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent, const QFont *Font) {
   QInputDialog Dialog(Parent);
+  if (Font)
+    Dialog.setFont(*Font);
   Dialog.setObjectName(QStringLiteral("InputQuery"));
   Dialog.setWindowTitle(Caption);
   Dialog.setLabelText(Prompt);
