@@ -9,13 +9,13 @@
 // five times for the spread.
 
 #include "bench/BenchSize.h"
+#include "bench/TextFloors.h"
 #include "framework/core/JProps.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/OwnedCollection.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -120,31 +120,9 @@ void LoadKeys(benchmark::State &State) {
   State.SetBytesProcessed(State.iterations() * Text.size());
 }
 
-void CopyText(benchmark::State &State) {
-  const QByteArray Bytes = StateText().toUtf8();
-  QByteArray Copy(Bytes.size(), Qt::Uninitialized);
-  for (auto _ : State) {
-    std::memcpy(Copy.data(), Bytes.constData(), size_t(Bytes.size()));
-    benchmark::ClobberMemory();
-  }
-  if (Copy != Bytes)
-    State.SkipWithError("copy differs");
-  State.SetBytesProcessed(State.iterations() * Bytes.size());
-}
+void CopyText(benchmark::State &State) { CopyBytesFloor(State, StateText().toUtf8()); }
 
-void ScanText(benchmark::State &State) {
-  const QString &Text = StateText();
-  qsizetype Lines = 0;
-  for (auto _ : State) {
-    Lines = 0;
-    for (QChar C : Text)
-      Lines += C == u'\n';
-    benchmark::DoNotOptimize(Lines);
-  }
-  if (Lines != Text.count(QLatin1Char('\n')))
-    State.SkipWithError("wrong count");
-  State.SetBytesProcessed(State.iterations() * Text.size());
-}
+void ScanText(benchmark::State &State) { ScanLinesFloor(State, StateText()); }
 
 BENCHMARK(StoreKeys)->Name("First/StoreKeys")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadKeys)->Name("First/LoadKeys")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 // fresh process before the warm loops, which repeat five times for the spread.
 
 #include "bench/BenchSize.h"
+#include "bench/TextFloors.h"
 #include "framework/core/JmStoreUtils.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/OwnedCollection.h"
@@ -85,13 +86,6 @@ bool XmlItemsRead(const TXmlBenchHolder &H) {
          Last->FKind == TXmlBenchItem::TKind((XmlItemCount - 1) % 3);
 }
 
-template <class F> void XmlTimed(benchmark::State &State, F &&Work) {
-  for (auto _ : State) {
-    const auto Start = std::chrono::steady_clock::now();
-    Work();
-    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-  }
-}
 
 void WriteXml(benchmark::State &State) {
   TXmlBenchHolder H;
@@ -110,7 +104,7 @@ void WriteXml(benchmark::State &State) {
 void ReadXml(benchmark::State &State) {
   const QString &Text = XmlText();
   bool Ok = true;
-  XmlTimed(State, [&] {
+  ManualTimed(State, [&] {
     TXmlBenchHolder H;
     TObjReaderWriter RW;
     RW.SetText(Variant(Text));

@@ -9,6 +9,7 @@
 // the warm loops, which repeat five times for the spread.
 
 #include "bench/BenchSize.h"
+#include "bench/TextFloors.h"
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/OwnedCollection.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -104,13 +104,6 @@ bool ItemsRead(const TBenchHolder &H) {
          Last->FStamp == int64_t(ItemCount - 1) << 33;
 }
 
-template <class F> void Timed(benchmark::State &State, F &&Work) {
-  for (auto _ : State) {
-    const auto Start = std::chrono::steady_clock::now();
-    Work();
-    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-  }
-}
 
 void WriteItems(benchmark::State &State) {
   TBenchHolder H;
@@ -126,7 +119,7 @@ void WriteItems(benchmark::State &State) {
 void ReadItems(benchmark::State &State) {
   const QString &Text = ItemsText();
   bool Ok = true;
-  Timed(State, [&] {
+  ManualTimed(State, [&] {
     TBenchHolder H;
     TextToComponent(Text, &H);
     Ok = Ok && ItemsRead(H);
@@ -150,7 +143,7 @@ void WriteLines(benchmark::State &State) {
 void ReadLines(benchmark::State &State) {
   const QString &Text = LinesText();
   bool Ok = true;
-  Timed(State, [&] {
+  ManualTimed(State, [&] {
     TBenchHolder H;
     TextToComponent(Text, &H);
     Ok = Ok && H.FLines.size() == LineCount && H.FLines.back().contains(QStringLiteral("= %1 --").arg(LineCount - 1));
@@ -161,31 +154,9 @@ void ReadLines(benchmark::State &State) {
 }
 
 // The floors: the text's bytes copied, and one pass over its characters.
-void CopyText(benchmark::State &State) {
-  const QByteArray Bytes = ItemsText().toLatin1();
-  QByteArray Copy(Bytes.size(), Qt::Uninitialized);
-  for (auto _ : State) {
-    std::memcpy(Copy.data(), Bytes.constData(), size_t(Bytes.size()));
-    benchmark::ClobberMemory();
-  }
-  if (Copy != Bytes)
-    State.SkipWithError("copy differs");
-  State.SetBytesProcessed(State.iterations() * Bytes.size());
-}
+void CopyText(benchmark::State &State) { CopyBytesFloor(State, ItemsText().toLatin1()); }
 
-void ScanText(benchmark::State &State) {
-  const QString &Text = ItemsText();
-  qsizetype Lines = 0;
-  for (auto _ : State) {
-    Lines = 0;
-    for (QChar C : Text)
-      Lines += C == u'\n';
-    benchmark::DoNotOptimize(Lines);
-  }
-  if (Lines != ItemsText().count(QLatin1Char('\n')))
-    State.SkipWithError("wrong count");
-  State.SetBytesProcessed(State.iterations() * Text.size());
-}
+void ScanText(benchmark::State &State) { ScanLinesFloor(State, ItemsText()); }
 
 // First operations of a fresh process, before anything is warm.
 BENCHMARK(WriteItems)->Name("First/WriteItems")->Iterations(1)->Unit(benchmark::kMillisecond);
