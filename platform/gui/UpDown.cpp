@@ -33,6 +33,6 @@ void TUpDown::Step(bool Up) {
     return;
   bool Ok = false;
   const qint64 Current = FAssociate->text().trimmed().toLongLong(&Ok);
-  const qint64 Next = Ok ? Current + (Up ? FIncrement : -FIncrement) : FMin;
+  const qint64 Next = Ok ? Current + (Up ? 1 : -1) : FMin;
   FAssociate->setText(QString::number(std::clamp<qint64>(Next, FMin, FMax)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // An up-down control: two arrow buttons that step the integer shown in an
-// associated line edit by Increment, kept within Min..Max. The edit stays the
+// associated line edit by one, kept within Min..Max. The edit stays the
 // place where the number lives, so text typed into it is what the buttons step
 // from (text that is no integer steps from Min).
 
@@ -15,13 +15,8 @@ class TUpDown : public QWidget {
 public:
   explicit TUpDown(QWidget *Parent = nullptr);
 
-  QLineEdit *Associate() const { return FAssociate; }
   void SetAssociate(QLineEdit *Edit) { FAssociate = Edit; }
-  int Min() const { return FMin; }
-  int Max() const { return FMax; }
   void SetRange(int Min, int Max);
-  int Increment() const { return FIncrement; }
-  void SetIncrement(int Value) { FIncrement = Value; }
 
   // What a click on the upper (Up true) or lower arrow does.
   void Step(bool Up);
@@ -32,5 +27,4 @@ private:
   QToolButton *FDown;
   int FMin = 0;
   int FMax = 100;
-  int FIncrement = 1;
 };
