@@ -143,7 +143,8 @@ private:
     case ftInteger:
     case ftAutoInc:
     case ftDate: return 4;
-    case ftBCD: return int(sizeof(TBcd));
+    case ftBCD:
+    case ftFMTBcd: return int(sizeof(TBcd));
     case ftBytes: return Size;
     case ftVarBytes: return Size + 2;
     default: return 8;
