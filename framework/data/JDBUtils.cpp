@@ -291,7 +291,9 @@ bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString 
     };
     const int Count = DataSet->RecordCount();
     if (DataSet->IsSequenced() && Count > 0) {
-      // The first record not before the prefix.
+      // The first record not before the prefix. The start is found again by
+      // its number: a bookmark may cost a search of its own.
+      const int StartRecNo = DataSet->RecNo();
       int Lo = 1, Hi = Count + 1;
       while (Lo < Hi) {
         const int Mid = Lo + (Hi - Lo) / 2;
@@ -308,6 +310,8 @@ bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString 
           return true;
         }
       }
+      DataSet->SetRecNo(StartRecNo);
+      return false;
     } else {
       for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
         const int Sign = Compare();

@@ -130,7 +130,7 @@ inline void FillEveryProperty(TFieldDefsItem *Item, TFieldDefsHolder &Holder, in
 // The text of a published property: enumeration and Boolean names, sets as
 // "[a,b]", numbers and texts as they are; "<none>" when there is no such property.
 inline QString PropText(const QObject *Object, const char *Name) {
-  const TPropInfo *Info = GetPropInfo(Object, QLatin1String(Name));
+  const TPropInfo *Info = GetPropInfo(Object, QString::fromLatin1(Name));
   if (!Info)
     return QStringLiteral("<none>");
   switch (Info->Kind) {

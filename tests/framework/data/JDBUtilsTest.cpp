@@ -51,6 +51,19 @@ TEST(DBUtils, LocateSortedPrefixWalksADataSetWithoutRecordNumbers) {
   EXPECT_EQ(NameOfRecord(D), Start);
 }
 
+TEST(DBUtils, LocateSortedPrefixFindsTenAmongNumbers) {
+  // A binary search over the texts of 9, 10, 11, 100 would miss 10 for "1".
+  TComponent Owner;
+  TTestDataSet *D = DataSetWithFields(&Owner, {{"N", ftInteger}});
+  D->Open();
+  for (int N : {9, 10, 11, 100})
+    D->AppendRecord({N});
+  QString Found;
+  EXPECT_TRUE(LocateSortedPrefix(D, QStringLiteral("1"), QStringLiteral("N"), Found, false));
+  EXPECT_EQ(Found, QStringLiteral("10"));
+  EXPECT_EQ(D->RecNo(), 2);
+}
+
 // A detail data set following a master through a master link.
 class TDetailSet : public TTestDataSet {
 public:

@@ -95,7 +95,7 @@ TEST(FieldDefsFuzz, OutOfRangePositionsAndNamesOfNothing) {
       {"unknown type name", "DataType = ftNoSuch", false},
       {"type as a number", "DataType = 37", false},
       {"unknown kind", "FieldKind = fkBogus", false},
-      {"unknown set element", "ProviderFlags = [pfInKey, pfNothing]", true},
+      {"unknown set element", "ProviderFlags = [pfInKey, pfNothing]", false},
       {"unknown summary kind", "SummaryOptions.FooterKind = jskMedian", false},
       {"Boolean as a number", "ExtOptions.Footer = 1", false},
       {"unknown property", "NoSuchProperty = 1", true},

@@ -22,7 +22,7 @@ struct TDefaultCase {
 QObject *PartOf(TFieldDefsItem *Item, const char *Object) {
   if (!*Object)
     return Item;
-  return GetObjectProp(Item, *GetPropInfo(Item, QLatin1String(Object)));
+  return GetObjectProp(Item, *GetPropInfo(Item, QString::fromLatin1(Object)));
 }
 
 TEST(FieldDefsItem, NewItemHasTheDefaultsOfEveryPropertyAndOption) {
@@ -494,6 +494,18 @@ TEST(FieldDefsItem, ReadFromFieldAndApplyToFieldCarryTheSettings) {
   EXPECT_EQ(Item->LookupDataSet(), Holder.Lookup);
   EXPECT_EQ(Item->KeyFields(), QStringLiteral("K"));
   EXPECT_TRUE(Item->IsNumeric());
+  // A framework field's grid options come along; a hidden field stays hidden.
+  auto *J = static_cast<TJFloatField *>(FieldClassOf<TJFloatField>(&Owner));
+  J->SetFieldName(QStringLiteral("J"));
+  J->SetVisible(false);
+  J->ExtOptions()->SetFooter(true);
+  J->TimeOptions()->SetTimeFormat(QStringLiteral("TM"));
+  TFieldDefsItem *JItem = Defs.Add();
+  JItem->ReadFromField(J);
+  EXPECT_FALSE(JItem->Visible());
+  EXPECT_TRUE(JItem->ExtOptions()->Footer());
+  EXPECT_EQ(JItem->TimeOptions()->TimeFormat(), QStringLiteral("TM"));
+  Defs.Delete(JItem->Index());
 
   TTestDataSet *Other = DataSetWithFields(&Owner, {{"P", ftFloat}});
   Defs.ApplyToDataSet(Other);
@@ -560,7 +572,7 @@ TEST(FieldDefsCollection, EveryPropertyAndOptionSurvivesObjectText) {
     for (const TPropInfo &Info : GetPropInfos(A->metaObject()))
       if (Info.Kind != TTypeKind::Class)
         EXPECT_EQ(PropText(B, Info.Prop.name()), PropText(A, Info.Prop.name())) << Info.Prop.name();
-    EXPECT_EQ(B->ListSource(), Read.Source);
+    EXPECT_EQ(B->ListSource(), A->ListSource() ? Read.Source : nullptr);
     EXPECT_EQ(B->LookupDataSet(), A->LookupDataSet() ? Read.Lookup : nullptr);
     EXPECT_EQ(B->EditorOptions()->InitPropsList(), A->EditorOptions()->InitPropsList());
     EXPECT_EQ(B->EditorOptions()->LookupSource(), A->EditorOptions()->LookupSource() ? Read.Source : nullptr);

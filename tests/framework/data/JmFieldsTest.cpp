@@ -8,6 +8,7 @@
 
 #include "framework/core/JmTimeText.h"
 #include "platform/classes/PublishedProperty.h"
+#include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,9 @@ TEST_F(TFloatFixture, UnitsShowAndParseMeasuredValuesWithFourDecimals) {
   EXPECT_TRUE(Shown.contains(FormatSettings().ThousandSeparator));
   EXPECT_EQ(Edit(), QString(Shown).remove(FormatSettings().ThousandSeparator).remove(QLatin1Char(' ')));
 
+  F->Clear();
+  EXPECT_EQ(Display(), QString()); // Null is no zero
+  EXPECT_EQ(Edit(), QString());
   F->SetText(QStringLiteral("250 cm"));
   EXPECT_DOUBLE_EQ(F->AsFloat(), C->Table().ParseValue(QStringLiteral("250 cm"), QString()));
   EXPECT_DOUBLE_EQ(F->AsFloat(), 2.5);
@@ -335,9 +339,7 @@ TEST(FieldHelpers, CreateDataSetFieldNamesPlacesAndAttaches) {
   EXPECT_EQ(Second->Index(), 1);
   EXPECT_EQ(Second->FieldKind(), fkCalculated);
   EXPECT_EQ(Second->Name(), QStringLiteral("Query1Cena_netto__"));
-  // The same component name again gets a number.
-  auto *Other = new TTestDataSet(&Owner);
-  Other->SetName(QStringLiteral("Query1"));
+  // A component name taken gets a number.
   EXPECT_EQ(FieldComponentName(QStringLiteral("Query1ID"), &Owner), QStringLiteral("Query1ID_2"));
   EXPECT_EQ(FieldComponentName(QStringLiteral("1st"), nullptr), QStringLiteral("_1st"));
   // An owner-less data set owns its fields.

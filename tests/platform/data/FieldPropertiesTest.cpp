@@ -13,6 +13,7 @@
 #include "platform/classes/Writer.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MasterDataLink.h"
+#include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -202,8 +203,10 @@ TEST(MasterDataLink, FollowsTheMastersRecordAndListsDetails) {
   Master.FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
   Master.Cancel();
   Master.Close();
+  // Next, Edit (a record change), the key's change, Cancel, Close.
   EXPECT_EQ(Events, (QStringList{QStringLiteral("disable"), QStringLiteral("change 1"), QStringLiteral("change 2"),
-                                 QStringLiteral("change 5"), QStringLiteral("change 2"), QStringLiteral("disable")}));
+                                 QStringLiteral("change 2"), QStringLiteral("change 5"), QStringLiteral("change 2"),
+                                 QStringLiteral("disable")}));
   EXPECT_EQ(Master.GetDetailDataSets(), std::vector<TDataSet *>{&Detail});
   TDataLink Plain;
   Plain.SetDataSource(&Source);
