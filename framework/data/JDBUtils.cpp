@@ -131,8 +131,7 @@ void RefreshDataSet(TDataSet *DataSet) {
   }
 }
 
-void CopyDistinctFieldValues(TDataSet *Source, TDataSet *Dest, const QString &FieldName,
-                             const QString &DisplayField) {
+void CopyDistinctFieldValues(TDataSet *Source, TDataSet *Dest, const QString &FieldName, const QString &DisplayField) {
   if (!Source || !Dest)
     return;
   TField *From = Source->FieldByName(FieldName);
@@ -164,8 +163,7 @@ void CopyFieldValue(TField *Source, TField *Dest) {
     Dest->SetValue(Source->Value());
 }
 
-void CopyFieldValuesByLists(TDataSet *Source, TDataSet *Dest, const QString &SourceFields,
-                            const QString &DestFields) {
+void CopyFieldValuesByLists(TDataSet *Source, TDataSet *Dest, const QString &SourceFields, const QString &DestFields) {
   if (!Source || !Dest)
     return;
   const std::vector<TField *> From = Source->GetFieldList(SourceFields);

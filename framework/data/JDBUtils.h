@@ -55,13 +55,11 @@ void RefreshDataSet(TDataSet *DataSet);
 // of FieldName's value (its display text into Dest's DisplayField when one is
 // named); Dest's field takes Source's text handlers. Source's position is
 // kept; its controls are disabled meanwhile.
-void CopyDistinctFieldValues(TDataSet *Source, TDataSet *Dest, const QString &FieldName,
-                             const QString &DisplayField);
+void CopyDistinctFieldValues(TDataSet *Source, TDataSet *Dest, const QString &FieldName, const QString &DisplayField);
 void CopyFieldValue(TField *Source, TField *Dest);
 // Pairwise by position when both ";"-lists name the same number of fields (a
 // missing name raises the field-not-found error).
-void CopyFieldValuesByLists(TDataSet *Source, TDataSet *Dest, const QString &SourceFields,
-                            const QString &DestFields);
+void CopyFieldValuesByLists(TDataSet *Source, TDataSet *Dest, const QString &SourceFields, const QString &DestFields);
 
 // Disables the controls (and, when asked, AutoCalcFields) and answers the
 // current bookmark (empty for nil). RestoreDataSetPosition goes back to a valid

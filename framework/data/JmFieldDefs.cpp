@@ -12,9 +12,7 @@ namespace {
 const QString FloatMask = QStringLiteral("###,##0.00;-###,##0.00;\"\"");
 
 // Older writers left "'" before an "ó" of a label.
-QString RepairLabel(QString Text) {
-  return Text.replace(QStringLiteral("'\u00F3"), QStringLiteral("\u00F3"));
-}
+QString RepairLabel(QString Text) { return Text.replace(QStringLiteral("'\u00F3"), QStringLiteral("\u00F3")); }
 
 } // namespace
 

@@ -298,12 +298,23 @@ void TFieldDefsCollection::CreateAggregateFields(TDataSet *DataSet) {
     QString Expression = Summary->AggExpression();
     if (Expression.isEmpty()) {
       switch (Summary->FooterKind()) {
-      case jskSum: Expression = QStringLiteral("SUM(%1)").arg(Item->FieldName()); break;
-      case jskMin: Expression = QStringLiteral("MIN(%1)").arg(Item->FieldName()); break;
-      case jskMax: Expression = QStringLiteral("MAX(%1)").arg(Item->FieldName()); break;
-      case jskCount: Expression = QStringLiteral("COUNT(*)"); break;
-      case jskAverage: Expression = QStringLiteral("AVG(%1)").arg(Item->FieldName()); break;
-      case jskNone: break;
+      case jskSum:
+        Expression = QStringLiteral("SUM(%1)").arg(Item->FieldName());
+        break;
+      case jskMin:
+        Expression = QStringLiteral("MIN(%1)").arg(Item->FieldName());
+        break;
+      case jskMax:
+        Expression = QStringLiteral("MAX(%1)").arg(Item->FieldName());
+        break;
+      case jskCount:
+        Expression = QStringLiteral("COUNT(*)");
+        break;
+      case jskAverage:
+        Expression = QStringLiteral("AVG(%1)").arg(Item->FieldName());
+        break;
+      case jskNone:
+        break;
       }
     }
     if (Expression.isEmpty())

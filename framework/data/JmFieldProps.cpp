@@ -2,6 +2,45 @@
 
 #include "framework/data/JmFieldDefs.h"
 
+namespace {
+
+// A typed operation: the field's value when a field is attached, else the
+// definition's, else Default.
+template <class T, class RF, class RI>
+T TypedValue(TField *Field, TFieldDefsItem *Item, T Default, RF (TField::*OfField)() const,
+        RI (TFieldDefsItem::*OfItem)() const) {
+  if (Field)
+    return (Field->*OfField)();
+  if (Item)
+    return (Item->*OfItem)();
+  return Default;
+}
+
+template <class V, class AF, class AI>
+void Put(TField *Field, TFieldDefsItem *Item, const V &Value, void (TField::*ToField)(AF),
+         void (TFieldDefsItem::*ToItem)(AI)) {
+  if (Field)
+    (Field->*ToField)(Value);
+  else if (Item)
+    (Item->*ToItem)(Value);
+}
+
+template <class E> E EventOf(TField *Field, TFieldDefsItem *Item, E TField::*OfField, E TFieldDefsItem::*OfItem) {
+  if (Field)
+    return Field->*OfField;
+  return Item ? Item->*OfItem : E();
+}
+
+template <class E>
+void PutEvent(TField *Field, TFieldDefsItem *Item, const E &Value, E TField::*ToField, E TFieldDefsItem::*ToItem) {
+  if (Field)
+    Field->*ToField = Value;
+  else if (Item)
+    Item->*ToItem = Value;
+}
+
+} // namespace
+
 // --- By name ----------------------------------------------------------------------------
 
 QObject *TFieldPropsProvider::NamedTarget(const char *Name, const TPropInfo *&Info) const {
@@ -61,195 +100,107 @@ void TFieldPropsProvider::SetNamedBool(const char *Name, bool Value) {
 // --- The operations ------------------------------------------------------------------------
 
 TAlignment TFieldPropsProvider::GetAlignment(TAlignment Default) {
-  if (FField)
-    return FField->Alignment();
-  if (FItem)
-    return FItem->Alignment();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::Alignment, &TFieldDefsItem::Alignment);
 }
 
 TAutoRefreshFlag TFieldPropsProvider::GetAutoGenerateValue(TAutoRefreshFlag Default) {
-  if (FField)
-    return FField->AutoGenerateValue();
-  if (FItem)
-    return FItem->AutoGenerateValue();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::AutoGenerateValue, &TFieldDefsItem::AutoGenerateValue);
 }
 
-QString TFieldPropsProvider::GetConstraintErrorMessage() {
-  return GetNamedText("ConstraintErrorMessage");
-}
+QString TFieldPropsProvider::GetConstraintErrorMessage() { return GetNamedText("ConstraintErrorMessage"); }
 
-QString TFieldPropsProvider::GetCustomConstraint() {
-  return GetNamedText("CustomConstraint");
-}
+QString TFieldPropsProvider::GetCustomConstraint() { return GetNamedText("CustomConstraint"); }
 
-QString TFieldPropsProvider::GetDefaultExpression() {
-  return GetNamedText("DefaultExpression");
-}
+QString TFieldPropsProvider::GetDefaultExpression() { return GetNamedText("DefaultExpression"); }
 
-QString TFieldPropsProvider::GetDescr() {
-  return GetNamedText("Descr");
-}
+QString TFieldPropsProvider::GetDescr() { return GetNamedText("Descr"); }
 
-QString TFieldPropsProvider::GetDisplayFormat() {
-  return GetNamedText("DisplayFormat");
-}
+QString TFieldPropsProvider::GetDisplayFormat() { return GetNamedText("DisplayFormat"); }
 
-QString TFieldPropsProvider::GetDisplayLabel() {
-  return GetNamedText("DisplayLabel");
-}
+QString TFieldPropsProvider::GetDisplayLabel() { return GetNamedText("DisplayLabel"); }
 
 QString TFieldPropsProvider::GetEditMask(const QString &Default) {
-  if (FField)
-    return FField->EditMask();
-  if (FItem)
-    return FItem->EditMask();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::EditMask, &TFieldDefsItem::EditMask);
 }
 
-TFieldDefsEditorOptions *TFieldPropsProvider::GetEditorOptions() {
-  return FItem ? FItem->EditorOptions() : nullptr;
-}
+TFieldDefsEditorOptions *TFieldPropsProvider::GetEditorOptions() { return FItem ? FItem->EditorOptions() : nullptr; }
 
-TFieldDefsOptions *TFieldPropsProvider::GetExtOptions() {
-  return FItem ? FItem->ExtOptions() : nullptr;
-}
+TFieldDefsOptions *TFieldPropsProvider::GetExtOptions() { return FItem ? FItem->ExtOptions() : nullptr; }
 
 int TFieldPropsProvider::GetFieldIndex(int Default) {
-  if (FField)
-    return FField->Index();
-  if (FItem)
-    return FItem->FieldIndex();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::Index, &TFieldDefsItem::FieldIndex);
 }
 
 TFieldKind TFieldPropsProvider::GetFieldKind(TFieldKind Default) {
-  if (FField)
-    return FField->FieldKind();
-  if (FItem)
-    return FItem->FieldKind();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::FieldKind, &TFieldDefsItem::FieldKind);
 }
 
-QString TFieldPropsProvider::GetFieldName() {
-  return GetNamedText("FieldName");
-}
+QString TFieldPropsProvider::GetFieldName() { return GetNamedText("FieldName"); }
 
-QString TFieldPropsProvider::GetImportedConstraint() {
-  return GetNamedText("ImportedConstraint");
-}
+QString TFieldPropsProvider::GetImportedConstraint() { return GetNamedText("ImportedConstraint"); }
 
-QString TFieldPropsProvider::GetKeyFields() {
-  return GetNamedText("KeyFields");
-}
+QString TFieldPropsProvider::GetKeyFields() { return GetNamedText("KeyFields"); }
 
-bool TFieldPropsProvider::GetLookupCache() {
-  return GetNamedBool("LookupCache");
-}
+bool TFieldPropsProvider::GetLookupCache() { return GetNamedBool("LookupCache"); }
 
 TDataSet *TFieldPropsProvider::GetLookupDataSet() {
-  if (FField)
-    return FField->LookupDataSet();
-  if (FItem)
-    return FItem->LookupDataSet();
-  return nullptr;
+  return TypedValue(FField.data(), FItem, static_cast<TDataSet *>(nullptr), &TField::LookupDataSet,
+               &TFieldDefsItem::LookupDataSet);
 }
 
-QString TFieldPropsProvider::GetLookupKeyFields() {
-  return GetNamedText("LookupKeyFields");
-}
+QString TFieldPropsProvider::GetLookupKeyFields() { return GetNamedText("LookupKeyFields"); }
 
-QString TFieldPropsProvider::GetLookupResultField() {
-  return GetNamedText("LookupResultField");
-}
+QString TFieldPropsProvider::GetLookupResultField() { return GetNamedText("LookupResultField"); }
 
 TFieldNotifyEvent TFieldPropsProvider::GetOnChange() {
-  if (FField)
-    return FField->OnChange;
-  if (FItem)
-    return FItem->OnChange;
-  return {};
+  return EventOf(FField.data(), FItem, &TField::OnChange, &TFieldDefsItem::OnChange);
 }
 
 TFieldGetTextEvent TFieldPropsProvider::GetOnGetText() {
-  if (FField)
-    return FField->OnGetText;
-  if (FItem)
-    return FItem->OnGetText;
-  return {};
+  return EventOf(FField.data(), FItem, &TField::OnGetText, &TFieldDefsItem::OnGetText);
 }
 
 TFieldSetTextEvent TFieldPropsProvider::GetOnSetText() {
-  if (FField)
-    return FField->OnSetText;
-  if (FItem)
-    return FItem->OnSetText;
-  return {};
+  return EventOf(FField.data(), FItem, &TField::OnSetText, &TFieldDefsItem::OnSetText);
 }
 
 TFieldNotifyEvent TFieldPropsProvider::GetOnValidate() {
-  if (FField)
-    return FField->OnValidate;
-  if (FItem)
-    return FItem->OnValidate;
-  return {};
+  return EventOf(FField.data(), FItem, &TField::OnValidate, &TFieldDefsItem::OnValidate);
 }
 
-QString TFieldPropsProvider::GetOrigin() {
-  return GetNamedText("Origin");
-}
+QString TFieldPropsProvider::GetOrigin() { return GetNamedText("Origin"); }
 
 TProviderFlags TFieldPropsProvider::GetProviderFlags(TProviderFlags Default) {
-  if (FField)
-    return FField->ProviderFlags();
-  if (FItem)
-    return FItem->ProviderFlags();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::ProviderFlags, &TFieldDefsItem::ProviderFlags);
 }
 
-bool TFieldPropsProvider::GetRequired() {
-  return GetNamedBool("Required");
-}
+bool TFieldPropsProvider::GetRequired() { return GetNamedBool("Required"); }
 
-int TFieldPropsProvider::GetSize() {
-  return GetNamedInt("Size");
-}
+int TFieldPropsProvider::GetSize() { return GetNamedInt("Size"); }
 
-int TFieldPropsProvider::GetTag() {
-  return GetNamedInt("Tag");
-}
+int TFieldPropsProvider::GetTag() { return GetNamedInt("Tag"); }
 
-TTimeFieldController *TFieldPropsProvider::GetTimeOptions() {
-  return FItem ? FItem->TimeOptions() : nullptr;
-}
+TTimeFieldController *TFieldPropsProvider::GetTimeOptions() { return FItem ? FItem->TimeOptions() : nullptr; }
 
-bool TFieldPropsProvider::GetVisible() {
-  return GetNamedBool("Visible");
-}
+bool TFieldPropsProvider::GetVisible() { return GetNamedBool("Visible"); }
 
-void TFieldPropsProvider::SetDisplayLabel(const QString &Value) {
-  SetNamedText("DisplayLabel", Value);
-}
+void TFieldPropsProvider::SetDisplayLabel(const QString &Value) { SetNamedText("DisplayLabel", Value); }
 
-void TFieldPropsProvider::SetEditorOptions(TFieldDefsEditorOptions * Value) {
+void TFieldPropsProvider::SetEditorOptions(TFieldDefsEditorOptions *Value) {
   if (FItem)
     FItem->SetEditorOptions(Value);
 }
 
-void TFieldPropsProvider::SetExtOptions(TFieldDefsOptions * Value) {
+void TFieldPropsProvider::SetExtOptions(TFieldDefsOptions *Value) {
   if (FItem)
     FItem->SetExtOptions(Value);
 }
 
 void TFieldPropsProvider::SetFieldIndex(int Value) {
-  if (FField)
-    FField->SetIndex(Value);
-  else if (FItem)
-    FItem->SetFieldIndex(Value);
+  Put(FField.data(), FItem, Value, &TField::SetIndex, &TFieldDefsItem::SetFieldIndex);
 }
 
-void TFieldPropsProvider::SetTimeOptions(TTimeFieldController * Value) {
+void TFieldPropsProvider::SetTimeOptions(TTimeFieldController *Value) {
   if (FItem)
     FItem->SetTimeOptions(Value);
 }
@@ -258,165 +209,93 @@ TNumericFieldCalculator *TFieldPropsProvider::GetNumericCalculator() {
   return FItem ? FItem->NumericCalculator() : nullptr;
 }
 
-void TFieldPropsProvider::SetNumericCalculator(TNumericFieldCalculator * Value) {
+void TFieldPropsProvider::SetNumericCalculator(TNumericFieldCalculator *Value) {
   if (FItem)
     FItem->SetNumericCalculator(Value);
 }
 
-void TFieldPropsProvider::SetVisible(bool Value) {
-  SetNamedBool("Visible", Value);
-}
+void TFieldPropsProvider::SetVisible(bool Value) { SetNamedBool("Visible", Value); }
 
 int TFieldPropsProvider::GetDisplayWidth(int Default) {
-  if (FField)
-    return FField->DisplayWidth();
-  if (FItem)
-    return FItem->DisplayWidth();
-  return Default;
+  return TypedValue(FField.data(), FItem, Default, &TField::DisplayWidth, &TFieldDefsItem::DisplayWidth);
 }
 
 void TFieldPropsProvider::SetAlignment(TAlignment Value) {
-  if (FField)
-    FField->SetAlignment(Value);
-  else if (FItem)
-    FItem->SetAlignment(Value);
+  Put(FField.data(), FItem, Value, &TField::SetAlignment, &TFieldDefsItem::SetAlignment);
 }
 
 void TFieldPropsProvider::SetAutoGenerateValue(TAutoRefreshFlag Value) {
-  if (FField)
-    FField->SetAutoGenerateValue(Value);
-  else if (FItem)
-    FItem->SetAutoGenerateValue(Value);
+  Put(FField.data(), FItem, Value, &TField::SetAutoGenerateValue, &TFieldDefsItem::SetAutoGenerateValue);
 }
 
 void TFieldPropsProvider::SetConstraintErrorMessage(const QString &Value) {
   SetNamedText("ConstraintErrorMessage", Value);
 }
 
-void TFieldPropsProvider::SetCustomConstraint(const QString &Value) {
-  SetNamedText("CustomConstraint", Value);
-}
+void TFieldPropsProvider::SetCustomConstraint(const QString &Value) { SetNamedText("CustomConstraint", Value); }
 
-void TFieldPropsProvider::SetDefaultExpression(const QString &Value) {
-  SetNamedText("DefaultExpression", Value);
-}
+void TFieldPropsProvider::SetDefaultExpression(const QString &Value) { SetNamedText("DefaultExpression", Value); }
 
-void TFieldPropsProvider::SetDescr(const QString &Value) {
-  SetNamedText("Descr", Value);
-}
+void TFieldPropsProvider::SetDescr(const QString &Value) { SetNamedText("Descr", Value); }
 
-void TFieldPropsProvider::SetDisplayFormat(const QString &Value) {
-  SetNamedText("DisplayFormat", Value);
-}
+void TFieldPropsProvider::SetDisplayFormat(const QString &Value) { SetNamedText("DisplayFormat", Value); }
 
 void TFieldPropsProvider::SetDisplayWidth(int Value) {
-  if (FField)
-    FField->SetDisplayWidth(Value);
-  else if (FItem)
-    FItem->SetDisplayWidth(Value);
+  Put(FField.data(), FItem, Value, &TField::SetDisplayWidth, &TFieldDefsItem::SetDisplayWidth);
 }
 
 void TFieldPropsProvider::SetEditMask(const QString &Value) {
-  if (FField)
-    FField->SetEditMask(Value);
-  else if (FItem)
-    FItem->SetEditMask(Value);
+  Put(FField.data(), FItem, Value, &TField::SetEditMask, &TFieldDefsItem::SetEditMask);
 }
 
 void TFieldPropsProvider::SetFieldKind(TFieldKind Value) {
-  if (FField)
-    FField->SetFieldKind(Value);
-  else if (FItem)
-    FItem->SetFieldKind(Value);
+  Put(FField.data(), FItem, Value, &TField::SetFieldKind, &TFieldDefsItem::SetFieldKind);
 }
 
-void TFieldPropsProvider::SetFieldName(const QString &Value) {
-  SetNamedText("FieldName", Value);
-}
+void TFieldPropsProvider::SetFieldName(const QString &Value) { SetNamedText("FieldName", Value); }
 
-void TFieldPropsProvider::SetImportedConstraint(const QString &Value) {
-  SetNamedText("ImportedConstraint", Value);
-}
+void TFieldPropsProvider::SetImportedConstraint(const QString &Value) { SetNamedText("ImportedConstraint", Value); }
 
-void TFieldPropsProvider::SetKeyFields(const QString &Value) {
-  SetNamedText("KeyFields", Value);
-}
+void TFieldPropsProvider::SetKeyFields(const QString &Value) { SetNamedText("KeyFields", Value); }
 
-void TFieldPropsProvider::SetLookupCache(bool Value) {
-  SetNamedBool("LookupCache", Value);
-}
+void TFieldPropsProvider::SetLookupCache(bool Value) { SetNamedBool("LookupCache", Value); }
 
-void TFieldPropsProvider::SetLookupDataSet(TDataSet * Value) {
-  if (FField)
-    FField->SetLookupDataSet(Value);
-  else if (FItem)
-    FItem->SetLookupDataSet(Value);
+void TFieldPropsProvider::SetLookupDataSet(TDataSet *Value) {
+  Put(FField.data(), FItem, Value, &TField::SetLookupDataSet, &TFieldDefsItem::SetLookupDataSet);
 }
 
 void TFieldPropsProvider::SetOnChange(const TFieldNotifyEvent &Value) {
-  if (FField)
-    FField->OnChange = Value;
-  else if (FItem)
-    FItem->OnChange = Value;
+  PutEvent(FField.data(), FItem, Value, &TField::OnChange, &TFieldDefsItem::OnChange);
 }
 
 void TFieldPropsProvider::SetOnGetText(const TFieldGetTextEvent &Value) {
-  if (FField)
-    FField->OnGetText = Value;
-  else if (FItem)
-    FItem->OnGetText = Value;
+  PutEvent(FField.data(), FItem, Value, &TField::OnGetText, &TFieldDefsItem::OnGetText);
 }
 
 void TFieldPropsProvider::SetOnSetText(const TFieldSetTextEvent &Value) {
-  if (FField)
-    FField->OnSetText = Value;
-  else if (FItem)
-    FItem->OnSetText = Value;
+  PutEvent(FField.data(), FItem, Value, &TField::OnSetText, &TFieldDefsItem::OnSetText);
 }
 
 void TFieldPropsProvider::SetOnValidate(const TFieldNotifyEvent &Value) {
-  if (FField)
-    FField->OnValidate = Value;
-  else if (FItem)
-    FItem->OnValidate = Value;
+  PutEvent(FField.data(), FItem, Value, &TField::OnValidate, &TFieldDefsItem::OnValidate);
 }
 
-void TFieldPropsProvider::SetOrigin(const QString &Value) {
-  SetNamedText("Origin", Value);
-}
+void TFieldPropsProvider::SetOrigin(const QString &Value) { SetNamedText("Origin", Value); }
 
 void TFieldPropsProvider::SetProviderFlags(TProviderFlags Value) {
-  if (FField)
-    FField->SetProviderFlags(Value);
-  else if (FItem)
-    FItem->SetProviderFlags(Value);
+  Put(FField.data(), FItem, Value, &TField::SetProviderFlags, &TFieldDefsItem::SetProviderFlags);
 }
 
-void TFieldPropsProvider::SetReadOnly(bool Value) {
-  SetNamedBool("ReadOnly", Value);
-}
+void TFieldPropsProvider::SetReadOnly(bool Value) { SetNamedBool("ReadOnly", Value); }
 
-void TFieldPropsProvider::SetRequired(bool Value) {
-  SetNamedBool("Required", Value);
-}
+void TFieldPropsProvider::SetRequired(bool Value) { SetNamedBool("Required", Value); }
 
-void TFieldPropsProvider::SetSize(int Value) {
-  SetNamedInt("Size", Value);
-}
+void TFieldPropsProvider::SetSize(int Value) { SetNamedInt("Size", Value); }
 
-void TFieldPropsProvider::SetTag(int Value) {
-  SetNamedInt("Tag", Value);
-}
+void TFieldPropsProvider::SetTag(int Value) { SetNamedInt("Tag", Value); }
 
-void TFieldPropsProvider::SetLookupKeyFields(const QString &Value) {
-  SetNamedText("LookupKeyFields", Value);
-}
+void TFieldPropsProvider::SetLookupKeyFields(const QString &Value) { SetNamedText("LookupKeyFields", Value); }
 
-void TFieldPropsProvider::SetLookupResultField(const QString &Value) {
-  SetNamedText("LookupResultField", Value);
-}
+void TFieldPropsProvider::SetLookupResultField(const QString &Value) { SetNamedText("LookupResultField", Value); }
 
-bool TFieldPropsProvider::GetReadOnly() {
-  return GetNamedBool("ReadOnly");
-}
-
+bool TFieldPropsProvider::GetReadOnly() { return GetNamedBool("ReadOnly"); }

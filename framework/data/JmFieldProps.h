@@ -37,74 +37,74 @@ class TFieldDefsItem;
 
 class IFieldPropsProvider : public virtual IInterface {
 public:
-  virtual TAlignment GetAlignment(TAlignment Default = taLeftJustify) = 0; // 3
-  virtual TAutoRefreshFlag GetAutoGenerateValue(TAutoRefreshFlag Default = arNone) = 0; // 4
-  virtual QString GetConstraintErrorMessage() = 0; // 5
-  virtual QString GetCustomConstraint() = 0; // 6
-  virtual QString GetDefaultExpression() = 0; // 7
-  virtual QString GetDescr() = 0; // 8
-  virtual QString GetDisplayFormat() = 0; // 9
-  virtual QString GetDisplayLabel() = 0; // 10
-  virtual QString GetEditMask(const QString &Default = QString()) = 0; // 11
-  virtual TFieldDefsEditorOptions *GetEditorOptions() = 0; // 12
-  virtual TFieldDefsOptions *GetExtOptions() = 0; // 13
-  virtual int GetFieldIndex(int Default = -1) = 0; // 14
-  virtual TFieldKind GetFieldKind(TFieldKind Default = fkData) = 0; // 15
-  virtual QString GetFieldName() = 0; // 16
-  virtual QString GetImportedConstraint() = 0; // 17
-  virtual QString GetKeyFields() = 0; // 18
-  virtual bool GetLookupCache() = 0; // 19
-  virtual TDataSet *GetLookupDataSet() = 0; // 20
-  virtual QString GetLookupKeyFields() = 0; // 21
-  virtual QString GetLookupResultField() = 0; // 22
-  virtual TFieldNotifyEvent GetOnChange() = 0; // 23
-  virtual TFieldGetTextEvent GetOnGetText() = 0; // 24
-  virtual TFieldSetTextEvent GetOnSetText() = 0; // 25
-  virtual TFieldNotifyEvent GetOnValidate() = 0; // 26
-  virtual QString GetOrigin() = 0; // 27
-  virtual TProviderFlags GetProviderFlags(TProviderFlags Default = TProviderFlags()) = 0; // 28
-  virtual bool GetRequired() = 0; // 29
-  virtual int GetSize() = 0; // 30
-  virtual int GetTag() = 0; // 31
-  virtual TTimeFieldController *GetTimeOptions() = 0; // 32
-  virtual bool GetVisible() = 0; // 33
-  virtual void SetDisplayLabel(const QString &Value) = 0; // 34
-  virtual void SetEditorOptions(TFieldDefsEditorOptions * Value) = 0; // 35
-  virtual void SetExtOptions(TFieldDefsOptions * Value) = 0; // 36
-  virtual void SetFieldIndex(int Value) = 0; // 37
-  virtual void SetTimeOptions(TTimeFieldController * Value) = 0; // 38
-  virtual TNumericFieldCalculator *GetNumericCalculator() = 0; // 39
-  virtual void SetNumericCalculator(TNumericFieldCalculator * Value) = 0; // 40
-  virtual void SetVisible(bool Value) = 0; // 41
-  virtual int GetDisplayWidth(int Default = 0) = 0; // 42
-  virtual void SetAlignment(TAlignment Value) = 0; // 43
-  virtual void SetAutoGenerateValue(TAutoRefreshFlag Value) = 0; // 44
-  virtual void SetConstraintErrorMessage(const QString &Value) = 0; // 45
-  virtual void SetCustomConstraint(const QString &Value) = 0; // 46
-  virtual void SetDefaultExpression(const QString &Value) = 0; // 47
-  virtual void SetDescr(const QString &Value) = 0; // 48
-  virtual void SetDisplayFormat(const QString &Value) = 0; // 49
-  virtual void SetDisplayWidth(int Value) = 0; // 50
-  virtual void SetEditMask(const QString &Value) = 0; // 51
-  virtual void SetFieldKind(TFieldKind Value) = 0; // 52
-  virtual void SetFieldName(const QString &Value) = 0; // 53
-  virtual void SetImportedConstraint(const QString &Value) = 0; // 54
-  virtual void SetKeyFields(const QString &Value) = 0; // 55
-  virtual void SetLookupCache(bool Value) = 0; // 56
-  virtual void SetLookupDataSet(TDataSet * Value) = 0; // 57
-  virtual void SetOnChange(const TFieldNotifyEvent &Value) = 0; // 58
-  virtual void SetOnGetText(const TFieldGetTextEvent &Value) = 0; // 59
-  virtual void SetOnSetText(const TFieldSetTextEvent &Value) = 0; // 60
-  virtual void SetOnValidate(const TFieldNotifyEvent &Value) = 0; // 61
-  virtual void SetOrigin(const QString &Value) = 0; // 62
-  virtual void SetProviderFlags(TProviderFlags Value) = 0; // 63
-  virtual void SetReadOnly(bool Value) = 0; // 64
-  virtual void SetRequired(bool Value) = 0; // 65
-  virtual void SetSize(int Value) = 0; // 66
-  virtual void SetTag(int Value) = 0; // 67
-  virtual void SetLookupKeyFields(const QString &Value) = 0; // 68
-  virtual void SetLookupResultField(const QString &Value) = 0; // 69
-  virtual bool GetReadOnly() = 0; // 70
+  virtual TAlignment GetAlignment(TAlignment Default = taLeftJustify) = 0;
+  virtual TAutoRefreshFlag GetAutoGenerateValue(TAutoRefreshFlag Default = arNone) = 0;
+  virtual QString GetConstraintErrorMessage() = 0;
+  virtual QString GetCustomConstraint() = 0;
+  virtual QString GetDefaultExpression() = 0;
+  virtual QString GetDescr() = 0;
+  virtual QString GetDisplayFormat() = 0;
+  virtual QString GetDisplayLabel() = 0;
+  virtual QString GetEditMask(const QString &Default = QString()) = 0;
+  virtual TFieldDefsEditorOptions *GetEditorOptions() = 0;
+  virtual TFieldDefsOptions *GetExtOptions() = 0;
+  virtual int GetFieldIndex(int Default = -1) = 0;
+  virtual TFieldKind GetFieldKind(TFieldKind Default = fkData) = 0;
+  virtual QString GetFieldName() = 0;
+  virtual QString GetImportedConstraint() = 0;
+  virtual QString GetKeyFields() = 0;
+  virtual bool GetLookupCache() = 0;
+  virtual TDataSet *GetLookupDataSet() = 0;
+  virtual QString GetLookupKeyFields() = 0;
+  virtual QString GetLookupResultField() = 0;
+  virtual TFieldNotifyEvent GetOnChange() = 0;
+  virtual TFieldGetTextEvent GetOnGetText() = 0;
+  virtual TFieldSetTextEvent GetOnSetText() = 0;
+  virtual TFieldNotifyEvent GetOnValidate() = 0;
+  virtual QString GetOrigin() = 0;
+  virtual TProviderFlags GetProviderFlags(TProviderFlags Default = TProviderFlags()) = 0;
+  virtual bool GetRequired() = 0;
+  virtual int GetSize() = 0;
+  virtual int GetTag() = 0;
+  virtual TTimeFieldController *GetTimeOptions() = 0;
+  virtual bool GetVisible() = 0;
+  virtual void SetDisplayLabel(const QString &Value) = 0;
+  virtual void SetEditorOptions(TFieldDefsEditorOptions *Value) = 0;
+  virtual void SetExtOptions(TFieldDefsOptions *Value) = 0;
+  virtual void SetFieldIndex(int Value) = 0;
+  virtual void SetTimeOptions(TTimeFieldController *Value) = 0;
+  virtual TNumericFieldCalculator *GetNumericCalculator() = 0;
+  virtual void SetNumericCalculator(TNumericFieldCalculator *Value) = 0;
+  virtual void SetVisible(bool Value) = 0;
+  virtual int GetDisplayWidth(int Default = 0) = 0;
+  virtual void SetAlignment(TAlignment Value) = 0;
+  virtual void SetAutoGenerateValue(TAutoRefreshFlag Value) = 0;
+  virtual void SetConstraintErrorMessage(const QString &Value) = 0;
+  virtual void SetCustomConstraint(const QString &Value) = 0;
+  virtual void SetDefaultExpression(const QString &Value) = 0;
+  virtual void SetDescr(const QString &Value) = 0;
+  virtual void SetDisplayFormat(const QString &Value) = 0;
+  virtual void SetDisplayWidth(int Value) = 0;
+  virtual void SetEditMask(const QString &Value) = 0;
+  virtual void SetFieldKind(TFieldKind Value) = 0;
+  virtual void SetFieldName(const QString &Value) = 0;
+  virtual void SetImportedConstraint(const QString &Value) = 0;
+  virtual void SetKeyFields(const QString &Value) = 0;
+  virtual void SetLookupCache(bool Value) = 0;
+  virtual void SetLookupDataSet(TDataSet *Value) = 0;
+  virtual void SetOnChange(const TFieldNotifyEvent &Value) = 0;
+  virtual void SetOnGetText(const TFieldGetTextEvent &Value) = 0;
+  virtual void SetOnSetText(const TFieldSetTextEvent &Value) = 0;
+  virtual void SetOnValidate(const TFieldNotifyEvent &Value) = 0;
+  virtual void SetOrigin(const QString &Value) = 0;
+  virtual void SetProviderFlags(TProviderFlags Value) = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+  virtual void SetRequired(bool Value) = 0;
+  virtual void SetSize(int Value) = 0;
+  virtual void SetTag(int Value) = 0;
+  virtual void SetLookupKeyFields(const QString &Value) = 0;
+  virtual void SetLookupResultField(const QString &Value) = 0;
+  virtual bool GetReadOnly() = 0;
 };
 
 class TFieldPropsProvider : public TPersistent, public IFieldPropsProvider {
@@ -152,12 +152,12 @@ public:
   TTimeFieldController *GetTimeOptions() override;
   bool GetVisible() override;
   void SetDisplayLabel(const QString &Value) override;
-  void SetEditorOptions(TFieldDefsEditorOptions * Value) override;
-  void SetExtOptions(TFieldDefsOptions * Value) override;
+  void SetEditorOptions(TFieldDefsEditorOptions *Value) override;
+  void SetExtOptions(TFieldDefsOptions *Value) override;
   void SetFieldIndex(int Value) override;
-  void SetTimeOptions(TTimeFieldController * Value) override;
+  void SetTimeOptions(TTimeFieldController *Value) override;
   TNumericFieldCalculator *GetNumericCalculator() override;
-  void SetNumericCalculator(TNumericFieldCalculator * Value) override;
+  void SetNumericCalculator(TNumericFieldCalculator *Value) override;
   void SetVisible(bool Value) override;
   int GetDisplayWidth(int Default = 0) override;
   void SetAlignment(TAlignment Value) override;
@@ -174,7 +174,7 @@ public:
   void SetImportedConstraint(const QString &Value) override;
   void SetKeyFields(const QString &Value) override;
   void SetLookupCache(bool Value) override;
-  void SetLookupDataSet(TDataSet * Value) override;
+  void SetLookupDataSet(TDataSet *Value) override;
   void SetOnChange(const TFieldNotifyEvent &Value) override;
   void SetOnGetText(const TFieldGetTextEvent &Value) override;
   void SetOnSetText(const TFieldSetTextEvent &Value) override;

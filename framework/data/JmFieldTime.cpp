@@ -20,9 +20,7 @@ const QLatin1String MinuteTag("TM");
 
 bool TTimeFieldController::MustRewrite(bool Differs) const { return (Differs || FRefreshing) && !GRewriting; }
 
-TTimeStoreHM TTimeFieldController::TimeStore() const {
-  return FTimeFormat.contains(MinuteTag) ? tsMinute : tsHour;
-}
+TTimeStoreHM TTimeFieldController::TimeStore() const { return FTimeFormat.contains(MinuteTag) ? tsMinute : tsHour; }
 
 void TTimeFieldController::SetTimeStore(TTimeStoreHM Value) {
   if (!MustRewrite(Value != TimeStore()))
@@ -139,8 +137,7 @@ void TNumericFieldCalculator::UpdateValidChars() {
   TNumericEditCalculator::UpdateValidChars();
   if (!FField)
     return;
-  const bool Duration =
-      MultiplyFormat() == mfDuration || (MultiplyFormat() == mfNone && FField->TimeMode());
+  const bool Duration = MultiplyFormat() == mfDuration || (MultiplyFormat() == mfNone && FField->TimeMode());
   FField->SetValidChars(Duration ? DurationChars() : UnitChars(Table()));
 }
 

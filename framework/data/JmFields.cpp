@@ -46,10 +46,20 @@ void TJStringField::GetText(QString &Text, bool DisplayText) const {
 TJDateTimeField::TJDateTimeField(TComponent *AOwner)
     : TDateTimeField(AOwner), FExtOptions(new TFieldDefsOptions(this)) {}
 
+namespace {
+
+// The display text of a date-time field with a display format; False otherwise.
+bool MonthNameText(const TDateTimeField *Field, bool DisplayText, QString &Text) {
+  if (!DisplayText || Field->DisplayFormat().isEmpty() || Field->IsNull())
+    return false;
+  Text = FormatDateWithMonthName(Field->DisplayFormat(), Field->AsDateTime());
+  return true;
+}
+
+} // namespace
+
 void TJDateTimeField::GetText(QString &Text, bool DisplayText) const {
-  if (DisplayText && !DisplayFormat().isEmpty() && !IsNull())
-    Text = FormatDateWithMonthName(DisplayFormat(), AsDateTime());
-  else
+  if (!MonthNameText(this, DisplayText, Text))
     TDateTimeField::GetText(Text, DisplayText);
 }
 
@@ -57,17 +67,14 @@ TJSQLTimeStampField::TJSQLTimeStampField(TComponent *AOwner)
     : TSQLTimeStampField(AOwner), FExtOptions(new TFieldDefsOptions(this)) {}
 
 void TJSQLTimeStampField::GetText(QString &Text, bool DisplayText) const {
-  if (DisplayText && !DisplayFormat().isEmpty() && !IsNull())
-    Text = FormatDateWithMonthName(DisplayFormat(), AsDateTime());
-  else
+  if (!MonthNameText(this, DisplayText, Text))
     TSQLTimeStampField::GetText(Text, DisplayText);
 }
 
 // --- TJFloatField -------------------------------------------------------------------------
 
 TJFloatField::TJFloatField(TComponent *AOwner)
-    : TFloatField(AOwner), FController(new TTimeFieldController(this, this)),
-      FExtOptions(new TFieldDefsOptions(this)),
+    : TFloatField(AOwner), FController(new TTimeFieldController(this, this)), FExtOptions(new TFieldDefsOptions(this)),
       FCalculator(TNumericEditCalculator::Create<TNumericFieldCalculator>(this)) {
   FCalculator->Bind(this);
   SetValidChars(TNumericFieldCalculator::DurationChars());

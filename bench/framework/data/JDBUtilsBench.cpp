@@ -13,11 +13,11 @@
 // Target: at most 100 us a search.
 // Run: build/bench/framework/data/bench_framework_data --benchmark_filter=Prefix
 
-#include "tests/platform/data/TestDataSet.h"
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
 #include "framework/data/JDBUtils.h"
 #include "platform/rtl/TextCompare.h"
+#include "tests/platform/data/TestDataSet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +32,8 @@ const int PrefixCount = 1000;
 
 // Names of Polish syllables, letter case mixed, sorted as the platform sorts.
 std::vector<QString> SortedNames() {
-  static const char16_t *const Parts[] = {u"ka", u"Ło", u"zię", u"ść", u"ba", u"Żu", u"nó", u"rą", u"st", u"wi",
-                                          u"Ań", u"dź", u"ge", u"mi", u"Pę", u"cha", u"ły", u"ź", u"or", u"es"};
+  static const char16_t *const Parts[] = {u"ka", u"Ło", u"zię", u"ść", u"ba", u"Żu",  u"nó", u"rą", u"st", u"wi",
+                                          u"Ań", u"dź", u"ge",  u"mi", u"Pę", u"cha", u"ły", u"ź",  u"or", u"es"};
   std::mt19937 Rng(20240229u);
   std::vector<QString> Names;
   Names.reserve(size_t(PrefixRows));

@@ -24,12 +24,12 @@ struct TPersonRow {
 // Polish names in every case; ID follows the names' order.
 inline std::vector<TPersonRow> PeopleRows() {
   std::vector<TPersonRow> Rows = {
-      {0, "Anna", "Kraków", 9},       {0, "ANNA", "Łódź", 10},      {0, "Ądam", "Kraków", 11},
-      {0, "anna", "Kraków", 5},
-      {0, "Cezary", "Poznań", 100},   {0, "Ćwikła", "Łódź", 2},     {0, "Lucyna", "Gdańsk", 25},
-      {0, "Ludwik", "Poznań", 30},    {0, "Łucja", "Kraków", 12},   {0, "łukasz", "Gdańsk", 101},
-      {0, "Stanisław", "Łódź", 1},    {0, "Ścibor", "Kraków", 19},  {0, "Zenon", "Poznań", 20},
-      {0, "Źdźisław", "Gdańsk", 200}, {0, "Żaneta", "Łódź", 1000},  {0, "Zamówienie", "Poznań", 110},
+      {0, "Anna", "Kraków", 9},         {0, "ANNA", "Łódź", 10},        {0, "Ądam", "Kraków", 11},
+      {0, "anna", "Kraków", 5},         {0, "Cezary", "Poznań", 100},   {0, "Ćwikła", "Łódź", 2},
+      {0, "Lucyna", "Gdańsk", 25},      {0, "Ludwik", "Poznań", 30},    {0, "Łucja", "Kraków", 12},
+      {0, "łukasz", "Gdańsk", 101},     {0, "Stanisław", "Łódź", 1},    {0, "Ścibor", "Kraków", 19},
+      {0, "Zenon", "Poznań", 20},       {0, "Źdźisław", "Gdańsk", 200}, {0, "Żaneta", "Łódź", 1000},
+      {0, "Zamówienie", "Poznań", 110},
   };
   // Letter case decides between equal names, so the order also holds with case.
   std::sort(Rows.begin(), Rows.end(), [](const TPersonRow &A, const TPersonRow &B) {
@@ -63,8 +63,9 @@ inline QString FirstWithPrefix(TDataSet *D, const QString &Field, const QString 
 inline void CheckLocateSortedPrefix(const TOpenPeople &Open) {
   TComponent Owner;
   TDataSet *ByName = Open(&Owner, "ID");
-  const char *const Prefixes[] = {"Ł", "ł", "L", "Lu", "LU", "luc", "Z", "Ż", "Ź", "Ś", "S", "A", "Ą", "anna", "Ann",
-                                  "Ć", "C", "Zam'", "Zamó", "zz", "B", "Ża", "Źdź", "Łuk", "Ó", "a", "żb"};
+  const char *const Prefixes[] = {"Ł",    "ł",  "L", "Lu", "LU",   "luc", "Z", "Ż", "Ź",
+                                  "Ś",    "S",  "A", "Ą",  "anna", "Ann", "Ć", "C", "Zam'",
+                                  "Zamó", "zz", "B", "Ża", "Źdź",  "Łuk", "Ó", "a", "żb"};
   for (const char *P : Prefixes) {
     const QString Prefix = QString::fromUtf8(P);
     SCOPED_TRACE(P);
@@ -102,16 +103,18 @@ inline void CheckLocateSortedPrefix(const TOpenPeople &Open) {
     ByAmount->Last();
     const bool Ok = LocateSortedPrefix(ByAmount, Prefix, QStringLiteral("AMOUNT"), Found, false);
     EXPECT_EQ(Ok, !Expected.isEmpty());
-    if (Ok)
+    if (Ok) {
       EXPECT_EQ(ByAmount->FieldByName(QStringLiteral("AMOUNT"))->DisplayText(), Expected);
-    else
+    } else {
       EXPECT_TRUE(ByAmount->Eof() || ByAmount->RecNo() == ByAmount->RecordCount());
+    }
   }
   EXPECT_TRUE(LocateSortedPrefix(ByAmount, QStringLiteral("1"), QStringLiteral("AMOUNT"), Found, false));
   EXPECT_EQ(Found, QStringLiteral("1"));
   EXPECT_TRUE(LocateSortedPrefix(ByAmount, QStringLiteral("10"), QStringLiteral("AMOUNT"), Found, false));
   EXPECT_EQ(Found, QStringLiteral("10"));
-  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { LocateSortedPrefix(ByAmount, QStringLiteral("1"), QStringLiteral("NONE"), Found, false); }),
+  EXPECT_EQ(ErrorOf<EDatabaseError>(
+                [&] { LocateSortedPrefix(ByAmount, QStringLiteral("1"), QStringLiteral("NONE"), Found, false); }),
             QStringLiteral("Field 'NONE' not found"));
 }
 
@@ -264,8 +267,9 @@ inline void CheckCopies(const TOpenPeople &Open) {
   CopyFieldValuesByLists(Source, Dest, QStringLiteral("NAME;CITY"), QStringLiteral("CITY;NAME"));
   EXPECT_EQ(Dest->FieldByName(QStringLiteral("CITY"))->AsString(), NameOfRecord(Source));
   CopyFieldValuesByLists(Source, Dest, QStringLiteral("NAME"), QStringLiteral("CITY;NAME")); // counts differ
-  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { CopyFieldValuesByLists(Source, Dest, QStringLiteral("X"), QStringLiteral("ID")); }),
-            QStringLiteral("Field 'X' not found"));
+  EXPECT_EQ(
+      ErrorOf<EDatabaseError>([&] { CopyFieldValuesByLists(Source, Dest, QStringLiteral("X"), QStringLiteral("ID")); }),
+      QStringLiteral("Field 'X' not found"));
   CopyFieldValue(Source->FieldByName(QStringLiteral("ID")), Dest->FieldByName(QStringLiteral("AMOUNT")));
   EXPECT_EQ(Dest->FieldByName(QStringLiteral("AMOUNT"))->AsInteger(), 3);
   TTestDataSet *Template = PeopleCopy(&Owner, false);

@@ -134,20 +134,26 @@ inline QString PropText(const QObject *Object, const char *Name) {
   if (!Info)
     return QStringLiteral("<none>");
   switch (Info->Kind) {
-  case TTypeKind::Enumeration: return GetEnumProp(Object, *Info);
-  case TTypeKind::Set: return GetSetProp(Object, *Info);
-  case TTypeKind::Integer: return QString::number(GetOrdProp(Object, *Info));
-  case TTypeKind::String: return GetStrProp(Object, *Info);
+  case TTypeKind::Enumeration:
+    return GetEnumProp(Object, *Info);
+  case TTypeKind::Set:
+    return GetSetProp(Object, *Info);
+  case TTypeKind::Integer:
+    return QString::number(GetOrdProp(Object, *Info));
+  case TTypeKind::String:
+    return GetStrProp(Object, *Info);
   case TTypeKind::Class: {
     const QObject *Value = GetObjectProp(Object, *Info);
     return Value ? Value->objectName() : QStringLiteral("nil");
   }
-  default: return QStringLiteral("<kind>");
+  default:
+    return QStringLiteral("<kind>");
   }
 }
 
 // A closed data set with persistent fields made from definitions.
-inline TTestDataSet *DataSetWithFields(TComponent *Owner, std::initializer_list<std::pair<const char *, TFieldType>> Defs,
+inline TTestDataSet *DataSetWithFields(TComponent *Owner,
+                                       std::initializer_list<std::pair<const char *, TFieldType>> Defs,
                                        int StringSize = 20) {
   auto *D = new TTestDataSet(Owner);
   for (const auto &[Name, Type] : Defs)

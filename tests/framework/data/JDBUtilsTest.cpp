@@ -20,8 +20,8 @@ TDataSet *OpenTestPeople(TComponent *Owner, const char *OrderBy) {
   if (QLatin1String(OrderBy) == QLatin1String("AMOUNT"))
     std::sort(Rows.begin(), Rows.end(), [](const TPersonRow &A, const TPersonRow &B) { return A.Amount < B.Amount; });
   for (const TPersonRow &R : Rows)
-    D->AppendRecord({Variant(R.Id), Variant(QString::fromUtf8(R.Name)), Variant(QString::fromUtf8(R.City)),
-                     Variant(R.Amount)});
+    D->AppendRecord(
+        {Variant(R.Id), Variant(QString::fromUtf8(R.Name)), Variant(QString::fromUtf8(R.City)), Variant(R.Amount)});
   D->First();
   return D;
 }

@@ -27,21 +27,35 @@ QString DefsSeed() {
 
 QString MutateDefs(const QString &T, std::mt19937 &Rng) {
   static const char *const Inserts[] = {
-      "      FieldIndex = 99999\r\n",         "      FieldIndex = -7\r\n",
-      "      FieldIndex = 2147483647\r\n",    "      DataType = ftNoSuch\r\n",
-      "      DataType = 200\r\n",             "      FieldKind = fkBogus\r\n",
-      "      Alignment = 7\r\n",              "      ProviderFlags = [pfInKey, pfNothing]\r\n",
-      "      AutoGenerateValue = arMaybe\r\n", "      ExtOptions.NeverVisible = 5\r\n",
-      "      TimeOptions.TimeStore = tsYear\r\n", "      TimeOptions.Active = True\r\n",
-      "      TimeOptions.TimeFormat = ''\r\n", "      NumericCalculator.MultiplyFormat = mfSpeed\r\n",
+      "      FieldIndex = 99999\r\n",
+      "      FieldIndex = -7\r\n",
+      "      FieldIndex = 2147483647\r\n",
+      "      DataType = ftNoSuch\r\n",
+      "      DataType = 200\r\n",
+      "      FieldKind = fkBogus\r\n",
+      "      Alignment = 7\r\n",
+      "      ProviderFlags = [pfInKey, pfNothing]\r\n",
+      "      AutoGenerateValue = arMaybe\r\n",
+      "      ExtOptions.NeverVisible = 5\r\n",
+      "      TimeOptions.TimeStore = tsYear\r\n",
+      "      TimeOptions.Active = True\r\n",
+      "      TimeOptions.TimeFormat = ''\r\n",
+      "      NumericCalculator.MultiplyFormat = mfSpeed\r\n",
       "      NumericCalculator.DurationTool.CustomFormatText = ';;;\"'\r\n",
-      "      SummaryOptions.FooterKind = 255\r\n", "      EditorOptions.InitProps.Strings = (\r\n'a=1')\r\n",
-      "      ListSource = NoSuchSource\r\n",  "      LookupDataSet = Source1\r\n",
-      "      Size = -99999\r\n",              "      DisplayWidth = 0\r\n",
-      "    item\r\n",                         "    end>\r\n",
-      "end\r\n",                             "'",
-      "#0",                                 "#65536",
-      "<",                                  "(",
+      "      SummaryOptions.FooterKind = 255\r\n",
+      "      EditorOptions.InitProps.Strings = (\r\n'a=1')\r\n",
+      "      ListSource = NoSuchSource\r\n",
+      "      LookupDataSet = Source1\r\n",
+      "      Size = -99999\r\n",
+      "      DisplayWidth = 0\r\n",
+      "    item\r\n",
+      "    end>\r\n",
+      "end\r\n",
+      "'",
+      "#0",
+      "#65536",
+      "<",
+      "(",
   };
   return MutateText(T, Rng, Inserts, QStringLiteral("    item\r\n      FieldIndex = 1\r\n    end\r\n"), 200);
 }
@@ -79,8 +93,9 @@ TEST(FieldDefsFuzz, DamagedTextsReadWholeOrNotAtAll) {
   // Both outcomes occur, so the test reads damage and reads through it.
   EXPECT_GT(Read, Iterations / 20);
   EXPECT_GT(Refused, Iterations / 20);
-  if (Watch.Active())
+  if (Watch.Active()) {
     EXPECT_LT(Watch.Largest(), size_t(64) << 20);
+  }
 }
 
 TEST(FieldDefsFuzz, OutOfRangePositionsAndNamesOfNothing) {

@@ -2,8 +2,8 @@
 // settings, correcting a data set's definitions, aggregate fields, applying
 // to fields and the object-text round trip.
 
-#include "FieldDefsTestSupport.h"
 #include "ErrorOf.h"
+#include "FieldDefsTestSupport.h"
 
 #include "framework/data/JDBUtils.h"
 #include "platform/classes/PublishedProperty.h"
@@ -19,7 +19,7 @@ struct TDefaultCase {
   const char *Expected;
 };
 
-QObject *PartOf(TFieldDefsItem *Item, const char *Object) {
+QObject *SubObject(TFieldDefsItem *Item, const char *Object) {
   if (!*Object)
     return Item;
   return GetObjectProp(Item, *GetPropInfo(Item, QString::fromLatin1(Object)));
@@ -81,16 +81,17 @@ TEST(FieldDefsItem, NewItemHasTheDefaultsOfEveryPropertyAndOption) {
   };
   for (const TDefaultCase &C : Cases) {
     SCOPED_TRACE(std::string(C.Object) + "." + C.Property);
-    EXPECT_EQ(PropText(PartOf(Item, C.Object), C.Property), QString::fromUtf8(C.Expected));
+    EXPECT_EQ(PropText(SubObject(Item, C.Object), C.Property), QString::fromUtf8(C.Expected));
   }
   // What the writer leaves out as a default is what a new item holds.
-  for (const char *Part : {"", "ExtOptions", "SummaryOptions", "EditorOptions", "TimeOptions"}) {
-    QObject *Object = PartOf(Item, Part);
+  for (const char *Sub : {"", "ExtOptions", "SummaryOptions", "EditorOptions", "TimeOptions"}) {
+    QObject *Object = SubObject(Item, Sub);
     for (const TPropInfo &Info : GetPropInfos(Object->metaObject())) {
-      SCOPED_TRACE(std::string(Part) + "." + Info.Name.toStdString());
+      SCOPED_TRACE(std::string(Sub) + "." + Info.Name.toStdString());
       if (Info.Kind != TTypeKind::Class && Info.Name != u"FieldIndex" && Info.Name != u"Tag" &&
-          Info.Name != u"AlignHorz" && IsStoredSpecifier(Object, Info.Prop))
+          Info.Name != u"AlignHorz" && IsStoredSpecifier(Object, Info.Prop)) {
         EXPECT_FALSE(IsStoredProperty(Object, Info.Prop));
+      }
     }
   }
 }
@@ -229,9 +230,9 @@ TEST(FieldDefsEditorOptions, InitPropsReadTypedWithTheirDefaults) {
   };
   // Defaults: "d", -1, -2.5, and a Boolean default that differs from the answer where it counts.
   const TCase Cases[] = {
-      {"Width", "12", 12, 12, true},     {"Ratio", "1,5", -1, 1.5, true}, {"Dot", "1.5", -1, -2.5, false},
-      {"Empty", "d", -1, -2.5, false},   {"Missing", "d", -1, -2.5, false}, {"Flag", "true", -1, -2.5, true},
-      {"Zero", "0", 0, 0, false},        {"Bad", "abc", -1, -2.5, false},   {"Blank", " 7 ", 7, 7, true},
+      {"Width", "12", 12, 12, true},   {"Ratio", "1,5", -1, 1.5, true},   {"Dot", "1.5", -1, -2.5, false},
+      {"Empty", "d", -1, -2.5, false}, {"Missing", "d", -1, -2.5, false}, {"Flag", "true", -1, -2.5, true},
+      {"Zero", "0", 0, 0, false},      {"Bad", "abc", -1, -2.5, false},   {"Blank", " 7 ", 7, 7, true},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -312,8 +313,9 @@ TEST_F(TAdjustFixture, AStarItemKeepsEveryDefinitionVisible) {
 TEST_F(TAdjustFixture, AnEmptyCollectionChangesNothing) {
   TFieldDefsCollection None(nullptr);
   None.AdjustFieldDefs(Data.FieldDefs());
-  for (const char *Name : {"ID", "NAME", "CITY", "EXTRA"})
+  for (const char *Name : {"ID", "NAME", "CITY", "EXTRA"}) {
     EXPECT_FALSE(Def(Name)->HiddenCol()) << Name;
+  }
   EXPECT_EQ(Def("NAME")->Size(), 10);
 }
 
@@ -321,9 +323,16 @@ TEST_F(TAdjustFixture, AnEmptyCollectionChangesNothing) {
 
 TEST(FieldDefsCollection, AggregateFieldsFollowFooterKindsAndNames) {
   TComponent Owner;
-  TTestDataSet *Data = DataSetWithFields(&Owner, {{"A", ftFloat}, {"B", ftFloat}, {"C", ftFloat}, {"D", ftFloat},
-                                                  {"E", ftFloat}, {"QTY", ftFloat}, {"SUMQTY", ftFloat},
-                                                  {"X", ftFloat}, {"SUMX", ftFloat}, {"_X", ftFloat}});
+  TTestDataSet *Data = DataSetWithFields(&Owner, {{"A", ftFloat},
+                                                  {"B", ftFloat},
+                                                  {"C", ftFloat},
+                                                  {"D", ftFloat},
+                                                  {"E", ftFloat},
+                                                  {"QTY", ftFloat},
+                                                  {"SUMQTY", ftFloat},
+                                                  {"X", ftFloat},
+                                                  {"SUMX", ftFloat},
+                                                  {"_X", ftFloat}});
   Data->SetName(QStringLiteral("Data"));
   struct TCase {
     const char *Item;
@@ -531,13 +540,16 @@ TEST(FieldDefsItem, AssignCopiesEverythingButThePosition) {
   Target->Assign(Source);
   EXPECT_EQ(Target->Index(), 0);
   for (const TPropInfo &Info : GetPropInfos(Source->metaObject()))
-    if (Info.Kind != TTypeKind::Class && Info.Name != u"FieldIndex")
+    if (Info.Kind != TTypeKind::Class && Info.Name != u"FieldIndex") {
       EXPECT_EQ(PropText(Target, Info.Prop.name()), PropText(Source, Info.Prop.name())) << Info.Prop.name();
-  for (const char *Part : {"ExtOptions", "SummaryOptions", "EditorOptions", "TimeOptions", "NumericCalculator"})
-    for (const TPropInfo &Info : GetPropInfos(PartOf(Source, Part)->metaObject()))
-      if (Info.Kind != TTypeKind::Class)
-        EXPECT_EQ(PropText(PartOf(Target, Part), Info.Prop.name()), PropText(PartOf(Source, Part), Info.Prop.name()))
-            << Part << "." << Info.Prop.name();
+    }
+  for (const char *Sub : {"ExtOptions", "SummaryOptions", "EditorOptions", "TimeOptions", "NumericCalculator"})
+    for (const TPropInfo &Info : GetPropInfos(SubObject(Source, Sub)->metaObject()))
+      if (Info.Kind != TTypeKind::Class) {
+        EXPECT_EQ(PropText(SubObject(Target, Sub), Info.Prop.name()),
+                  PropText(SubObject(Source, Sub), Info.Prop.name()))
+            << Sub << "." << Info.Prop.name();
+      }
   EXPECT_EQ(Target->ListSource(), Holder.Source);
   EXPECT_EQ(Target->DisplayLabel2(), Source->DisplayLabel()); // the label when no second label
   EXPECT_TRUE(bool(Target->OnChange));
@@ -570,8 +582,9 @@ TEST(FieldDefsCollection, EveryPropertyAndOptionSurvivesObjectText) {
     TFieldDefsItem *A = Holder.FieldDefs()->GetItem(I);
     TFieldDefsItem *B = Read.FieldDefs()->GetItem(I);
     for (const TPropInfo &Info : GetPropInfos(A->metaObject()))
-      if (Info.Kind != TTypeKind::Class)
+      if (Info.Kind != TTypeKind::Class) {
         EXPECT_EQ(PropText(B, Info.Prop.name()), PropText(A, Info.Prop.name())) << Info.Prop.name();
+      }
     EXPECT_EQ(B->ListSource(), A->ListSource() ? Read.Source : nullptr);
     EXPECT_EQ(B->LookupDataSet(), A->LookupDataSet() ? Read.Lookup : nullptr);
     EXPECT_EQ(B->EditorOptions()->InitPropsList(), A->EditorOptions()->InitPropsList());

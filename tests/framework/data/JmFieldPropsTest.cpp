@@ -24,12 +24,12 @@ struct TPropCase {
   const char *Neither;
 };
 
-#define TEXT_CASE(Prop, OnField)                                                                                     \
-  TPropCase {                                                                                                        \
-    #Prop, OnField, [](IFieldPropsProvider &P) { return P.Get##Prop(); },                                            \
+#define TEXT_CASE(Prop, OnField)                                                                                       \
+  TPropCase {                                                                                                          \
+#Prop, OnField, [](IFieldPropsProvider &P) { return P.Get##Prop(); },                                            \
         [](IFieldPropsProvider &P) { P.Set##Prop(QStringLiteral("w_" #Prop)); },                                      \
         [](TField *F) { return PropText(F, #Prop); }, [](TFieldDefsItem *I) { return PropText(I, #Prop); },          \
-        "w_" #Prop, ""                                                                                               \
+        "w_" #Prop, ""     \
   }
 
 std::vector<TPropCase> PropCases(TDataSet *Lookup) {
@@ -50,22 +50,22 @@ std::vector<TPropCase> PropCases(TDataSet *Lookup) {
        [](auto &P) { P.SetEditMask(QStringLiteral("999")); }, [](TField *F) { return F->EditMask(); },
        [](TFieldDefsItem *I) { return I->EditMask(); }, "999", "dflt"},
       {"Size", true, [](auto &P) { return QString::number(P.GetSize()); }, [](auto &P) { P.SetSize(17); },
-       [](TField *F) { return QString::number(F->Size()); }, [](TFieldDefsItem *I) { return QString::number(I->Size()); },
-       "17", "0"},
+       [](TField *F) { return QString::number(F->Size()); },
+       [](TFieldDefsItem *I) { return QString::number(I->Size()); }, "17", "0"},
       {"Tag", true, [](auto &P) { return QString::number(P.GetTag()); }, [](auto &P) { P.SetTag(8); },
        [](TField *F) { return QString::number(F->Tag()); }, [](TFieldDefsItem *I) { return QString::number(I->Tag()); },
        "8", "0"},
       {"LookupCache", true, [](auto &P) { return QString::number(P.GetLookupCache()); },
        [](auto &P) { P.SetLookupCache(true); }, [](TField *F) { return QString::number(F->LookupCache()); },
        [](TFieldDefsItem *I) { return QString::number(I->LookupCache()); }, "1", "0"},
-      {"ReadOnly", true, [](auto &P) { return QString::number(P.GetReadOnly()); },
-       [](auto &P) { P.SetReadOnly(true); }, [](TField *F) { return QString::number(F->ReadOnly()); },
+      {"ReadOnly", true, [](auto &P) { return QString::number(P.GetReadOnly()); }, [](auto &P) { P.SetReadOnly(true); },
+       [](TField *F) { return QString::number(F->ReadOnly()); },
        [](TFieldDefsItem *I) { return QString::number(I->ReadOnly()); }, "1", "0"},
-      {"Required", true, [](auto &P) { return QString::number(P.GetRequired()); },
-       [](auto &P) { P.SetRequired(true); }, [](TField *F) { return QString::number(F->Required()); },
+      {"Required", true, [](auto &P) { return QString::number(P.GetRequired()); }, [](auto &P) { P.SetRequired(true); },
+       [](TField *F) { return QString::number(F->Required()); },
        [](TFieldDefsItem *I) { return QString::number(I->Required()); }, "1", "0"},
-      {"Visible", true, [](auto &P) { return QString::number(P.GetVisible()); },
-       [](auto &P) { P.SetVisible(false); }, [](TField *F) { return QString::number(F->Visible()); },
+      {"Visible", true, [](auto &P) { return QString::number(P.GetVisible()); }, [](auto &P) { P.SetVisible(false); },
+       [](TField *F) { return QString::number(F->Visible()); },
        [](TFieldDefsItem *I) { return QString::number(I->Visible()); }, "0", "0"},
       {"Alignment", true, [](auto &P) { return QString::number(P.GetAlignment(taRightJustify)); },
        [](auto &P) { P.SetAlignment(taCenter); }, [](TField *F) { return QString::number(F->Alignment()); },
@@ -88,7 +88,8 @@ std::vector<TPropCase> PropCases(TDataSet *Lookup) {
        [](TFieldDefsItem *I) { return NameOf(I->LookupDataSet()); }, "Lookup1", "nil"},
       {"ProviderFlags", true,
        [](auto &P) { return QString::number(P.GetProviderFlags(TProviderFlags(pfHidden)).toInt()); },
-       [](auto &P) { P.SetProviderFlags(pfInKey); }, [](TField *F) { return QString::number(F->ProviderFlags().toInt()); },
+       [](auto &P) { P.SetProviderFlags(pfInKey); },
+       [](TField *F) { return QString::number(F->ProviderFlags().toInt()); },
        [](TFieldDefsItem *I) { return QString::number(I->ProviderFlags().toInt()); }, "4", "8"},
       {"OnChange", true, [](auto &P) { return Set(bool(P.GetOnChange())); },
        [](auto &P) { P.SetOnChange([](TField *) {}); }, [](TField *F) { return Set(bool(F->OnChange)); },
@@ -119,7 +120,8 @@ std::vector<TPropCase> PropCases(TDataSet *Lookup) {
          P.SetEditorOptions(&O);
        },
        nullptr, [](TFieldDefsItem *I) { return QString::number(I->EditorOptions()->DropDownRows()); }, "3", "0"},
-      {"TimeOptions", false, [](auto &P) { return P.GetTimeOptions() ? P.GetTimeOptions()->TimeFormat() : QStringLiteral("nil"); },
+      {"TimeOptions", false,
+       [](auto &P) { return P.GetTimeOptions() ? P.GetTimeOptions()->TimeFormat() : QStringLiteral("nil"); },
        [](auto &P) {
          TTimeFieldController O;
          O.SetTimeFormat(QStringLiteral("TM#d"));
@@ -127,14 +129,15 @@ std::vector<TPropCase> PropCases(TDataSet *Lookup) {
        },
        nullptr, [](TFieldDefsItem *I) { return I->TimeOptions()->TimeFormat(); }, "TM#d", "nil"},
       {"NumericCalculator", false,
-       [](auto &P) { return QString::number(P.GetNumericCalculator() ? P.GetNumericCalculator()->MultiplyFormat() : -1); },
+       [](auto &P) {
+         return QString::number(P.GetNumericCalculator() ? P.GetNumericCalculator()->MultiplyFormat() : -1);
+       },
        [](auto &P) {
          std::unique_ptr<TNumericFieldCalculator> O(TNumericEditCalculator::Create<TNumericFieldCalculator>());
          O->SetMultiplyFormat(mfSpeed);
          P.SetNumericCalculator(O.get());
        },
-       nullptr, [](TFieldDefsItem *I) { return QString::number(I->NumericCalculator()->MultiplyFormat()); }, "7",
-       "-1"},
+       nullptr, [](TFieldDefsItem *I) { return QString::number(I->NumericCalculator()->MultiplyFormat()); }, "7", "-1"},
   };
 }
 
@@ -164,9 +167,8 @@ TEST(FieldPropsProvider, EveryOperationOnFieldDefinitionOrNeither) {
       TProviderFixture X;
       // The fixture's own lookup data set, found by the same name.
       const std::vector<TPropCase> Own = PropCases(X.Holder.Lookup);
-      const TPropCase &Case = *std::find_if(Own.begin(), Own.end(), [&](const TPropCase &P) {
-        return QLatin1String(P.Name) == QLatin1String(C.Name);
-      });
+      const TPropCase &Case = *std::find_if(
+          Own.begin(), Own.end(), [&](const TPropCase &P) { return QLatin1String(P.Name) == QLatin1String(C.Name); });
       TFieldPropsProvider Provider(Mode == std::string("neither") ? nullptr : X.Item);
       if (Mode == std::string("field"))
         Provider.SetField(X.Field);
@@ -188,8 +190,9 @@ TEST(FieldPropsProvider, EveryOperationOnFieldDefinitionOrNeither) {
         EXPECT_EQ(Case.OfItem(X.Item), ItemBefore);
       } else {
         EXPECT_EQ(Case.OfItem(X.Item), QString::fromUtf8(Case.Written));
-        if (Case.OfField)
+        if (Case.OfField) {
           EXPECT_EQ(Case.OfField(X.Field), FieldBefore);
+        }
       }
     }
   }

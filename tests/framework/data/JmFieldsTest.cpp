@@ -3,8 +3,8 @@
 // duration and unit routines), text formats, visibility, reading from object
 // text, and the helpers that create and copy fields.
 
-#include "FieldDefsTestSupport.h"
 #include "ErrorOf.h"
+#include "FieldDefsTestSupport.h"
 
 #include "framework/core/JmTimeText.h"
 #include "platform/classes/PublishedProperty.h"
@@ -304,9 +304,9 @@ TEST(JDateTimeFields, DisplayFormatsWithMonthNames) {
 
 TEST(FieldOptions, EveryFrameworkFieldCarriesGridOptions) {
   TComponent Owner;
-  for (TFieldFactory Class : {&FieldClassOf<TJStringField>, &FieldClassOf<TJDateTimeField>,
-                              &FieldClassOf<TJSQLTimeStampField>, &FieldClassOf<TJFloatField>,
-                              &FieldClassOf<TJFMTBCDField>}) {
+  for (TFieldFactory Class :
+       {&FieldClassOf<TJStringField>, &FieldClassOf<TJDateTimeField>, &FieldClassOf<TJSQLTimeStampField>,
+        &FieldClassOf<TJFloatField>, &FieldClassOf<TJFMTBCDField>}) {
     TField *F = Class(&Owner);
     SCOPED_TRACE(F->metaObject()->className());
     auto *I = dynamic_cast<IFieldDefsOptions *>(F);

@@ -28,8 +28,8 @@ TEST(FieldProperties, DefaultsAreNotStoredAndSetValuesAre) {
   for (TField *F : {static_cast<TField *>(&Number), static_cast<TField *>(&Text)}) {
     SCOPED_TRACE(F->metaObject()->className());
     EXPECT_EQ(F->ProviderFlags(), TProviderFlags(pfInUpdate) | pfInWhere);
-    for (const char *Name : {"Alignment", "ProviderFlags", "AutoGenerateValue", "LookupCache", "FieldKind",
-                             "EditMask", "Origin", "DisplayLabel", "CustomConstraint"})
+    for (const char *Name : {"Alignment", "ProviderFlags", "AutoGenerateValue", "LookupCache", "FieldKind", "EditMask",
+                             "Origin", "DisplayLabel", "CustomConstraint"})
       EXPECT_FALSE(IsStoredProperty(F, Name)) << Name;
   }
   Text.SetAlignment(taRightJustify);
@@ -37,8 +37,9 @@ TEST(FieldProperties, DefaultsAreNotStoredAndSetValuesAre) {
   Text.SetFieldKind(fkLookup);
   Text.SetOrigin(QStringLiteral("t.c"));
   Text.SetFieldName(QStringLiteral("C"));
-  for (const char *Name : {"Alignment", "ProviderFlags", "FieldKind", "Origin"})
+  for (const char *Name : {"Alignment", "ProviderFlags", "FieldKind", "Origin"}) {
     EXPECT_TRUE(IsStoredProperty(&Text, Name)) << Name;
+  }
   // The label follows the field name until one is set.
   EXPECT_EQ(Text.DisplayLabel(), QStringLiteral("C"));
   EXPECT_FALSE(IsStoredProperty(&Text, "DisplayLabel"));
@@ -56,9 +57,9 @@ TEST(FieldProperties, ValidCharactersByKind) {
     char16_t C;
     bool Integer, Float, Bcd, Text;
   };
-  const TCase Cases[] = {{u'5', 1, 1, 1, 1}, {u'-', 1, 1, 1, 1},  {u',', 0, 1, 1, 1}, {u'.', 0, 0, 0, 1},
-                         {u'E', 0, 1, 0, 1}, {u'a', 0, 0, 0, 1},  {u'ń', 0, 0, 0, 1}, {u'€', 0, 0, 0, 1},
-                         {u'日', 0, 0, 0, 1}};
+  const TCase Cases[] = {{u'5', 1, 1, 1, 1}, {u'-', 1, 1, 1, 1}, {u',', 0, 1, 1, 1},
+                         {u'.', 0, 0, 0, 1}, {u'E', 0, 1, 0, 1}, {u'a', 0, 0, 0, 1},
+                         {u'ń', 0, 0, 0, 1}, {u'€', 0, 0, 0, 1}, {u'日', 0, 0, 0, 1}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(QString(QChar(C.C)).toStdString());
     EXPECT_EQ(Integer.IsValidChar(QChar(C.C)), C.Integer);
@@ -103,8 +104,7 @@ TEST(AggregateField, LivesApartAndAsksItsDataSet) {
   EXPECT_EQ(Count->DisplayText(), QStringLiteral("2 rows"));
   EXPECT_EQ(Count->AsString(), QStringLiteral("2"));
   D.Edit();
-  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { Count->Clear(); }),
-            QStringLiteral("Field 'CNT' cannot be modified"));
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { Count->Clear(); }), QStringLiteral("Field 'CNT' cannot be modified"));
   D.Cancel();
   D.Close();
   // A kind changed while attached moves the field between the lists.

@@ -18,8 +18,9 @@ bool PeopleTable(TSqlServer *Server) {
   static bool Made = false;
   if (Made)
     return true;
-  if (!Server->MustRun(QStringLiteral("CREATE TABLE people (ID INT PRIMARY KEY, NAME VARCHAR(30), "
-                                      "CITY VARCHAR(20), AMOUNT INT) CHARACTER SET utf8mb4"))
+  if (!Server
+           ->MustRun(QStringLiteral("CREATE TABLE people (ID INT PRIMARY KEY, NAME VARCHAR(30), "
+                                    "CITY VARCHAR(20), AMOUNT INT) CHARACTER SET utf8mb4"))
            .Ok)
     return false;
   for (const TPersonRow &R : PeopleRows())
@@ -41,12 +42,12 @@ TMySQLQuery *PeopleQuery(TComponent *Owner, const QString &Sql, bool Open = true
 }
 
 TDataSet *OpenServerPeople(TComponent *Owner, const char *OrderBy) {
-  return PeopleQuery(Owner, QStringLiteral("SELECT ID, NAME, CITY, AMOUNT FROM people ORDER BY %1, ID")
-                                .arg(QLatin1String(OrderBy)));
+  return PeopleQuery(
+      Owner, QStringLiteral("SELECT ID, NAME, CITY, AMOUNT FROM people ORDER BY %1, ID").arg(QLatin1String(OrderBy)));
 }
 
-#define PEOPLE_TABLE()                                                                                              \
-  KELMO_REQUIRE_SERVER(Server);                                                                                     \
+#define PEOPLE_TABLE()                                                                                                 \
+  KELMO_REQUIRE_SERVER(Server);                                                                                        \
   ASSERT_TRUE(PeopleTable(Server))
 
 TEST(DBUtilsOnMariaDB, LocateSortedPrefix) {
