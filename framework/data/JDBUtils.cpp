@@ -191,11 +191,14 @@ bool RestoreDataSetPosition(TDataSet *DataSet, const TBookmark &Bookmark) {
     return false;
   try {
     DataSet->GotoBookmark(Bookmark);
-    return true;
+    // A record the data set hides now (a filter) is not reached, and not
+    // always with an error.
+    if (DataSet->CompareBookmarks(DataSet->GetBookmark(), Bookmark) == 0)
+      return true;
   } catch (const EDatabaseError &) {
-    DataSet->First();
-    return false;
   }
+  DataSet->First();
+  return false;
 }
 
 bool IsBookmarkValid(const TDataSet *DataSet, const TBookmark &Bookmark) {

@@ -63,8 +63,9 @@ void CopyFieldValuesByLists(TDataSet *Source, TDataSet *Dest, const QString &Sou
 
 // Disables the controls (and, when asked, AutoCalcFields) and answers the
 // current bookmark (empty for nil). RestoreDataSetPosition goes back to a valid
-// bookmark (to the first record when that fails), always enables the controls
-// and answers whether it went back; AutoCalcFields is the caller's to switch on.
+// bookmark (to the first record when that record cannot be reached, as when a
+// filter hides it now), always enables the controls and answers whether it
+// went back; AutoCalcFields is the caller's to switch on.
 TBookmark SaveDataSetPosition(TDataSet *DataSet, bool SwitchOffAutoCalc);
 bool RestoreDataSetPosition(TDataSet *DataSet, const TBookmark &Bookmark);
 // Not empty and valid for the data set.

@@ -4,6 +4,7 @@
 #include "framework/core/JmTimeText.h"
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Rounding.h"
 
 namespace {
 
@@ -113,16 +114,21 @@ void TJFloatField::GetText(QString &Text, bool DisplayText) const {
 }
 
 void TJFloatField::SetTextValue(const QString &Text) {
-  if (FTimeMode) {
-    if (Text.trimmed().isEmpty())
-      Clear();
-    else
-      SetAsCurrency(Currency::FromScaled(ParseDurationByFormat(Text, FController->TimeFormat())));
-    return;
-  }
-  if (FCalculator->MultiplyFormat() != mfNone) {
-    FCalculator->SetFieldText(Text);
-    return;
+  try {
+    if (FTimeMode) {
+      if (Text.trimmed().isEmpty())
+        Clear();
+      else
+        SetAsCurrency(Currency::FromScaled(ParseDurationByFormat(Text, FController->TimeFormat())));
+      return;
+    }
+    if (FCalculator->MultiplyFormat() != mfNone) {
+      FCalculator->SetFieldText(Text);
+      return;
+    }
+  } catch (const EInvalidOp &) {
+    // A number beyond what a duration or a currency holds.
+    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Text, DisplayName()));
   }
   TFloatField::SetTextValue(Text);
 }

@@ -51,6 +51,22 @@ TEST(DBUtils, LocateSortedPrefixWalksADataSetWithoutRecordNumbers) {
   EXPECT_EQ(NameOfRecord(D), Start);
 }
 
+TEST(DBUtils, APositionThatCannotBeReachedFallsBackToTheFirstRecord) {
+  TComponent Owner;
+  TDataSet *D = OpenTestPeople(&Owner, "ID");
+  D->SetRecNo(3);
+  const TBookmark Mark = SaveDataSetPosition(D, false);
+  const QString Hidden = NameOfRecord(D);
+  // The record is there, but the filter hides it: going back to it fails.
+  D->SetOnFilterRecord([&](TDataSet *Set, bool &Accept) { Accept = NameOfRecord(Set) != Hidden; });
+  D->SetFiltered(true);
+  D->Last();
+  EXPECT_FALSE(RestoreDataSetPosition(D, Mark));
+  EXPECT_FALSE(D->ControlsDisabled());
+  EXPECT_TRUE(D->Bof());
+  EXPECT_EQ(NameOfRecord(D), QString::fromUtf8(PeopleRows()[0].Name));
+}
+
 TEST(DBUtils, LocateSortedPrefixFindsTenAmongNumbers) {
   // A binary search over the texts of 9, 10, 11, 100 would miss 10 for "1".
   TComponent Owner;

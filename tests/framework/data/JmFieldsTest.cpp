@@ -149,6 +149,12 @@ TEST_F(TFloatFixture, TimeModeShowsAndParsesDurations) {
   }
   F->SetText(QString());
   EXPECT_TRUE(F->IsNull());
+  for (const char *Huge : {"99999999999999999999", "9999999999999999 h"}) {
+    SCOPED_TRACE(Huge);
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { F->SetText(QLatin1String(Huge)); }),
+              QStringLiteral("'%1' is not a valid floating point value for field 'T'").arg(QLatin1String(Huge)));
+    EXPECT_TRUE(F->IsNull());
+  }
   // Digits only in edit texts.
   F->TimeOptions()->SetEditOnlyDigits(true);
   F->SetAsFloat(2.5);
