@@ -7,11 +7,17 @@
 
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhVorantis.h"
+#include "cube/grid/xhDimValuesForm.h"
+#include "cube/grid/xhPivotPanel.h"
+#include "platform/data/DataSet.h"
+#include "platform/gui/TreeView.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
@@ -29,6 +35,23 @@ QString FillDemoDatabase(const QString &Database) {
   return QString::fromUtf8(P.readAllStandardOutput());
 }
 
+// The values of the server's query, one row a line, fields joined by "|".
+QStringList ServerRows(TMySQLConnection *Connection, const QString &SQL) {
+  TComponent Owner;
+  TMySQLQuery Query(&Owner);
+  Query.SetConnection(Connection);
+  Query.SetSQL(SQL);
+  Query.Open();
+  QStringList Rows;
+  for (; !Query.Eof(); Query.Next()) {
+    QStringList Fields;
+    for (int I = 0; I < Query.FieldCount(); ++I)
+      Fields << Query.Fields()[I]->AsString();
+    Rows << Fields.join(u'|');
+  }
+  return Rows;
+}
+
 class DemoSalesTest : public GuiTest::Fixture {
 protected:
   void SetUp() override {
@@ -42,6 +65,53 @@ protected:
     TMySQLConnection *Connection = TTestServer::Get().NewConnection(&Owner);
     Connection->Open();
     Connection->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
+  }
+
+  // The demo window over a freshly filled database, shown and arranged.
+  struct TDemo {
+    TComponent Owner;
+    TMySQLConnection *Connection = nullptr;
+    TVorantis *Cube = nullptr;
+    std::unique_ptr<TDemoWindow> Window;
+  };
+  void OpenDemo(TDemo &Demo) {
+    FillDemoDatabase(Database);
+    Demo.Connection = ConnectDemoServer(&Demo.Owner, TDemoServer{TTestServer::Get().Socket, Database});
+    Demo.Cube = CreateDemoCube(&Demo.Owner, Demo.Connection);
+    Demo.Window = std::make_unique<TDemoWindow>(Demo.Cube);
+    Demo.Window->resize(1600, 1000);
+    Demo.Window->show();
+    Demo.Cube->SetActive(true);
+    Demo.Window->ArrangeView();
+    QCoreApplication::sendPostedEvents();
+  }
+  // The members dialog opened by a click on the dimension button of that caption: the
+  // captions of its tree, a parent's children in brackets after it.
+  static QString MembersShown(TDemoWindow &Window, const QString &Dimension) {
+    TDimPivotPanel *Button = nullptr;
+    for (TDimPivotPanel *B : Window.Grid()->findChildren<TDimPivotPanel *>())
+      if (B->DimCaption() == Dimension)
+        Button = B;
+    if (!Button)
+      return u"no button "_qs + Dimension;
+    QString Shown = u"no dialog"_qs;
+    QTimer::singleShot(0, [&] {
+      auto *D = qobject_cast<TDimValuesFRM *>(QApplication::activeModalWidget());
+      if (!D)
+        return;
+      QStringList Items;
+      for (int I = 0; I < D->Tr->topLevelItemCount(); ++I) {
+        TTreeNode *N = TTreeNode::FromItem(D->Tr->topLevelItem(I));
+        QStringList Children;
+        for (int C = 0; C < N->Count(); ++C)
+          Children << N->Item(C)->Text();
+        Items << N->Text() + (Children.isEmpty() ? QString() : u" ("_qs + Children.join(u", "_qs) + u')');
+      }
+      Shown = Items.join(u"; "_qs);
+      D->SetModalResult(mrCancel);
+    });
+    GuiTest::Click(Button->DimButton(), Button->DimButton()->rect().center());
+    return Shown;
   }
 
   QString Database;
@@ -110,6 +180,74 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   // Texts come through Windows-1250: region, country and the totals' rows.
   for (const QString &Label : {u"Europa Środkowa"_qs, u"Europa Północna"_qs, u"Słowacja"_qs, u"Total"_qs})
     EXPECT_TRUE(Labels.contains(Label)) << Label.toStdString();
+}
+
+TEST_F(DemoSalesTest, ProductsUnderTheirCategoriesAndMonthsInCalendarOrder) {
+  TDemo Demo;
+  OpenDemo(Demo);
+  // The categories with their products, as the server joins them.
+  QStringList Categories;
+  for (const QString &Row :
+       ServerRows(Demo.Connection, QStringLiteral("SELECT k.nazwa, GROUP_CONCAT(p.nazwa ORDER BY p.nazwa SEPARATOR ', ') "
+                                                  "FROM produkty k JOIN produkty p ON p.kategoria = k.id "
+                                                  "GROUP BY k.id ORDER BY k.nazwa")))
+    Categories << Row.section(u'|', 0, 0) + u" ("_qs + Row.section(u'|', 1) + u')';
+  ASSERT_EQ(Categories.size(), 6);
+  EXPECT_EQ(MembersShown(*Demo.Window, u"Produkt"_qs), Categories.join(u"; "_qs));
+  EXPECT_EQ(MembersShown(*Demo.Window, u"Miesiąc"_qs),
+            ServerRows(Demo.Connection, QStringLiteral("SELECT nazwa FROM miesiace ORDER BY id")).join(u"; "_qs));
+}
+
+TEST_F(DemoSalesTest, FunctionsRowAndTheFactRowsOfACellOnADoubleClick) {
+  TDemo Demo;
+  OpenDemo(Demo);
+  TVorantisGrid *Grid = Demo.Window->Grid();
+  TInternalGrid *Inner = Grid->InternalGrid();
+  // The functions row under the summaries: a function ticked in the summaries dialog shows.
+  EXPECT_EQ(Inner->Layout().K, 2);
+  TSummaryInfo *Amount = Grid->GridInfo()->SummarySettings()->Items(0);
+  Amount->GetFunctionInfo(stCount)->SetVisible(true);
+  QCoreApplication::sendPostedEvents();
+  QStringList Functions;
+  Grid->SetOnDrawCell([&](TObject *, TDrawCellEventArgs &A) {
+    if (A.CellKind == gckFunctionCaption)
+      Functions << A.Text;
+  });
+  QImage Image(Grid->size(), QImage::Format_ARGB32_Premultiplied);
+  Grid->render(&Image);
+  Grid->SetOnDrawCell(nullptr);
+  const QString Count = Grid->GridInfo()->FunctionDefs()->Items(stCount)->DisplayName();
+  EXPECT_TRUE(Functions.contains(Count)) << Functions.join(u", "_qs).toStdString();
+  Amount->GetFunctionInfo(stCount)->SetVisible(false);
+  QCoreApplication::sendPostedEvents();
+
+  // A double click on the amount of the grand total in one year: the fact-table editor
+  // gets that year's order lines.
+  TGridInfo *View = Grid->GridInfo();
+  int Col = -1, Row = -1;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    if (View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
+      Row = R;
+  for (int C = 0; C < int(View->DataColumns().size()); ++C)
+    if (Col < 0 && View->GetColumnNode(C) && View->GetColumnNode(C)->GetCaption() == u"2024"_qs)
+      Col = C;
+  ASSERT_GE(Row, 0);
+  ASSERT_GE(Col, 0);
+  Inner->DataToGrid(Col, Row);
+  const TRect Cell = Inner->CellBounds(Col, Row);
+  ASSERT_FALSE(Cell.IsEmpty());
+  int Opened = 0, Rows = -1;
+  Grid->SetOnGetFactTableEditor([&](TObject *, TOnGetFactTableEditorEventArgs &A) {
+    ++Opened;
+    Rows = A.DataSet->RecordCount();
+    A.Editor = nullptr; // the rows are read; no modal dialog
+  });
+  GuiTest::DoubleClick(Inner, {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+  EXPECT_EQ(Opened, 1);
+  EXPECT_EQ(QString::number(Rows),
+            ServerRows(Demo.Connection, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN zamowienia z "
+                                                       "ON z.id = p.zamowienie WHERE YEAR(z.data) = 2024"))
+                .value(0));
 }
 
 } // namespace

@@ -236,6 +236,46 @@ TEST_F(GridMouseTest, EveryMenuValueRunsItsAction) {
   MenuAction = nullptr;
 }
 
+TEST_F(GridMouseTest, HidingAMemberFromItsLabelKeepsTheTopLeftCell) {
+  Control->setGeometry(0, 0, 500, 150);
+  for (const QString &P : {u"North:h"_qs, u"South:h"_qs, u"North/N-East:n"_qs, u"North/N-West:n"_qs,
+                          u"South/S-East:n"_qs}) {
+    const QStringList Parts = P.split(u':');
+    View->ExpandNode(Row(Parts[0]), Parts[1] == u"h"_qs);
+    Flush();
+  }
+  const int Top = Grid->FixedRows() + 2;
+  ASSERT_GT(Grid->Geometry().MaxTopLeft().Y, Top + 2);
+  Grid->SetTopRow(Top);
+  Flush();
+  // A member shown below the top row, hidden through its label's menu.
+  TLabelNode *Member = nullptr;
+  for (int R = Top + 1; !Member && R < Grid->RowCount(); ++R) {
+    int C = 0, DataRow = R;
+    Grid->Layout().GridToData(C, DataRow);
+    TLabelNode *Leaf = View->GetRowNode(DataRow);
+    if (Leaf && !Leaf->IsTotal())
+      Member = Leaf;
+  }
+  ASSERT_TRUE(Member);
+  const QString Caption = Member->GetCaption();
+  Grid->PlaceHeaderNodes();
+  const TRect Label = Member->Rect();
+  const int RowsBefore = Grid->RowCount();
+  MenuAction = [&](TPopupMenu &M) { ClickValue(M.Items(), 8); };
+  Press({Label.Right - 3, (Label.Top + Label.Bottom) / 2}, Qt::RightButton);
+  MenuAction = nullptr;
+  Flush();
+  EXPECT_EQ(Grid->RowCount(), RowsBefore - 1) << Caption.toStdString();
+  EXPECT_EQ(Grid->TopRow(), Top);
+  // Near the end, the top row moves up only as far as the last rows need.
+  Grid->SetTopRow(Grid->Geometry().MaxTopLeft().Y);
+  Flush();
+  View->HideNode(Row(u"North"_qs));
+  Flush();
+  EXPECT_EQ(Grid->TopRow(), std::max(Grid->FixedRows(), Grid->Geometry().MaxTopLeft().Y));
+}
+
 TEST_F(GridMouseTest, MenuOfAnOlderViewDoesNothing) {
   // The view rebuilds its trees while the menu is up: the item clicked then acts on nothing.
   MenuAction = [this](TPopupMenu &M) {
@@ -294,6 +334,10 @@ TEST_F(GridMouseTest, RestingColoursComparableCells) {
   Rest();
   EXPECT_TRUE(Grid->ColorHintOn());
   EXPECT_EQ(Grid->ColoredCell(), (TGridCoord{0, 0}));
+  // The compared cells are the member rows, never a total of them.
+  EXPECT_GT(View->ColoredCells().Count(), 1);
+  for (int Row = 0; Row < View->DataRowCount(); ++Row)
+    EXPECT_FALSE(View->GetRowNode(Row)->IsTotal() && View->ColoredCells().FindCell(0, Row)) << Row;
   MoveTo(A + QPoint(3, 2)); // the same cell
   Rest();
   EXPECT_TRUE(Grid->ColorHintOn());
