@@ -7,6 +7,8 @@
 
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/gui/xhTreeView.h"
+#include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhDimValuesForm.h"
 #include "cube/grid/xhPivotPanel.h"
@@ -119,7 +121,12 @@ protected:
 
 TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   TFormatSettingsScope Settings(TFormatSettings::Polish());
-  EXPECT_TRUE(FillDemoDatabase(Database).contains(QStringLiteral("filling")));
+  // Filling says what it does, step by step: the order lines in ten parts with their count.
+  const QStringList Steps = FillDemoDatabase(Database).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(Steps.size(), 13) << Steps.join(u'\n').toStdString();
+  EXPECT_TRUE(Steps.front().contains(QStringLiteral("filling")));
+  EXPECT_EQ(Steps[2], u"demo-data: 300 of 3000 order lines (10%)"_qs);
+  EXPECT_EQ(Steps[11], u"demo-data: 3000 of 3000 order lines (100%)"_qs);
   EXPECT_EQ(FillDemoDatabase(Database), QString()) << "a filled database is kept";
 
   TComponent Owner;
