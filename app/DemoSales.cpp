@@ -1,5 +1,6 @@
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhSummarySettings.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -40,12 +41,12 @@ TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
     TDimSortType Sort;
   };
   const TDimension Dimensions[] = {
-      {"klient", QStringLiteral("Klient"), dgRow, "SELECT id, nazwa, nadrzedny FROM klienci", "nadrzedny", dsNameAsc},
-      {"rok", QStringLiteral("Rok"), dgCol, nullptr, nullptr, dsNameAsc},
-      {"produkt", QStringLiteral("Produkt"), dgPage, "SELECT id, nazwa, kategoria FROM produkty", "kategoria",
-       dsNameAsc},
       // Months in the calendar's order, the table's order of ids.
-      {"miesiac", QStringLiteral("Miesiąc"), dgPage, "SELECT id, nazwa FROM miesiace ORDER BY id", nullptr, dsDatabase},
+      {"miesiac", QStringLiteral("Miesiąc"), dgRow, "SELECT id, nazwa FROM miesiace ORDER BY id", nullptr, dsDatabase},
+      {"produkt", QStringLiteral("Produkt"), dgCol, "SELECT id, nazwa, kategoria FROM produkty", "kategoria",
+       dsNameAsc},
+      {"klient", QStringLiteral("Klient"), dgPage, "SELECT id, nazwa, nadrzedny FROM klienci", "nadrzedny", dsNameAsc},
+      {"rok", QStringLiteral("Rok"), dgPage, nullptr, nullptr, dsNameAsc},
   };
   for (const TDimension &D : Dimensions) {
     TDimSum *Item = Cube->SetFieldAsDimension(QString::fromLatin1(D.Field), D.Group);
@@ -88,9 +89,12 @@ void TDemoWindow::ArrangeView() {
   TGridInfo *View = FGrid->GridInfo();
   // The functions row, so a function ticked in the summaries dialog shows.
   View->SetSubLevelDepth(1);
-  // Opening a node rebuilds the tree: look each root up again.
-  for (int I = 0; I < View->RowTree()->Count(); ++I)
-    View->ExpandNode(View->RowTree()->Items(I), true);
+  // The amounts only, so every category fits the window; the quantity is a tick away in
+  // the summaries dialog.
+  TSummarySettings *Summaries = View->SummarySettings();
+  for (int I = 0; I < Summaries->Count(); ++I)
+    if (Summaries->Items(I)->FieldName() == u"ilosc")
+      Summaries->Items(I)->SetVisible(false);
   QCoreApplication::sendPostedEvents();
   TInternalGrid *Inner = FGrid->InternalGrid();
   for (int Col = 0; Col < Inner->FixedCols(); ++Col)

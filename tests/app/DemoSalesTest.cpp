@@ -131,23 +131,14 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
 
   TComponent Owner;
   TMySQLConnection *Connection = ConnectDemoServer(&Owner, TDemoServer{TTestServer::Get().Socket, Database});
-  // The server's sums by year and over all years (the last row, year NULL).
-  std::map<QString, std::pair<QString, QString>> Expected;
-  {
-    TMySQLQuery Sums(&Owner);
-    Sums.SetConnection(Connection);
-    Sums.SetSQL(QStringLiteral("SELECT YEAR(z.data) AS rok, SUM(p.kwota) AS kwota, SUM(p.ilosc) AS ilosc "
-                               "FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie GROUP BY rok WITH ROLLUP"));
-    Sums.Open();
-    for (; !Sums.Eof(); Sums.Next()) {
-      const QString Year = Sums.FieldByName(QStringLiteral("rok"))->IsNull()
-                               ? QStringLiteral("Total")
-                               : Sums.FieldByName(QStringLiteral("rok"))->AsString();
-      Expected[Year] = {FormatFloat(QStringLiteral("#,##0.00"), Sums.FieldByName(QStringLiteral("kwota"))->AsFloat()),
-                        FormatFloat(QStringLiteral("#,##0"), Sums.FieldByName(QStringLiteral("ilosc"))->AsFloat())};
-    }
-  }
-  ASSERT_EQ(Expected.size(), 4u) << "three years and the total";
+  // The server's amounts by product category and over all (the last row, category NULL).
+  std::map<QString, QString> Expected;
+  for (const QString &Row : ServerRows(Connection, QStringLiteral(
+                                "SELECT k.nazwa, CONCAT(SUM(p.kwota)) FROM pozycje p JOIN produkty t ON t.id = p.produkt "
+                                "JOIN produkty k ON k.id = t.kategoria GROUP BY k.nazwa WITH ROLLUP")))
+    Expected[Row.section(u'|', 0, 0).isEmpty() ? u"Total"_qs : Row.section(u'|', 0, 0)] =
+        FormatFloat(QStringLiteral("#,##0.00"), Row.section(u'|', 1).toDouble());
+  ASSERT_EQ(Expected.size(), 7u) << "six categories and the total";
 
   TVorantis *Cube = CreateDemoCube(&Owner, Connection);
   TDemoWindow Window(Cube);
@@ -157,23 +148,31 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   Window.ArrangeView();
   QCoreApplication::sendPostedEvents();
 
-  // The data cells of the grand total row as painted, by year and summary; the labels.
-  std::map<QString, std::pair<QString, QString>> Shown;
-  QStringList Labels;
+  // The data cells of the grand total row as painted, by category; the labels of the rows
+  // and of the columns in the order they are painted.
+  std::map<QString, QString> Shown;
+  QStringList RowLabels, ColumnLabels;
   Window.Grid()->SetOnDrawCell([&](TObject *, TDrawCellEventArgs &A) {
-    if (A.CellKind == gckLabel)
-      Labels << A.Text;
+    if (A.CellKind == gckLabel && A.DimState)
+      (A.DimState->Group() == dgRow ? RowLabels : ColumnLabels) << A.Text;
     if (A.CellKind == gckData && A.RowNode && A.RowNode->IsTotal() && !A.RowNode->Parent()) {
-      auto &Pair = Shown[A.ColNode->GetCaption()];
-      (A.SubLevelNode->SummaryIndex() == 0 ? Pair.first : Pair.second) = A.Text;
+      EXPECT_EQ(A.SubLevelNode->SummaryIndex(), 0) << "the amounts only";
+      Shown[A.ColNode->GetCaption()] = A.Text;
     }
   });
   QImage Image(Window.Grid()->size(), QImage::Format_ARGB32_Premultiplied);
   Window.Grid()->render(&Image);
   EXPECT_EQ(Shown, Expected);
+  // Months in calendar order down the rows, categories by name across; texts come
+  // through Windows-1250.
+  EXPECT_EQ(RowLabels, ServerRows(Connection, QStringLiteral("SELECT nazwa FROM miesiace ORDER BY id"))
+                           << u"Total"_qs);
+  EXPECT_EQ(ColumnLabels, ServerRows(Connection, QStringLiteral("SELECT nazwa FROM produkty WHERE kategoria IS NULL "
+                                                                "ORDER BY nazwa"))
+                              << u"Total"_qs);
   // The dimension buttons of each pivot panel, in their places.
   const std::pair<TDimGroup, QStringList> Panels[] = {
-      {dgRow, {u"Klient"_qs}}, {dgCol, {u"Rok"_qs}}, {dgPage, {u"Produkt"_qs, u"Miesiąc"_qs}}};
+      {dgRow, {u"Miesiąc"_qs}}, {dgCol, {u"Produkt"_qs}}, {dgPage, {u"Klient"_qs, u"Rok"_qs}}};
   for (const auto &[Group, Captions] : Panels) {
     QList<TDimPivotPanel *> Found = Window.Grid()->PivotPanel(Group)->findChildren<TDimPivotPanel *>();
     std::sort(Found.begin(), Found.end(), [](const QWidget *A, const QWidget *B) {
@@ -184,9 +183,6 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
       Buttons << Button->DimCaption();
     EXPECT_EQ(Buttons, Captions) << int(Group);
   }
-  // Texts come through Windows-1250: region, country and the totals' rows.
-  for (const QString &Label : {u"Europa Środkowa"_qs, u"Europa Północna"_qs, u"Słowacja"_qs, u"Total"_qs})
-    EXPECT_TRUE(Labels.contains(Label)) << Label.toStdString();
 }
 
 TEST_F(DemoSalesTest, ProductsUnderTheirCategoriesAndMonthsInCalendarOrder) {
@@ -228,15 +224,16 @@ TEST_F(DemoSalesTest, FunctionsRowAndTheFactRowsOfACellOnADoubleClick) {
   Amount->GetFunctionInfo(stCount)->SetVisible(false);
   QCoreApplication::sendPostedEvents();
 
-  // A double click on the amount of the grand total in one year: the fact-table editor
-  // gets that year's order lines.
+  // A double click on the amount of one category over all months: the fact-table editor
+  // gets that category's order lines.
+  const QString Category = ServerRows(Demo.Connection, QStringLiteral("SELECT nazwa FROM produkty WHERE id = 2")).value(0);
   TGridInfo *View = Grid->GridInfo();
   int Col = -1, Row = -1;
   for (int R = 0; R < View->DataRowCount(); ++R)
     if (View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
       Row = R;
   for (int C = 0; C < int(View->DataColumns().size()); ++C)
-    if (Col < 0 && View->GetColumnNode(C) && View->GetColumnNode(C)->GetCaption() == u"2024"_qs)
+    if (Col < 0 && View->GetColumnNode(C) && View->GetColumnNode(C)->GetCaption() == Category)
       Col = C;
   ASSERT_GE(Row, 0);
   ASSERT_GE(Col, 0);
@@ -252,8 +249,8 @@ TEST_F(DemoSalesTest, FunctionsRowAndTheFactRowsOfACellOnADoubleClick) {
   GuiTest::DoubleClick(Inner, {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
   EXPECT_EQ(Opened, 1);
   EXPECT_EQ(QString::number(Rows),
-            ServerRows(Demo.Connection, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN zamowienia z "
-                                                       "ON z.id = p.zamowienie WHERE YEAR(z.data) = 2024"))
+            ServerRows(Demo.Connection, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN produkty t "
+                                                       "ON t.id = p.produkt WHERE t.kategoria = 2"))
                 .value(0));
 }
 
