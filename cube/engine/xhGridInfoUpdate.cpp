@@ -192,9 +192,8 @@ void TGridInfo::DimensionStatesChanged(TDimChanges All, bool RowSortChanged, boo
   const TDimChanges Members =
       TDimChange::Groups | TDimChange::PageVisibility | TDimChange::ActiveVisibility | TDimChange::Properties;
   if (All & Members) {
-    // View sizes may have changed: weights and every cached level go. The grid keeps
-    // its top-left cell (clamped to the rows that remain), as for an opened node.
-    TGridUpdate Update(this, TViewChange::MembersChanged, TRelayFlag::KeepScrollPosition);
+    // View sizes may have changed: weights and every cached level go.
+    TGridUpdate Update(this, TViewChange::MembersChanged);
     RebuildActiveList(true);
   } else if (All & TDimChange::TotalAppearance) {
     TGridUpdate Update(this, TViewChange::TotalsChanged);

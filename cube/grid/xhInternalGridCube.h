@@ -365,6 +365,8 @@ private:
   bool FShowExtraAttributes = true;
   bool FEditOnDoubleClick = false;
   QPointer<QWidget> FCornerControl;
+  // Set by a member operation of the label menu for the change message it causes.
+  bool FKeepOffsetsForMembers = false;
   THeaderFrame FFrame;
   std::vector<TColumnPaint> FColumns;
   TRect FPaintClip;

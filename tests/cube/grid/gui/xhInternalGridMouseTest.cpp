@@ -244,36 +244,44 @@ TEST_F(GridMouseTest, HidingAMemberFromItsLabelKeepsTheTopLeftCell) {
     View->ExpandNode(Row(Parts[0]), Parts[1] == u"h"_qs);
     Flush();
   }
+  // Hides, through its label's menu, the first (or the last) leaf member shown from grid
+  // row From on; its caption, empty when none is shown.
+  auto HideShownMember = [this](int From, bool Last = false) {
+    Grid->PlaceHeaderNodes();
+    TLabelNode *Member = nullptr;
+    for (int R = From; (Last || !Member) && R < Grid->RowCount(); ++R) {
+      int C = 0, DataRow = R;
+      Grid->Layout().GridToData(C, DataRow);
+      TLabelNode *Leaf = View->GetRowNode(DataRow);
+      if (Leaf && !Leaf->IsTotal() && !Leaf->Rect().IsEmpty())
+        Member = Leaf;
+    }
+    if (!Member)
+      return QString();
+    const QString Caption = Member->GetCaption();
+    const TRect Label = Member->Rect();
+    MenuAction = [&](TPopupMenu &M) { ClickValue(M.Items(), 8); };
+    Press({Label.Right - 3, (Label.Top + Label.Bottom) / 2}, Qt::RightButton);
+    MenuAction = nullptr;
+    Flush();
+    return Caption;
+  };
   const int Top = Grid->FixedRows() + 2;
   ASSERT_GT(Grid->Geometry().MaxTopLeft().Y, Top + 2);
   Grid->SetTopRow(Top);
   Flush();
-  // A member shown below the top row, hidden through its label's menu.
-  Grid->PlaceHeaderNodes();
-  TLabelNode *Member = nullptr;
-  for (int R = Top + 1; !Member && R < Grid->RowCount(); ++R) {
-    int C = 0, DataRow = R;
-    Grid->Layout().GridToData(C, DataRow);
-    TLabelNode *Leaf = View->GetRowNode(DataRow);
-    if (Leaf && !Leaf->IsTotal() && !Leaf->Rect().IsEmpty())
-      Member = Leaf;
-  }
-  ASSERT_TRUE(Member);
-  const QString Caption = Member->GetCaption();
-  const TRect Label = Member->Rect();
   const int RowsBefore = Grid->RowCount();
-  MenuAction = [&](TPopupMenu &M) { ClickValue(M.Items(), 8); };
-  Press({Label.Right - 3, (Label.Top + Label.Bottom) / 2}, Qt::RightButton);
-  MenuAction = nullptr;
-  Flush();
-  EXPECT_LT(Grid->RowCount(), RowsBefore) << Caption.toStdString() << " hidden wherever it stood";
+  ASSERT_FALSE(HideShownMember(Top + 1).isEmpty());
+  EXPECT_LT(Grid->RowCount(), RowsBefore) << "hidden wherever it stood";
   EXPECT_EQ(Grid->TopRow(), Top);
   // Near the end, the top row moves up only as far as the last rows need.
   Grid->SetTopRow(Grid->Geometry().MaxTopLeft().Y);
   Flush();
-  View->HideNode(Row(u"North"_qs));
-  Flush();
-  EXPECT_EQ(Grid->TopRow(), std::max(Grid->FixedRows(), Grid->Geometry().MaxTopLeft().Y));
+  const int Last = Grid->TopRow();
+  ASSERT_GT(Last, Grid->FixedRows());
+  ASSERT_FALSE(HideShownMember(Grid->FixedRows(), true).isEmpty());
+  EXPECT_EQ(Grid->TopRow(), std::min(Last, std::max(Grid->FixedRows(), Grid->Geometry().MaxTopLeft().Y)));
+  EXPECT_GT(Grid->TopRow(), Grid->FixedRows());
 }
 
 TEST_F(GridMouseTest, MenuOfAnOlderViewDoesNothing) {
