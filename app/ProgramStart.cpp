@@ -1,6 +1,7 @@
 #include "app/ProgramStart.h"
 
 #include <QDir>
+#include <QFile>
 
 QString MissingDisplayText() {
   for (const char *Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <algorithm>
 #include <QToolButton>
+#include <algorithm>
 
 QLabel *DialogHeader(QWidget *Parent) {
   auto *Label = new QLabel(Parent);

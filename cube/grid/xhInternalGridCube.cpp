@@ -3,13 +3,12 @@
 
 #include "cube/grid/xhInternalGridCube.h"
 
-#include <utility>
-
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "platform/rtl/FormatFloat.h"
 
 #include <algorithm>
+#include <utility>
 
 // --- Argument objects -----------------------------------------------------------------
 

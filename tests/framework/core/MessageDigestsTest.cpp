@@ -66,6 +66,7 @@ TEST(MessageDigests, PublishedTestVectors) {
       {"MD2", AToZ, "4e8ddff3650292ab5a4108c3aa47940b"},
       {"MD2", Alnum, "da33def2a42df13975352846c30338cd"},
       {"MD2", Digits, "d5976f79d83d3a0dc9806c3c66f3efd8"},
+      {"MD2", QByteArray(1000000, 'a'), "8c0a09ff1216ecaf95c8130953c62efd"},
       {"MD4", "", "31d6cfe0d16ae931b73c59d7e0c089c0"},
       {"MD4", "a", "bde52cb31de33e46245e05fbdbd6fb24"},
       {"MD4", "abc", "a448017aaf21d8525fc10ae87aa6729d"},
