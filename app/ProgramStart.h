@@ -1,6 +1,6 @@
 #pragma once
 // What the program checks and prepares before Qt starts: a display to open its window
-// on, and a private runtime folder when the session gives none.
+// on, and a private runtime folder when the environment names none.
 
 #include <QString>
 #include <QTemporaryDir>

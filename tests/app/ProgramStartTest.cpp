@@ -1,5 +1,5 @@
 // The newcomer's path: ./run and the program without a display say what is missing in
-// one line and build nothing; a private runtime folder when the session gives none;
+// one line and build nothing; a private runtime folder when the environment names none;
 // .ci/install-deps asks the package manager nothing when every package is there.
 
 #include "app/ProgramStart.h"
@@ -72,7 +72,7 @@ TEST(ProgramStart, WithoutADisplayRunAndTheProgramSayWhatIsMissingInOneLine) {
   EXPECT_EQ(MissingDisplayText(), QString()) << "the tests run with QT_QPA_PLATFORM=offscreen";
 }
 
-TEST(ProgramStart, APrivateRuntimeFolderWhenTheSessionGivesNone) {
+TEST(ProgramStart, APrivateRuntimeFolderWhenTheEnvironmentNamesNone) {
   const QByteArray Saved = qgetenv("XDG_RUNTIME_DIR");
   const bool WasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
   struct TRestore {
@@ -82,7 +82,7 @@ TEST(ProgramStart, APrivateRuntimeFolderWhenTheSessionGivesNone) {
   } Restore{Saved, WasSet};
 
   qputenv("XDG_RUNTIME_DIR", "/run/user/somewhere");
-  EXPECT_EQ(EnsureRuntimeDir(), nullptr) << "one the session gives is kept";
+  EXPECT_EQ(EnsureRuntimeDir(), nullptr) << "one the environment names is kept";
   EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), QByteArray("/run/user/somewhere"));
 
   qunsetenv("XDG_RUNTIME_DIR");
