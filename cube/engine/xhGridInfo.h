@@ -384,7 +384,8 @@ public:
   void ApplyPivotState(const TPivotState &State, TMemberRestoreMode RestoreMode);
   // Stores the layout under Name (ignoring case: replacing the state of that
   // name, which keeps its stored name), makes it current and fires
-  // OnSavePivotState with the view as Sender. Nothing while inactive.
+  // OnSavePivotState with the view as Sender. Nothing while inactive. A blank name
+  // (empty or only white space) raises ECubeError.
   void SavePivotState(const QString &Name, TMemberSaveMode MemberMode = TMemberSaveMode::All);
   // Removes the state of that name (OnDeletePivotState when one was removed);
   // the current name is cleared when it was this one.

@@ -256,6 +256,7 @@ void TDimValuesFRM::Init(TDimensionState *State) {
   for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
     SortCombo->addItem(SortTypeCaption(T));
   SortCombo->setCurrentIndex(State->SortType());
+  FitComboToContents(SortCombo);
   BuildTrees(QString());
   DisplayNameEdit->setText(State->DisplayName());
   FillAttributeCombo(AttributeCombo, State, State->DisplayAttribute());
