@@ -73,6 +73,18 @@ private:
 // result to Dest at its position. An empty source writes nothing.
 void CompressStream(TStream &Source, TStream &Dest);
 
+// The encoder of saved cube and grid files: the same format (ring, positions,
+// match lengths, flag bytes), so DecompressStream and every other reader of the
+// format give back the same bytes, but other matches than CompressStream's. It
+// cuts the input into blocks of FastBlockSize bytes whose matches never reach
+// before their block, compresses them on Threads threads (0: one per hardware
+// thread) with hash chains, a bounded search and one step of lazy matching, and
+// packs them into the one stream in order. Its bytes depend on the input alone,
+// never on the number of threads. An empty source writes nothing; the first item
+// is always a literal, so the image starts with a non-zero flag byte.
+inline constexpr int FastBlockSize = 1 << 17;
+void CompressStreamFast(TStream &Source, TStream &Dest, int Threads = 0);
+
 // Decompresses everything from Source's position to its end and appends the
 // output to Dest at its position. Truncated or damaged data never raise: the
 // output stops at the last complete item. The result is true when the data ended

@@ -70,7 +70,7 @@ void TGridInfo::SaveToStream(TStream &Stream, TGridSections Sections, bool WithF
   }
   WriteTag(Plain, tagContainerEnd);
   Plain.SetPosition(0);
-  CompressStream(Plain, Stream);
+  CompressStreamFast(Plain, Stream);
 }
 
 void TGridInfo::SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData) {
