@@ -413,8 +413,11 @@ void TPipeline::Run() {
 } // namespace FastLzss
 
 void CompressStreamFast(TStream &Source, TStream &Dest, int Threads) {
+  // Each thread keeps two blocks in flight: bound the memory on large machines.
+  constexpr int MaxThreads = 64;
   if (Threads <= 0)
     Threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  Threads = std::min(Threads, MaxThreads);
   FastLzss::TPipeline Pipeline(Source, Dest, Threads);
   Pipeline.Run();
 }

@@ -9,10 +9,12 @@
 // run in the process as "first_ms" besides the warm loop.
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/FreshProcess.h"
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhPivotStates.h"
 
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -172,9 +174,30 @@ void BM_FloorSaveCubeFile(benchmark::State &State) {
     S.Clear();
     Sales().Cube->SaveToStream(S);
   });
+  S.SetPosition(0);
+  TMemoryStream Back;
+  TMemoryStream Plain;
+  Sales().Cube->WriteContainer(Plain);
+  if (!DecompressStream(S, Back) || Back.Size() != Plain.Size() ||
+      std::memcmp(Back.Memory(), Plain.Memory(), size_t(Plain.Size())) != 0)
+    State.SkipWithError("wrong answer");
   State.counters["bytes"] = double(S.Size());
+  State.counters["body_bytes"] = double(Plain.Size());
 }
 BENCHMARK(BM_FloorSaveCubeFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(FileRepetitions);
+
+// The cube file saved as the first operation of a fresh process (the cube
+// made before the clock starts).
+KELMO_FRESH_BENCHMARK(BM_FloorSaveCubeFile, [](TFreshTimer &Timer) {
+  TSales &S = Sales();
+  TMemoryStream Image;
+  Timer.Start();
+  S.Cube->SaveToStream(Image);
+  Timer.Stop();
+  Timer.Counters["bytes"] = double(Image.Size());
+  if (Image.Size() > 0)
+    Timer.Items = SalesRows();
+});
 
 void BM_FloorLoadCubeFile(benchmark::State &State) {
   TMemoryStream Image;
