@@ -185,20 +185,26 @@ QByteArray CompressFast(const QByteArray &Data, int Threads) {
   return Dest.ToBytes();
 }
 
+// The timed loop of a coder from a memory stream of Input into one kept across
+// rounds, whose capacity stays: it measures the coder, not realloc.
+template <class TCoder> void CoderLoop(benchmark::State &State, const QByteArray &Input, TCoder Coder) {
+  TBytesStream Source(Input);
+  TMemoryStream Dest;
+  for (auto _ : State) {
+    Source.SetPosition(0);
+    Dest.SetSize(0);
+    Coder(Source, Dest);
+    benchmark::DoNotOptimize(Dest.Memory());
+  }
+}
+
 void BM_CompressSavedCube(benchmark::State &State) {
   const TCorpus &C = Corpus(TCorpusKind::Shaped);
   if (!C.RoundTripOk) {
     State.SkipWithError("round trip failed");
     return;
   }
-  TBytesStream Source(C.Data);
-  TMemoryStream Dest;
-  for (auto _ : State) {
-    Source.SetPosition(0);
-    Dest.SetSize(0); // keeps the capacity: measures the encoder, not realloc
-    CompressStream(Source, Dest);
-    benchmark::DoNotOptimize(Dest.Memory());
-  }
+  CoderLoop(State, C.Data, CompressStream);
   State.SetBytesProcessed(State.iterations() * C.Data.size());
   State.counters["ratio"] = double(C.Image.size()) / double(C.Data.size());
 }
@@ -213,14 +219,7 @@ void BM_CompressFast(benchmark::State &State, TCorpusKind Kind) {
     State.SkipWithError("round trip failed");
     return;
   }
-  TBytesStream Source(C.Data);
-  TMemoryStream Dest;
-  for (auto _ : State) {
-    Source.SetPosition(0);
-    Dest.SetSize(0);
-    CompressStreamFast(Source, Dest, Threads);
-    benchmark::DoNotOptimize(Dest.Memory());
-  }
+  CoderLoop(State, C.Data, [Threads](TStream &Source, TStream &Dest) { CompressStreamFast(Source, Dest, Threads); });
   State.SetBytesProcessed(State.iterations() * C.Data.size());
   State.counters["ratio"] = double(Image.size()) / double(C.Data.size());
   State.counters["vs_reference"] = double(Image.size()) / double(C.Image.size());
@@ -278,14 +277,7 @@ void BM_DecompressSavedCube(benchmark::State &State) {
     State.SkipWithError("round trip failed");
     return;
   }
-  TBytesStream Source(C.Image);
-  TMemoryStream Dest;
-  for (auto _ : State) {
-    Source.SetPosition(0);
-    Dest.SetSize(0);
-    DecompressStream(Source, Dest);
-    benchmark::DoNotOptimize(Dest.Memory());
-  }
+  CoderLoop(State, C.Image, DecompressStream);
   State.SetBytesProcessed(State.iterations() * C.Data.size()); // output bytes
 }
 BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);

@@ -164,6 +164,19 @@ private:
   int64_t FPos = 0;
 };
 
+// Data compressed from a source that holds four other bytes before it (and
+// stands after them) into a destination that holds four bytes already.
+QByteArray CompressedBetweenMarks(const QByteArray &Data, void (*Encode)(TStream &, TStream &)) {
+  TMemoryStream Source;
+  Source.WriteBuffer("skip", 4);
+  Source.WriteBuffer(Data.constData(), Data.size());
+  Source.SetPosition(4);
+  TMemoryStream Dest;
+  Dest.WriteBuffer("head", 4);
+  Encode(Source, Dest);
+  return Dest.ToBytes();
+}
+
 uint64_t Fnv1a(const QByteArray &B) {
   uint64_t H = 0xCBF29CE484222325ull;
   for (char C : B)
@@ -305,21 +318,15 @@ TEST(Lzss, RoundTripOfVariedData) {
 
 TEST(Lzss, StreamsAreUsedFromTheirPositionsAndReadUntilAnEmptyRead) {
   const QByteArray Data = MakeData(TKind::Text, 70000, 9);
-  TMemoryStream Source;
-  Source.WriteBuffer("skip", 4);
-  Source.WriteBuffer(Data.constData(), Data.size());
-  Source.SetPosition(4);
-  TMemoryStream Image;
-  Image.WriteBuffer("head", 4);
-  CompressStream(Source, Image);
-  EXPECT_EQ(Image.ToBytes().left(4), "head");
-  EXPECT_EQ(Image.ToBytes().mid(4), Compressed(Data));
+  const QByteArray Image = CompressedBetweenMarks(Data, CompressStream);
+  EXPECT_EQ(Image.left(4), "head");
+  EXPECT_EQ(Image.mid(4), Compressed(Data));
 
   // Short reads are not the end of the input; only an empty one is.
   TTrickleStream TrickleData(Data);
   TMemoryStream FromTrickle;
   CompressStream(TrickleData, FromTrickle);
-  EXPECT_EQ(FromTrickle.ToBytes(), Image.ToBytes().mid(4));
+  EXPECT_EQ(FromTrickle.ToBytes(), Image.mid(4));
   TTrickleStream TrickleImage(FromTrickle.ToBytes());
   TMemoryStream Out;
   Out.WriteBuffer("head", 4);
@@ -505,14 +512,7 @@ TEST(LzssFast, SameBytesWhateverTheThreadsAndTheReads) {
   }
   // From the source's position, appended at the destination's; short reads are
   // not the end of the input.
-  TMemoryStream Source;
-  Source.WriteBuffer("skip", 4);
-  Source.WriteBuffer(Data.constData(), Data.size());
-  Source.SetPosition(4);
-  TMemoryStream Dest;
-  Dest.WriteBuffer("head", 4);
-  CompressStreamFast(Source, Dest);
-  EXPECT_EQ(Dest.ToBytes(), "head" + Image);
+  EXPECT_EQ(CompressedBetweenMarks(Data, [](TStream &S, TStream &D) { CompressStreamFast(S, D); }), "head" + Image);
   TTrickleStream Trickle(Data.left(3 * FastBlockSize / 2));
   TMemoryStream FromTrickle;
   CompressStreamFast(Trickle, FromTrickle, 4);
