@@ -3,8 +3,9 @@
 // and back. A 4096-byte ring that starts zeroed with the write position at 4078,
 // matches of 3 to 18 bytes addressed by absolute ring position, one flag byte per
 // eight items (bit 0 first, 1 = literal byte, 0 = two-byte match), and binary
-// search trees as the encoder's match finder. The compressed form has no header,
-// length or end marker: it runs to the end of its stream.
+// search trees as the reference encoder's match finder; saved files are written
+// by a faster encoder of the same format (CompressStreamFast). The compressed
+// form has no header, length or end marker: it runs to the end of its stream.
 //
 // Decompression never trusts its input: every ring position is masked, so
 // arbitrary bytes decode into some output without reading or writing outside the
