@@ -399,6 +399,9 @@ public:
   // inactive view raises "Cannot save inactive grid to the stream".
   void SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable,
                     const QByteArray &UserData = QByteArray());
+  // The same container uncompressed, as SaveToStream compresses it.
+  void WriteContainer(TStream &Stream, TGridSections Sections, bool WithFactTable,
+                      const QByteArray &UserData = QByteArray());
   // With the fact table; a temporary file beside FileName is renamed over the
   // old one when complete, so a failure leaves the old file.
   void SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData = QByteArray());

@@ -312,6 +312,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();
   QList<QTreeWidgetItem *> Top;
+  Top.reserve(qsizetype(Matches.size()));
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
   std::vector<TDimMember *> Chain;
