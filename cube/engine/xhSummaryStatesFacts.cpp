@@ -1,7 +1,7 @@
-// The aggregation's reads of the fact table: the base level (every active
-// dimension at its members, all summaries at once) and the second pass of a
-// level (per-cell value buffers sized by the first pass, then the statistics
-// of each cell), with the cell accumulator they share.
+// The aggregation's reads of the fact table: a level straight from the facts
+// (all summaries at once) and the second pass of a level (per-cell value
+// buffers sized by the first pass, then the statistics of each cell), with
+// the cell accumulator they share.
 
 #include "cube/engine/xhSummaryStates_p.h"
 
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // --- cell numbering helpers
 
@@ -31,8 +32,30 @@ TCellAccumulator::TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t E
   }
 }
 
+namespace {
+uint64_t SlotOf(uint64_t Local, uint64_t MaskBits) { return (Local * 0x9E3779B97F4A7C15ull) >> 20 & MaskBits; }
+} // namespace
+
+void TCellAccumulator::Reserve(uint64_t Cells) {
+  if (FDense)
+    return;
+  // At most half full: linear probing stays short.
+  uint64_t Slots = 1024;
+  while (Slots < Cells * 2 && Slots < (uint64_t(1) << 40))
+    Slots *= 2;
+  if (FLocals.empty() && Slots > FSlots.size()) {
+    FSlots.assign(size_t(Slots), THashSlot{});
+    FMaskBits = Slots - 1;
+  }
+  while (FSlots.size() < Slots)
+    GrowTable();
+  FLocals.reserve(size_t(Cells));
+  FSums.reserve(size_t(Cells) * size_t(FS));
+  FCounts.reserve(size_t(Cells) * size_t(FS));
+}
+
 int64_t TCellAccumulator::HashCell(uint64_t Local) {
-  uint64_t I = (Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+  uint64_t I = SlotOf(Local, FMaskBits);
   for (;;) {
     THashSlot &Slot = FSlots[size_t(I)];
     if (Slot.Cell < 0)
@@ -58,12 +81,43 @@ void TCellAccumulator::GrowTable() {
   for (const THashSlot &Slot : Old) {
     if (Slot.Cell < 0)
       continue;
-    uint64_t I = (Slot.Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+    uint64_t I = SlotOf(Slot.Local, FMaskBits);
     while (FSlots[size_t(I)].Cell >= 0)
       I = (I + 1) & FMaskBits;
     FSlots[size_t(I)] = Slot;
   }
 }
+
+namespace {
+
+// Ascending by local index: a radix sort on the bits the indexes use, a
+// comparison sort for few cells.
+void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
+  if (Cells.size() < 4096) {
+    std::sort(Cells.begin(), Cells.end());
+    return;
+  }
+  uint64_t Any = 0;
+  for (const auto &C : Cells)
+    Any |= C.first;
+  std::vector<std::pair<uint64_t, int64_t>> Other(Cells.size());
+  constexpr int Bits = 11;
+  constexpr size_t Radix = size_t(1) << Bits;
+  std::vector<size_t> Start(Radix);
+  for (int Shift = 0; Shift < 64 && (Any >> Shift) != 0; Shift += Bits) {
+    std::fill(Start.begin(), Start.end(), 0);
+    for (const auto &C : Cells)
+      ++Start[size_t(C.first >> Shift) & (Radix - 1)];
+    size_t Sum = 0;
+    for (size_t &S : Start)
+      Sum += std::exchange(S, Sum);
+    for (const auto &C : Cells)
+      Other[Start[size_t(C.first >> Shift) & (Radix - 1)]++] = C;
+    Cells.swap(Other);
+  }
+}
+
+} // namespace
 
 std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
   std::vector<std::pair<uint64_t, int64_t>> Result;
@@ -80,10 +134,12 @@ std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
       if (Counted(Cell))
         Result.emplace_back(uint64_t(Cell), Cell);
   } else {
+    Result.reserve(FLocals.size());
     for (size_t Cell = 0; Cell < FLocals.size(); ++Cell)
       if (Counted(int64_t(Cell)))
         Result.emplace_back(FLocals[Cell], int64_t(Cell));
-    std::sort(Result.begin(), Result.end());
+    // Counted cells only: a level never sorts more than it keeps.
+    SortByLocal(Result);
   }
   return Result;
 }
@@ -137,7 +193,7 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
   }
 }
 
-// --- the base level
+// --- a level from the facts
 
 namespace {
 
@@ -168,27 +224,54 @@ template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Ro
 
 } // namespace
 
-void TSummaryStates::BuildBase() {
+namespace {
+
+// The cells a sparse level will have: the distinct local indexes among
+// evenly spaced sample rows, scaled to the table by the GEE estimator (the
+// ones seen once stand for sqrt(rows / samples) each).
+uint64_t EstimateCells(const TFactTable &Facts, const TRowMaps &Rows, uint64_t LocalSpace) {
+  constexpr int32_t Samples = 1 << 16;
+  const int32_t N = Facts.Count();
+  const int32_t Step = std::max(1, N / Samples);
+  std::vector<uint64_t> Locals;
+  Locals.reserve(size_t(N / Step + 1));
+  ScanFacts(Facts, Rows, [&](const char *, uint64_t Local) { Locals.push_back(Local); }, Step);
+  if (Locals.empty())
+    return 0;
+  std::sort(Locals.begin(), Locals.end());
+  uint64_t Once = 0, More = 0;
+  for (size_t I = 0; I < Locals.size();) {
+    size_t J = I + 1;
+    while (J < Locals.size() && Locals[J] == Locals[I])
+      ++J;
+    (J - I == 1 ? Once : More) += 1;
+    I = J;
+  }
+  const double Scale = std::sqrt(double(N) / double(Locals.size()));
+  const double Estimate = Scale * double(Once) + double(More);
+  return std::min({uint64_t(Estimate) + 1, LocalSpace, uint64_t(N)});
+}
+
+} // namespace
+
+void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
+                               std::vector<std::unique_ptr<TTotals>> &Totals) {
   TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
-  TLevelMaps Maps;
-  PrepareMaps(0, nullptr, Maps);
   const int S = Count();
   TCellAccumulator Acc(S, Maps.LocalSpace, Facts ? Facts->Count() : 0);
   if (Facts && S > 0 && Facts->SummaryCount() >= S) {
     const TRowMaps Rows(*FView, Maps);
+    if (!Acc.Dense())
+      Acc.Reserve(EstimateCells(*Facts, Rows, Maps.LocalSpace));
     switch (S) {
     case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
     case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
     default: AccumulateRows<0>(*Facts, Rows, Acc);
     }
   }
-  std::vector<std::unique_ptr<TTotals>> Totals;
-  EmitCells(Acc, Maps, FBaseKeys, Totals);
-  for (int I = 0; I < S; ++I) {
-    Items(I)->FBase = std::move(Totals[size_t(I)]);
+  EmitCells(Acc, Maps, Keys, Totals);
+  for (int I = 0; I < S; ++I)
     Items(I)->FComputed = true;
-  }
-  FBaseBuilt = true;
 }
 
 void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,

@@ -87,10 +87,10 @@ private:
 // fixes the number of row dimensions at compile time. Below 2^63 cells a
 // left-out row shows in the top bit of the OR of the entries.
 template <int K, bool Wide, class TFn>
-void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
+void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
   const int N = K > 0 ? K : DynK;
   for (int32_t R = 0; R < Rows; ++R) {
-    const char *Rec = Data + int64_t(R) * RecordSize;
+    const char *Rec = Data + int64_t(R) * Stride;
     uint64_t Local = 0, Bad = 0;
     for (int I = 0; I < N; ++I) {
       int32_t M;
@@ -107,10 +107,12 @@ void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRow
   }
 }
 
-// A fact scan with the number of row dimensions fixed where it is small.
-template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn) {
+// A fact scan with the number of row dimensions fixed where it is small;
+// every Step-th row from the first.
+template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn, int32_t Step = 1) {
   const char *Data = static_cast<const char *>(Facts.Data());
-  const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
+  const int32_t Rows = Facts.Count() <= 0 ? 0 : (Facts.Count() - 1) / Step + 1;
+  const int64_t Size = int64_t(Facts.RecordSize()) * Step;
   const TRowDim *D = Maps.Dims().data();
   const int N = int(Maps.Dims().size());
   if (Rows <= 0)
@@ -132,8 +134,11 @@ template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Map
 // a dense array over the local space when it is small, else a hash table.
 class TCellAccumulator {
 public:
+  // Expected: the number of entries that will be added.
   TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected);
 
+  // Hash mode: room for that many cells without growing.
+  void Reserve(uint64_t Cells);
   bool Dense() const { return FDense; }
   int Summaries() const { return FS; }
   // The cell of a local index (made on first use).
@@ -148,6 +153,7 @@ public:
   int32_t *CountsData() { return FCounts.data(); }
   // The cells holding some count, as (local index, cell) in ascending local order.
   std::vector<std::pair<uint64_t, int64_t>> Cells() const;
+  int64_t CellCount() const { return FDense ? int64_t(FCounts.size()) / FS : int64_t(FLocals.size()); }
 
 private:
   int64_t HashCell(uint64_t Local);
