@@ -74,6 +74,7 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
   const int A = FView->ActiveCount();
   Maps.Mask = Mask;
   Maps.PosMap.assign(size_t(A), {});
+  Maps.Targets.assign(size_t(A), {});
   Maps.LocalWeight.assign(size_t(A), 0);
   Maps.DigitWeight.assign(size_t(A), 0);
   Maps.Size.assign(size_t(A), 0);
@@ -93,17 +94,30 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
       Maps.TotalKeyPart += uint64_t(Size) * State->DigitWeight();
       continue;
     }
-    const uint64_t Weight = Maps.LocalSpace;
-    Maps.LocalWeight[size_t(I)] = Weight;
-    Maps.LocalSpace *= uint64_t(Size);
     std::vector<int32_t> Ancestors;
     const bool Mapped = State->Depth() > 1;
     if (Mapped)
       State->AncestorsAtLevel(LevelVector[I], Ancestors);
+    // Digit = the rank of the cell's position among those that take rows.
+    std::vector<int32_t> Digit(size_t(Size), -1);
     for (int32_t P = 0; P < Size; ++P) {
       const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
       if (To >= 0 && State->IsIncluded(P))
-        Map[size_t(P)] = uint64_t(To) * Weight;
+        Digit[size_t(To)] = 0;
+    }
+    std::vector<int32_t> &Targets = Maps.Targets[size_t(I)];
+    for (int32_t P = 0; P < Size; ++P)
+      if (Digit[size_t(P)] == 0) {
+        Digit[size_t(P)] = int32_t(Targets.size());
+        Targets.push_back(P);
+      }
+    const uint64_t Weight = Maps.LocalSpace;
+    Maps.LocalWeight[size_t(I)] = Weight;
+    Maps.LocalSpace *= uint64_t(Targets.size());
+    for (int32_t P = 0; P < Size; ++P) {
+      const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
+      if (To >= 0 && State->IsIncluded(P))
+        Map[size_t(P)] = uint64_t(Digit[size_t(To)]) * Weight;
     }
   }
 }
@@ -159,14 +173,12 @@ void TSummaryStates::DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array
     uint64_t Local;
     if (!Maps.LocalOfKey(SourceKeyData[K], Local))
       continue;
-    const int64_t Cell = Acc.Cell(Local);
-    double *Sums = Acc.Sums(Cell);
-    int32_t *Counts = Acc.Counts(Cell);
+    double *Cell = Acc.Values(Acc.Cell(Local));
     for (int I = 0; I < S; ++I) {
       if (IsNoValue(SourceSums[size_t(I)][K]))
         continue;
-      Sums[I] += SourceSums[size_t(I)][K];
-      Counts[I] += SourceCounts[size_t(I)][K];
+      Cell[2 * I] += SourceSums[size_t(I)][K];
+      Cell[2 * I + 1] += SourceCounts[size_t(I)][K];
     }
   }
   EmitCells(Acc, Maps, Keys, Totals);

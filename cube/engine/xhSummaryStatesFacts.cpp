@@ -22,10 +22,9 @@ bool UseDenseCells(uint64_t LocalSpace, int64_t Expected, int BytesPerCell) {
 }
 
 TCellAccumulator::TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected)
-    : FS(std::max(Summaries, 1)), FDense(UseDenseCells(LocalSpace, Expected, 12 * std::max(Summaries, 1))) {
+    : FS(std::max(Summaries, 1)), FDense(UseDenseCells(LocalSpace, Expected, 16 * std::max(Summaries, 1))) {
   if (FDense) {
-    FSums.assign(size_t(LocalSpace) * size_t(FS), 0.0);
-    FCounts.assign(size_t(LocalSpace) * size_t(FS), 0);
+    FValues.assign(size_t(LocalSpace) * 2 * size_t(FS), 0.0);
   } else {
     FSlots.assign(1024, THashSlot{});
     FMaskBits = 1023;
@@ -50,8 +49,7 @@ void TCellAccumulator::Reserve(uint64_t Cells) {
   while (FSlots.size() < Slots)
     GrowTable();
   FLocals.reserve(size_t(Cells));
-  FSums.reserve(size_t(Cells) * size_t(FS));
-  FCounts.reserve(size_t(Cells) * size_t(FS));
+  FValues.reserve(size_t(Cells) * 2 * size_t(FS));
 }
 
 int64_t TCellAccumulator::HashCell(uint64_t Local) {
@@ -67,8 +65,7 @@ int64_t TCellAccumulator::HashCell(uint64_t Local) {
   const int64_t Cell = int64_t(FLocals.size());
   FSlots[size_t(I)] = THashSlot{Local, Cell};
   FLocals.push_back(Local);
-  FSums.resize(FSums.size() + size_t(FS), 0.0);
-  FCounts.resize(FCounts.size() + size_t(FS), 0);
+  FValues.resize(FValues.size() + 2 * size_t(FS), 0.0);
   if (FLocals.size() * 2 > FSlots.size())
     GrowTable();
   return Cell;
@@ -122,14 +119,14 @@ void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
 std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
   std::vector<std::pair<uint64_t, int64_t>> Result;
   auto Counted = [this](int64_t Cell) {
-    const int32_t *C = FCounts.data() + Cell * FS;
+    const double *C = FValues.data() + Cell * 2 * FS;
     for (int S = 0; S < FS; ++S)
-      if (C[S] > 0)
+      if (C[2 * S + 1] > 0)
         return true;
     return false;
   };
   if (FDense) {
-    const int64_t N = int64_t(FCounts.size()) / FS;
+    const int64_t N = CellCount();
     for (int64_t Cell = 0; Cell < N; ++Cell)
       if (Counted(Cell))
         Result.emplace_back(uint64_t(Cell), Cell);
@@ -176,9 +173,15 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     const TDimensionState *State = View.ActiveState(I);
     const std::vector<int32_t> &Positions = State->PositionsOfMembers();
     std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
-    for (size_t M = 0; M < Positions.size(); ++M)
+    bool Zero = true;
+    for (size_t M = 0; M < Positions.size(); ++M) {
       Table[M] = Positions[M] >= 0 ? Maps.PosMap[size_t(I)][size_t(Positions[M])] : NoCell;
-    FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
+      Zero = Zero && Table[M] == 0;
+    }
+    // A totalled dimension that leaves no member out is not read at all (the
+    // member indexes of the facts are in range, checked when a cube is read).
+    if (!Zero)
+      FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
   }
   // Inactive dimensions that leave members out filter the rows.
   for (int32_t D = 0; D < States->Count(); ++D) {
@@ -197,29 +200,30 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
 
 namespace {
 
-// Adds every counted row's values to its cell; NaN is no value.
-template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
-  const int NS = S > 0 ? S : Acc.Summaries();
-  const int32_t ValueOffset = 4 * Facts.DimensionCount();
-  auto Add = [=](const char *Rec, double *Sums, int32_t *Counts) {
-    for (int I = 0; I < NS; ++I) {
+// Adds a counted row's values to its cell; NaN is no value.
+template <int S> struct TAddRow {
+  int NS;
+  int32_t ValueOffset;
+  void operator()(const char *Rec, double *Cell) const {
+    for (int I = 0; I < (S > 0 ? S : NS); ++I) {
       double V;
       std::memcpy(&V, Rec + ValueOffset + 8 * I, 8);
       const bool Valid = V == V;
-      Sums[I] += Valid ? V : 0.0;
-      Counts[I] += Valid;
+      Cell[2 * I] += Valid ? V : 0.0;
+      Cell[2 * I + 1] += Valid ? 1.0 : 0.0;
     }
-  };
-  if (Acc.Dense()) {
-    double *Sums = Acc.SumsData();
-    int32_t *Counts = Acc.CountsData();
-    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Sums + Local * NS, Counts + Local * NS); });
-  } else {
-    ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
-      const int64_t Cell = Acc.Cell(Local);
-      Add(Rec, Acc.Sums(Cell), Acc.Counts(Cell));
-    });
   }
+};
+
+template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
+  const TAddRow<S> Add{Acc.Summaries(), 4 * Facts.DimensionCount()};
+  if (Acc.Dense()) {
+    const int Stride = 2 * Acc.Summaries();
+    double *Cells = Acc.ValuesData();
+    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Cells + Local * Stride); });
+    return;
+  }
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Add(Rec, Acc.Values(Acc.Cell(Local))); });
 }
 
 } // namespace
@@ -235,7 +239,7 @@ uint64_t EstimateCells(const TFactTable &Facts, const TRowMaps &Rows, uint64_t L
   const int32_t Step = std::max(1, N / Samples);
   std::vector<uint64_t> Locals;
   Locals.reserve(size_t(N / Step + 1));
-  ScanFacts(Facts, Rows, [&](const char *, uint64_t Local) { Locals.push_back(Local); }, Step);
+  ScanFacts(Facts, Rows, [&](const char *, uint64_t Local) { Locals.push_back(Local); }, TRowRange{0, -1, Step});
   if (Locals.empty())
     return 0;
   std::sort(Locals.begin(), Locals.end());
@@ -291,9 +295,10 @@ void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TI
     auto *Counts = static_cast<int32_t *>(T->Counts.Data());
     for (int32_t I = 0; I < N; ++I) {
       const int64_t Cell = Cells[size_t(I)].second;
-      const int32_t C = Acc.Counts(Cell)[Sum];
+      const double *V = Acc.Values(Cell) + 2 * Sum;
+      const int32_t C = int32_t(V[1]);
       Counts[I] = C;
-      Sums[I] = C > 0 ? Acc.Sums(Cell)[Sum] : NoValue();
+      Sums[I] = C > 0 ? V[0] : NoValue();
     }
     Totals.push_back(std::move(T));
   }

@@ -4,9 +4,12 @@
 // that numbering, the cell accumulator, and the scan over the fact rows.
 //
 // While a level is built its cells are numbered by a "local" index: the
-// mixed-radix number of the non-totalled dimensions' digits (radix = view
-// size). Local indexes and cell keys order the cells alike, so cells walked
-// in local order come out in key order.
+// mixed-radix number of the non-totalled dimensions' local digits, a local
+// digit being the rank of a position among the positions the level can have
+// cells at (shown, included, at the level's hierarchy level: the ten
+// categories of a product hierarchy, not its 10,000 products). Local digits
+// rise with positions, so local indexes and cell keys order the cells alike,
+// and cells walked in local order come out in key order.
 
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhSummaryStates.h"
@@ -24,6 +27,8 @@ struct TSummaryStates::TLevelMaps {
   // view size for a total) to the local index, NoCell when the cell or row
   // counts in no cell of the level. Valid contributions sum below LocalSpace.
   std::vector<std::vector<uint64_t>> PosMap;
+  // Per non-totalled active dimension: the position of each local digit.
+  std::vector<std::vector<int32_t>> Targets;
   std::vector<uint64_t> LocalWeight; // 0 where totalled
   std::vector<uint64_t> DigitWeight;
   std::vector<int32_t> Size;
@@ -38,7 +43,7 @@ struct TSummaryStates::TLevelMaps {
       if (!Totalled(A)) {
         const uint64_t Digit = Local / LocalWeight[A];
         Local -= Digit * LocalWeight[A];
-        Key += Digit * DigitWeight[A];
+        Key += uint64_t(Targets[A][size_t(Digit)]) * DigitWeight[A];
       }
     return Key;
   }
@@ -107,12 +112,22 @@ void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim 
   }
 }
 
-// A fact scan with the number of row dimensions fixed where it is small;
-// every Step-th row from the first.
-template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn, int32_t Step = 1) {
-  const char *Data = static_cast<const char *>(Facts.Data());
-  const int32_t Rows = Facts.Count() <= 0 ? 0 : (Facts.Count() - 1) / Step + 1;
-  const int64_t Size = int64_t(Facts.RecordSize()) * Step;
+// Which fact rows a scan visits: every Step-th of Count rows from First
+// (Count -1: to the end).
+struct TRowRange {
+  int32_t First = 0;
+  int32_t Count = -1;
+  int32_t Step = 1;
+};
+
+// A fact scan with the number of row dimensions fixed where it is small.
+template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn, TRowRange Range = {}) {
+  const int32_t Count = Range.Count < 0 ? Facts.Count() - Range.First : Range.Count;
+  if (Count <= 0)
+    return;
+  const char *Data = static_cast<const char *>(Facts.Data()) + int64_t(Range.First) * Facts.RecordSize();
+  const int32_t Rows = (Count - 1) / Range.Step + 1;
+  const int64_t Size = int64_t(Facts.RecordSize()) * Range.Step;
   const TRowDim *D = Maps.Dims().data();
   const int N = int(Maps.Dims().size());
   if (Rows <= 0)
@@ -130,8 +145,10 @@ template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Map
   }
 }
 
-// Cells of a level while it is built, with per summary a sum and a count:
-// a dense array over the local space when it is small, else a hash table.
+// Cells of a level while it is built, with per summary a sum and a count
+// side by side (the count as a double: a row then touches one cache line of
+// its cell, not one for sums and one for counts): a dense array over the
+// local space when it is small, else a hash table.
 class TCellAccumulator {
 public:
   // Expected: the number of entries that will be added.
@@ -147,13 +164,12 @@ public:
       return int64_t(Local);
     return HashCell(Local);
   }
-  double *Sums(int64_t Cell) { return FSums.data() + Cell * FS; }
-  int32_t *Counts(int64_t Cell) { return FCounts.data() + Cell * FS; }
-  double *SumsData() { return FSums.data(); }
-  int32_t *CountsData() { return FCounts.data(); }
+  // Sum I at [2 I], count I at [2 I + 1].
+  double *Values(int64_t Cell) { return FValues.data() + Cell * 2 * FS; }
+  double *ValuesData() { return FValues.data(); }
   // The cells holding some count, as (local index, cell) in ascending local order.
   std::vector<std::pair<uint64_t, int64_t>> Cells() const;
-  int64_t CellCount() const { return FDense ? int64_t(FCounts.size()) / FS : int64_t(FLocals.size()); }
+  int64_t CellCount() const { return FDense ? int64_t(FValues.size()) / (2 * FS) : int64_t(FLocals.size()); }
 
 private:
   int64_t HashCell(uint64_t Local);
@@ -161,8 +177,7 @@ private:
 
   int FS;
   bool FDense;
-  std::vector<double> FSums;
-  std::vector<int32_t> FCounts;
+  std::vector<double> FValues;
   struct THashSlot {
     uint64_t Local = 0;
     int64_t Cell = -1;
