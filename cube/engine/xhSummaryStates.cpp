@@ -154,13 +154,16 @@ int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector) {
 }
 
 void TSummaryStates::DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
-                                 std::vector<std::unique_ptr<TTotals>> &Totals) const {
+                                 std::vector<std::unique_ptr<TTotals>> &Totals) {
   const TInt64Array &SourceKeys = *FLevelKeys[size_t(Source)];
   const int S = Count();
   const int32_t N = SourceKeys.Count();
   TCellAccumulator Acc(S, Maps.LocalSpace, N);
-  if (!Acc.Dense())
+  ++FBuildCounts.FromLevels;
+  if (!Acc.Dense()) {
+    ++FBuildCounts.Sparse;
     Acc.Reserve(std::min<uint64_t>(Maps.LocalSpace, uint64_t(N)));
+  }
   std::vector<const double *> SourceSums(static_cast<size_t>(S));
   std::vector<const int32_t *> SourceCounts(static_cast<size_t>(S));
   for (int I = 0; I < S; ++I) {

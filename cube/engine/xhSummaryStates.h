@@ -146,6 +146,16 @@ public:
   // records when WithSecondPass.
   int64_t CacheBytes(bool WithSecondPass) const;
 
+  // How the levels built since these states were made came about: read from
+  // the facts or derived from a cached level, and how many were counted in a
+  // hash table rather than a dense array.
+  struct TBuildCounts {
+    int FromFacts = 0;
+    int FromLevels = 0;
+    int Sparse = 0;
+  };
+  const TBuildCounts &BuildCounts() const { return FBuildCounts; }
+
   // The numbering of a level's cells while it is built (the aggregation's own).
   struct TLevelMaps;
 
@@ -155,7 +165,7 @@ private:
   void PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const;
   // A level from the cached level Source, or from the fact table.
   void DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
-                   std::vector<std::unique_ptr<TTotals>> &Totals) const;
+                   std::vector<std::unique_ptr<TTotals>> &Totals);
   void ScanCells(const TLevelMaps &Maps, TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals);
   // The counted cells of an accumulator as a key list and one TTotals per summary.
   void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
@@ -164,4 +174,5 @@ private:
   TGridInfo *FView;
   std::vector<TLevelId> FLevelIds;
   std::vector<std::unique_ptr<TInt64Array>> FLevelKeys;
+  TBuildCounts FBuildCounts;
 };

@@ -263,6 +263,8 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
   TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
   const int S = Count();
   TCellAccumulator Acc(S, Maps.LocalSpace, Facts ? Facts->Count() : 0);
+  ++FBuildCounts.FromFacts;
+  FBuildCounts.Sparse += !Acc.Dense();
   if (Facts && S > 0 && Facts->SummaryCount() >= S) {
     const TRowMaps Rows(*FView, Maps);
     if (!Acc.Dense())

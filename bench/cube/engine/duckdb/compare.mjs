@@ -110,6 +110,33 @@ const derived = [
 ].map(([label, name]) => [label, engine(name)]);
 for (const [label, r] of derived) row(label, r);
 
+// The view (xhGridInfoViewBench.cpp): each operation cold, beside the GROUP BY
+// of the level it shows.
+const v1 = engine('BM_AttachDefaultLayout');
+const e1 = await duck(
+  'SELECT product, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product',
+  (r) => sum(r, 1),
+);
+row('(6) attach a view, every dimension on the rows (GROUP BY product)', v1, e1);
+const v2 = engine('BM_ExpandOneNodeOf1000Children');
+const e2 = await duck(
+  'SELECT product, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts ' +
+    'WHERE product // 1000 = 3 GROUP BY product, year',
+  (r) => sum(r, 2),
+);
+row('(7) expand a node of 1,000 children, window repainted (its cells alone)', v2, e2);
+const e2all = await duck(
+  'SELECT product, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, year',
+  (r) => sum(r, 2),
+);
+row('(7) the same beside the GROUP BY of the level it builds (product x year)', v2, e2all);
+const v3 = engine('BM_ExpandEveryProductToMonths');
+const e3 = await duck(
+  'SELECT product, month, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, month, year',
+  (r) => sum(r, 3),
+);
+row('(8) expand every product to its months (GROUP BY product, month, year)', v3, e3);
+
 const header = ['operation (ms)', 'cube first', 'cube warm median (min-max)', 'DuckDB first',
   'DuckDB warm median (min-max)', 'first ratio', 'warm ratio'];
 const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
@@ -133,3 +160,6 @@ const cells1 = q1.counters.level_cells, cells3 = q3.counters.level_cells;
 console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level, base level included)`);
 console.log(`(5) after (3): ${q3.counters.cache_bytes_first_pass} bytes without the second pass, ${q3.counters.cache_bytes_second_pass} with it ` +
   `(${((q3.counters.cache_bytes_second_pass - q3.counters.cache_bytes_first_pass) / cells3).toFixed(0)} per cell for the second pass)`);
+for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3]])
+  console.log(`${label} memory: peak added ${r.counters.peak_added_mb.toFixed(1)} MB by the first run, ` +
+    `levels cached ${r.counters.cache_mb.toFixed(1)} MB (${r.counters.cached_cells} cells)`);
