@@ -116,15 +116,23 @@ void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
 
 } // namespace
 
+bool TCellAccumulator::Counted(int64_t Cell) const {
+  const double *C = FValues.data() + Cell * 2 * FS;
+  for (int S = 0; S < FS; ++S)
+    if (C[2 * S + 1] > 0)
+      return true;
+  return false;
+}
+
+int64_t TCellAccumulator::CountedCells() const {
+  int64_t N = 0;
+  for (int64_t Cell = 0, End = CellCount(); Cell < End; ++Cell)
+    N += Counted(Cell);
+  return N;
+}
+
 std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
   std::vector<std::pair<uint64_t, int64_t>> Result;
-  auto Counted = [this](int64_t Cell) {
-    const double *C = FValues.data() + Cell * 2 * FS;
-    for (int S = 0; S < FS; ++S)
-      if (C[2 * S + 1] > 0)
-        return true;
-    return false;
-  };
   if (FDense) {
     const int64_t N = CellCount();
     for (int64_t Cell = 0; Cell < N; ++Cell)
@@ -215,12 +223,36 @@ template <int S> struct TAddRow {
   }
 };
 
+// Adds the counted rows into a dense array of cells, in blocks: the cells of a block's rows first, then the additions with the
+// cell a few rows ahead already on its way from memory (a large level's cells
+// lie beyond the caches, each row's at random).
+template <int S>
+void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride) {
+  constexpr int32_t Block = 512, Ahead = 12;
+  const char *Recs[Block];
+  double *At[Block];
+  for (int64_t From = 0; From < Facts.Count(); From += Block) {
+    int32_t N = 0;
+    ScanFacts(
+        Facts, Rows,
+        [&](const char *Rec, uint64_t Local) {
+          Recs[N] = Rec;
+          At[N++] = Cells + Local * Stride;
+        },
+        TRowRange{int32_t(From), int32_t(std::min<int64_t>(Block, Facts.Count() - From))});
+    for (int32_t I = 0; I < N; ++I) {
+      if (I + Ahead < N)
+        __builtin_prefetch(At[I + Ahead], 1);
+      Add(Recs[I], At[I]);
+    }
+  }
+}
+
 template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
   const TAddRow<S> Add{Acc.Summaries(), 4 * Facts.DimensionCount()};
   if (Acc.Dense()) {
     const int Stride = 2 * Acc.Summaries();
-    double *Cells = Acc.ValuesData();
-    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Cells + Local * Stride); });
+    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride);
     return;
   }
   ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Add(Rec, Acc.Values(Acc.Cell(Local))); });
@@ -282,27 +314,42 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
 
 void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                                std::vector<std::unique_ptr<TTotals>> &Totals) const {
-  const std::vector<std::pair<uint64_t, int64_t>> Cells = Acc.Cells();
-  const int32_t N = int32_t(Cells.size());
+  // A dense accumulator is walked as it stands (no list of its cells: the
+  // level's own arrays are the only other memory it takes).
+  std::vector<std::pair<uint64_t, int64_t>> Sorted;
+  if (!Acc.Dense())
+    Sorted = Acc.Cells();
+  const int32_t N = int32_t(Acc.Dense() ? Acc.CountedCells() : int64_t(Sorted.size()));
   const int S = Count();
   Keys.Clear();
   Keys.SetCount(N);
   auto *KeyData = static_cast<uint64_t *>(Keys.Data());
-  for (int32_t I = 0; I < N; ++I)
-    KeyData[I] = Maps.KeyOfLocal(Cells[size_t(I)].first);
   Totals.clear();
+  std::vector<double *> Sums;
+  std::vector<int32_t *> Counts;
   for (int Sum = 0; Sum < S; ++Sum) {
-    auto T = std::make_unique<TTotals>(N);
-    auto *Sums = static_cast<double *>(T->Sums.Data());
-    auto *Counts = static_cast<int32_t *>(T->Counts.Data());
-    for (int32_t I = 0; I < N; ++I) {
-      const int64_t Cell = Cells[size_t(I)].second;
-      const double *V = Acc.Values(Cell) + 2 * Sum;
-      const int32_t C = int32_t(V[1]);
-      Counts[I] = C;
-      Sums[I] = C > 0 ? V[0] : NoValue();
+    Totals.push_back(std::make_unique<TTotals>(N));
+    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
+  }
+  int32_t I = 0;
+  auto Emit = [&](uint64_t Local, int64_t Cell) {
+    KeyData[I] = Maps.KeyOfLocal(Local);
+    const double *V = Acc.Values(Cell);
+    for (int Sum = 0; Sum < S; ++Sum) {
+      const int32_t C = int32_t(V[2 * Sum + 1]);
+      Counts[size_t(Sum)][I] = C;
+      Sums[size_t(Sum)][I] = C > 0 ? V[2 * Sum] : NoValue();
     }
-    Totals.push_back(std::move(T));
+    ++I;
+  };
+  if (Acc.Dense()) {
+    for (int64_t Cell = 0, End = Acc.CellCount(); Cell < End; ++Cell)
+      if (Acc.Counted(Cell))
+        Emit(uint64_t(Cell), Cell);
+  } else {
+    for (const auto &[Local, Cell] : Sorted)
+      Emit(Local, Cell);
   }
 }
 

@@ -169,6 +169,8 @@ public:
   double *ValuesData() { return FValues.data(); }
   // The cells holding some count, as (local index, cell) in ascending local order.
   std::vector<std::pair<uint64_t, int64_t>> Cells() const;
+  bool Counted(int64_t Cell) const;
+  int64_t CountedCells() const;
   int64_t CellCount() const { return FDense ? int64_t(FValues.size()) / (2 * FS) : int64_t(FLocals.size()); }
 
 private:

@@ -157,7 +157,7 @@ for (const [label, cube, duckdb] of checks)
   console.log(`${near(cube, duckdb) ? 'same' : 'DIFFERENT'}: ${label}: cube ${cube}, DuckDB ${duckdb}`);
 // (5) memory of the cached levels.
 const cells1 = q1.counters.level_cells, cells3 = q3.counters.level_cells;
-console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level, base level included)`);
+console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level)`);
 console.log(`(5) after (3): ${q3.counters.cache_bytes_first_pass} bytes without the second pass, ${q3.counters.cache_bytes_second_pass} with it ` +
   `(${((q3.counters.cache_bytes_second_pass - q3.counters.cache_bytes_first_pass) / cells3).toFixed(0)} per cell for the second pass)`);
 for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3]])
