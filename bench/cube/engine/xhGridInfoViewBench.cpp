@@ -184,8 +184,9 @@ void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
   // The products of category 3 add up to the category.
   double Category = 0;
   View.GetCellValue(Node, View.ColumnLeaves().back(), 0, stSum, sstValue, Category);
-  if (!Node->Children() || Node->Children()->Count() < 1000 || Shown <= 0 ||
-      (Products * 10 <= SalesRows() && !Near(AmountOf(View, {Node->Children()->begin(), Node->Children()->end()}), Category)))
+  // (A smoke run's few rows leave products without data, so fewer children.)
+  if (!Node->Children() || (Products * 10 <= SalesRows() && Node->Children()->Count() < 1000) || Shown <= 0 ||
+      !Near(AmountOf(View, {Node->Children()->begin(), Node->Children()->end()}), Category))
     State.SkipWithError("wrong answer");
   Cold.Report(State, View);
   State.counters["children"] = double(Node->Children()->Count());
