@@ -173,10 +173,11 @@ int32_t TLocalCells::Find(uint64_t Local) const {
 // --- member-index maps of a fact scan
 
 TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps)
-    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)) {
+    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)), FNarrow(Maps.LocalSpace <= (uint64_t(1) << 31)) {
   TDimensionStates *States = View.DimensionStates();
   const int A = View.ActiveCount();
   FTables.reserve(size_t(States->Count()));
+  FTables32.reserve(size_t(States->Count()));
   for (int I = 0; I < A; ++I) {
     const TDimensionState *State = View.ActiveState(I);
     const std::vector<int32_t> &Positions = State->PositionsOfMembers();
@@ -189,7 +190,7 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     // A totalled dimension that leaves no member out is not read at all (the
     // member indexes of the facts are in range, checked when a cube is read).
     if (!Zero)
-      FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
+      Add(4 * State->DimID(), Table);
   }
   // Inactive dimensions that leave members out filter the rows.
   for (int32_t D = 0; D < States->Count(); ++D) {
@@ -200,8 +201,19 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
     for (size_t M = 0; M < Positions.size(); ++M)
       Table[M] = Positions[M] >= 0 && State->IsIncluded(Positions[M]) ? 0 : NoCell;
-    FDims.push_back(TRowDim{4 * D, uint32_t(Table.size()), Table.data()});
+    Add(4 * D, Table);
   }
+}
+
+void TRowMaps::Add(int32_t Offset, std::vector<uint64_t> &Table) {
+  const uint32_t *Table32 = nullptr;
+  if (FNarrow) {
+    std::vector<uint32_t> &T = FTables32.emplace_back(Table.size());
+    for (size_t M = 0; M < Table.size(); ++M)
+      T[M] = Table[M] == NoCell ? ~uint32_t(0) : uint32_t(Table[M]);
+    Table32 = T.data();
+  }
+  FDims.push_back(TRowDim{Offset, uint32_t(Table.size()), Table.data(), Table32});
 }
 
 // --- a level from the facts

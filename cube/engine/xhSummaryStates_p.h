@@ -70,6 +70,9 @@ struct TRowDim {
   int32_t Offset;
   uint32_t Count;
   const uint64_t *Map;
+  // The same in 32 bits (top bit set: no cell) when the local space allows:
+  // half the cache a large dimension's table takes.
+  const uint32_t *Map32;
 };
 
 // The member-index maps of a fact scan: the active dimensions' (from a
@@ -81,17 +84,24 @@ public:
   const std::vector<TRowDim> &Dims() const { return FDims; }
   // Local indexes may reach the top bit (a space beyond 2^63 cells).
   bool Wide() const { return FWide; }
+  // Local indexes stay below 2^31: the 32-bit tables are made.
+  bool Narrow() const { return FNarrow; }
 
 private:
+  void Add(int32_t Offset, std::vector<uint64_t> &Table);
+
   std::vector<std::vector<uint64_t>> FTables;
+  std::vector<std::vector<uint32_t>> FTables32;
   std::vector<TRowDim> FDims;
   bool FWide;
+  bool FNarrow;
 };
 
 // Calls Fn(Record, Local) for every fact row that counts in a cell. K > 0
 // fixes the number of row dimensions at compile time. Below 2^63 cells a
-// left-out row shows in the top bit of the OR of the entries.
-template <int K, bool Wide, class TFn>
+// left-out row shows in the top bit of the OR of the entries (of the 32-bit
+// entries below 2^31 cells).
+template <int K, bool Wide, bool Narrow, class TFn>
 void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
   const int N = K > 0 ? K : DynK;
   for (int32_t R = 0; R < Rows; ++R) {
@@ -100,6 +110,12 @@ void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim 
     for (int I = 0; I < N; ++I) {
       int32_t M;
       std::memcpy(&M, Rec + Dims[I].Offset, 4);
+      if constexpr (Narrow) {
+        const uint32_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map32[M] : ~uint32_t(0);
+        Local += V;
+        Bad |= V;
+        continue;
+      }
       const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
       Local += V;
       if constexpr (Wide)
@@ -107,7 +123,7 @@ void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim 
       else
         Bad |= V;
     }
-    if (Wide ? !Bad : !(Bad >> 63))
+    if (Narrow ? !(Bad >> 31) : Wide ? !Bad : !(Bad >> 63))
       Fn(Rec, Local);
   }
 }
@@ -133,15 +149,25 @@ template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Map
   if (Rows <= 0)
     return;
   if (Maps.Wide()) {
-    ScanFactRows<0, true>(Data, Size, Rows, D, N, Fn);
+    ScanFactRows<0, true, false>(Data, Size, Rows, D, N, Fn);
+    return;
+  }
+  if (!Maps.Narrow()) {
+    switch (N) {
+    case 1: ScanFactRows<1, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 2: ScanFactRows<2, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 3: ScanFactRows<3, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 4: ScanFactRows<4, false, false>(Data, Size, Rows, D, N, Fn); break;
+    default: ScanFactRows<0, false, false>(Data, Size, Rows, D, N, Fn);
+    }
     return;
   }
   switch (N) {
-  case 1: ScanFactRows<1, false>(Data, Size, Rows, D, N, Fn); break;
-  case 2: ScanFactRows<2, false>(Data, Size, Rows, D, N, Fn); break;
-  case 3: ScanFactRows<3, false>(Data, Size, Rows, D, N, Fn); break;
-  case 4: ScanFactRows<4, false>(Data, Size, Rows, D, N, Fn); break;
-  default: ScanFactRows<0, false>(Data, Size, Rows, D, N, Fn);
+  case 1: ScanFactRows<1, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 2: ScanFactRows<2, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 3: ScanFactRows<3, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 4: ScanFactRows<4, false, true>(Data, Size, Rows, D, N, Fn); break;
+  default: ScanFactRows<0, false, true>(Data, Size, Rows, D, N, Fn);
   }
 }
 
