@@ -28,6 +28,8 @@
 #include <vector>
 
 class TCellAccumulator;
+class TFactTable;
+class TRowMaps;
 class TGridInfo;
 class TSummary;
 class TSummaryInfo;
@@ -153,6 +155,8 @@ public:
     int FromFacts = 0;
     int FromLevels = 0;
     int Sparse = 0;
+    // Of the sparse ones from the facts: counted by sorting the rows by cell.
+    int Sorted = 0;
   };
   const TBuildCounts &BuildCounts() const { return FBuildCounts; }
 
@@ -167,6 +171,9 @@ private:
   void DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
                    std::vector<std::unique_ptr<TTotals>> &Totals);
   void ScanCells(const TLevelMaps &Maps, TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals);
+  // A sparse level of about a cell a row from the facts: rows sorted by cell, then summed per cell.
+  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, TInt64Array &Keys,
+                 std::vector<std::unique_ptr<TTotals>> &Totals) const;
   // The counted cells of an accumulator as a key list and one TTotals per summary.
   void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;

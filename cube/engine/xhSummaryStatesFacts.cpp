@@ -274,9 +274,14 @@ template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Ro
 
 namespace {
 
-// The cells a sparse level will have: the distinct local indexes among
-// evenly spaced sample rows, scaled to the table by the GEE estimator (the
-// ones seen once stand for sqrt(rows / samples) each).
+// Below this many rows a level's table is small whatever its cells.
+constexpr int32_t SortedMinRows = 2048;
+
+// The cells a sparse level will have, from the distinct local indexes among
+// evenly spaced sample rows: taking the rows as spread evenly over K cells, n
+// sample rows meet K (1 - e^(-n/K)) of them; K solved from what the sample
+// met gives the cells of all the counted rows. Skewed rows meet fewer cells
+// than that, and the table grows.
 uint64_t EstimateCells(const TFactTable &Facts, const TRowMaps &Rows, uint64_t LocalSpace) {
   constexpr int32_t Samples = 1 << 16;
   const int32_t N = Facts.Count();
@@ -287,16 +292,24 @@ uint64_t EstimateCells(const TFactTable &Facts, const TRowMaps &Rows, uint64_t L
   if (Locals.empty())
     return 0;
   std::sort(Locals.begin(), Locals.end());
-  uint64_t Once = 0, More = 0;
-  for (size_t I = 0; I < Locals.size();) {
-    size_t J = I + 1;
-    while (J < Locals.size() && Locals[J] == Locals[I])
-      ++J;
-    (J - I == 1 ? Once : More) += 1;
-    I = J;
+  const double Met = double(std::unique(Locals.begin(), Locals.end()) - Locals.begin());
+  const double Taken = double(Locals.size());
+  // The counted rows of the whole table.
+  const double Counted = double(N) * Taken / double((N - 1) / Step + 1);
+  const auto MetOf = [Taken](double K) { return K * -std::expm1(-Taken / K); };
+  double K = Counted;
+  if (Met < Taken) {
+    // MetOf rises with K: bisection between what was met and every counted row (or more).
+    double Lo = Met, Hi = std::max(Counted, Met) * 4;
+    for (int I = 0; I < 60 && MetOf(Hi) < Met; ++I)
+      Hi *= 4;
+    for (int I = 0; I < 60; ++I) {
+      const double Mid = (Lo + Hi) / 2;
+      (MetOf(Mid) < Met ? Lo : Hi) = Mid;
+    }
+    K = Hi;
   }
-  const double Scale = std::sqrt(double(N) / double(Locals.size()));
-  const double Estimate = Scale * double(Once) + double(More);
+  const double Estimate = K * -std::expm1(-Counted / K);
   return std::min({uint64_t(Estimate) + 1, LocalSpace, uint64_t(N)});
 }
 
@@ -311,8 +324,19 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
   FBuildCounts.Sparse += !Acc.Dense();
   if (Facts && S > 0 && Facts->SummaryCount() >= S) {
     const TRowMaps Rows(*FView, Maps);
-    if (!Acc.Dense())
-      Acc.Reserve(EstimateCells(*Facts, Rows, Maps.LocalSpace));
+    if (!Acc.Dense()) {
+      const uint64_t Cells = EstimateCells(*Facts, Rows, Maps.LocalSpace);
+      // Nearly a cell a row: sorting the rows by cell beats a table as large
+      // as the rows, touched at random.
+      if (Facts->Count() >= SortedMinRows && Cells * 4 >= uint64_t(Facts->Count())) {
+        ++FBuildCounts.Sorted;
+        SortCells(*Facts, Rows, Maps, Keys, Totals);
+        for (int I = 0; I < S; ++I)
+          Items(I)->FComputed = true;
+        return;
+      }
+      Acc.Reserve(Cells);
+    }
     switch (S) {
     case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
     case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
@@ -322,6 +346,68 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
   EmitCells(Acc, Maps, Keys, Totals);
   for (int I = 0; I < S; ++I)
     Items(I)->FComputed = true;
+}
+
+void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
+                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int32_t Size = Facts.RecordSize();
+  // (local index, row) of every counted row, sorted by local index; the sort
+  // is stable, so each cell's rows stay in table order.
+  std::vector<std::pair<uint64_t, int64_t>> Pairs;
+  Pairs.reserve(size_t(Facts.Count()));
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Pairs.emplace_back(Local, (Rec - Data) / Size); });
+  SortByLocal(Pairs);
+  int32_t Runs = 0;
+  for (size_t I = 0; I < Pairs.size(); ++I)
+    Runs += I == 0 || Pairs[I].first != Pairs[I - 1].first;
+  const int S = Count();
+  Keys.Clear();
+  Keys.SetCount(Runs);
+  auto *KeyData = static_cast<uint64_t *>(Keys.Data());
+  Totals.clear();
+  std::vector<double *> Sums;
+  std::vector<int32_t *> Counts;
+  for (int Sum = 0; Sum < S; ++Sum) {
+    Totals.push_back(std::make_unique<TTotals>(Runs));
+    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
+  }
+  const int32_t ValueOffset = 4 * Facts.DimensionCount();
+  std::vector<double> RunSums(static_cast<size_t>(S));
+  std::vector<int32_t> RunCounts(static_cast<size_t>(S));
+  int32_t N = 0;
+  for (size_t I = 0; I < Pairs.size();) {
+    std::fill(RunSums.begin(), RunSums.end(), 0.0);
+    std::fill(RunCounts.begin(), RunCounts.end(), 0);
+    size_t J = I;
+    for (; J < Pairs.size() && Pairs[J].first == Pairs[I].first; ++J) {
+      const char *Rec = Data + Pairs[J].second * Size;
+      for (int Sum = 0; Sum < S; ++Sum) {
+        double V;
+        std::memcpy(&V, Rec + ValueOffset + 8 * Sum, 8);
+        if (V == V) {
+          RunSums[size_t(Sum)] += V;
+          ++RunCounts[size_t(Sum)];
+        }
+      }
+    }
+    // Rows without a value in any summary make no cell.
+    if (std::any_of(RunCounts.begin(), RunCounts.end(), [](int32_t C) { return C > 0; })) {
+      KeyData[N] = Maps.KeyOfLocal(Pairs[I].first);
+      for (int Sum = 0; Sum < S; ++Sum) {
+        Counts[size_t(Sum)][N] = RunCounts[size_t(Sum)];
+        Sums[size_t(Sum)][N] = RunCounts[size_t(Sum)] > 0 ? RunSums[size_t(Sum)] : NoValue();
+      }
+      ++N;
+    }
+    I = J;
+  }
+  Keys.SetCount(N);
+  for (auto &T : Totals) {
+    T->Sums.SetCount(N);
+    T->Counts.SetCount(N);
+  }
 }
 
 void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,

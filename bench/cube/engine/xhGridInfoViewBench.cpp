@@ -222,4 +222,29 @@ void BM_ExpandEveryProductToMonths(benchmark::State &State) {
 }
 BENCHMARK(BM_ExpandEveryProductToMonths)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
+// A layout change to product on the rows and customer on the columns: the
+// window shows cells of the sparse product x customer level (about 9 M cells
+// of 10 M rows), counted in a hash table.
+void BM_LayoutProductByCustomer(benchmark::State &State) {
+  TSales &S = Sales();
+  static TColdRun Cold;
+  double Shown = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    S.Layout({}, {});
+    Cold.Time(State, [&] {
+      S.View->MoveDim(Customer, dgCol, 0);
+      S.View->MoveDim(Product, dgRow, 0);
+      Shown = PaintWindow(*S.View, 0);
+    });
+    State.ResumeTiming();
+  }
+  // Every product's row total against the facts' total.
+  if (!Near(AmountOf(*S.View, S.View->RowLeaves()), S.TotalAmount) || Shown <= 0)
+    State.SkipWithError("wrong answer");
+  Cold.Report(State, *S.View);
+  State.counters["hash_levels"] = S.View->SummaryStates()->BuildCounts().Sparse;
+}
+BENCHMARK(BM_LayoutProductByCustomer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 } // namespace

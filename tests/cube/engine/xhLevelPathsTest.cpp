@@ -1,6 +1,6 @@
 // Every way a level comes about gives the same cells: read straight from the
 // facts or derived from a cached finer level, counted in a dense array or in
-// a hash table. Seeded random cubes (a parent/child dimension with rows on its
+// a hash table, or by sorting the rows by cell. Seeded random cubes (a parent/child dimension with rows on its
 // parents, flat dimensions wide enough for sparse levels, hidden members,
 // groups, filtering page dimensions) are held, every cell and function of
 // many levels, to a plain std::map aggregation of the fact rows.
@@ -167,12 +167,14 @@ TEST(LevelPaths, FactsAndCachedLevelsDenseAndSparseGiveTheSameCells) {
     Built.FromFacts += C.FromFacts;
     Built.FromLevels += C.FromLevels;
     Built.Sparse += C.Sparse;
+    Built.Sorted += C.Sorted;
   }
   EXPECT_EQ(Levels, 40 * 2 * 10);
   // Every path was taken.
   EXPECT_GT(Built.FromFacts, 0);
   EXPECT_GT(Built.FromLevels, 0);
-  EXPECT_GT(Built.Sparse, 0);
+  EXPECT_GT(Built.Sorted, 0);
+  EXPECT_GT(Built.Sparse - Built.Sorted, 0);
   EXPECT_GT(Built.FromFacts + Built.FromLevels - Built.Sparse, 0);
 }
 

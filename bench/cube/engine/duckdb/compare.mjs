@@ -136,6 +136,12 @@ const e3 = await duck(
   (r) => sum(r, 3),
 );
 row('(8) expand every product to its months (GROUP BY product, month, year)', v3, e3);
+const v4 = engine('BM_LayoutProductByCustomer');
+const e4 = await duck(
+  'SELECT product, customer, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, customer',
+  (r) => sum(r, 2),
+);
+row('(9) layout change to product x customer, a sparse level (GROUP BY product, customer)', v4, e4);
 
 const header = ['operation (ms)', 'cube first', 'cube warm median (min-max)', 'DuckDB first',
   'DuckDB warm median (min-max)', 'first ratio', 'warm ratio'];
@@ -160,6 +166,6 @@ const cells1 = q1.counters.level_cells, cells3 = q3.counters.level_cells;
 console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level)`);
 console.log(`(5) after (3): ${q3.counters.cache_bytes_first_pass} bytes without the second pass, ${q3.counters.cache_bytes_second_pass} with it ` +
   `(${((q3.counters.cache_bytes_second_pass - q3.counters.cache_bytes_first_pass) / cells3).toFixed(0)} per cell for the second pass)`);
-for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3]])
+for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3], ['(9)', v4]])
   console.log(`${label} memory: peak added ${r.counters.peak_added_mb.toFixed(1)} MB by the first run, ` +
     `levels cached ${r.counters.cache_mb.toFixed(1)} MB (${r.counters.cached_cells} cells)`);
