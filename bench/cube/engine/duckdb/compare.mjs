@@ -55,13 +55,16 @@ await db.run(`CREATE TABLE facts AS SELECT
   FROM range(${rows}) t(i)`);
 const loadMs = performance.now() - loadStart;
 
-async function duck(sql, check) {
+// checkSql: a result too large to hand to this script is kept in a table
+// (CREATE TABLE AS, as the engine keeps its level) and checkSql reads its answer.
+async function duck(sql, check, checkSql) {
   const run = async () => {
     const t = performance.now();
-    const result = (await db.runAndReadAll(sql)).getRows();
+    const result = checkSql ? await db.run(sql) : (await db.runAndReadAll(sql)).getRows();
     return [performance.now() - t, result];
   };
-  const [first, result] = await run();
+  let [first, result] = await run();
+  if (checkSql) result = (await db.runAndReadAll(checkSql)).getRows();
   const times = [];
   for (let i = 0; i < repetitions; ++i) times.push((await run())[0]);
   return { ...stats(times), first, check: check(result) };
@@ -138,8 +141,10 @@ const e3 = await duck(
 row('(8) expand every product to its months (GROUP BY product, month, year)', v3, e3);
 const v4 = engine('BM_LayoutProductByCustomer');
 const e4 = await duck(
-  'SELECT product, customer, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, customer',
-  (r) => sum(r, 2),
+  'CREATE OR REPLACE TEMP TABLE cells AS ' +
+    'SELECT product, customer, SUM(amount) AS a, COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, customer',
+  (r) => sum(r, 0),
+  'SELECT SUM(a) FROM cells',
 );
 row('(9) layout change to product x customer, a sparse level (GROUP BY product, customer)', v4, e4);
 
