@@ -8,7 +8,7 @@
 // right: rectangles and points are mirrored across the client width, so a pixel X of
 // the logical (left-to-right) layout is ClientWidth - 1 - X on the screen.
 
-#include "cube/grid/xhGridAxis.h"
+#include "platform/gui/GridAxis.h"
 #include "platform/rtl/Rect.h"
 
 #include <optional>
@@ -32,8 +32,8 @@ struct TGridRect {
 // The block spanned by two corner cells, whatever their order.
 TGridRect GridRectOf(TGridCoord A, TGridCoord B);
 
-// A column edge under the mouse: the column it sizes, the edge (logical X) and the
-// distance from the mouse to the edge.
+// A column (or row) edge under the mouse: the cell it sizes, the edge (logical X, or Y)
+// and the distance from the mouse to the edge.
 struct TSizingHit {
   int Index = -1;
   int Pos = 0;
@@ -70,6 +70,10 @@ public:
   // A column edge that can be dragged at the point: within the header rows, for each
   // header column, then each shown column, then the client edge when it cuts a column.
   std::optional<TSizingHit> HitTestSizing(int X, int Y) const;
+  // A row edge that can be dragged at the point: within the header columns, for each
+  // header row, then each shown row, then the client edge when it cuts a row. Pos and
+  // Ofs are then vertical.
+  std::optional<TSizingHit> HitTestRowSizing(int X, int Y) const;
 
   // Scroll-bar positions (0..127) of a first scrolled cell and back; 0 when the axis
   // cannot scroll.

@@ -2,21 +2,22 @@
 // The in-place editor of the cell grid: a borderless one-line edit over the current
 // cell whose text is wide (under an edit mask too). Navigation keys it does not use go
 // to the grid, a second left press soon after the grid's counts as a double click on
-// the cell, the wheel scrolls the grid, and Tab leaves the grid.
+// the cell, the wheel scrolls the grid, and Tab leaves the grid (or, with goTabs, moves
+// to the next cell).
 
 #include "platform/gui/ControlTypes.h"
 #include "platform/gui/MaskEdit.h"
 #include "platform/rtl/Rect.h"
 
-class TCustomInternalGrid;
+class TCustomGrid;
 
-class TMyInplaceEdit : public TCustomMaskEdit {
+class TInplaceEdit : public TCustomMaskEdit {
   Q_OBJECT
 
 public:
-  explicit TMyInplaceEdit(TCustomInternalGrid &Grid);
+  explicit TInplaceEdit(TCustomGrid &Grid);
 
-  TCustomInternalGrid &Grid() const { return FGrid; }
+  TCustomGrid &Grid() const { return FGrid; }
   // Caret at the end of the text, nothing selected.
   void Deselect();
   // Over the cell's rectangle (hidden when it is empty).
@@ -40,5 +41,5 @@ private:
   bool CaretAtStart() const;
   bool CaretAtEnd() const;
 
-  TCustomInternalGrid &FGrid;
+  TCustomGrid &FGrid;
 };
