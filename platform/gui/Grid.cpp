@@ -623,7 +623,6 @@ void TCustomGrid::Paint() {
           State |= gdSelected;
       }
       {
-        TCanvasClip Clip(Cv, Cell);
         Cv.Font().Assign(Font());
         // The default face: header cells in the fixed colour, the selection highlighted
         // (the focused cell only with goDrawFocusSelected or goRowSelect).

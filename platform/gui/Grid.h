@@ -191,7 +191,8 @@ protected:
 
   TCustomGrid(QWidget *AOwner, int DefaultColWidth, int DefaultRowHeight);
 
-  // One shown cell of the default Paint, clipped to ARect (the cell without its lines).
+  // One shown cell of the default Paint, over the default face: ARect is the cell without
+  // its lines (drawing is not clipped to it).
   virtual void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
 
   // Hooks of the editing and moving steps.
