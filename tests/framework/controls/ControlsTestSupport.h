@@ -2,6 +2,7 @@
 // Shared set-up of the controls tests: Polish settings, a fixed "today" and real events.
 
 #include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/MouseDrag.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -24,18 +25,9 @@ class ControlsFixture : public GuiTest::Fixture {
 protected:
   ControlsFixture() : Settings(TFormatSettings::Polish()), Today(EncodeDate(2024, 9, 15)) {}
 
-  static void Press(QWidget *W, QPoint P, Qt::MouseButton B = Qt::LeftButton) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseButtonPress, W, P, B, B, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-  }
-  static void MoveTo(QWidget *W, QPoint P) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseMove, W, P, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-  }
-  static void Release(QWidget *W, QPoint P, Qt::MouseButton B = Qt::LeftButton) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseButtonRelease, W, P, B, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-  }
+  static void Press(QWidget *W, QPoint P) { GuiTest::Press(W, P); }
+  static void MoveTo(QWidget *W, QPoint P) { GuiTest::MoveHeld(W, W, P); }
+  static void Release(QWidget *W, QPoint P) { GuiTest::ReleaseHeld(W, W, P); }
 
   static void ShowActive(QWidget &Window) {
     Window.show();
@@ -45,6 +37,15 @@ protected:
 
   TFormatSettingsScope Settings;
   TTodayScope Today;
+};
+
+// A key and the date it leads to from another.
+struct TDateKeyCase {
+  const char *Name;
+  int Key;
+  Qt::KeyboardModifiers Mods;
+  QString Text;
+  TDateTime From, To;
 };
 
 // Pixels of Area within Tolerance of Color in every channel (antialiased text has few

@@ -305,13 +305,7 @@ TEST_F(CalendarTest, ClicksAndKeys) {
   EXPECT_EQ(Calendar->CalendarDate(), Ymd(2024, 10, 1));
   Calendar->SetReadOnly(false);
 
-  struct {
-    const char *Name;
-    int Key;
-    Qt::KeyboardModifiers Mods;
-    QString Text;
-    TDateTime From, To;
-  } const Keys[] = {
+  const TDateKeyCase Keys[] = {
       {"left", Qt::Key_Left, Qt::NoModifier, {}, Ymd(2024, 10, 10), Ymd(2024, 10, 9)},
       {"left on the 1st", Qt::Key_Left, Qt::NoModifier, {}, Ymd(2024, 10, 1), Ymd(2024, 9, 30)},
       {"right on the last day", Qt::Key_Right, Qt::NoModifier, {}, Ymd(2024, 12, 31), Ymd(2025, 1, 1)},

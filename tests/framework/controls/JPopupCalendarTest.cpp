@@ -117,13 +117,7 @@ TEST_F(PopupCalendarTest, TodayLabel) {
 }
 
 TEST_F(PopupCalendarTest, KeysOfThePopup) {
-  struct {
-    const char *Name;
-    int Key;
-    Qt::KeyboardModifiers Mods;
-    QString Text;
-    TDateTime From, To;
-  } const Keys[] = {
+  const TDateKeyCase Keys[] = {
       {"page down: a month on", Qt::Key_PageDown, Qt::NoModifier, {}, Ymd(2024, 1, 31), Ymd(2024, 2, 29)},
       {"page up: a month back", Qt::Key_PageUp, Qt::NoModifier, {}, Ymd(2024, 3, 31), Ymd(2024, 2, 29)},
       {"ctrl+page down: a year on", Qt::Key_PageDown, Qt::ControlModifier, {}, Ymd(2024, 2, 29), Ymd(2025, 2, 28)},

@@ -3,6 +3,7 @@
 // cell lies where and how it was drawn; real keys and mouse events drive it.
 
 #include "GuiTestSupport.h"
+#include "MouseDrag.h"
 
 #include "ErrorOf.h"
 #include "platform/gui/Grid.h"
@@ -83,17 +84,10 @@ protected:
     const TRect B = Grid->CellBounds(C, R);
     return TCoordGrid::Decode(Image.pixelColor((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
   }
-  void Press(int X, int Y, Qt::KeyboardModifiers M = Qt::NoModifier) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseButtonPress, Grid, {X, Y}, Qt::LeftButton, Qt::LeftButton, M);
-    QApplication::sendEvent(Grid, &E);
-  }
-  void MoveTo(int X, int Y) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseMove, Grid, {X, Y}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Grid, &E);
-  }
+  void Press(int X, int Y, Qt::KeyboardModifiers M = Qt::NoModifier) { GuiTest::Press(Grid, {X, Y}, Qt::LeftButton, M); }
+  void MoveTo(int X, int Y) { GuiTest::MoveHeld(Grid, Grid, {X, Y}); }
   void Release(int X, int Y, Qt::KeyboardModifiers M = Qt::NoModifier) {
-    QMouseEvent E = GuiTest::MouseEvent(QEvent::MouseButtonRelease, Grid, {X, Y}, Qt::LeftButton, Qt::NoButton, M);
-    QApplication::sendEvent(Grid, &E);
+    GuiTest::ReleaseHeld(Grid, Grid, {X, Y}, Qt::LeftButton, M);
   }
   void Key(int K, Qt::KeyboardModifiers M = Qt::NoModifier, const QString &Text = QString()) {
     QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Grid;
