@@ -282,7 +282,8 @@ public:
   void SetTabOrder(int Value) { FTabOrder = Value; }
   bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
   void SetTabStop(bool Value) { setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus); }
-  bool IsVisible() const { return !isHidden(); }
+  // Hidden only by an explicit hide (a window not shown yet counts as visible).
+  bool IsVisible() const { return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()); }
   void SetVisible(bool Value) { setVisible(Value); }
   bool IsEnabled() const { return isEnabled(); }
   void SetEnabled(bool Value) { setEnabled(Value); }
@@ -349,6 +350,10 @@ protected:
   void DrawIndicatorCell(int ACol, int ARow, const TRect &ARect);
   void DrawTitleCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
   void DrawEditButton(const TRect &R, bool Ellipsis, bool Pressed, bool Active);
+  // An upper title over several columns, drawn over the lines between them.
+  void DrawSpanningTitles();
+  void DrawTitleNode(const TRect &Node, const QString &Text, bool Leaf, bool Down);
+  TRect TitleNodeRect(int NodeIndex, int ACol, const TRect &Cell) const;
   // The grid or its editor has the focus.
   bool GridFocused() const;
 
@@ -522,7 +527,9 @@ class TDBGridEH : public TCustomDBGridEH {
   Q_CLASSINFO("default:AllowDelete", "false")
   Q_PROPERTY(DBGridEHControlEnums::TBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
   Q_CLASSINFO("default:BorderStyle", "bsSingle")
-  Q_CLASSINFO("default:Color", "clWindow")
+  // System colours as numbers: clWindow and clBtnFace.
+  Q_CLASSINFO("type:Color", "TColor")
+  Q_CLASSINFO("default:Color", "-2147483643")
   Q_PROPERTY(TDBGridColumnsEH *Columns READ Columns WRITE SetColumns)
   Q_CLASSINFO("stored:Columns", "IsColumnsStored")
   Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
@@ -538,7 +545,7 @@ class TDBGridEH : public TCustomDBGridEH {
   Q_CLASSINFO("default:Enabled", "true")
   Q_PROPERTY(int FixedColor READ FixedColor WRITE SetFixedColor)
   Q_CLASSINFO("type:FixedColor", "TColor")
-  Q_CLASSINFO("default:FixedColor", "clBtnFace")
+  Q_CLASSINFO("default:FixedColor", "-2147483633")
   Q_PROPERTY(TFont *Font READ FontPtr WRITE SetFontPtr)
   Q_CLASSINFO("stored:Font", "IsFontStored")
   Q_PROPERTY(DBGridEHEnums::TImeMode ImeMode READ ImeMode WRITE SetImeMode)
@@ -557,6 +564,7 @@ class TDBGridEH : public TCustomDBGridEH {
   Q_CLASSINFO("default:ParentShowHint", "true")
   Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
   Q_CLASSINFO("default:ReadOnly", "false")
+  Q_CLASSINFO("default:ShowHint", "false")
   Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
   Q_CLASSINFO("default:TabOrder", "-1")
   Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)

@@ -644,7 +644,8 @@ void TPassthroughColumn::SetWidth(int Value) {
 void TPassthroughColumn::SetIndex(int Value) {
   const TCustomDBGridEH *G = Grid();
   TField *F = Field();
-  if (G && F && G->DataLink()->Active() && Value >= 0 && Value < Collection()->Count())
+  // The grid's own layout puts columns in field order already.
+  if (G && F && G->DataLink()->Active() && G->LayoutLock() == 0 && Value >= 0 && Value < Collection()->Count())
     if (TField *Target = static_cast<TColumnEH *>(Collection()->Items(Value))->Field())
       F->SetIndex(Target->Index());
   TColumnEH::SetIndex(Value);

@@ -57,6 +57,7 @@ private:
 
 void TCustomDBGridEH::Paint() {
   TCustomGrid::Paint();
+  DrawSpanningTitles();
   // Whole-row selection shows the focus around the row.
   if (!FOptions.testFlag(dgRowSelect) || !FDefaultDrawing || !IsActiveControl() || !FDataLink->Active())
     return;
@@ -219,38 +220,79 @@ void TCustomDBGridEH::DrawTitleCell(int ACol, int ARow, const TRect &ARect, TGri
   (void)ARow;
 }
 
-void TCustomDBGridEH::DrawMultiTitle(int ACol, const TRect &ARect, TColumnEH *Column) {
+// One title node in Node: its face, centred text, the line under an upper title and
+// the raised (or pressed) edge.
+void TCustomDBGridEH::DrawTitleNode(const TRect &Node, const QString &Text, bool Leaf, bool Down) {
   TCanvas &Cv = Canvas();
+  TRect R{Node.Left + 2, Node.Top + 2, Node.Right - 2, Node.Bottom - 1};
+  const TDrawTextFlags Flags = dtCenter | dtWordBreak | dtNoPrefix;
+  TRect Measure = R;
+  const int H = Cv.DrawText(Measure, Text, Flags | dtCalcRect);
+  R.Top = std::max(R.Top, Node.Top + (Node.Height() - H) / 2);
+  Cv.DrawText(R, Text, Flags);
+  if (!Leaf) {
+    Cv.Brush = {clBtnShadow, bsSolid};
+    Cv.FillRect({Node.Left, Node.Bottom - 1, Node.Right, Node.Bottom});
+  }
+  Cv.DrawEdge(Node, Leaf && Down ? TEdge::SunkenInner : TEdge::RaisedInner);
+}
+
+TRect TCustomDBGridEH::TitleNodeRect(int NodeIndex, int ACol, const TRect &Cell) const {
+  const TTitleLayout::TNode &N = FTitleLayout->Nodes[size_t(NodeIndex)];
   const int DataCol = RawToDataColumn(ACol);
   const int Line = Geometry().Cols.LineWidth();
+  int Left = Cell.Left, Right = Cell.Right + Line;
+  for (int C = N.FirstCol; C < DataCol; ++C)
+    Left -= ColWidths(DataToRawColumn(C)) + Line;
+  for (int C = DataCol + 1; C <= N.LastCol; ++C)
+    Right += ColWidths(DataToRawColumn(C)) + Line;
+  const int Top = Cell.Top + FTitleLayout->LevelTop(N.FirstLevel);
+  const int Bottom = N.LastLevel + 1 >= FTitleLayout->Levels() ? Cell.Bottom
+                                                               : Cell.Top + FTitleLayout->LevelTop(N.LastLevel + 1);
+  // A node over one column ends at its cell; a wider one covers the lines between.
+  return {Left, Top, N.FirstCol == N.LastCol ? Cell.Right : Right - Line, Bottom};
+}
+
+void TCustomDBGridEH::DrawMultiTitle(int ACol, const TRect &ARect, TColumnEH *) {
+  TCanvasClip Clip(Canvas(), ARect);
   const bool Down = FPressedTitleCol == ACol && FTitlePressedDown;
-  TCanvasClip Clip(Cv, ARect);
-  for (int NodeIndex : FTitleLayout->ColumnNodes[size_t(DataCol)]) {
+  for (int NodeIndex : FTitleLayout->ColumnNodes[size_t(RawToDataColumn(ACol))]) {
     const TTitleLayout::TNode &N = FTitleLayout->Nodes[size_t(NodeIndex)];
-    int Left = ARect.Left, Right = ARect.Right;
-    for (int C = N.FirstCol; C < DataCol; ++C)
-      Left -= ColWidths(DataToRawColumn(C)) + Line;
-    for (int C = DataCol + 1; C <= N.LastCol; ++C)
-      Right += ColWidths(DataToRawColumn(C)) + Line;
-    const int Top = ARect.Top + FTitleLayout->LevelTop(N.FirstLevel);
-    const int Bottom = N.LastLevel + 1 >= FTitleLayout->Levels() ? ARect.Bottom
-                                                                 : ARect.Top + FTitleLayout->LevelTop(N.LastLevel + 1);
-    const TRect Node{Left, Top, Right, Bottom};
-    const bool Leaf = N.LastLevel + 1 >= FTitleLayout->Levels();
-    TRect Text{Node.Left + 2, Node.Top + 2, Node.Right - 2, Node.Bottom - 1};
-    const TDrawTextFlags Flags = dtCenter | dtWordBreak | dtNoPrefix;
-    // Centred vertically in its band.
-    TRect Measure = Text;
-    const int H = Cv.DrawText(Measure, N.Text, Flags | dtCalcRect);
-    Text.Top = std::max(Text.Top, Node.Top + (Node.Height() - H) / 2);
-    Cv.DrawText(Text, N.Text, Flags);
-    if (!Leaf) {
-      Cv.Brush = {clBtnShadow, bsSolid};
-      Cv.FillRect({Node.Left, Node.Bottom - 1, Node.Right, Node.Bottom});
-    }
-    Cv.DrawEdge(Node, Leaf && Down ? TEdge::SunkenInner : TEdge::RaisedInner);
+    if (N.FirstCol != N.LastCol)
+      continue; // drawn whole after the lines (DrawSpanningTitles)
+    DrawTitleNode(TitleNodeRect(NodeIndex, ACol, ARect), N.Text, N.LastLevel + 1 >= FTitleLayout->Levels(), Down);
   }
-  (void)Column;
+}
+
+void TCustomDBGridEH::DrawSpanningTitles() {
+  if (FTitleLayout->Empty() || FTitleOffset == 0)
+    return;
+  TCanvas &Cv = Canvas();
+  const TAxisMetrics H = Geometry().Horz();
+  for (size_t I = 0; I < FTitleLayout->Nodes.size(); ++I) {
+    const TTitleLayout::TNode &N = FTitleLayout->Nodes[I];
+    if (N.FirstCol == N.LastCol)
+      continue;
+    // Placed from its first shown column.
+    int Shown = -1;
+    for (int C = N.FirstCol; C <= N.LastCol && Shown < 0; ++C)
+      if (!CellBounds(DataToRawColumn(C), 0).IsEmpty())
+        Shown = DataToRawColumn(C);
+    if (Shown < 0)
+      continue;
+    const TRect Cell = CellBounds(Shown, 0);
+    const TRect Node = TitleNodeRect(int(I), Shown, Cell);
+    // Scrolled columns do not paint over the fixed ones.
+    TRect Clip{Shown < FixedCols() ? 0 : int(H.FixedBoundary), 0, ClientWidth(), Cell.Bottom};
+    TCanvasClip Scope(Cv, Clip);
+    TColumnEH *Column = ColumnOfRaw(Shown);
+    Cv.Brush = {Column ? Column->Title()->Color() : FixedColor(), bsSolid};
+    Cv.FillRect(Node);
+    Cv.Font().Assign(*FTitleFont);
+    if (Column)
+      Cv.Font().Assign(*Column->Title()->Font());
+    DrawTitleNode(Node, N.Text, false, false);
+  }
 }
 
 bool TCustomDBGridEH::HighlightCell(int DataCol, int, TGridDrawState State, const QString &) {
