@@ -240,6 +240,13 @@ bool TField::GetBlobBytes(QByteArray &Value) const {
   return FDataSet->GetBlobData(this, Value);
 }
 
+Variant TField::OldValue() const {
+  if (!FDataSet || !FDataSet->Active())
+    return Variant::Null();
+  TDataSet::TTempState Old(FDataSet, dsOldValue);
+  return GetAsVariant();
+}
+
 QString TField::DisplayText() const {
   QString Text;
   if (OnGetText)
