@@ -607,9 +607,10 @@ void TClientDataSet::DoLoad(const QByteArray &Bytes, const QString *Text, const 
   TLoadedPacket Packet;
   try {
     Packet = ReadDataPacket(Text ? nullptr : &Bytes, Text);
-    // Persistent fields must fit the packet's definitions before anything changes.
+    // Persistent fields must fit the packet's definitions before anything
+    // changes (default fields go with the close).
     const TCdsLayout &L = Packet.Store->Layout();
-    for (int I = 0; I < FieldCount(); ++I) {
+    for (int I = 0; I < (DefaultFields() ? 0 : FieldCount()); ++I) {
       const TField *F = Fields()[I];
       if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc)
         continue;

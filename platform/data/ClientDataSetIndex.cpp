@@ -503,7 +503,7 @@ namespace {
 
 // Writes the values into the first index fields in the set-key state.
 void AssignKey(TClientDataSet *D, const std::vector<Variant> &KeyValues) {
-  if (int(KeyValues.size()) > D->IndexFieldCount())
+  if (int(KeyValues.size()) > D->IndexFieldCount() && D->IndexFieldCount() > 0)
     throw EDatabaseError(QStringLiteral("%1 key values given for an index of %2 fields")
                              .arg(KeyValues.size())
                              .arg(D->IndexFieldCount()));
@@ -515,6 +515,8 @@ void AssignKey(TClientDataSet *D, const std::vector<Variant> &KeyValues) {
 
 bool TClientDataSet::FindKey(const std::vector<Variant> &KeyValues) {
   CheckBrowseMode();
+  if (IndexFieldCount() == 0)
+    Error(QStringLiteral("No index currently active"));
   SetKey();
   TValueScope<int> Count(FKeyFieldCount, int(KeyValues.size()));
   try {
@@ -528,6 +530,8 @@ bool TClientDataSet::FindKey(const std::vector<Variant> &KeyValues) {
 
 void TClientDataSet::FindNearest(const std::vector<Variant> &KeyValues) {
   CheckBrowseMode();
+  if (IndexFieldCount() == 0)
+    Error(QStringLiteral("No index currently active"));
   SetKey();
   TValueScope<int> Count(FKeyFieldCount, int(KeyValues.size()));
   try {
