@@ -19,6 +19,7 @@ public:
 
   void Clear() {
     FBlocks.clear();
+    FBacks.clear();
     FStarts.clear();
     FValid = 0;
     FCount = 0;
@@ -33,6 +34,7 @@ public:
       const size_t End = std::min(N, At + HalfBlock);
       FBlocks.emplace_back(std::make_move_iterator(Items.begin() + ptrdiff_t(At)),
                            std::make_move_iterator(Items.begin() + ptrdiff_t(End)));
+      FBacks.push_back(FBlocks.back().back());
     }
     FCount = int64_t(N);
   }
@@ -47,6 +49,7 @@ public:
   void Insert(int64_t Pos, const T &Value) {
     if (FBlocks.empty()) {
       FBlocks.emplace_back(1, Value);
+      FBacks.assign(1, Value);
       FCount = 1;
       FValid = 0;
       return;
@@ -62,10 +65,13 @@ public:
     std::vector<T> &Block = FBlocks[B];
     Block.insert(Block.begin() + ptrdiff_t(Offset), Value);
     ++FCount;
+    FBacks[B] = Block.back();
     if (Block.size() > MaxBlock) {
       std::vector<T> Tail(std::make_move_iterator(Block.begin() + ptrdiff_t(HalfBlock)),
                           std::make_move_iterator(Block.end()));
       Block.resize(HalfBlock);
+      FBacks[B] = Block.back();
+      FBacks.insert(FBacks.begin() + ptrdiff_t(B) + 1, Tail.back());
       FBlocks.insert(FBlocks.begin() + ptrdiff_t(B) + 1, std::move(Tail));
     }
     Invalidate(B);
@@ -79,6 +85,7 @@ public:
     --FCount;
     if (Block.empty()) {
       FBlocks.erase(FBlocks.begin() + ptrdiff_t(B));
+      FBacks.erase(FBacks.begin() + ptrdiff_t(B));
       // The blocks from B on moved down: their starts are unknown.
       FValid = std::min(FValid, B);
       FLast = 0;
@@ -89,7 +96,9 @@ public:
       Block.insert(Block.end(), std::make_move_iterator(FBlocks[B + 1].begin()),
                    std::make_move_iterator(FBlocks[B + 1].end()));
       FBlocks.erase(FBlocks.begin() + ptrdiff_t(B) + 1);
+      FBacks.erase(FBacks.begin() + ptrdiff_t(B) + 1);
     }
+    FBacks[B] = Block.back();
     Invalidate(B);
   }
 
@@ -99,11 +108,12 @@ public:
     if (FBlocks.empty())
       return 0;
     EnsureStarts();
-    // The first block whose last element is not before the place.
+    // The first block whose last element is not before the place (the last
+    // elements lie side by side: the search touches one array).
     size_t Lo = 0, Hi = FBlocks.size();
     while (Lo < Hi) {
       const size_t Mid = (Lo + Hi) / 2;
-      if (Before(FBlocks[Mid].back()))
+      if (Before(FBacks[Mid]))
         Lo = Mid + 1;
       else
         Hi = Mid;
@@ -160,6 +170,7 @@ private:
   }
 
   std::vector<std::vector<T>> FBlocks;
+  std::vector<T> FBacks; // each block's last element
   mutable std::vector<int64_t> FStarts; // where each block starts, valid below FValid
   mutable size_t FValid = 0;
   mutable size_t FLast = 0;

@@ -43,8 +43,10 @@ void TClientDataSetPrivate::Detach() {
 
 namespace {
 
-void InsertInto(const TClientDataSetPrivate &D, TRowOrder &Order, uint32_t Slot) {
-  Order.Rows.Insert(Order.Rows.Partition([&](uint32_t S) { return D.Precedes(Order, S, Slot); }), Slot);
+int64_t InsertInto(const TClientDataSetPrivate &D, TRowOrder &Order, uint32_t Slot) {
+  const int64_t Pos = Order.Rows.Partition([&](uint32_t S) { return D.Precedes(Order, S, Slot); });
+  Order.Rows.Insert(Pos, Slot);
+  return Pos;
 }
 
 void EraseFrom(const TClientDataSetPrivate &D, TRowOrder &Order, uint32_t Slot) {
@@ -73,14 +75,54 @@ void TClientDataSetPrivate::RowLeaving(uint32_t Slot) {
 }
 
 void TClientDataSetPrivate::RowEntering(uint32_t Slot) {
+  EnteredAt = -1;
   if (!Store->Visible(Slot))
     return;
-  InsertInto(*this, Default, Slot);
+  const auto Insert = [&](TRowOrder &Order) {
+    const int64_t Pos = InsertInto(*this, Order, Slot);
+    if (&Order == Current)
+      EnteredAt = Pos;
+  };
+  Insert(Default);
   for (auto &[Id, Order] : Indexes)
-    InsertInto(*this, *Order, Slot);
+    Insert(*Order);
   if (FieldNamesOrder)
-    InsertInto(*this, *FieldNamesOrder, Slot);
+    Insert(*FieldNamesOrder);
   AggregatesChange(Slot, +1);
+}
+
+void TClientDataSetPrivate::RowChanging(uint32_t Slot, const uint8_t *NewValues) {
+  Moving.clear();
+  Recounting.clear();
+  if (!Store->Visible(Slot))
+    return;
+  // Only the orders whose key the new values change move (the default
+  // order's key, when the row came, never does).
+  const uint8_t *Old = Store->Bytes(Slot);
+  const auto Check = [&](TRowOrder &Order) {
+    if (!Order.Parts.empty() && CompareKeys(Store->Layout(), Order.Parts, Order.Parts.size(), Old, NewValues) != 0) {
+      EraseFrom(*this, Order, Slot);
+      Moving.push_back(&Order);
+    }
+  };
+  for (auto &[Id, Order] : Indexes)
+    Check(*Order);
+  if (FieldNamesOrder)
+    Check(*FieldNamesOrder);
+  AggregatesChanging(Slot, NewValues);
+}
+
+void TClientDataSetPrivate::RowChanged(uint32_t Slot) {
+  EnteredAt = -1;
+  if (!Store->Visible(Slot))
+    return;
+  for (TRowOrder *Order : Moving) {
+    const int64_t Pos = InsertInto(*this, *Order, Slot);
+    if (Order == Current)
+      EnteredAt = Pos;
+  }
+  Moving.clear();
+  AggregatesChanged(Slot);
 }
 
 void TClientDataSetPrivate::RowsReset() {
@@ -442,7 +484,7 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   d->CheckUnique(Buffer, -1);
   const uint32_t Slot =
       d->Store->Insert({Buffer, d->EditSide.empty() ? nullptr : d->EditSide.data()}, d->LogChanges);
-  SetCurrent(d->PositionOf(*d->Current, Slot));
+  SetCurrent(d->EnteredAt >= 0 ? d->EnteredAt : d->PositionOf(*d->Current, Slot));
 }
 
 void TClientDataSet::InternalPost() {
@@ -453,8 +495,13 @@ void TClientDataSet::InternalPost() {
     if (!d->Store->SlotOfId(BufferId(Values), Slot) || !d->Store->Visible(Slot))
       Error(QString::fromLatin1(DBText::RecordNotFound));
     d->CheckUnique(Values, Slot);
+    const int64_t Pos = Current();
     d->Store->Modify(Slot, Image, d->LogChanges);
-    SetCurrent(d->PositionOf(*d->Current, Slot));
+    // The record stays where it was unless its key in the current order changed.
+    if (d->EnteredAt >= 0)
+      SetCurrent(d->EnteredAt);
+    else if (Pos < 0 || Pos >= RowCount() || d->Current->Rows.At(Pos) != Slot)
+      SetCurrent(d->PositionOf(*d->Current, Slot));
   } else {
     InternalAddRecord(Values, true);
   }

@@ -393,6 +393,20 @@ public:
   TBlockList<QString> Texts;
 
   bool IntegerArgument() const { return Plain && IsIntegerColumn(Plain->Type); }
+
+  // Whether the argument reads the same columns' values in both rows.
+  bool SameArgument(const TCdsLayout &L, const uint8_t *A, const uint8_t *B) const {
+    if (!Argument)
+      return true;
+    return SameColumns(*Argument, L, A, B);
+  }
+  static bool SameColumns(const TAggNode &N, const TCdsLayout &L, const uint8_t *A, const uint8_t *B) {
+    if (N.Kind == TAggNode::ColumnValue) {
+      const TCdsColumn &C = L.Columns[size_t(N.Column)];
+      return memcmp(A + C.Offset, B + C.Offset, size_t(C.NativeSize) + 1) == 0;
+    }
+    return (!N.Left || SameColumns(*N.Left, L, A, B)) && (!N.Right || SameColumns(*N.Right, L, A, B));
+  }
   bool TextArgument() const { return Plain && IsTextColumn(Plain->Type); }
 
   void Change(const TCdsLayout &L, const uint8_t *Row, int Sign) {
@@ -484,6 +498,7 @@ public:
 
 TClientDataSetPrivate::~TClientDataSetPrivate() = default;
 
+// Sign 0 only drops the states of fields that went or stopped computing.
 void TClientDataSetPrivate::AggregatesChange(uint32_t Slot, int Sign) {
   if (Aggregates.empty())
     return;
@@ -493,10 +508,33 @@ void TClientDataSetPrivate::AggregatesChange(uint32_t Slot, int Sign) {
     return !A->Field || !A->Field->DataSet() || A->Field->DataSet() != q ||
            !static_cast<TAggregateField *>(A->Field.data())->Active();
   });
+  if (Sign == 0)
+    return;
   const TCdsLayout &L = Store->Layout();
   const uint8_t *Row = Store->Bytes(Slot);
   for (const std::unique_ptr<TAggregateState> &A : Aggregates)
     A->Change(L, Row, Sign);
+}
+
+void TClientDataSetPrivate::AggregatesChanging(uint32_t Slot, const uint8_t *NewValues) {
+  Recounting.clear();
+  if (Aggregates.empty())
+    return;
+  AggregatesChange(Slot, 0);
+  const TCdsLayout &L = Store->Layout();
+  const uint8_t *Old = Store->Bytes(Slot);
+  for (const std::unique_ptr<TAggregateState> &A : Aggregates)
+    if (!A->SameArgument(L, Old, NewValues)) {
+      A->Change(L, Old, -1);
+      Recounting.push_back(A.get());
+    }
+}
+
+void TClientDataSetPrivate::AggregatesChanged(uint32_t Slot) {
+  const TCdsLayout &L = Store->Layout();
+  for (TAggregateState *A : Recounting)
+    A->Change(L, Store->Bytes(Slot), +1);
+  Recounting.clear();
 }
 
 void TClientDataSet::SetAggregatesActive(bool Value) {

@@ -7,6 +7,7 @@
 #include "platform/rtl/TextCompare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -15,17 +16,42 @@ namespace {
 
 bool IsTextType(TFieldType Type) { return Type == ftString || Type == ftFixedChar || Type == ftWideString; }
 
-// A text value of a record (not Null).
-QString TextOf(const TCdsColumn &C, const uint8_t *Value) {
+// Each byte of the code page as its one UTF-16 unit (undefined bytes are C1
+// controls), read once: texts convert without a call per character.
+const char16_t *AnsiUnits() {
+  static const std::array<char16_t, 256> Units = [] {
+    std::array<char16_t, 256> U{};
+    for (int B = 0; B < 256; ++B) {
+      const char C = char(B);
+      U[size_t(B)] = AnsiToWide(&C, 1).at(0).unicode();
+    }
+    return U;
+  }();
+  return Units.data();
+}
+
+// A text value of a record (not Null) into Out, which keeps its buffer.
+void TextInto(const TCdsColumn &C, const uint8_t *Value, QString &Out) {
   if (C.Type == ftWideString) {
     uint16_t Bytes;
     memcpy(&Bytes, Value, 2);
-    QString Text(qsizetype(Bytes / 2), Qt::Uninitialized);
-    memcpy(Text.data(), Value + 2, size_t(Bytes / 2) * 2);
-    return Text;
+    Out.resize(qsizetype(Bytes / 2));
+    memcpy(Out.data(), Value + 2, size_t(Bytes / 2) * 2);
+    return;
   }
   const char *P = reinterpret_cast<const char *>(Value);
-  return AnsiToWide(P, qsizetype(strnlen(P, size_t(C.NativeSize))));
+  const size_t N = strnlen(P, size_t(C.NativeSize));
+  Out.resize(qsizetype(N));
+  const char16_t *Units = AnsiUnits();
+  char16_t *D = reinterpret_cast<char16_t *>(Out.data());
+  for (size_t I = 0; I < N; ++I)
+    D[I] = Units[uint8_t(P[I])];
+}
+
+QString TextOf(const TCdsColumn &C, const uint8_t *Value) {
+  QString Text;
+  TextInto(C, Value, Text);
+  return Text;
 }
 
 template <class T> int CompareAs(const uint8_t *A, const uint8_t *B) {
@@ -53,7 +79,10 @@ int CompareValues(const TCdsColumn &C, bool CaseInsensitive, const uint8_t *A, c
   case ftString:
   case ftFixedChar:
   case ftWideString: {
-    const QString TA = TextOf(C, A), TB = TextOf(C, B);
+    // Two buffers kept for the thread: comparing allocates nothing.
+    thread_local QString TA, TB;
+    TextInto(C, A, TA);
+    TextInto(C, B, TB);
     return Sign(CaseInsensitive ? WideCompareText(TA, TB) : WideCompareStr(TA, TB));
   }
   case ftSmallint:
@@ -136,9 +165,63 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// One text column: the keys sorted as they are (no indirection in the
+// comparisons), Null keys apart, first ascending and last descending.
+void SortByText(const TClientDataStore &Store, const TKeyPart &K, std::vector<uint32_t> &Slots, bool Unique,
+                const TComponent *Owner, const QString &IndexName) {
+  const TCdsColumn &C = Store.Layout().Columns[size_t(K.Column)];
+  struct TKeyed {
+    QString Key;
+    uint32_t Slot;
+  };
+  std::vector<TKeyed> Keyed;
+  std::vector<uint32_t> Nulls;
+  Keyed.reserve(Slots.size());
+  for (uint32_t S : Slots) {
+    const uint8_t *Row = Store.Bytes(S);
+    if (Row[C.Offset])
+      Keyed.push_back({TextOf(C, Row + C.Offset + 1), S});
+    else
+      Nulls.push_back(S);
+  }
+  const auto Compare = [&K](const QString &A, const QString &B) {
+    return K.CaseInsensitive ? WideCompareText(A, B) : WideCompareStr(A, B);
+  };
+  if (K.Descending)
+    std::stable_sort(Keyed.begin(), Keyed.end(),
+                     [&](const TKeyed &A, const TKeyed &B) { return Compare(B.Key, A.Key) < 0; });
+  else
+    std::stable_sort(Keyed.begin(), Keyed.end(),
+                     [&](const TKeyed &A, const TKeyed &B) { return Compare(A.Key, B.Key) < 0; });
+  if (Unique) {
+    if (Nulls.size() > 1)
+      KeyViolation(IndexName, Owner);
+    for (size_t I = 1; I < Keyed.size(); ++I)
+      if (Compare(Keyed[I - 1].Key, Keyed[I].Key) == 0)
+        KeyViolation(IndexName, Owner);
+  }
+  size_t At = 0;
+  if (!K.Descending)
+    for (uint32_t S : Nulls)
+      Slots[At++] = S;
+  for (const TKeyed &E : Keyed)
+    Slots[At++] = E.Slot;
+  if (K.Descending)
+    for (uint32_t S : Nulls)
+      Slots[At++] = S;
+}
+
+} // namespace
+
 void SortSlots(const TClientDataStore &Store, const std::vector<TKeyPart> &Parts, std::vector<uint32_t> &Slots,
                bool Unique, const TComponent *Owner, const QString &IndexName) {
   const TCdsLayout &L = Store.Layout();
+  if (Parts.size() == 1 && IsTextType(L.Columns[size_t(Parts[0].Column)].Type)) {
+    SortByText(Store, Parts[0], Slots, Unique, Owner, IndexName);
+    return;
+  }
   const size_t N = Slots.size();
   // Texts are read once: converting them on every comparison would cost more
   // than the sort itself.
@@ -177,18 +260,7 @@ void SortSlots(const TClientDataStore &Store, const std::vector<TKeyPart> &Parts
   };
   std::vector<uint32_t> Perm(N);
   std::iota(Perm.begin(), Perm.end(), 0u);
-  if (Parts.size() == 1 && !Texts[0].empty() && !Parts[0].Descending && !Parts[0].CaseInsensitive) {
-    // The common case, a list sorted by one text column, without the general loop.
-    const std::vector<QString> &T = Texts[0];
-    const std::vector<uint8_t> &Null = Nulls[0];
-    std::stable_sort(Perm.begin(), Perm.end(), [&](uint32_t A, uint32_t B) {
-      if (Null[A] || Null[B])
-        return Null[A] && !Null[B];
-      return WideCompareStr(T[A], T[B]) < 0;
-    });
-  } else {
-    std::stable_sort(Perm.begin(), Perm.end(), [&](uint32_t A, uint32_t B) { return Compare(A, B) < 0; });
-  }
+  std::stable_sort(Perm.begin(), Perm.end(), [&](uint32_t A, uint32_t B) { return Compare(A, B) < 0; });
   if (Unique)
     for (size_t I = 1; I < N; ++I)
       if (Compare(Perm[I - 1], Perm[I]) == 0)

@@ -77,13 +77,17 @@ struct TLogEntry {
   std::unique_ptr<TRowImage> Previous;
 };
 
-// What a view of the store hears: a row is about to change or go (still as it
-// was), a row came or changed (as it is now), everything went.
+// What a view of the store hears: a row is about to go or be replaced (still
+// as it was), a row came or was replaced (as it is now), a row is about to
+// take new values in place (what it keeps, such as its place in an order
+// whose key stays, need not be done again) and took them, everything went.
 class IRowListener {
 public:
   virtual ~IRowListener() = default;
   virtual void RowLeaving(uint32_t Slot) = 0;
   virtual void RowEntering(uint32_t Slot) = 0;
+  virtual void RowChanging(uint32_t Slot, const uint8_t *NewValues) = 0;
+  virtual void RowChanged(uint32_t Slot) = 0;
   virtual void RowsReset() = 0;
 };
 
@@ -155,6 +159,7 @@ private:
 
   uint32_t NewSlot();
   void FreeSlot(uint32_t Slot);
+  void ReserveLogEntry();
   void Write(uint32_t Slot, TImageRef Values);
   TRowImage Snapshot(uint32_t Slot) const;
   void Restore(uint32_t Slot, const TRowImage &Image);
@@ -251,7 +256,14 @@ public:
   // IRowListener
   void RowLeaving(uint32_t Slot) override;
   void RowEntering(uint32_t Slot) override;
+  void RowChanging(uint32_t Slot, const uint8_t *NewValues) override;
+  void RowChanged(uint32_t Slot) override;
   void RowsReset() override;
+  // Between RowChanging and RowChanged: the orders and aggregates the change moves.
+  std::vector<TRowOrder *> Moving;
+  std::vector<TAggregateState *> Recounting;
+  // Where the last row entering the current order went; -1 when it did not move.
+  int64_t EnteredAt = -1;
 
   void Attach(std::shared_ptr<TClientDataStore> NewStore);
   void Detach();
@@ -278,4 +290,8 @@ public:
 
   // Aggregates
   void AggregatesChange(uint32_t Slot, int Sign);
+  // Takes out of the aggregates what NewValues changes; AggregatesChanged adds
+  // the row's new part to them.
+  void AggregatesChanging(uint32_t Slot, const uint8_t *NewValues);
+  void AggregatesChanged(uint32_t Slot);
 };

@@ -157,7 +157,10 @@ std::vector<uint32_t> TClientDataStore::SlotsInOrder() const {
   for (uint32_t S = 0; S < FHeaders.size(); ++S)
     if (FHeaders[S].Live)
       Slots.push_back(S);
-  std::sort(Slots.begin(), Slots.end(), [this](uint32_t A, uint32_t B) { return FHeaders[A].Seq < FHeaders[B].Seq; });
+  const auto BySeq = [this](uint32_t A, uint32_t B) { return FHeaders[A].Seq < FHeaders[B].Seq; };
+  // Slots are in order unless freed ones were taken again.
+  if (!std::is_sorted(Slots.begin(), Slots.end(), BySeq))
+    std::sort(Slots.begin(), Slots.end(), BySeq);
   return Slots;
 }
 
@@ -229,9 +232,16 @@ void TClientDataStore::Entering(uint32_t Slot) {
     L->RowEntering(Slot);
 }
 
+// Room for one more entry before anything changes, so a change is either
+// logged or not made (growing by half keeps appending cheap).
+void TClientDataStore::ReserveLogEntry() {
+  if (FLog.size() == FLog.capacity())
+    FLog.reserve(FLog.capacity() + FLog.capacity() / 2 + 16);
+}
+
 uint32_t TClientDataStore::Insert(TImageRef Values, bool Log) {
   if (Log)
-    FLog.reserve(FLog.size() + 1);
+    ReserveLogEntry();
   const uint32_t Slot = NewSlot();
   Write(Slot, Values);
   if (Log) {
@@ -246,22 +256,26 @@ void TClientDataStore::Modify(uint32_t Slot, TImageRef Values, bool Log) {
   TLogEntry Entry;
   if (Log) {
     // Everything that can fail comes before the row changes.
-    FLog.reserve(FLog.size() + 1);
+    ReserveLogEntry();
     Entry = {Slot, TChangeKind::Modify, FHeaders[Slot].Status, std::make_unique<TRowImage>(Snapshot(Slot))};
     if (FHeaders[Slot].Status == usUnmodified)
       FOriginals[Slot] = *Entry.Previous;
   }
-  Leaving(Slot);
+  for (IRowListener *L : Listeners)
+    L->RowChanging(Slot, Values.Bytes);
   Write(Slot, Values);
   if (Log) {
     if (FHeaders[Slot].Status == usUnmodified)
       FHeaders[Slot].Status = usModified;
     FLog.push_back(std::move(Entry));
   }
-  Entering(Slot);
+  for (IRowListener *L : Listeners)
+    L->RowChanged(Slot);
 }
 
 void TClientDataStore::Remove(uint32_t Slot, bool Log) {
+  if (Log)
+    ReserveLogEntry();
   Leaving(Slot);
   if (Log) {
     FLog.push_back({Slot, TChangeKind::Delete, FHeaders[Slot].Status, nullptr});

@@ -421,8 +421,8 @@ public:
     if (NextTag() != QXmlStreamReader::StartElement || X.name() != u"DATAPACKET")
       Fail(QStringLiteral("a data packet starts with the element DATAPACKET"));
     CheckAttributes({"Version"});
-    if (X.attributes().value(QLatin1String("Version")) != u"1")
-      Fail(QStringLiteral("the packet's version \"%1\" is not 1").arg(X.attributes().value(QLatin1String("Version"))));
+    if (FAttributes.value(QLatin1String("Version")) != u"1")
+      Fail(QStringLiteral("the packet's version \"%1\" is not 1").arg(FAttributes.value(QLatin1String("Version"))));
     Start("METADATA");
     ReadFields();
     ReadIndexes();
@@ -475,6 +475,7 @@ private:
       case QXmlStreamReader::StartElement:
         if (++FDepth > 8 + MaxVariantDepth)
           Fail(QStringLiteral("elements nest too deeply"));
+        FAttributes = X.attributes();
         return T;
       case QXmlStreamReader::EndElement: --FDepth; return T;
       case QXmlStreamReader::EndDocument: return T;
@@ -495,7 +496,7 @@ private:
   }
 
   void CheckAttributes(std::initializer_list<const char *> Allowed) {
-    for (const QXmlStreamAttribute &A : X.attributes()) {
+    for (const QXmlStreamAttribute &A : FAttributes) {
       bool Known = false;
       for (const char *Name : Allowed)
         Known = Known || A.name() == QLatin1String(Name);
@@ -505,7 +506,7 @@ private:
   }
 
   QString Attr(const char *Name, bool Required) {
-    const QXmlStreamAttributes Attributes = X.attributes();
+    const QXmlStreamAttributes &Attributes = FAttributes;
     if (!Attributes.hasAttribute(QLatin1String(Name))) {
       if (Required)
         Fail(QStringLiteral("the element %1 needs the attribute %2").arg(X.name(), QLatin1String(Name)));
@@ -676,8 +677,8 @@ private:
         Fail(QStringLiteral("ROWDATA holds ROW elements, not %1").arg(X.name()));
       CheckAttributes({"State"});
       TUpdateStatus Status = usUnmodified;
-      if (X.attributes().hasAttribute(QLatin1String("State"))) {
-        const QStringView S = X.attributes().value(QLatin1String("State"));
+      if (FAttributes.hasAttribute(QLatin1String("State"))) {
+        const QStringView S = FAttributes.value(QLatin1String("State"));
         int Found = -1;
         for (int I = 0; I < 4; ++I)
           if (S == QLatin1String(StatusNames[I]))
@@ -774,7 +775,7 @@ private:
 
   // Reads the element's text (no elements inside) into FText.
   void ReadText() {
-    FText.clear();
+    FText.truncate(0); // keeps the buffer
     for (;;) {
       const TToken T = X.readNext();
       if (X.hasError())
@@ -863,17 +864,16 @@ private:
     case ftFixedChar:
     case ftMemo:
     case ftFmtMemo: {
-      QByteArray Bytes;
+      QByteArray &Bytes = FAnsi;
       if (Base64) {
         Bytes = Base64Text(C);
       } else {
-        bool Ok = true;
-        Bytes = WideToAnsi(FText, &Ok);
-        if (!Ok)
+        Bytes.truncate(0);
+        if (!AppendWideToAnsi(Bytes, FText))
           BadValue(C, QStringLiteral("holds characters code page 1250 cannot store"));
       }
       if (C.Side >= 0) {
-        FSide[size_t(C.Side)].Bytes = Bytes;
+        FSide[size_t(C.Side)].Bytes = QByteArray(Bytes.constData(), Bytes.size());
         break;
       }
       if (Bytes.size() > C.Size || Bytes.contains('\0'))
@@ -1064,7 +1064,10 @@ private:
   }
 
   QXmlStreamReader X;
+  // The attributes of the element NextTag stopped at.
+  QXmlStreamAttributes FAttributes;
   QString FText;
+  QByteArray FAnsi;
   int FDepth = 0;
   std::shared_ptr<TClientDataStore> FStore;
   std::unique_ptr<TIndexDefs> FIndexDefs;
