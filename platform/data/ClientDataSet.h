@@ -199,6 +199,13 @@ private:
   // Makes the index current again after a change of definitions or names,
   // keeping the current record.
   void SwitchOrder();
+  // IndexName and IndexFieldNames together (one of them empty).
+  void SetIndex(const QString &Name, const QString &Fields);
+  // The set-key state with KeyValues in the first index fields.
+  void AssignSearchKey(const std::vector<Variant> &KeyValues);
+  // Ends the set-key state; the first position of the current index at or
+  // after the key, and how many index fields the key counts.
+  int64_t KeyStart(size_t &Count);
   // Goes to Slot's record when it is shown, else keeps the position in range.
   void ResyncTo(int64_t Id);
   int64_t CurrentRowId() const;

@@ -411,46 +411,29 @@ void TClientDataSet::SwitchOrder() {
   ResyncTo(Id);
 }
 
-void TClientDataSet::SetIndexName(const QString &Value) {
-  if (!Active()) {
-    FIndexName = Value;
-    FIndexFieldNames.clear();
-    return;
-  }
-  CheckBrowseMode();
+void TClientDataSet::SetIndex(const QString &Name, const QString &Fields) {
+  if (Active())
+    CheckBrowseMode();
   const QString OldName = FIndexName, OldFields = FIndexFieldNames;
-  FIndexName = Value;
-  FIndexFieldNames.clear();
+  FIndexName = Name;
+  FIndexFieldNames = Fields;
+  if (!Active())
+    return;
   try {
     SwitchOrder();
   } catch (...) {
+    // A refused order leaves the old one.
     FIndexName = OldName;
     FIndexFieldNames = OldFields;
     throw;
   }
-  d->FieldNamesOrder.reset();
-}
-
-void TClientDataSet::SetIndexFieldNames(const QString &Value) {
-  if (!Active()) {
-    FIndexFieldNames = Value;
-    FIndexName.clear();
-    return;
-  }
-  CheckBrowseMode();
-  const QString OldName = FIndexName, OldFields = FIndexFieldNames;
-  FIndexFieldNames = Value;
-  FIndexName.clear();
-  try {
-    SwitchOrder();
-  } catch (...) {
-    FIndexName = OldName;
-    FIndexFieldNames = OldFields;
-    throw;
-  }
-  if (Value.isEmpty())
+  if (Fields.isEmpty())
     d->FieldNamesOrder.reset();
 }
+
+void TClientDataSet::SetIndexName(const QString &Value) { SetIndex(Value, QString()); }
+
+void TClientDataSet::SetIndexFieldNames(const QString &Value) { SetIndex(QString(), Value); }
 
 int TClientDataSet::IndexFieldCount() const { return Active() ? int(d->Current->Parts.size()) : 0; }
 
@@ -532,7 +515,7 @@ int64_t KeyPosition(const TClientDataStore &Store, const TRowOrder &Order, size_
 
 } // namespace
 
-bool TClientDataSet::GotoKey() {
+int64_t TClientDataSet::KeyStart(size_t &Count) {
   CheckActive();
   if (State() == dsSetKey)
     Post();
@@ -540,11 +523,15 @@ bool TClientDataSet::GotoKey() {
   const TRowOrder &Order = *d->Current;
   if (Order.Parts.empty())
     Error(QStringLiteral("No index currently active"));
-  const size_t Count = FKeyFieldCount > 0 ? size_t(FKeyFieldCount) : Order.Parts.size();
-  const uint8_t *Key = d->KeyBuffer.data();
-  for (int64_t P = KeyPosition(*d->Store, Order, Count, Key); P < Order.Rows.Count(); ++P) {
-    const uint32_t S = Order.Rows.At(P);
-    if (CompareKeys(d->Store->Layout(), Order.Parts, Count, d->Store->Bytes(S), Key) != 0)
+  Count = FKeyFieldCount > 0 ? size_t(FKeyFieldCount) : Order.Parts.size();
+  return KeyPosition(*d->Store, Order, Count, d->KeyBuffer.data());
+}
+
+bool TClientDataSet::GotoKey() {
+  size_t Count;
+  const TRowOrder &Order = *d->Current;
+  for (int64_t P = KeyStart(Count); P < Order.Rows.Count(); ++P) {
+    if (CompareKeys(d->Store->Layout(), Order.Parts, Count, d->Store->Bytes(Order.Rows.At(P)), d->KeyBuffer.data()) != 0)
       break;
     if (IsAccepted(P)) {
       ScrollTo(P);
@@ -555,15 +542,9 @@ bool TClientDataSet::GotoKey() {
 }
 
 void TClientDataSet::GotoNearest() {
-  CheckActive();
-  if (State() == dsSetKey)
-    Post();
-  CheckBrowseMode();
+  size_t Count;
   const TRowOrder &Order = *d->Current;
-  if (Order.Parts.empty())
-    Error(QStringLiteral("No index currently active"));
-  const size_t Count = FKeyFieldCount > 0 ? size_t(FKeyFieldCount) : Order.Parts.size();
-  for (int64_t P = KeyPosition(*d->Store, Order, Count, d->KeyBuffer.data()); P < Order.Rows.Count(); ++P)
+  for (int64_t P = KeyStart(Count); P < Order.Rows.Count(); ++P)
     if (IsAccepted(P)) {
       ScrollTo(P);
       return;
@@ -585,32 +566,27 @@ void AssignKey(TClientDataSet *D, const std::vector<Variant> &KeyValues) {
 
 } // namespace
 
-bool TClientDataSet::FindKey(const std::vector<Variant> &KeyValues) {
+void TClientDataSet::AssignSearchKey(const std::vector<Variant> &KeyValues) {
   CheckBrowseMode();
   if (IndexFieldCount() == 0)
     Error(QStringLiteral("No index currently active"));
   SetKey();
-  TValueScope<int> Count(FKeyFieldCount, int(KeyValues.size()));
   try {
     AssignKey(this, KeyValues);
   } catch (...) {
     Cancel();
     throw;
   }
+}
+
+bool TClientDataSet::FindKey(const std::vector<Variant> &KeyValues) {
+  TValueScope<int> Count(FKeyFieldCount, int(KeyValues.size()));
+  AssignSearchKey(KeyValues);
   return GotoKey();
 }
 
 void TClientDataSet::FindNearest(const std::vector<Variant> &KeyValues) {
-  CheckBrowseMode();
-  if (IndexFieldCount() == 0)
-    Error(QStringLiteral("No index currently active"));
-  SetKey();
   TValueScope<int> Count(FKeyFieldCount, int(KeyValues.size()));
-  try {
-    AssignKey(this, KeyValues);
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  AssignSearchKey(KeyValues);
   GotoNearest();
 }

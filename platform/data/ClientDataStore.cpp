@@ -28,30 +28,11 @@ bool TCdsLayout::IsSideType(TFieldType Type) {
 
 namespace {
 
-// Bytes of a value in the record; -1 for a type the data set cannot hold.
+// Bytes of a value in the record (none for a value kept beside it); -1 for a
+// type the data set cannot hold.
 int64_t NativeBytes(TFieldType Type, int64_t Size) {
-  switch (Type) {
-  case ftString:
-  case ftFixedChar: return Size + 1;
-  case ftWideString: return 2 * Size + 4;
-  case ftSmallint:
-  case ftWord:
-  case ftBoolean: return 2;
-  case ftInteger:
-  case ftAutoInc:
-  case ftDate: return 4;
-  case ftLargeint:
-  case ftTime:
-  case ftDateTime:
-  case ftTimeStamp:
-  case ftFloat:
-  case ftCurrency: return 8;
-  case ftBCD:
-  case ftFMTBcd: return int64_t(sizeof(TBcd));
-  case ftBytes: return Size;
-  case ftVarBytes: return Size + 2;
-  default: return TCdsLayout::IsSideType(Type) ? 0 : -1;
-  }
+  const int64_t Bytes = PlainDataSize(Type, Size);
+  return Bytes >= 0 ? Bytes : (TCdsLayout::IsSideType(Type) ? 0 : -1);
 }
 
 // The largest Size of a sized type.

@@ -721,3 +721,7 @@ template <class T> TField *FieldClassOf(TComponent *Owner) { return new T(Owner)
 
 // Parses a ";"-separated list of field names (blanks around names ignored).
 QStringList SplitFieldNames(const QString &Names);
+
+// Bytes of the plain native form (the table at the top) of a value of Type
+// and Size; -1 for blobs, memos, variants and types no field class stands for.
+int64_t PlainDataSize(TFieldType Type, int64_t Size);
