@@ -50,7 +50,8 @@ TClientDataSet *EveryType(TComponent *Owner) {
   auto Set = [&](const char *Name, const Variant &V) { D->FieldByName(QString::fromLatin1(Name))->SetAsVariant(V); };
   D->Append();
   Set("ID", 1);
-  Set("S", Variant(u"Zażółć gęślą jaźń <&> \"'"));
+  // The object writer's value escapes ("$32", "&lt;") and two blanks come back as they were.
+  Set("S", Variant(u"Zażółć  gęślą $32 &lt; <&> \"'"));
   Set("W", Variant(u"Ελλάδα 日本 😀 Łódź"));
   Set("F", 1.5);
   Set("D", Variant::FromDate(EncodeDate(1, 1, 1)));
