@@ -421,8 +421,8 @@ public:
     if (NextTag() != QXmlStreamReader::StartElement || X.name() != u"DATAPACKET")
       Fail(QStringLiteral("a data packet starts with the element DATAPACKET"));
     CheckAttributes({"Version"});
-    if (FAttributes.value(QLatin1String("Version")) != u"1")
-      Fail(QStringLiteral("the packet's version \"%1\" is not 1").arg(FAttributes.value(QLatin1String("Version"))));
+    if (Attr("Version", true) != u"1")
+      Fail(QStringLiteral("the packet's version \"%1\" is not 1").arg(Attr("Version", true)));
     Start("METADATA");
     ReadFields();
     ReadIndexes();
@@ -475,7 +475,6 @@ private:
       case QXmlStreamReader::StartElement:
         if (++FDepth > 8 + MaxVariantDepth)
           Fail(QStringLiteral("elements nest too deeply"));
-        FAttributes = X.attributes();
         return T;
       case QXmlStreamReader::EndElement: --FDepth; return T;
       case QXmlStreamReader::EndDocument: return T;
@@ -495,8 +494,11 @@ private:
       Fail(QStringLiteral("the element %1 holds an unexpected element %2").arg(QLatin1String(Name), X.name()));
   }
 
+  // The attributes are read only when they are asked for and let go at once:
+  // a copy kept while the reader goes on makes it copy its own list anew.
   void CheckAttributes(std::initializer_list<const char *> Allowed) {
-    for (const QXmlStreamAttribute &A : FAttributes) {
+    const QXmlStreamAttributes Attributes = X.attributes();
+    for (const QXmlStreamAttribute &A : Attributes) {
       bool Known = false;
       for (const char *Name : Allowed)
         Known = Known || A.name() == QLatin1String(Name);
@@ -506,7 +508,7 @@ private:
   }
 
   QString Attr(const char *Name, bool Required) {
-    const QXmlStreamAttributes &Attributes = FAttributes;
+    const QXmlStreamAttributes Attributes = X.attributes();
     if (!Attributes.hasAttribute(QLatin1String(Name))) {
       if (Required)
         Fail(QStringLiteral("the element %1 needs the attribute %2").arg(X.name(), QLatin1String(Name)));
@@ -677,8 +679,8 @@ private:
         Fail(QStringLiteral("ROWDATA holds ROW elements, not %1").arg(X.name()));
       CheckAttributes({"State"});
       TUpdateStatus Status = usUnmodified;
-      if (FAttributes.hasAttribute(QLatin1String("State"))) {
-        const QStringView S = FAttributes.value(QLatin1String("State"));
+      if (X.attributes().hasAttribute(QLatin1String("State"))) {
+        const QString S = Attr("State", true);
         int Found = -1;
         for (int I = 0; I < 4; ++I)
           if (S == QLatin1String(StatusNames[I]))
@@ -1064,8 +1066,6 @@ private:
   }
 
   QXmlStreamReader X;
-  // The attributes of the element NextTag stopped at.
-  QXmlStreamAttributes FAttributes;
   QString FText;
   QByteArray FAnsi;
   int FDepth = 0;
