@@ -206,9 +206,12 @@ private:
   // Ends the set-key state; the first position of the current index at or
   // after the key, and how many index fields the key counts.
   int64_t KeyStart(size_t &Count);
-  // Goes to Slot's record when it is shown, else keeps the position in range.
+  // Goes to the record of row Id when it is shown, else keeps the position in
+  // range, and fills the buffers again.
   void ResyncTo(int64_t Id);
+  // The current record's row id; NoId without one.
   int64_t CurrentRowId() const;
+  // Loads the packet of Bytes (or Text); Source names the file in errors.
   void DoLoad(const QByteArray &Bytes, const QString *Text, const QString &Source);
 
   std::unique_ptr<TClientDataSetPrivate> d;
