@@ -1,3 +1,5 @@
+#include "SaveRules.h"
+
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportHTML.h"
 #include "platform/gui/GuiTestSupport.h"
@@ -239,3 +241,19 @@ TEST(HtmlText, CharacterSetsAgreeWithPython) {
   EXPECT_EQ(CharsetName(csKOI_8r), u"koi8-r");
   EXPECT_EQ(CharsetName(csUTF_8), u"utf-8");
 }
+
+namespace {
+
+// A file export keeps the program's one rule for saves.
+void SaveHtmlExport(const QString &Path, bool Big) {
+  TFixtureGrid Grid;
+  if (Big)
+    SetText(Grid.Structure, 1, 4, gckLabel, SaveRules::NoiseText(true));
+  TVorantisGridExportToHTML Exporter;
+  Exporter.SetGrid(&Grid);
+  Exporter.ExportToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(HtmlExportSaveRules, SaveHtmlExport)
