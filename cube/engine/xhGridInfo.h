@@ -499,7 +499,10 @@ private:
   void MakeButtons(TLabelNode *Node);
   void OpenNode(TLabelNode *Node, bool Hierarchy);
   void CloseNode(TLabelNode *Node);
-  void ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved);
+  void ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &Saved);
+  // Opens the nodes of one list; the pairs of their children go to Pending.
+  void ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
+                  std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> &Pending);
   void PrefetchForNode(const TLabelNode *Node, bool Hierarchy);
   const TIntegerArray &GroupDims(TDimGroup Group) const;
   bool PivotNode(TLabelNode *Node, TPivotAction Action);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <vector>
 
 void TCustomTreeView::SetSelected(TTreeNode *Node) {
   setCurrentItem(Node);
@@ -153,15 +154,24 @@ void TCustomTreeView::CustomSort(const TNodeCompare &Compare) {
 }
 
 void TCustomTreeView::SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare) {
-  std::stable_sort(Items.begin(), Items.end(), [&](QTreeWidgetItem *A, QTreeWidgetItem *B) {
-    return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
-  });
-  for (QTreeWidgetItem *Item : Items)
-    if (Item->childCount() > 0) {
-      QList<QTreeWidgetItem *> Children = Item->takeChildren();
-      SortItems(Children, Compare);
-      Item->addChildren(Children);
-    }
+  const auto SortList = [&](QList<QTreeWidgetItem *> &List) {
+    std::stable_sort(List.begin(), List.end(), [&](QTreeWidgetItem *A, QTreeWidgetItem *B) {
+      return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
+    });
+  };
+  SortList(Items);
+  // Every level below with a list of pending items: trees may be thousands of levels deep.
+  std::vector<QTreeWidgetItem *> Pending(Items.begin(), Items.end());
+  while (!Pending.empty()) {
+    QTreeWidgetItem *Item = Pending.back();
+    Pending.pop_back();
+    if (Item->childCount() == 0)
+      continue;
+    QList<QTreeWidgetItem *> Children = Item->takeChildren();
+    SortList(Children);
+    Item->addChildren(Children);
+    Pending.insert(Pending.end(), Children.begin(), Children.end());
+  }
 }
 
 void TCustomTreeView::GetImageIndex(TTreeNode *Node) {
