@@ -4,6 +4,7 @@
 // recursion per level. A deeper chain is refused at once, naming the dimension and the
 // limit, from a saved cube and from a data set.
 
+#include "DeepChain.h"
 #include "HeaderTreesTestUtil.h"
 #include "xhVorantisTestUtil.h"
 
@@ -49,47 +50,19 @@ int64_t PeakMegabytes() {
   return Usage.ru_maxrss / 1024;
 }
 
-// Member I under member I - 1, a fact on every member, the year on the columns.
-TSyntheticCube Chain(int32_t Depth) {
-  TSyntheticCube C;
-  std::vector<int32_t> Up(static_cast<size_t>(Depth));
-  QStringList Captions;
-  for (int32_t I = 0; I < Depth; ++I) {
-    Up[size_t(I)] = I - 1;
-    Captions << QStringLiteral("level %1").arg(I + 1);
-  }
-  C.Dims = {{u"chain"_qs, Depth, dgRow, Up, dsDatabase, Captions}, {u"year"_qs, 2, dgCol}};
-  C.Summaries = {u"amount"_qs};
-  C.Rows = Depth;
-  C.Row = [](int32_t R, int32_t *M, double *V) {
-    M[0] = R;
-    M[1] = R % 2;
-    V[0] = 1;
-  };
-  return C;
-}
-
-// The deepest node of a tree by its first children.
-int TreeDepth(const TLabelNodes *List) {
-  int Depth = 0;
-  for (; List && List->Count() > 0; List = List->Items(0)->Children())
-    ++Depth;
-  return Depth;
-}
-
 } // namespace
 
 TEST(DeepHierarchy, AChainAtTheLimitWorksWithoutRecursion) {
   const int64_t Before = PeakMegabytes();
   OnSmallStack(SmallStack, [] {
-    TViewFixture F(Chain(Limit));
+    TViewFixture F(DeepChain(Limit));
     TDimensionState *S = F.View->DimensionState(0);
     ASSERT_EQ(S->Depth(), Limit);
     F.View->ExpandAllNodes(S);
     DeliverRelays();
     EXPECT_EQ(int(F.View->RowLeaves().size()), Limit + 1) << "the last member and a total per level";
     EXPECT_EQ(F.View->GetRowHeaderWidth(), Limit);
-    EXPECT_EQ(TreeDepth(F.View->RowTree()), Limit);
+    EXPECT_EQ(FirstPathDepth(F.View->RowTree()), Limit);
     // The grand total counts every level's fact.
     double Total = 0;
     ASSERT_TRUE(F.Value({-1, -1}, 0, stSum, Total));
@@ -109,7 +82,7 @@ TEST(DeepHierarchy, AChainAtTheLimitWorksWithoutRecursion) {
     EXPECT_EQ(F.View->RowLeaves().size(), 2u) << "the top member and the total";
     F.View->ApplyPivotState(Read, TMemberRestoreMode::ListedHidden);
     DeliverRelays();
-    EXPECT_EQ(TreeDepth(F.View->RowTree()), TOpenDimNode::MaxDepth + 1);
+    EXPECT_EQ(FirstPathDepth(F.View->RowTree()), TOpenDimNode::MaxDepth + 1);
 
     // A grid file with the cube and the layout, loaded into another view.
     TMemoryStream File;
@@ -119,7 +92,7 @@ TEST(DeepHierarchy, AChainAtTheLimitWorksWithoutRecursion) {
     G.View->LoadFromStream(File, TMemberRestoreMode::ListedHidden);
     DeliverRelays();
     EXPECT_EQ(G.View->DimensionState(0)->Depth(), Limit);
-    EXPECT_EQ(TreeDepth(G.View->RowTree()), TOpenDimNode::MaxDepth + 1);
+    EXPECT_EQ(FirstPathDepth(G.View->RowTree()), TOpenDimNode::MaxDepth + 1);
 
     // Member operations on the whole chain: full names, visibility, groups.
     QString Deepest; // "[level 1].[level 2]. ... .[level 2048]"
@@ -148,8 +121,8 @@ TEST(DeepHierarchy, AChainAtTheLimitWorksWithoutRecursion) {
 TEST(DeepHierarchy, ADeeperChainIsRefusedFromASavedCube) {
   for (const int32_t Depth : {Limit + 1, 250000}) {
     SCOPED_TRACE(Depth);
-    TViewFixture F(Chain(3));
-    const QString Error = ErrorOf([&] { Chain(Depth).LoadInto(*F.Cube); });
+    TViewFixture F(DeepChain(3));
+    const QString Error = ErrorOf([&] { DeepChain(Depth).LoadInto(*F.Cube); });
     EXPECT_EQ(Error, QStringLiteral("The hierarchy of the dimension is too deep.\r\nDimension: chain\r\nLevels: %1\r\n"
                                     "At most 2048 levels are supported")
                          .arg(Depth));
