@@ -463,6 +463,12 @@ public:
   // Applied by the dimension states' change batch.
   void DimensionStatesChanged(TDimChanges All, bool RowSortChanged, bool ColumnSortChanged);
 
+signals:
+  // What the view read from its cube is being replaced or let go: the cube changed,
+  // was closed, opened again, restored from a stream, refreshed, replaced or destroyed.
+  // Dialogs holding copies of the view's states or settings close on it.
+  void CubeDataReplaced();
+
 protected:
   bool event(QEvent *E) override;
 

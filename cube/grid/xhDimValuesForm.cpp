@@ -265,6 +265,9 @@ TDimValuesFRM::~TDimValuesFRM() = default;
 
 void TDimValuesFRM::Init(TDimensionState *State) {
   FDimState = State;
+  FInitialized = true;
+  FWatch.WatchView(State->View());
+  FWatch.WatchObject(State);
   FEditMembers.Assign(State->Members());
   SortCombo->clear();
   for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
@@ -626,8 +629,13 @@ bool TDimValuesFRM::eventFilter(QObject *Watched, QEvent *Event) {
 void TDimValuesFRM::btnOkClick() {
   Tr->EndEdit(false);
   GroupTree->EndEdit(false);
-  if (!FDimState) {
+  if (!FInitialized) {
     SetModalResult(mrOk);
+    return;
+  }
+  // The copy was made from a tree that is gone or was built anew: nothing to apply.
+  if (FWatch.Lost() || !FDimState) {
+    SetModalResult(mrCancel);
     return;
   }
   FDimState->Members().Assign(FEditMembers);
