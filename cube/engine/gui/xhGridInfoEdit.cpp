@@ -64,9 +64,12 @@ bool TGridInfo::EditFactTable(int GridRow, int GridCol, int DataRow, int DataCol
     OnGetFactTableEditor(OwnerGrid(), Args);
   TModalResult Result = mrNone;
   // The editor's loop may see the cube closed or refreshed, or this view destroyed with
-  // its grid: the editor then ends as Cancel and nothing is read back.
+  // its grid: the editor then ends as Cancel, the rows edited in it no longer reach this
+  // view (whatever its buttons still do) and nothing is read back.
   const QPointer<TGridInfo> Self(this);
-  TEditWatch Watch([Form = QPointer<TForm>(Args.Editor)] {
+  TEditWatch Watch([Form = QPointer<TForm>(Args.Editor), Edited = DataSet.get()] {
+    Edited->BeforeDelete = nullptr;
+    Edited->AfterPost = nullptr;
     if (Form)
       Form->reject();
   });
