@@ -40,6 +40,15 @@ private:
 };
 
 // Kills or starts a server; the test fails where it cannot.
+// A query named Name on Conn, owned by Owner, not yet open.
+inline TMySQLQuery *NewQuery(TComponent *Owner, TMySQLConnection *Conn, const QString &Name, const QString &SQL) {
+  auto *Q = new TMySQLQuery(Owner);
+  Q->SetName(Name);
+  Q->SetConnection(Conn);
+  Q->SetSQL(SQL);
+  return Q;
+}
+
 #define KILL_SERVER(Server) ASSERT_EQ((Server).Kill(), QString())
 #define START_SERVER(Server) ASSERT_EQ((Server).Start(), QString())
 

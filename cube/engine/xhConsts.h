@@ -149,6 +149,8 @@ inline constexpr TKeyedText xhHideThisMember{u"xhHideThisMember", u"Hide this di
 inline constexpr TKeyedText xhSavePivotStateDialogCaption{u"xhSavePivotStateDialogCaption", u"Save pivot state"};
 inline constexpr TKeyedText xhSavePivotStateDialogPrompt{u"xhSavePivotStateDialogPrompt",
                                                          u"Save current pivot state as"};
+inline constexpr TKeyedText xhecBlankPivotStateName{u"xhecBlankPivotStateName",
+                                                    u"A pivot state needs a name that is not blank"};
 inline constexpr TKeyedText xhPivotControlButtonHintDown{u"xhPivotControlButtonHintDown", u"Hide pivot panels"};
 inline constexpr TKeyedText xhPivotControlButtonHintUp{u"xhPivotControlButtonHintUp", u"Show pivot panels"};
 

@@ -384,7 +384,8 @@ public:
   void ApplyPivotState(const TPivotState &State, TMemberRestoreMode RestoreMode);
   // Stores the layout under Name (ignoring case: replacing the state of that
   // name, which keeps its stored name), makes it current and fires
-  // OnSavePivotState with the view as Sender. Nothing while inactive.
+  // OnSavePivotState with the view as Sender. Nothing while inactive. A blank name
+  // (empty or only white space) raises ECubeError.
   void SavePivotState(const QString &Name, TMemberSaveMode MemberMode = TMemberSaveMode::All);
   // Removes the state of that name (OnDeletePivotState when one was removed);
   // the current name is cleared when it was this one.
@@ -398,6 +399,9 @@ public:
   // inactive view raises "Cannot save inactive grid to the stream".
   void SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable,
                     const QByteArray &UserData = QByteArray());
+  // The same container uncompressed, as SaveToStream compresses it.
+  void WriteContainer(TStream &Stream, TGridSections Sections, bool WithFactTable,
+                      const QByteArray &UserData = QByteArray());
   // With the fact table; a temporary file beside FileName is renamed over the
   // old one when complete, so a failure leaves the old file.
   void SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData = QByteArray());

@@ -151,9 +151,11 @@ private:
 
 // 32-bit integer keys: an array indexed by the key for the keys that lie close
 // together (their span at most four times their number, plus some room), the
-// word table for the rest. When most keys end up in the table (the first keys
-// were outliers, like the NULL member's key), the array is placed anew over
-// the densest stretch of all keys.
+// word table for the rest. Each key has exactly one place: whenever the array
+// is placed anew it takes over every key of the table it now reaches, so a
+// key inside the array's range is found there or is absent. When most keys
+// end up in the table (the first keys were outliers, like the NULL member's
+// key), the array is placed anew over the densest stretch of all keys.
 class TIntMemberMap {
 public:
   bool Find(int32_t Key, int32_t &Member) const {
@@ -168,8 +170,7 @@ public:
   void Insert(int32_t Key, int32_t Member) {
     ++FCount;
     if (Cover(Key)) {
-      FDirect[size_t(int64_t(Key) - FMin)] = Member;
-      ++FDirectCount;
+      Store(Key, Member);
       return;
     }
     FOther.Insert(uint64_t(uint32_t(Key)), Member);
@@ -184,30 +185,52 @@ private:
 
   static bool Dense(int64_t Span, int64_t Keys) { return Span <= MaxSpan && Span <= 4 * Keys + Room; }
 
-  // Makes the array reach Key when it stays dense; False otherwise.
+  bool InArray(int64_t Key) const { return uint64_t(Key - FMin) < FDirect.size(); }
+  void Store(int64_t Key, int32_t Member) {
+    FDirect[size_t(Key - FMin)] = Member;
+    FLo = FDirectCount ? std::min(FLo, Key) : Key;
+    FHi = FDirectCount ? std::max(FHi, Key) : Key;
+    ++FDirectCount;
+  }
+  // Makes the array reach Key when the keys it holds stay dense with it;
+  // False otherwise.
   bool Cover(int32_t Key) {
-    const int64_t K = Key;
-    if (!FDirect.empty() && K >= FMin && K < FMin + int64_t(FDirect.size()))
+    if (InArray(Key))
       return true;
-    const int64_t Lo = FDirect.empty() ? K : std::min(FMin, K);
-    const int64_t Hi = FDirect.empty() ? K : std::max(FMin + int64_t(FDirect.size()) - 1, K);
+    const int64_t Lo = FDirectCount ? std::min<int64_t>(FLo, Key) : Key;
+    const int64_t Hi = FDirectCount ? std::max<int64_t>(FHi, Key) : Key;
     if (!Dense(Hi - Lo + 1, int64_t(FDirectCount) + 1))
       return false;
     Place(Lo, Hi);
     return true;
   }
-  // The array over Lo..Hi with some room on both sides, so keys arriving in
-  // order do not make it grow every time; the entries kept.
+  // The array over Lo..Hi with room on both sides in proportion to the span,
+  // so keys arriving in order make it grow a logarithmic number of times; the
+  // entries kept, and the table's keys it now reaches moved in.
   void Place(int64_t Lo, int64_t Hi) {
     const int64_t Span = Hi - Lo + 1;
-    const int64_t NewLo = std::max<int64_t>(INT32_MIN, Lo - std::min<int64_t>(Room, Span / 4));
-    const int64_t NewHi = std::min<int64_t>(INT32_MAX, Hi + std::min<int64_t>(Room, Span / 4 + Room));
+    const int64_t Pad = std::clamp(Span / 2, Room, std::max(Room, (MaxSpan - Span) / 2));
+    const int64_t NewLo = std::max<int64_t>(INT32_MIN, Lo - Pad);
+    const int64_t NewHi = std::min<int64_t>(INT32_MAX, Hi + Pad);
     std::vector<int32_t> Grown(size_t(NewHi - NewLo + 1), Absent);
     for (size_t I = 0; I < FDirect.size(); ++I)
       if (FDirect[I] != Absent)
         Grown[size_t(FMin + int64_t(I) - NewLo)] = FDirect[I];
     FDirect.swap(Grown);
     FMin = NewLo;
+    bool Reached = false;
+    FOther.ForEach([&](uint64_t Word, int32_t) { Reached = Reached || InArray(int32_t(uint32_t(Word))); });
+    if (!Reached)
+      return;
+    TWordMemberMap Rest;
+    FOther.ForEach([&](uint64_t Word, int32_t Member) {
+      const int32_t Key = int32_t(uint32_t(Word));
+      if (InArray(Key))
+        Store(Key, Member);
+      else
+        Rest.Insert(Word, Member);
+    });
+    FOther = std::move(Rest);
   }
   void Rebuild() {
     std::vector<std::pair<int32_t, int32_t>> All;
@@ -232,19 +255,20 @@ private:
     FOther = TWordMemberMap();
     if (BestEnd > Best)
       Place(All[Best].first, All[BestEnd - 1].first);
-    for (size_t I = 0; I < All.size(); ++I) {
-      if (I >= Best && I < BestEnd) {
-        FDirect[size_t(int64_t(All[I].first) - FMin)] = All[I].second;
-        ++FDirectCount;
-      } else {
-        FOther.Insert(uint64_t(uint32_t(All[I].first)), All[I].second);
-      }
+    // By the array's reach, not the window: its room may take in keys beside the window.
+    for (const auto &[Key, Member] : All) {
+      if (InArray(Key))
+        Store(Key, Member);
+      else
+        FOther.Insert(uint64_t(uint32_t(Key)), Member);
     }
     FRebuildAt = 2 * FOther.Count() + 64;
   }
 
   std::vector<int32_t> FDirect;
   int64_t FMin = 0;
+  // The least and greatest key the array holds (FDirectCount > 0).
+  int64_t FLo = 0, FHi = 0;
   size_t FCount = 0;
   size_t FDirectCount = 0;
   size_t FRebuildAt = 64;

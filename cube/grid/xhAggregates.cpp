@@ -485,6 +485,7 @@ void TfmAggregates::FillFormatCombo(QComboBox *Combo, const QString &Current) {
     Combo->clear();
     Combo->addItems(FormatMaskChoices(Current));
     Combo->setCurrentIndex(0);
+    FitComboToContents(Combo);
     --FFilling;
   }
   if (Combo == cbFormat1)

@@ -273,6 +273,7 @@ void TDimValuesFRM::Init(TDimensionState *State) {
   for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
     SortCombo->addItem(SortTypeCaption(T));
   SortCombo->setCurrentIndex(State->SortType());
+  FitComboToContents(SortCombo);
   BuildTrees(QString());
   DisplayNameEdit->setText(State->DisplayName());
   FillAttributeCombo(AttributeCombo, State, State->DisplayAttribute());
@@ -332,6 +333,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();
   QList<QTreeWidgetItem *> Top;
+  Top.reserve(qsizetype(Matches.size()));
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
   std::vector<TDimMember *> Chain;

@@ -78,6 +78,7 @@ TCustomVorantisGrid::TCustomVorantisGrid(QWidget *AOwner) : TCustomControl(AOwne
   FToggleButton->SetDown(true);
   FToggleButton->SetShowHint(true);
   FToggleButton->SetHint(CubeTexts::xhPivotControlButtonHintDown.Localized());
+  FInternalGrid->SetCornerControl(FToggleButton);
   FToggleButton->OnClick = [this](TObject *) {
     FVisualSettings->SetPivotVisible(!FVisualSettings->PivotVisible());
   };

@@ -40,6 +40,23 @@ Q_ENUM_NS(TFieldKind)
 using FieldKinds::TFieldKind;
 using enum FieldKinds::TFieldKind;
 
+// How a provider treats a field when it writes changes back (the set), and
+// what the server fills in by itself. Published by fields and stored by name.
+namespace FieldEnums {
+Q_NAMESPACE
+enum TProviderFlag : uint8_t { pfInUpdate = 0x1, pfInWhere = 0x2, pfInKey = 0x4, pfHidden = 0x8 };
+Q_DECLARE_FLAGS(TProviderFlags, TProviderFlag)
+Q_FLAG_NS(TProviderFlags)
+enum TAutoRefreshFlag : uint8_t { arNone, arAutoInc, arDefault };
+Q_ENUM_NS(TAutoRefreshFlag)
+} // namespace FieldEnums
+using FieldEnums::TAutoRefreshFlag;
+using FieldEnums::TProviderFlag;
+using FieldEnums::TProviderFlags;
+using enum FieldEnums::TAutoRefreshFlag;
+using enum FieldEnums::TProviderFlag;
+Q_DECLARE_OPERATORS_FOR_FLAGS(FieldEnums::TProviderFlags)
+
 enum TDataEvent {
   deFieldChange,
   deRecordChange,

@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/data/MasterDataLink.h"
 #include "platform/rtl/AnsiCodePage.h"
 
 #include <QDebug>
@@ -65,7 +66,7 @@ void TFields::SetFieldIndex(TField *Field, int Index) {
 // ---------------------------------------------------------------------------
 // TDataSet: life cycle
 
-TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner), FFields(this), FFieldDefs(this) {}
+TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner), FFields(this), FAggFields(this), FFieldDefs(this) {}
 
 TDataSet::~TDataSet() {
   // Descendants that own a cursor have closed already (CloseOnDestroy); what
@@ -78,6 +79,9 @@ TDataSet::~TDataSet() {
   for (TField *F : FFields.FList)
     F->FDataSet = nullptr;
   FFields.FList.clear();
+  for (TField *F : FAggFields.FList)
+    F->FDataSet = nullptr;
+  FAggFields.FList.clear();
 }
 
 void TDataSet::CloseOnDestroy() {
@@ -223,11 +227,23 @@ void TDataSet::InitFieldDefsFromFields() {
 void TDataSet::CreateFields() {
   for (int I = 0; I < FFieldDefs.Count(); ++I) {
     TFieldDef *Def = FFieldDefs[I];
-    if (Def->DataType() == ftUnknown || Def->DataType() == ftADT || Def->DataType() == ftArray ||
-        Def->DataType() == ftReference || Def->DataType() == ftDataSet)
-      continue;
-    Def->CreateField(this);
+    if (Def->HasField())
+      Def->CreateField(this);
   }
+}
+
+std::vector<TDataSet *> TDataSet::GetDetailDataSets() const {
+  std::vector<TDataSet *> List;
+  for (const TDataSource *Source : FDataSources)
+    for (const TDataLink *Link : Source->FLinks)
+      if (auto *Detail = dynamic_cast<const TDetailDataLink *>(Link); Detail && Detail->DetailDataSet())
+        List.push_back(Detail->DetailDataSet());
+  return List;
+}
+
+Variant TDataSet::AggregateValue(const TField *Field) const {
+  (void)Field;
+  return Variant::Null();
 }
 
 void TDataSet::DestroyFields() {

@@ -154,6 +154,18 @@ public:
   // Several fields of a ";"-list; raises the field-not-found error for a missing one.
   std::vector<TField *> GetFieldList(const QString &Names) const;
   TFieldDefs &FieldDefs() { return FFieldDefs; }
+  // The aggregate fields (kind fkAggregate), kept apart from Fields.
+  TFields &AggFields() { return FAggFields; }
+  const TFields &AggFields() const { return FAggFields; }
+  // The value of an aggregate field; Null in the base (no data set computes
+  // aggregates unless it says so).
+  virtual Variant AggregateValue(const TField *Field) const;
+  // The field class a field definition of Type creates (the hook of data sets
+  // with field classes of their own); DefaultFieldClass in the base.
+  virtual TFieldFactory GetFieldClass(TFieldType Type) const { return DefaultFieldClass(Type); }
+  // The data sets linked to this one as details (through a detail data link
+  // on one of its data sources), in the order of the sources and their links.
+  std::vector<TDataSet *> GetDetailDataSets() const;
   // True while the fields were made from the definitions at open.
   bool DefaultFields() const { return FDefaultFields; }
   bool AutoCalcFields() const { return FAutoCalcFields; }
@@ -226,7 +238,8 @@ protected:
   virtual bool CanReadForwardOnly() const { return false; }
   virtual void CloseCursor();
   virtual void DoOnNewRecord();
-  // Fields that the data set can hold: default fields are made for these.
+  // Default fields: one per definition, except unknown and object types and
+  // hidden columns (unless FieldDefs().HiddenFields()).
   virtual void CreateFields();
   virtual void DestroyFields();
   virtual void BindFields(bool Binding);
@@ -331,6 +344,7 @@ private:
   void CalculateLookupFields();
 
   TFields FFields;
+  TFields FAggFields;
   TFieldDefs FFieldDefs;
   std::vector<TDataSource *> FDataSources;
   TDataSetState FState = dsInactive;

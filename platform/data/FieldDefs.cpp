@@ -6,9 +6,20 @@ TFieldDef::TFieldDef(TFieldDefs *Owner, const QString &Name, TFieldType DataType
                      int FieldNo)
     : FOwner(Owner), FName(Name), FDataType(DataType), FSize(Size), FRequired(Required), FFieldNo(FieldNo) {}
 
+bool TFieldDef::HasField() const {
+  switch (FDataType) {
+  case ftUnknown:
+  case ftADT:
+  case ftArray:
+  case ftReference:
+  case ftDataSet: return false;
+  default: return !FHiddenCol || FOwner->HiddenFields();
+  }
+}
+
 TField *TFieldDef::CreateField(TComponent *Owner) const {
-  TFieldFactory Factory = DefaultFieldClass(FDataType);
   TDataSet *DataSet = FOwner->DataSet();
+  TFieldFactory Factory = DataSet ? DataSet->GetFieldClass(FDataType) : DefaultFieldClass(FDataType);
   if (!Factory)
     DatabaseError(QString::fromLatin1(DBText::UnknownFieldType).arg(FName), DataSet);
   TField *Field = Factory(Owner);
@@ -21,6 +32,7 @@ TField *TFieldDef::CreateField(TComponent *Owner) const {
     case ftBytes:
     case ftVarBytes:
     case ftBCD:
+    case ftFMTBcd:
       Field->SetSize(FSize);
       break;
     default:
@@ -97,5 +109,6 @@ void TFieldDefs::Assign(const TFieldDefs &Source) {
     D->SetPrecision(S->Precision());
     D->SetReadOnly(S->ReadOnly());
     D->SetInternalCalcField(S->InternalCalcField());
+    D->SetHiddenCol(S->HiddenCol());
   }
 }

@@ -35,13 +35,22 @@ public:
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   bool InternalCalcField() const { return FInternalCalcField; }
   void SetInternalCalcField(bool Value) { FInternalCalcField = Value; }
+  // A column the data set reads but shows no field for (no default field is
+  // made unless the definitions' HiddenFields is on).
+  bool HiddenCol() const { return FHiddenCol; }
+  void SetHiddenCol(bool Value) { FHiddenCol = Value; }
+  // Whether default fields are made for this definition: a known type that is
+  // not an object type (ADT, array, reference, data set), and not a hidden
+  // column unless hidden fields are wanted.
+  bool HasField() const;
   // 1-based position among the definitions.
   int FieldNo() const { return FFieldNo; }
   TFieldDefs *Collection() const { return FOwner; }
 
-  // A field of the default class for the data type, owned by Owner and bound to
-  // the definitions' data set. Raises "Field '%s' is of an unknown type" for a
-  // type no field class stands for.
+  // A field of the data set's class for the data type (TDataSet::GetFieldClass;
+  // the default class without a data set), owned by Owner and bound to the
+  // definitions' data set. Raises "Field '%s' is of an unknown type" for a type
+  // no field class stands for.
   TField *CreateField(TComponent *Owner) const;
 
 private:
@@ -54,6 +63,7 @@ private:
   bool FRequired;
   bool FReadOnly = false;
   bool FInternalCalcField = false;
+  bool FHiddenCol = false;
   int FFieldNo;
 };
 
@@ -79,10 +89,14 @@ public:
   void Update();
   bool Updated() const { return FUpdated; }
   void SetUpdated(bool Value) { FUpdated = Value; }
+  // Whether default fields are made for hidden columns too.
+  bool HiddenFields() const { return FHiddenFields; }
+  void SetHiddenFields(bool Value) { FHiddenFields = Value; }
   void Assign(const TFieldDefs &Source);
 
 private:
   TDataSet *FDataSet;
   std::vector<std::unique_ptr<TFieldDef>> FItems;
   bool FUpdated = false;
+  bool FHiddenFields = false;
 };

@@ -58,10 +58,12 @@ void TFieldReader::Bind(TField *Field) {
   case ftLargeint: FKind = TValueKind::Integer; FDecode = TDecode::Int64; break;
   case ftFloat:
   case ftCurrency: FKind = TValueKind::Float; FDecode = TDecode::Double; break;
-  case ftBCD: FKind = TValueKind::Decimal; FDecode = TDecode::Bcd; break;
+  case ftBCD:
+  case ftFMTBcd: FKind = TValueKind::Decimal; FDecode = TDecode::Bcd; break;
   case ftDate: FKind = TValueKind::Date; FDecode = TDecode::Days32; break;
   case ftTime: FKind = TValueKind::Time; FDecode = TDecode::Ms64; break;
-  case ftDateTime: FKind = TValueKind::DateTime; FDecode = TDecode::Double; break;
+  case ftDateTime:
+  case ftTimeStamp: FKind = TValueKind::DateTime; FDecode = TDecode::Double; break;
   case ftString:
   case ftFixedChar: FKind = TValueKind::Text; FDecode = TDecode::AnsiZ; break;
   case ftWideString: FKind = TValueKind::Text; FDecode = TDecode::Wide16; break;

@@ -46,6 +46,26 @@ struct TAnsiTable {
   }
 };
 
+// The code page's bytes of Chars.
+TFieldChars FieldChars(const QString &Chars) {
+  TFieldChars Set;
+  for (QChar C : Chars)
+    if (const int Byte = WideCharToAnsi(C.unicode()); Byte >= 0)
+      Set.set(size_t(Byte));
+  return Set;
+}
+
+// Signs and digits; with Fraction also the decimal separator (and the exponent
+// letters with Exponent).
+TFieldChars NumberChars(bool Fraction, bool Exponent) {
+  QString Chars = QStringLiteral("+-0123456789");
+  if (Fraction)
+    Chars += FormatSettings().DecimalSeparator;
+  if (Exponent)
+    Chars += QStringLiteral("Ee");
+  return FieldChars(Chars);
+}
+
 void AnsiInto(const char *Data, int Len, QString &Text) {
   static const TAnsiTable Table;
   Text.resize(Len);
@@ -198,6 +218,11 @@ Variant TWideStringField::GetAsVariant() const {
 QString TNumericField::FormatText(double Value, bool DisplayText) const {
   const QString &Mask = DisplayText || FEditFormat.isEmpty() ? FDisplayFormat : FEditFormat;
   return Mask.isEmpty() ? FloatToStr(Value) : FormatFloat(Mask, Value);
+}
+
+TNumericField::TNumericField(TComponent *AOwner) : TField(AOwner) {
+  SetAlignment(taRightJustify);
+  SetValidChars(NumberChars(false, false));
 }
 
 TIntegerField::TIntegerField(TComponent *AOwner) : TNumericField(AOwner) { SetDataType(ftInteger); }
@@ -358,7 +383,10 @@ TWordField::TWordField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType
 TAutoIncField::TAutoIncField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftAutoInc); }
 TLargeintField::TLargeintField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftLargeint); }
 
-TFloatField::TFloatField(TComponent *AOwner) : TNumericField(AOwner) { SetDataType(ftFloat); }
+TFloatField::TFloatField(TComponent *AOwner) : TNumericField(AOwner) {
+  SetDataType(ftFloat);
+  SetValidChars(NumberChars(true, true));
+}
 
 bool TFloatField::GetValue(double &Value) const {
   if (!GetData(&Value)) {
@@ -458,6 +486,12 @@ TCurrencyField::TCurrencyField(TComponent *AOwner) : TFloatField(AOwner) {
 TBCDField::TBCDField(TComponent *AOwner) : TNumericField(AOwner) {
   SetDataType(ftBCD);
   TField::SetSize(4);
+  SetValidChars(NumberChars(true, false));
+}
+
+TFMTBCDField::TFMTBCDField(TComponent *AOwner) : TBCDField(AOwner) {
+  SetDataType(ftFMTBcd);
+  TField::SetSize(8);
 }
 
 bool TBCDField::GetValue(TBcd &Value) const {
@@ -599,6 +633,7 @@ void TBooleanField::SetAsVariantValue(const Variant &Value) {
 TDateTimeField::TDateTimeField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftDateTime); }
 TDateField::TDateField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftDate); }
 TTimeField::TTimeField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTime); }
+TSQLTimeStampField::TSQLTimeStampField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTimeStamp); }
 
 int TDateTimeField::DataSize() const { return DataType() == ftDate ? 4 : 8; }
 
@@ -834,6 +869,78 @@ bool TVariantField::GetAsBoolean() const { return GetAsVariant().AsBoolean(); }
 void TVariantField::SetAsBooleanValue(bool Value) { SetAsVariantValue(Variant(Value)); }
 
 // ---------------------------------------------------------------------------
+// Aggregates
+
+TAggregateField::TAggregateField(TComponent *AOwner) : TField(AOwner) { SetFieldKind(fkAggregate); }
+
+void TAggregateField::SetExpression(const QString &Value) {
+  if (FExpression == Value)
+    return;
+  FExpression = Value;
+  PropertyChanged(false);
+}
+
+void TAggregateField::SetActive(bool Value) {
+  if (FActive == Value)
+    return;
+  FActive = Value;
+  PropertyChanged(false);
+}
+
+void TAggregateField::SetDisplayFormat(const QString &Value) {
+  if (FDisplayFormat == Value)
+    return;
+  FDisplayFormat = Value;
+  PropertyChanged(false);
+}
+
+Variant TAggregateField::GetAsVariant() const {
+  if (!DataSet())
+    return Variant::Null();
+  const Variant V = DataSet()->AggregateValue(this);
+  return VarIsEmpty(V) ? Variant::Null() : V;
+}
+
+QString TAggregateField::GetAsString() const { return VarToStr(GetAsVariant()); }
+
+int TAggregateField::GetAsInteger() const { return int(GetAsLargeInt()); }
+
+int64_t TAggregateField::GetAsLargeInt() const {
+  const Variant V = GetAsVariant();
+  return VarIsNull(V) ? 0 : V.AsInt64();
+}
+
+double TAggregateField::GetAsFloat() const {
+  const Variant V = GetAsVariant();
+  return VarIsNull(V) ? 0 : V.AsDouble();
+}
+
+TDateTime TAggregateField::GetAsDateTime() const {
+  const Variant V = GetAsVariant();
+  return VarIsNull(V) ? 0 : VarToDateTime(V);
+}
+
+bool TAggregateField::GetAsBoolean() const {
+  const Variant V = GetAsVariant();
+  return !VarIsNull(V) && V.AsBoolean();
+}
+
+void TAggregateField::GetText(QString &Text, bool DisplayText) const {
+  const Variant V = GetAsVariant();
+  if (VarIsNull(V)) {
+    Text.clear();
+  } else if (!DisplayText || FDisplayFormat.isEmpty()) {
+    Text = VarToStr(V);
+  } else if (V.Type() == varDate) {
+    Text = FormatDateTime(FDisplayFormat, VarToDateTime(V));
+  } else if (VarIsNumeric(V)) {
+    Text = FormatFloat(FDisplayFormat, V.AsDouble());
+  } else {
+    Text = VarToStr(V);
+  }
+}
+
+// ---------------------------------------------------------------------------
 
 namespace {
 template <typename T> TField *Make(TComponent *Owner) { return new T(Owner); }
@@ -870,6 +977,10 @@ TFieldFactory DefaultFieldClass(TFieldType Type) {
     return &Make<TTimeField>;
   case ftDateTime:
     return &Make<TDateTimeField>;
+  case ftTimeStamp:
+    return &Make<TSQLTimeStampField>;
+  case ftFMTBcd:
+    return &Make<TFMTBCDField>;
   case ftBytes:
     return &Make<TBytesField>;
   case ftVarBytes:

@@ -16,7 +16,11 @@ TField::TField(TComponent *AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
   if (FDataSet)
-    FDataSet->FFields.Remove(this);
+    OwnList(FDataSet).Remove(this);
+}
+
+TFields &TField::OwnList(TDataSet *DataSet) const {
+  return FFieldKind == fkAggregate ? DataSet->FAggFields : DataSet->FFields;
 }
 
 void TField::CheckInactive() const {
@@ -31,26 +35,60 @@ void TField::SetDataSet(TDataSet *ADataSet) {
   if (ADataSet) {
     if (ADataSet->Active())
       DatabaseError(QString::fromLatin1(DBText::DataSetOpen), ADataSet);
-    if (!FFieldName.isEmpty() && ADataSet->FindField(FFieldName))
+    if (!FFieldName.isEmpty() && OwnList(ADataSet).FindField(FFieldName))
       DatabaseError(QString::fromLatin1(DBText::DuplicateFieldName).arg(FFieldName), ADataSet);
   }
   if (FDataSet)
-    FDataSet->FFields.Remove(this);
+    OwnList(FDataSet).Remove(this);
   FDataSet = ADataSet;
   if (FDataSet)
-    FDataSet->FFields.Add(this);
+    OwnList(FDataSet).Add(this);
 }
 
 void TField::SetFieldName(const QString &Value) {
   CheckInactive();
-  if (FDataSet && Value.compare(FFieldName, Qt::CaseInsensitive) != 0 && FDataSet->FindField(Value))
+  if (FDataSet && Value.compare(FFieldName, Qt::CaseInsensitive) != 0 && OwnList(FDataSet).FindField(Value))
     DatabaseError(QString::fromLatin1(DBText::DuplicateFieldName).arg(Value), FDataSet);
   FFieldName = Value;
 }
 
 void TField::SetFieldKind(TFieldKind Value) {
+  if (Value == FFieldKind)
+    return;
   CheckInactive();
+  if (!FDataSet || (Value == fkAggregate) == (FFieldKind == fkAggregate)) {
+    FFieldKind = Value;
+    return;
+  }
+  // Into the other list, under the same duplicate-name rule as attaching.
+  TDataSet *DataSet = FDataSet;
+  SetDataSet(nullptr);
+  const TFieldKind Old = FFieldKind;
   FFieldKind = Value;
+  try {
+    SetDataSet(DataSet);
+  } catch (...) {
+    FFieldKind = Old;
+    SetDataSet(DataSet);
+    throw;
+  }
+}
+
+void TField::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value)
+    return;
+  FAlignment = Value;
+  PropertyChanged(false);
+}
+
+bool TField::IsValidChar(QChar C) const {
+  const int Byte = WideCharToAnsi(C.unicode());
+  return Byte >= 0 ? FValidChars.test(size_t(Byte)) : FValidChars.all();
+}
+
+void TField::PropertyChanged(bool LayoutAffected) {
+  if (FDataSet && FDataSet->Active())
+    FDataSet->DataEvent(LayoutAffected ? deLayoutChange : dePropertyChange);
 }
 
 void TField::SetSize(int Value) {
@@ -123,12 +161,12 @@ void TField::CalcLookupValue() {
     SetAsVariant(Result);
 }
 
-int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : -1; }
+int TField::Index() const { return FDataSet ? OwnList(FDataSet).IndexOf(this) : -1; }
 
 void TField::SetIndex(int Value) {
   if (!FDataSet)
     return;
-  FDataSet->FFields.SetFieldIndex(this, Value);
+  OwnList(FDataSet).SetFieldIndex(this, Value);
   if (FDataSet->Active())
     FDataSet->DataEvent(deLayoutChange);
 }
@@ -161,6 +199,13 @@ bool TField::GetData(void *Buffer) const {
     }
     return true;
   }
+  if (FFieldKind == fkAggregate) {
+    // No native form: only whether the data set has a value (none without one).
+    if (Buffer || !FDataSet)
+      return false;
+    const Variant V = FDataSet->AggregateValue(this);
+    return !VarIsNull(V) && !VarIsEmpty(V);
+  }
   if (!FDataSet)
     DatabaseError(QString::fromLatin1(FieldNoDataSet).arg(DisplayName()));
   return FDataSet->GetFieldData(this, Buffer);
@@ -169,6 +214,8 @@ bool TField::GetData(void *Buffer) const {
 void TField::SetData(const void *Buffer) {
   if (!FDataSet)
     DatabaseError(QString::fromLatin1(FieldNoDataSet).arg(DisplayName()));
+  if (FFieldKind == fkAggregate)
+    DatabaseError(QString::fromLatin1(DBText::FieldReadOnly).arg(DisplayName()), FDataSet);
   FDataSet->SetFieldData(this, Buffer);
 }
 

@@ -22,17 +22,25 @@
 //
 // GetData(nullptr) only tells whether the field has a value.
 
+#include "platform/classes/Alignment.h"
 #include "platform/classes/Component.h"
 #include "platform/data/DB.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FieldType.h"
 #include "platform/rtl/Variant.h"
 
+#include <bitset>
 #include <functional>
 #include <vector>
 
 class TDataSet;
 class TField;
+class TFields;
+
+// The characters a control may type into a field, as bytes of the ANSI code
+// page (Windows-1250, so "ń" is one of them); the same type as the
+// framework's character sets.
+using TFieldChars = std::bitset<256>;
 
 using TFieldNotifyEvent = std::function<void(TField *Sender)>;
 using TFieldGetTextEvent = std::function<void(TField *Sender, QString &Text, bool DisplayText)>;
@@ -41,7 +49,7 @@ using TFieldSetTextEvent = std::function<void(TField *Sender, const QString &Tex
 class TField : public TComponent {
   Q_OBJECT
   Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
-  Q_PROPERTY(QString DisplayLabel READ DisplayLabelProperty WRITE SetDisplayLabel)
+  Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
   Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
   Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
   Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -51,11 +59,28 @@ class TField : public TComponent {
   Q_PROPERTY(QString KeyFields READ KeyFields WRITE SetKeyFields)
   Q_PROPERTY(QString LookupKeyFields READ LookupKeyFields WRITE SetLookupKeyFields)
   Q_PROPERTY(QString LookupResultField READ LookupResultField WRITE SetLookupResultField)
+  Q_PROPERTY(FieldKinds::TFieldKind FieldKind READ FieldKind WRITE SetFieldKind)
+  Q_PROPERTY(PlatformEnums::TAlignment Alignment READ Alignment WRITE SetAlignment)
+  Q_PROPERTY(FieldEnums::TProviderFlags ProviderFlags READ ProviderFlags WRITE SetProviderFlags)
+  Q_PROPERTY(FieldEnums::TAutoRefreshFlag AutoGenerateValue READ AutoGenerateValue WRITE SetAutoGenerateValue)
+  Q_PROPERTY(bool LookupCache READ LookupCache WRITE SetLookupCache)
+  Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
+  Q_PROPERTY(QString CustomConstraint READ CustomConstraint WRITE SetCustomConstraint)
+  Q_PROPERTY(QString ConstraintErrorMessage READ ConstraintErrorMessage WRITE SetConstraintErrorMessage)
+  Q_PROPERTY(QString ImportedConstraint READ ImportedConstraint WRITE SetImportedConstraint)
+  Q_PROPERTY(QString DefaultExpression READ DefaultExpression WRITE SetDefaultExpression)
+  Q_PROPERTY(QString Origin READ Origin WRITE SetOrigin)
   Q_MOC_INCLUDE("platform/data/DataSet.h")
   Q_CLASSINFO("default:Visible", "true")
   Q_CLASSINFO("default:ReadOnly", "false")
   Q_CLASSINFO("default:Required", "false")
   Q_CLASSINFO("default:Size", "0")
+  Q_CLASSINFO("stored:DisplayLabel", "IsDisplayLabelStored")
+  Q_CLASSINFO("default:FieldKind", "fkData")
+  Q_CLASSINFO("default:Alignment", "taLeftJustify")
+  Q_CLASSINFO("default:ProviderFlags", "pfInUpdate|pfInWhere")
+  Q_CLASSINFO("default:AutoGenerateValue", "arNone")
+  Q_CLASSINFO("default:LookupCache", "false")
 
 public:
   explicit TField(TComponent *AOwner = nullptr);
@@ -68,6 +93,9 @@ public:
   const QString &FieldName() const { return FFieldName; }
   void SetFieldName(const QString &Value);
   TFieldKind FieldKind() const { return FFieldKind; }
+  // Only while the data set is closed (the same kind is always accepted). A
+  // field attached to a data set moves between its Fields and its AggFields
+  // when it becomes or stops being an aggregate.
   void SetFieldKind(TFieldKind Value);
   TFieldType DataType() const { return FDataType; }
   int Size() const { return FSize; }
@@ -102,6 +130,27 @@ public:
   void SetLookupKeyFields(const QString &Value);
   const QString &LookupResultField() const { return FLookupResultField; }
   void SetLookupResultField(const QString &Value);
+  // Whether the lookup values are kept by key (a hint for data sets that can).
+  bool LookupCache() const { return FLookupCache; }
+  void SetLookupCache(bool Value) { FLookupCache = Value; }
+
+  // What a provider and the server make of the field: kept and published for
+  // the layers that write changes back.
+  TProviderFlags ProviderFlags() const { return FProviderFlags; }
+  void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
+  TAutoRefreshFlag AutoGenerateValue() const { return FAutoGenerateValue; }
+  void SetAutoGenerateValue(TAutoRefreshFlag Value) { FAutoGenerateValue = Value; }
+  const QString &CustomConstraint() const { return FCustomConstraint; }
+  void SetCustomConstraint(const QString &Value) { FCustomConstraint = Value; }
+  const QString &ConstraintErrorMessage() const { return FConstraintErrorMessage; }
+  void SetConstraintErrorMessage(const QString &Value) { FConstraintErrorMessage = Value; }
+  const QString &ImportedConstraint() const { return FImportedConstraint; }
+  void SetImportedConstraint(const QString &Value) { FImportedConstraint = Value; }
+  const QString &DefaultExpression() const { return FDefaultExpression; }
+  void SetDefaultExpression(const QString &Value) { FDefaultExpression = Value; }
+  // The column the field comes from ("table.column"), as the provider writes it.
+  const QString &Origin() const { return FOrigin; }
+  void SetOrigin(const QString &Value) { FOrigin = Value; }
 
   // Presentation.
   QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
@@ -109,6 +158,7 @@ public:
   QString DisplayName() const { return DisplayLabel(); }
   // The label as set (empty when it follows the field name).
   const QString &DisplayLabelProperty() const { return FDisplayLabel; }
+  Q_INVOKABLE bool IsDisplayLabelStored() const { return !FDisplayLabel.isEmpty(); }
   int DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : DefaultDisplayWidth(); }
   void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
   bool Visible() const { return FVisible; }
@@ -117,8 +167,24 @@ public:
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   bool Required() const { return FRequired; }
   void SetRequired(bool Value) { FRequired = Value; }
+  // Horizontal alignment of the value in controls: left by default, right for numbers.
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  // An edit mask for the controls that edit the field (kept, not applied here).
+  const QString &EditMask() const { return FEditMask; }
+  void SetEditMask(const QString &Value) { FEditMask = Value; }
+  // The characters a control may type into the field: every character by
+  // default, signs and digits (and the number characters) for numbers. A
+  // character the code page cannot hold is valid only while every byte is.
+  const TFieldChars &ValidChars() const { return FValidChars; }
+  void SetValidChars(const TFieldChars &Value) { FValidChars = Value; }
+  bool IsValidChar(QChar C) const;
+  // Tells the controls that a presentation property changed (a layout change
+  // when the columns move or resize); nothing while the data set is closed.
+  void PropertyChanged(bool LayoutAffected);
 
   // Values of the current record (of the buffer the data set's state selects).
+  // An aggregate field's value is asked of its data set (AggregateValue).
   bool IsNull() const;
   QString AsString() const { return GetAsString(); }
   void SetAsString(const QString &Value) { SetAsStringValue(Value); }
@@ -200,6 +266,8 @@ protected:
 
 private:
   friend class TDataSet;
+  // The list of the data set that holds this field: AggFields for aggregates.
+  TFields &OwnList(TDataSet *DataSet) const;
   // Checks the lookup settings when the data set opens.
   void CheckLookupInfo() const;
   // Looks the value up for the record in the calculation buffer.
@@ -208,6 +276,17 @@ private:
   TDataSet *FDataSet = nullptr;
   TDataSet *FLookupDataSet = nullptr;
   QString FKeyFields;
+  QString FEditMask;
+  QString FCustomConstraint;
+  QString FConstraintErrorMessage;
+  QString FImportedConstraint;
+  QString FDefaultExpression;
+  QString FOrigin;
+  TFieldChars FValidChars = TFieldChars().set();
+  TProviderFlags FProviderFlags = TProviderFlags(pfInUpdate) | pfInWhere;
+  TAutoRefreshFlag FAutoGenerateValue = arNone;
+  TAlignment FAlignment = taLeftJustify;
+  bool FLookupCache = false;
   QString FLookupKeyFields;
   QString FLookupResultField;
   QString FFieldName;
@@ -286,13 +365,15 @@ protected:
   Variant GetAsVariant() const override;
 };
 
-// Numbers: DisplayFormat and EditFormat are FormatFloat masks.
+// Numbers: DisplayFormat and EditFormat are FormatFloat masks. Right-aligned;
+// a control may type signs and digits.
 class TNumericField : public TField {
   Q_OBJECT
   Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
   Q_PROPERTY(QString EditFormat READ EditFormat WRITE SetEditFormat)
+  Q_CLASSINFO("default:Alignment", "taRightJustify")
 public:
-  using TField::TField;
+  explicit TNumericField(TComponent *AOwner = nullptr);
   const QString &DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const QString &Value) { FDisplayFormat = Value; }
   const QString &EditFormat() const { return FEditFormat; }
@@ -434,6 +515,14 @@ private:
   int FPrecision = 0;
 };
 
+// Exact decimals of a given precision and scale (ftFMTBcd): Precision digits
+// in all, Size of them after the point. The native form is the same TBcd.
+class TFMTBCDField : public TBCDField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TFMTBCDField(TComponent *AOwner = nullptr);
+};
+
 class TBooleanField : public TField {
   Q_OBJECT
 public:
@@ -497,6 +586,14 @@ class TTimeField : public TDateTimeField {
   Q_OBJECT
 public:
   Q_INVOKABLE explicit TTimeField(TComponent *AOwner = nullptr);
+};
+
+// SQL time stamps (ftTimeStamp): the native form is the date-time double, so
+// the field reads and writes as a date-time field does.
+class TSQLTimeStampField : public TDateTimeField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TSQLTimeStampField(TComponent *AOwner = nullptr);
 };
 
 class TBytesField : public TField {
@@ -566,10 +663,51 @@ protected:
   void SetAsVariantValue(const Variant &Value) override;
 };
 
+// An aggregate over the records of its data set (kind fkAggregate): it has no
+// native form; its value is asked of the data set (TDataSet::AggregateValue)
+// and is Null while the data set computes none. It lives in the data set's
+// AggFields, not in Fields, and cannot be written.
+class TAggregateField : public TField {
+  Q_OBJECT
+  Q_PROPERTY(QString Expression READ Expression WRITE SetExpression)
+  Q_PROPERTY(bool Active READ Active WRITE SetActive)
+  Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+  Q_CLASSINFO("default:FieldKind", "fkAggregate")
+  Q_CLASSINFO("default:Active", "false")
+public:
+  Q_INVOKABLE explicit TAggregateField(TComponent *AOwner = nullptr);
+  // "SUM(QTY)", "COUNT(*)": what the data set computes.
+  const QString &Expression() const { return FExpression; }
+  void SetExpression(const QString &Value);
+  // Computed only while active.
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  // A FormatFloat mask for numbers, a FormatDateTime pattern for dates.
+  const QString &DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const QString &Value);
+
+protected:
+  QString GetAsString() const override;
+  int GetAsInteger() const override;
+  int64_t GetAsLargeInt() const override;
+  double GetAsFloat() const override;
+  TDateTime GetAsDateTime() const override;
+  bool GetAsBoolean() const override;
+  Variant GetAsVariant() const override;
+  void GetText(QString &Text, bool DisplayText) const override;
+
+private:
+  QString FExpression;
+  QString FDisplayFormat;
+  bool FActive = false;
+};
+
 // The field class of a data type; nil for types no field class stands for
 // (the caller raises the unknown-type error).
 using TFieldFactory = TField *(*)(TComponent *Owner);
 TFieldFactory DefaultFieldClass(TFieldType Type);
+// The factory of a field class: FieldClassOf<TStringField>.
+template <class T> TField *FieldClassOf(TComponent *Owner) { return new T(Owner); }
 
 // Parses a ";"-separated list of field names (blanks around names ignored).
 QStringList SplitFieldNames(const QString &Names);

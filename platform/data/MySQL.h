@@ -31,6 +31,7 @@
 
 #include "platform/data/MySQLValues.h"
 #include "platform/data/Params.h"
+#include "platform/data/ProviderSupport.h"
 #include "platform/data/RowArrayDataSet.h"
 #include "platform/data/RowStore.h"
 
@@ -188,7 +189,10 @@ private:
 // statement run on the connection in the meantime gives the rest of the rows
 // up, and reading further raises. A connection lost while the rows come is
 // reported as for Open, and the connection closes itself and its queries.
-class TMySQLQuery : public TRowArrayDataSet {
+//
+// As a provider's data set it runs SQL: the command text is its SQL, and a
+// statement with parameters runs on its connection.
+class TMySQLQuery : public TRowArrayDataSet, public IProviderSupport {
   Q_OBJECT
   Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
 
@@ -208,6 +212,11 @@ public:
   // Runs the SQL text as a statement without rows; returns the affected rows.
   int64_t ExecSQL();
   int64_t RowsAffected() const { return FRowsAffected; }
+
+  bool PSIsSQLSupported() const override { return true; }
+  void PSSetCommandText(const QString &CommandText) override { SetSQL(CommandText); }
+  // Through a query of its own on the same connection (this one stays as it is).
+  int64_t PSExecuteStatement(const QString &SQL, const TParams *Params) override;
 
   // -1 while the rows are read as they come.
   int RecordCount() const override { return ForwardOnly() ? -1 : int(FRowCount); }

@@ -145,6 +145,17 @@ int64_t TMySQLQuery::ExecSQL() {
   return FRowsAffected;
 }
 
+int64_t TMySQLQuery::PSExecuteStatement(const QString &SQL, const TParams *Params) {
+  if (!FConnection)
+    Error(QString::fromLatin1(SNoConnection));
+  TMySQLQuery Statement;
+  Statement.SetConnection(FConnection);
+  Statement.SetSQL(SQL);
+  if (Params)
+    Statement.Params().AssignValues(*Params);
+  return Statement.ExecSQL();
+}
+
 // ---------------------------------------------------------------------------
 // Opening: field definitions and the row store
 

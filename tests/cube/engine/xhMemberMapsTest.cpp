@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <random>
+#include <unordered_map>
 
 using namespace CubeBuild;
 
@@ -77,6 +79,52 @@ TEST(MemberMaps, TuplesAndBytes) {
         ExpectedBytes[Text] = I;
       } else {
         EXPECT_EQ(Found, ExpectedBytes[Text]);
+      }
+    }
+  }
+}
+
+// Random insert/find sequences against std::unordered_map, many seeds and key
+// spreads: the array widening over keys that were first placed in the table
+// must not hide them (a missed key becomes a second member of the same key).
+TEST(MemberMaps, IntegerKeysMatchAnUnorderedMapOnRandomSequences) {
+#if defined(__SANITIZE_ADDRESS__)
+  const uint32_t Seeds = 40;
+#else
+  const uint32_t Seeds = 300;
+#endif
+  struct TSpread {
+    const char *Name;
+    std::function<int32_t(std::mt19937 &)> Key;
+  };
+  const TSpread Spreads[] = {
+      {"0..9999", [](std::mt19937 &R) { return int32_t(R() % 10000); }},
+      {"0..99999", [](std::mt19937 &R) { return int32_t(R() % 100000); }},
+      {"negative", [](std::mt19937 &R) { return -int32_t(R() % 50000); }},
+      {"around the array's limit", [](std::mt19937 &R) { return int32_t(R() % 40000) + (R() % 2 ? (1 << 24) : 0); }},
+      {"with huge outliers",
+       [](std::mt19937 &R) { return R() % 50 == 0 ? int32_t(R()) : int32_t(R() % 20000) - 10000; }},
+      {"extremes", [](std::mt19937 &R) { return R() % 3 == 0 ? INT_MIN + int32_t(R() % 100) : INT_MAX - int32_t(R() % 5000); }},
+  };
+  for (const TSpread &S : Spreads) {
+    SCOPED_TRACE(S.Name);
+    for (uint32_t Seed = 0; Seed < Seeds; ++Seed) {
+      std::mt19937 Random(Seed);
+      TIntMemberMap Map;
+      std::unordered_map<int32_t, int32_t> Expected;
+      const int Steps = 200 + int(Random() % 3000);
+      for (int I = 0; I < Steps; ++I) {
+        const int32_t Key = S.Key(Random);
+        int32_t Found = 0;
+        const auto It = Expected.find(Key);
+        ASSERT_EQ(Map.Find(Key, Found), It != Expected.end()) << "seed " << Seed << " step " << I << " key " << Key;
+        if (It != Expected.end()) {
+          ASSERT_EQ(Found, It->second);
+        } else {
+          const int32_t Member = Random() % 13 == 0 ? -1 : int32_t(Expected.size());
+          Map.Insert(Key, Member);
+          Expected.emplace(Key, Member);
+        }
       }
     }
   }

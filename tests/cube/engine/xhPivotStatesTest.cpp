@@ -8,6 +8,7 @@
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhPivotStates.h"
+#include "platform/classes/Alignment.h"
 
 #include <gtest/gtest.h>
 

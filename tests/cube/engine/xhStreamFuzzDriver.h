@@ -129,10 +129,10 @@ struct TReaderOutcome {
 
 // Returns the length of what it read: bytes, or code units of a text (never more
 // than the bytes they came from).
-using TReader = std::function<int64_t(TStream &)>;
+using TStreamReadFn = std::function<int64_t(TStream &)>;
 
-inline const std::vector<TReader> &Readers() {
-  static const std::vector<TReader> List = {
+inline const std::vector<TStreamReadFn> &Readers() {
+  static const std::vector<TStreamReadFn> List = {
       [](TStream &S) { ReadTag(S); return int64_t(0); },
       [](TStream &S) { CheckTag(S, TFuzzRecord::Base); return int64_t(0); },
       [](TStream &S) { ReadValueType(S); return int64_t(0); },
@@ -178,7 +178,7 @@ inline void DriveReaders(const QByteArray &Bytes, const std::vector<int64_t> &St
     TFuzzRecord R;
     Attempt([&] { R.LoadFromStream(S); });
   }
-  for (const TReader &Reader : Readers())
+  for (const TStreamReadFn &Reader : Readers())
     for (const int64_t Start : Starts) {
       TBytesStream S(Bytes);
       S.SetPosition(Start);

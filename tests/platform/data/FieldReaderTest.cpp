@@ -38,6 +38,8 @@ std::vector<TReaderCase> Cases() {
       {"float", ftFloat, 0, {N, 0.0, -0.0, 2.5, 3.0, -1e300, Inf, 4294967296.0}},
       {"currency", ftCurrency, 0, {N, 12.3456, 7.0}},
       {"bcd", ftBCD, 2, {N, Variant(u"12.50"), Variant(u"-3"), Variant(u"0.01")}},
+      {"fmt bcd", ftFMTBcd, 4, {N, Variant(u"123456789012345678.1234"), Variant(u"-0.0001")}},
+      {"time stamp", ftTimeStamp, 0, {N, Variant::FromDate(EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 999))}},
       {"date", ftDate, 0, {N, Variant::FromDate(EncodeDate(2024, 2, 29)), Variant::FromDate(EncodeDate(1899, 12, 30))}},
       {"time", ftTime, 0, {N, Variant::FromDate(EncodeTime(13, 45, 30, 250)), Variant::FromDate(0.0)}},
       {"date-time", ftDateTime, 0, {N, Variant::FromDate(EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 7))}},

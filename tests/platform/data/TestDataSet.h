@@ -77,10 +77,9 @@ protected:
   int64_t FindRow(int64_t Id, int64_t Hint) const override {
     if (Hint >= 0 && Hint < RowCount() && FRows[size_t(Hint)].Id == Id)
       return Hint;
-    for (size_t I = 0; I < FRows.size(); ++I)
-      if (FRows[I].Id == Id)
-        return int64_t(I);
-    return -1;
+    // Rows are added at the end with growing ids, so the ids ascend.
+    auto It = std::lower_bound(FRows.begin(), FRows.end(), Id, [](const TRow &R, int64_t V) { return R.Id < V; });
+    return It != FRows.end() && It->Id == Id ? int64_t(It - FRows.begin()) : -1;
   }
   int RecordDataSize() const override { return FRecordSize; }
 
@@ -143,7 +142,8 @@ private:
     case ftInteger:
     case ftAutoInc:
     case ftDate: return 4;
-    case ftBCD: return int(sizeof(TBcd));
+    case ftBCD:
+    case ftFMTBcd: return int(sizeof(TBcd));
     case ftBytes: return Size;
     case ftVarBytes: return Size + 2;
     default: return 8;

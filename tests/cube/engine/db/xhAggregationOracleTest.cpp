@@ -216,13 +216,7 @@ private:
       L << QStringLiteral("d%1").arg(D);
     return L;
   }
-  TMySQLQuery *Query(TComponent *Owner, const QString &Name, const QString &SQL) {
-    auto *Q = new TMySQLQuery(Owner);
-    Q->SetName(Name);
-    Q->SetConnection(Conn);
-    Q->SetSQL(SQL);
-    return Q;
-  }
+  TMySQLQuery *Query(TComponent *Owner, const QString &Name, const QString &SQL) { return NewQuery(Owner, Conn, Name, SQL); }
 
   // The keys of the members a row may stand on: shown and included.
   QString IncludedKeys(TViewFixture &F, int D) {

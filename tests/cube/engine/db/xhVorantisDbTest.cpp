@@ -11,14 +11,6 @@
 
 namespace {
 
-TMySQLQuery *Query(TComponent *Owner, TMySQLConnection *Conn, const QString &Name, const QString &SQL) {
-  auto *Q = new TMySQLQuery(Owner);
-  Q->SetName(Name);
-  Q->SetConnection(Conn);
-  Q->SetSQL(SQL);
-  return Q;
-}
-
 TEST(CubeFromMariaDB, OpensWithPolishTextsNullKeysCaseVariantsAndDecimals) {
   REQUIRE_TEST_SERVER();
   TComponent Owner;
@@ -35,9 +27,9 @@ TEST(CubeFromMariaDB, OpensWithPolishTextsNullKeysCaseVariantsAndDecimals) {
   auto *Cube = new TVorantis(&Owner);
   Cube->Options()->SetShowProgressBar(false);
   Cube->Options()->SetDimMemberIsNull(dnCreateEmptyMember);
-  Cube->SetDataSet(Query(&Owner, Conn, QStringLiteral("Facts"),
+  Cube->SetDataSet(NewQuery(&Owner, Conn, QStringLiteral("Facts"),
                          QStringLiteral("SELECT region, product, amount FROM cube_fact")));
-  auto *Regions = Query(&Owner, Conn, QStringLiteral("Regions"), QStringLiteral("SELECT * FROM cube_region"));
+  auto *Regions = NewQuery(&Owner, Conn, QStringLiteral("Regions"), QStringLiteral("SELECT * FROM cube_region"));
   ASSERT_TRUE(Cube->SyncDimensionMap());
   Cube->SetFieldAsDimension(QStringLiteral("region"), dgRow);
   Cube->SetFieldAsDimension(QStringLiteral("product"), dgCol);
@@ -76,7 +68,7 @@ TVorantis *SimpleCube(TComponent *Owner, TMySQLConnection *Conn, const QString &
                       const QString &Summary) {
   auto *Cube = new TVorantis(Owner);
   Cube->Options()->SetShowProgressBar(false);
-  Cube->SetDataSet(Query(Owner, Conn, QStringLiteral("Facts"), SQL));
+  Cube->SetDataSet(NewQuery(Owner, Conn, QStringLiteral("Facts"), SQL));
   EXPECT_TRUE(Cube->SyncDimensionMap());
   Cube->SetFieldAsDimension(Dimension, dgRow);
   Cube->SetFieldAsSummary(Summary);
@@ -149,7 +141,7 @@ TEST(CubeFromMariaDB, QueriesTheCubeOpensStreamAndARefreshRunsThemAgain) {
   Conn->ExecSQL(QStringLiteral("INSERT INTO cube_keys SELECT seq FROM seq_0_to_6"));
   TVorantis *Cube = SimpleCube(&Owner, Conn, QStringLiteral("SELECT k, v FROM cube_stream"), QStringLiteral("k"),
                                QStringLiteral("v"));
-  auto *Keys = Query(&Owner, Conn, QStringLiteral("Keys"), QStringLiteral("SELECT id FROM cube_keys"));
+  auto *Keys = NewQuery(&Owner, Conn, QStringLiteral("Keys"), QStringLiteral("SELECT id FROM cube_keys"));
   Cube->SetLookupTable(Cube->DimensionMap()->FindPlainField(QStringLiteral("k")), Keys, QStringLiteral("id"),
                        QString(), QString());
   Cube->Options()->SetEditable(true);
@@ -181,7 +173,7 @@ TEST(CubeFromMariaDB, DimensionMapReadsColumnsWithoutRunningTheStatement) {
   Conn->ExecSQL(QStringLiteral("INSERT INTO cube_twice VALUES (1, 'a', 1), (2, 'b', 2)"));
   // Running this statement fails (the sub-select returns two rows); describing it does not.
   auto *Cube = new TVorantis(&Owner);
-  Cube->SetDataSet(Query(&Owner, Conn, QStringLiteral("Facts"),
+  Cube->SetDataSet(NewQuery(&Owner, Conn, QStringLiteral("Facts"),
                          QStringLiteral("SELECT id, name, amount FROM cube_twice WHERE id = (SELECT id FROM cube_twice)")));
   ASSERT_TRUE(Cube->SyncDimensionMap());
   EXPECT_FALSE(Cube->DataSet()->Active());
