@@ -1,5 +1,6 @@
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhSummarySettings.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -35,21 +36,28 @@ TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
     const char *Field;
     QString DisplayName;
     TDimGroup Group;
-    const char *Lookup; // id, name and parent of each member
+    const char *Lookup; // id and name of each member, and its parent in ParentField
+    const char *ParentField;
+    TDimSortType Sort;
   };
   const TDimension Dimensions[] = {
-      {"klient", QStringLiteral("Klient"), dgRow, "SELECT id, nazwa, nadrzedny FROM klienci"},
-      {"rok", QStringLiteral("Rok"), dgCol, nullptr},
-      {"produkt", QStringLiteral("Produkt"), dgPage, "SELECT id, nazwa, kategoria FROM produkty"},
-      {"miesiac", QStringLiteral("Miesiąc"), dgPage, "SELECT id, nazwa, NULL AS nadrzedny FROM miesiace"},
+      // Months in the calendar's order, the table's order of ids.
+      {"miesiac", QStringLiteral("Miesiąc"), dgRow, "SELECT id, nazwa FROM miesiace ORDER BY id", nullptr, dsDatabase},
+      {"produkt", QStringLiteral("Produkt"), dgCol, "SELECT id, nazwa, kategoria FROM produkty", "kategoria",
+       dsNameAsc},
+      {"klient", QStringLiteral("Klient"), dgPage, "SELECT id, nazwa, nadrzedny FROM klienci", "nadrzedny", dsNameAsc},
+      {"rok", QStringLiteral("Rok"), dgPage, nullptr, nullptr, dsNameAsc},
   };
   for (const TDimension &D : Dimensions) {
     TDimSum *Item = Cube->SetFieldAsDimension(QString::fromLatin1(D.Field), D.Group);
     Item->SetDisplayName(D.DisplayName);
+    Item->SetSortType(D.Sort);
     if (D.Lookup)
       Cube->SetLookupTable(Item, DemoQuery(Owner, Connection, QString::fromLatin1(D.Lookup)), QStringLiteral("id"),
-                           QStringLiteral("nazwa"), QStringLiteral("nadrzedny"));
+                           QStringLiteral("nazwa"), QString::fromLatin1(D.ParentField));
   }
+  // Drill-through: the fact rows behind a cell, kept for the fact-table editor.
+  Cube->Options()->SetEditable(true);
   const struct {
     const char *Field;
     QString DisplayName;
@@ -73,14 +81,20 @@ TDemoWindow::TDemoWindow(TCustomVorantis *Cube, QWidget *Parent) : QWidget(Paren
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(FGrid);
   FGrid->SetVorantis(Cube);
+  // A double click on a data cell opens the fact-table editor on its rows.
+  FGrid->SetEditable(true);
 }
 
 void TDemoWindow::ArrangeView() {
   TGridInfo *View = FGrid->GridInfo();
-  View->SetSubLevelDepth(0);
-  // Opening a node rebuilds the tree: look each root up again.
-  for (int I = 0; I < View->RowTree()->Count(); ++I)
-    View->ExpandNode(View->RowTree()->Items(I), true);
+  // The functions row, so a function ticked in the summaries dialog shows.
+  View->SetSubLevelDepth(1);
+  // The amounts only, so every category fits the window; the quantity is a tick away in
+  // the summaries dialog.
+  TSummarySettings *Summaries = View->SummarySettings();
+  for (int I = 0; I < Summaries->Count(); ++I)
+    if (Summaries->Items(I)->FieldName() == u"ilosc")
+      Summaries->Items(I)->SetVisible(false);
   QCoreApplication::sendPostedEvents();
   TInternalGrid *Inner = FGrid->InternalGrid();
   for (int Col = 0; Col < Inner->FixedCols(); ++Col)

@@ -18,18 +18,20 @@ struct TDemoServer {
 // A connection to the demo database, owned by Owner and open.
 TMySQLConnection *ConnectDemoServer(TComponent *Owner, const TDemoServer &Server);
 
-// The cube of the order lines, owned by Owner, over queries on Connection: customers
-// (region, country, city, customer) on the rows, years on the columns, products (category,
-// product) and months in the page area, amount and quantity summed. Not yet active.
+// The cube of the order lines, owned by Owner, over queries on Connection: months (in
+// calendar order) on the rows, products (category, product) on the columns, customers
+// (region, country, city, customer) and years in the page area, amount and quantity
+// summed. Editable, so the fact rows behind a cell can be shown. Not yet active.
 TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection);
 
-// The window of the demo: the cube in the pivot grid control.
+// The window of the demo: the cube in the pivot grid control; a double click on a data
+// cell opens the fact-table editor.
 class TDemoWindow : public QWidget {
 public:
   explicit TDemoWindow(TCustomVorantis *Cube, QWidget *Parent = nullptr);
 
-  // After the cube opened: the regions opened to their countries, the summaries without
-  // their function rows, the customer column wide enough for the names.
+  // After the cube opened: the amounts with their functions row (the quantity hidden, so
+  // every category fits), the month column wide enough for the names.
   void ArrangeView();
 
   TVorantisGrid *Grid() const { return FGrid; }

@@ -3,6 +3,7 @@
 // calls this with the server's socket.
 
 #include "app/DemoSales.h"
+#include "app/ProgramStart.h"
 #include "cube/engine/gui/xhCubeProgressDialog.h"
 #include "platform/rtl/Exception.h"
 
@@ -12,6 +13,12 @@
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
+  // Qt ends the process when it finds no display: say what is missing first.
+  if (const QString Missing = MissingDisplayText(); !Missing.isEmpty()) {
+    fprintf(stderr, "kelmo: %s\n", Missing.toLocal8Bit().constData());
+    return 2;
+  }
+  const std::unique_ptr<QTemporaryDir> RuntimeDir = EnsureRuntimeDir();
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelmo Analiza danych"));
   QCommandLineParser Parser;

@@ -22,4 +22,19 @@ if [ "$(client -N -e "SELECT wiersze FROM \`$DB\`.demo_info" 2>/dev/null)" = "$L
 fi
 echo "demo-data: filling $DB with $LINES order lines"
 client -e "CREATE DATABASE IF NOT EXISTS \`$DB\` CHARACTER SET cp1250 COLLATE cp1250_polish_ci"
-{ echo "SET @lines = $LINES;"; cat "$SRC/tools/demo-data.sql"; } | client "$DB"
+# The order lines in ten parts, each reported with its count and share as it ends; the
+# client prints each line at once (unbuffered, values only).
+SQL=$SRC/tools/demo-data.sql
+PART=$(( (LINES + 9) / 10 ))
+{
+  echo "SET @lines = $LINES;"
+  sed '/^-- @repeat$/,$d' "$SQL"
+  for ((FROM = 0; FROM < LINES; FROM += PART)); do
+    TO=$(( FROM + PART < LINES ? FROM + PART : LINES ))
+    echo "SET @from = $FROM, @to = $TO;"
+    sed -n '/^-- @repeat$/,/^-- @end$/p' "$SQL"
+    echo "SELECT 'demo-data: $TO of $LINES order lines ($(( TO * 100 / LINES ))%)';"
+  done
+  sed '1,/^-- @end$/d' "$SQL"
+} | client --unbuffered --batch --skip-column-names "$DB"
+echo "demo-data: $DB is ready"

@@ -107,15 +107,22 @@ CREATE TABLE pozycje (
   kwota DECIMAL(12,2) NOT NULL
 ) ENGINE=InnoDB;
 
+SELECT CONCAT('demo-data: ', @customers, ' customers, 24 products and ', @orders, ' orders made');
+
+-- The block between "@repeat" and "@end" runs once per part of the order lines, with
+-- @from and @to set by tools/demo-data.sh, which reports the count after each part.
+-- @repeat
 INSERT INTO pozycje
   SELECT s.n, s.n * @orders DIV @lines, p.id, s.q,
          ROUND(s.q * p.cena * (100 - (s.n * 31 + 7) % 16) / 100, 2)
   FROM (SELECT a.n * 1000 + b.n AS n,
                1 + ((a.n * 1000 + b.n) * 2246822519 + 3) % 4294967291 % 24 AS produkt,
                1 + ((a.n * 1000 + b.n) * 3266489917 + 5) % 4294967291 % 20 AS q
-        FROM liczby a JOIN liczby b) s
+        FROM liczby a JOIN liczby b
+        WHERE a.n BETWEEN @from DIV 1000 AND (@to - 1) DIV 1000) s
   JOIN produkty p ON p.id = 100 + s.produkt
-  WHERE s.n < @lines;
+  WHERE s.n >= @from AND s.n < @to AND s.n < @lines;
+-- @end
 
 DROP TABLE liczby;
 

@@ -3,8 +3,9 @@
 // and back. A 4096-byte ring that starts zeroed with the write position at 4078,
 // matches of 3 to 18 bytes addressed by absolute ring position, one flag byte per
 // eight items (bit 0 first, 1 = literal byte, 0 = two-byte match), and binary
-// search trees as the encoder's match finder. The compressed form has no header,
-// length or end marker: it runs to the end of its stream.
+// search trees as the reference encoder's match finder; saved files are written
+// by a faster encoder of the same format (CompressStreamFast). The compressed
+// form has no header, length or end marker: it runs to the end of its stream.
 //
 // Decompression never trusts its input: every ring position is masked, so
 // arbitrary bytes decode into some output without reading or writing outside the
@@ -72,6 +73,18 @@ private:
 // Compresses everything from Source's position to its end and appends the
 // result to Dest at its position. An empty source writes nothing.
 void CompressStream(TStream &Source, TStream &Dest);
+
+// The encoder of saved cube and grid files: the same format (ring, positions,
+// match lengths, flag bytes), so DecompressStream and every other reader of the
+// format give back the same bytes, but other matches than CompressStream's. It
+// cuts the input into blocks of FastBlockSize bytes whose matches never reach
+// before their block, compresses them on Threads threads (0: one per hardware
+// thread) with hash chains, a bounded search and one step of lazy matching, and
+// packs them into the one stream in order. Its bytes depend on the input alone,
+// never on the number of threads. An empty source writes nothing; the first item
+// is always a literal, so the image starts with a non-zero flag byte.
+inline constexpr int FastBlockSize = 1 << 17;
+void CompressStreamFast(TStream &Source, TStream &Dest, int Threads = 0);
 
 // Decompresses everything from Source's position to its end and appends the
 // output to Dest at its position. Truncated or damaged data never raise: the

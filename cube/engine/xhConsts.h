@@ -149,6 +149,8 @@ inline constexpr TKeyedText xhHideThisMember{u"xhHideThisMember", u"Hide this di
 inline constexpr TKeyedText xhSavePivotStateDialogCaption{u"xhSavePivotStateDialogCaption", u"Save pivot state"};
 inline constexpr TKeyedText xhSavePivotStateDialogPrompt{u"xhSavePivotStateDialogPrompt",
                                                          u"Save current pivot state as"};
+inline constexpr TKeyedText xhecBlankPivotStateName{u"xhecBlankPivotStateName",
+                                                    u"A pivot state needs a name that is not blank"};
 inline constexpr TKeyedText xhPivotControlButtonHintDown{u"xhPivotControlButtonHintDown", u"Hide pivot panels"};
 inline constexpr TKeyedText xhPivotControlButtonHintUp{u"xhPivotControlButtonHintUp", u"Show pivot panels"};
 
@@ -172,6 +174,9 @@ uint8_t FieldTypeToCubeType(TFieldType FieldType);
 // ELF hash over the low byte of each code unit; never negative. Saved files keep
 // it, so it must not change.
 int32_t WideStringHash(const QString &S);
+// The same hash continued over S from the hash of a text before it (0 for none):
+// WideStringHashFrom(WideStringHash(A), B) == WideStringHash(A + B).
+int32_t WideStringHashFrom(int32_t Hash, QStringView S);
 
 // 1..12 for a long month name of the current format settings (case-insensitive),
 // else -1.

@@ -44,9 +44,17 @@ TMemberSaveMode MemberModeOf(TGridSections Sections) {
 void TGridInfo::SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable, const QByteArray &UserData) {
   if (!(Sections & WrittenSections))
     return;
+  TMemoryStream Plain;
+  WriteContainer(Plain, Sections, WithFactTable, UserData);
+  Plain.SetPosition(0);
+  CompressStreamFast(Plain, Stream);
+}
+
+void TGridInfo::WriteContainer(TStream &Plain, TGridSections Sections, bool WithFactTable, const QByteArray &UserData) {
+  if (!(Sections & WrittenSections))
+    return;
   if (!IsActive())
     throw Exception(CubeText(CubeTexts::xhecCantSaveInactiveGrid));
-  TMemoryStream Plain;
   WriteContainerStart(Plain);
   if (Sections.testFlag(TGridSection::Cube))
     FCube->WriteBodySection(Plain, WithFactTable);
@@ -69,8 +77,6 @@ void TGridInfo::SaveToStream(TStream &Stream, TGridSections Sections, bool WithF
     WriteBinary(Plain, UserData.constData(), int32_t(UserData.size()));
   }
   WriteTag(Plain, tagContainerEnd);
-  Plain.SetPosition(0);
-  CompressStream(Plain, Stream);
 }
 
 void TGridInfo::SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData) {

@@ -384,7 +384,8 @@ public:
   void ApplyPivotState(const TPivotState &State, TMemberRestoreMode RestoreMode);
   // Stores the layout under Name (ignoring case: replacing the state of that
   // name, which keeps its stored name), makes it current and fires
-  // OnSavePivotState with the view as Sender. Nothing while inactive.
+  // OnSavePivotState with the view as Sender. Nothing while inactive. A blank name
+  // (empty or only white space) raises ECubeError.
   void SavePivotState(const QString &Name, TMemberSaveMode MemberMode = TMemberSaveMode::All);
   // Removes the state of that name (OnDeletePivotState when one was removed);
   // the current name is cleared when it was this one.
@@ -398,6 +399,9 @@ public:
   // inactive view raises "Cannot save inactive grid to the stream".
   void SaveToStream(TStream &Stream, TGridSections Sections, bool WithFactTable,
                     const QByteArray &UserData = QByteArray());
+  // The same container uncompressed, as SaveToStream compresses it.
+  void WriteContainer(TStream &Stream, TGridSections Sections, bool WithFactTable,
+                      const QByteArray &UserData = QByteArray());
   // With the fact table; a temporary file beside FileName is renamed over the
   // old one when complete, so a failure leaves the old file.
   void SaveToFile(const QString &FileName, TGridSections Sections, const QByteArray &UserData = QByteArray());
@@ -463,6 +467,12 @@ public:
   // Applied by the dimension states' change batch.
   void DimensionStatesChanged(TDimChanges All, bool RowSortChanged, bool ColumnSortChanged);
 
+signals:
+  // What the view read from its cube is being replaced or let go: the cube changed,
+  // was closed, opened again, restored from a stream, refreshed, replaced or destroyed.
+  // Dialogs holding copies of the view's states or settings close on it.
+  void CubeDataReplaced();
+
 protected:
   bool event(QEvent *E) override;
 
@@ -499,7 +509,10 @@ private:
   void MakeButtons(TLabelNode *Node);
   void OpenNode(TLabelNode *Node, bool Hierarchy);
   void CloseNode(TLabelNode *Node);
-  void ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved);
+  void ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &Saved);
+  // Opens the nodes of one list; the pairs of their children go to Pending.
+  void ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
+                  std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> &Pending);
   void PrefetchForNode(const TLabelNode *Node, bool Hierarchy);
   const TIntegerArray &GroupDims(TDimGroup Group) const;
   bool PivotNode(TLabelNode *Node, TPivotAction Action);

@@ -211,16 +211,20 @@ void TGridInfo::BuildColoredCells(int DataRow, int DataColumn) {
   const bool ByRow = Sub == sstRankByRow || Sub == sstPercentByRow || Sub == sstCompareWithPrevByRow ||
                      Sub == sstCumulativeSumByRow;
   // The leaves compared with Leaf: those of its siblings (itself included),
-  // where a total leaf stands for its parent.
+  // where a total leaf stands for its parent. A total is never compared with the
+  // members it sums, at any level: the grand total among the top members has no peers
+  // and leaves the set empty.
   auto Compared = [](const TLabelNode *Leaf) {
     std::vector<const TLabelNode *> Result;
     if (!Leaf) {
       Result.push_back(nullptr);
       return Result;
     }
-    const TLabelNode *N = Leaf->IsTotal() && Leaf->Parent() ? Leaf->Parent() : Leaf;
+    if (Leaf->IsTotal() && !Leaf->Parent())
+      return Result;
+    const TLabelNode *N = Leaf->IsTotal() ? Leaf->Parent() : Leaf;
     for (const TLabelNode *S : *N->Siblings()) {
-      if (S->IsTotal() && S->Parent())
+      if (S->IsTotal())
         continue;
       if (S->IsLeaf())
         Result.push_back(S);

@@ -3,6 +3,7 @@
 
 #include "cube/engine/xhGridInfo_p.h"
 
+#include "cube/engine/xhCubeError.h"
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhPivotStates.h"
@@ -155,6 +156,9 @@ void TGridInfo::ApplyPivotState(const TPivotState &State, TMemberRestoreMode Res
 }
 
 void TGridInfo::SavePivotState(const QString &Name, TMemberSaveMode MemberMode) {
+  // A state named so could never be chosen again, in the dialog or the drop-down.
+  if (Name.trimmed().isEmpty())
+    throw ECubeError(CubeTexts::xhecBlankPivotStateName.Localized());
   std::unique_ptr<TPivotState> State = CapturePivotState(MemberMode);
   if (!State)
     return;

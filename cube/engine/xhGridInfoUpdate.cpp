@@ -169,7 +169,9 @@ void TGridInfo::Prefetch() {
   const int A = ActiveCount();
   if (A == 0 || !FSummaryStates || FSummaryStates->Count() == 0)
     return;
-  // Coarser levels come from the finer ones fetched before them.
+  // What the closed trees show, nothing finer: the cells of the first row and
+  // column dimensions' top nodes, then each alone (usually derived from those
+  // cells) for the nodes themselves.
   int32_t Top[MaxActiveDimensions];
   for (int I = 0; I < A; ++I)
     Top[I] = 1;
@@ -177,7 +179,6 @@ void TGridInfo::Prefetch() {
   const int Row = FRowDimensions.Count() ? ActivePosition(FRowDimensions.Items(0)) : -1;
   const int Column = FColumnDimensions.Count() ? ActivePosition(FColumnDimensions.Items(0)) : -1;
   auto Except = [All](int P) { return P >= 0 ? All & ~(1u << P) : All; };
-  FSummaryStates->FetchLevel(0, Top);
   if (Row >= 0 && Column >= 0)
     FSummaryStates->FetchLevel(Except(Row) & Except(Column), Top);
   if (Row >= 0)

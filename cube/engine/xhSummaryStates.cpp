@@ -5,6 +5,7 @@
 
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
+#include "cube/engine/xhVorantis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,21 +29,16 @@ TSummaryState::TSummaryState(TGridInfo *View, TSummary *Summary, int Index, TSum
     : FView(View), FSummary(Summary), FIndex(Index), FInfo(Info) {}
 TSummaryState::~TSummaryState() = default;
 
-TSummaryStates::TSummaryStates(TGridInfo *View) : FView(View) {
-  FBaseKeys.SetDuplicates(dupIgnore);
-}
+TSummaryStates::TSummaryStates(TGridInfo *View) : FView(View) {}
 
 TSummaryStates::~TSummaryStates() = default;
 
 void TSummaryStates::ClearLevels() {
   FLevelIds.clear();
   FLevelKeys.clear();
-  FBaseKeys.Clear();
-  FBaseBuilt = false;
   for (int32_t I = 0; I < Count(); ++I) {
     TSummaryState *S = Items(I);
     S->FLevels.clear();
-    S->FBase.reset();
     S->FComputed = false;
   }
 }
@@ -78,6 +74,7 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
   const int A = FView->ActiveCount();
   Maps.Mask = Mask;
   Maps.PosMap.assign(size_t(A), {});
+  Maps.Targets.assign(size_t(A), {});
   Maps.LocalWeight.assign(size_t(A), 0);
   Maps.DigitWeight.assign(size_t(A), 0);
   Maps.Size.assign(size_t(A), 0);
@@ -97,17 +94,30 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
       Maps.TotalKeyPart += uint64_t(Size) * State->DigitWeight();
       continue;
     }
-    const uint64_t Weight = Maps.LocalSpace;
-    Maps.LocalWeight[size_t(I)] = Weight;
-    Maps.LocalSpace *= uint64_t(Size);
     std::vector<int32_t> Ancestors;
-    const bool Mapped = LevelVector && State->Depth() > 1;
+    const bool Mapped = State->Depth() > 1;
     if (Mapped)
       State->AncestorsAtLevel(LevelVector[I], Ancestors);
+    // Digit = the rank of the cell's position among those that take rows.
+    std::vector<int32_t> Digit(size_t(Size), -1);
     for (int32_t P = 0; P < Size; ++P) {
       const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
       if (To >= 0 && State->IsIncluded(P))
-        Map[size_t(P)] = uint64_t(To) * Weight;
+        Digit[size_t(To)] = 0;
+    }
+    std::vector<int32_t> &Targets = Maps.Targets[size_t(I)];
+    for (int32_t P = 0; P < Size; ++P)
+      if (Digit[size_t(P)] == 0) {
+        Digit[size_t(P)] = int32_t(Targets.size());
+        Targets.push_back(P);
+      }
+    const uint64_t Weight = Maps.LocalSpace;
+    Maps.LocalWeight[size_t(I)] = Weight;
+    Maps.LocalSpace *= uint64_t(Targets.size());
+    for (int32_t P = 0; P < Size; ++P) {
+      const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
+      if (To >= 0 && State->IsIncluded(P))
+        Map[size_t(P)] = uint64_t(Digit[size_t(To)]) * Weight;
     }
   }
 }
@@ -122,46 +132,59 @@ int TSummaryStates::FetchLevel(uint32_t Mask, const int32_t *LevelVector) {
 }
 
 int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector) {
-  const int Source = ChooseSource(Id);
-  if (Source < 0 && !FBaseBuilt)
-    BuildBase();
-  const TInt64Array &SourceKeys = Source < 0 ? FBaseKeys : *FLevelKeys[size_t(Source)];
-  const int S = Count();
   TLevelMaps Maps;
   PrepareMaps(Id.Mask, LevelVector, Maps);
+  // A cached level is read a cell at a time (a key to decode per cell), the
+  // facts a row at a time with table look-ups: the source must be well smaller.
+  const TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
+  const int64_t Rows = Facts ? Facts->Count() : 0;
+  const int Source = ChooseSource(Id);
+  auto Keys = std::make_unique<TInt64Array>();
+  std::vector<std::unique_ptr<TTotals>> Totals;
+  if (Source >= 0 && int64_t(FLevelKeys[size_t(Source)]->Count()) * 2 <= Rows)
+    DeriveCells(Source, Maps, *Keys, Totals);
+  else
+    ScanCells(Maps, *Keys, Totals);
+  const int At = int(std::lower_bound(FLevelIds.begin(), FLevelIds.end(), Id) - FLevelIds.begin());
+  FLevelIds.insert(FLevelIds.begin() + At, Id);
+  FLevelKeys.insert(FLevelKeys.begin() + At, std::move(Keys));
+  for (int I = 0; I < Count(); ++I)
+    Items(I)->FLevels.insert(Items(I)->FLevels.begin() + At, std::move(Totals[size_t(I)]));
+  return At;
+}
+
+void TSummaryStates::DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
+                                 std::vector<std::unique_ptr<TTotals>> &Totals) {
+  const TInt64Array &SourceKeys = *FLevelKeys[size_t(Source)];
+  const int S = Count();
   const int32_t N = SourceKeys.Count();
   TCellAccumulator Acc(S, Maps.LocalSpace, N);
+  ++FBuildCounts.FromLevels;
+  if (!Acc.Dense()) {
+    ++FBuildCounts.Sparse;
+    Acc.Reserve(std::min<uint64_t>(Maps.LocalSpace, uint64_t(N)));
+  }
   std::vector<const double *> SourceSums(static_cast<size_t>(S));
   std::vector<const int32_t *> SourceCounts(static_cast<size_t>(S));
   for (int I = 0; I < S; ++I) {
-    const TTotals *T = Source < 0 ? Items(I)->Base() : Items(I)->Level(Source);
-    SourceSums[size_t(I)] = T ? static_cast<const double *>(T->Sums.Data()) : nullptr;
-    SourceCounts[size_t(I)] = T ? static_cast<const int32_t *>(T->Counts.Data()) : nullptr;
+    const TTotals *T = Items(I)->Level(Source);
+    SourceSums[size_t(I)] = static_cast<const double *>(T->Sums.Data());
+    SourceCounts[size_t(I)] = static_cast<const int32_t *>(T->Counts.Data());
   }
-  const auto *Keys = static_cast<const uint64_t *>(SourceKeys.Data());
+  const auto *SourceKeyData = static_cast<const uint64_t *>(SourceKeys.Data());
   for (int32_t K = 0; K < N; ++K) {
     uint64_t Local;
-    if (!Maps.LocalOfKey(Keys[K], Local))
+    if (!Maps.LocalOfKey(SourceKeyData[K], Local))
       continue;
-    const int64_t Cell = Acc.Cell(Local);
-    double *Sums = Acc.Sums(Cell);
-    int32_t *Counts = Acc.Counts(Cell);
+    double *Cell = Acc.Values(Acc.Cell(Local));
     for (int I = 0; I < S; ++I) {
-      if (!SourceSums[size_t(I)] || IsNoValue(SourceSums[size_t(I)][K]))
+      if (IsNoValue(SourceSums[size_t(I)][K]))
         continue;
-      Sums[I] += SourceSums[size_t(I)][K];
-      Counts[I] += SourceCounts[size_t(I)][K];
+      Cell[2 * I] += SourceSums[size_t(I)][K];
+      Cell[2 * I + 1] += SourceCounts[size_t(I)][K];
     }
   }
-  auto Keys2 = std::make_unique<TInt64Array>();
-  std::vector<std::unique_ptr<TTotals>> Totals;
-  EmitCells(Acc, Maps, *Keys2, Totals);
-  const int At = int(std::lower_bound(FLevelIds.begin(), FLevelIds.end(), Id) - FLevelIds.begin());
-  FLevelIds.insert(FLevelIds.begin() + At, Id);
-  FLevelKeys.insert(FLevelKeys.begin() + At, std::move(Keys2));
-  for (int I = 0; I < S; ++I)
-    Items(I)->FLevels.insert(Items(I)->FLevels.begin() + At, std::move(Totals[size_t(I)]));
-  return At;
+  EmitCells(Acc, Maps, Keys, Totals);
 }
 
 bool TSummaryStates::GetAggregate(TSummaryState &State, const int32_t *Address, TFunction Function,
@@ -228,7 +251,7 @@ bool TSummaryStates::GetAggregate(TSummaryState &State, const int32_t *Address, 
 }
 
 int64_t TSummaryStates::CacheBytes(bool WithSecondPass) const {
-  int64_t Bytes = int64_t(FBaseKeys.Count()) * 8;
+  int64_t Bytes = 0;
   for (const auto &Keys : FLevelKeys)
     Bytes += int64_t(Keys->Count()) * 8;
   for (int32_t I = 0; I < Count(); ++I) {
@@ -240,7 +263,6 @@ int64_t TSummaryStates::CacheBytes(bool WithSecondPass) const {
       if (WithSecondPass && T->SecondPass)
         Bytes += int64_t(T->SecondPass->Count()) * T->SecondPass->ItemSize();
     };
-    Add(S->Base());
     for (const auto &T : S->FLevels)
       Add(T.get());
   }

@@ -2,10 +2,12 @@
 // The aggregation of a view: the value of a summary under an aggregate
 // function at a cell address. Cells are grouped into levels, one per set of
 // totalled active dimensions and hierarchy level of each other dimension; a
-// level is built once, from the cached finer level with the fewest cells or
-// from the fact table, and kept until the layout or the filters change. The
-// first pass gives sums and counts; the other statistics come from a second
-// pass over the fact rows of each cell, per level and summary on first demand.
+// level is built once, from the cached finer level with the fewest cells when
+// that has fewer cells than half the fact rows, else straight from the fact
+// table, and kept until the layout or the filters change. No level finer than
+// the ones asked for is ever built, so a view costs what it shows. The first
+// pass gives sums and counts; the other statistics come from a second pass
+// over the fact rows of each cell, per level and summary on first demand.
 //
 // A level is identified by its mask (bit i: active dimension i totalled) and
 // its offset (the mixed-radix number of the dimensions' levels), both exact.
@@ -26,6 +28,8 @@
 #include <vector>
 
 class TCellAccumulator;
+class TFactTable;
+class TRowMaps;
 class TGridInfo;
 class TSummary;
 class TSummaryInfo;
@@ -82,11 +86,10 @@ public:
   void SetSummary(TSummary *Value) { FSummary = Value; }
   int Index() const { return FIndex; }
   TSummaryInfo *Info() const { return FInfo; }
-  // The base level was built.
+  // Some level was built from the fact table.
   bool Computed() const { return FComputed; }
   // The level at an index of the shared level list.
   TTotals *Level(int I) const { return FLevels[size_t(I)].get(); }
-  TTotals *Base() const { return FBase.get(); }
 
 private:
   friend class TSummaryStates;
@@ -96,7 +99,6 @@ private:
   TSummaryInfo *FInfo;
   bool FComputed = false;
   std::vector<std::unique_ptr<TTotals>> FLevels;
-  std::unique_ptr<TTotals> FBase;
 };
 
 // A level's identity: ordered by mask, then offset.
@@ -110,7 +112,7 @@ struct TLevelId {
 };
 
 // The summary states of a view (owned, in cube summary order) with the shared
-// level list, the level key lists and the base level's key list.
+// level list and the level key lists.
 class TSummaryStates : public TObjectArray<TSummaryState> {
 public:
   explicit TSummaryStates(TGridInfo *View);
@@ -118,19 +120,16 @@ public:
 
   TGridInfo *View() const { return FView; }
 
-  // Every cached level, base and second pass dropped.
+  // Every cached level and second pass dropped.
   void ClearLevels();
   int LevelCount() const { return int(FLevelIds.size()); }
   TLevelId LevelIdAt(int I) const { return FLevelIds[size_t(I)]; }
   const TInt64Array &LevelKeys(int I) const { return *FLevelKeys[size_t(I)]; }
-  // The key list of the base level (every active dimension at its members); empty until built.
-  const TInt64Array &BaseKeys() const { return FBaseKeys; }
-  bool BaseBuilt() const { return FBaseBuilt; }
   // Index of a cached level, -1 when none.
   int FindLevel(TLevelId Id) const;
   // The cached level a new level Id would be derived from: the one with the
   // fewest cells among those whose mask is a strict subset of Id's with the
-  // same offset (the first in identifier order on a tie); -1 for the base.
+  // same offset (the first in identifier order on a tie); -1 when none.
   int ChooseSource(TLevelId Id) const;
   // The level of that mask with per active dimension the hierarchy level
   // (ignored where totalled): fetched, or built and cached. Returns its index.
@@ -149,14 +148,32 @@ public:
   // records when WithSecondPass.
   int64_t CacheBytes(bool WithSecondPass) const;
 
+  // How the levels built since these states were made came about: read from
+  // the facts or derived from a cached level, and how many were counted in a
+  // hash table rather than a dense array.
+  struct TBuildCounts {
+    int FromFacts = 0;
+    int FromLevels = 0;
+    int Sparse = 0;
+    // Of the sparse ones from the facts: counted by sorting the rows by cell.
+    int Sorted = 0;
+  };
+  const TBuildCounts &BuildCounts() const { return FBuildCounts; }
+
   // The numbering of a level's cells while it is built (the aggregation's own).
   struct TLevelMaps;
 
 private:
-  void BuildBase();
   int BuildLevel(TLevelId Id, const int32_t *LevelVector);
-  // Maps of a level; a nil LevelVector keeps every member where it stands (the base level).
+  // The maps of a level (LevelVector: the hierarchy level per non-totalled active dimension).
   void PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const;
+  // A level from the cached level Source, or from the fact table.
+  void DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
+                   std::vector<std::unique_ptr<TTotals>> &Totals);
+  void ScanCells(const TLevelMaps &Maps, TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals);
+  // A sparse level of about a cell a row from the facts: rows sorted by cell, then summed per cell.
+  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, TInt64Array &Keys,
+                 std::vector<std::unique_ptr<TTotals>> &Totals) const;
   // The counted cells of an accumulator as a key list and one TTotals per summary.
   void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;
@@ -164,6 +181,5 @@ private:
   TGridInfo *FView;
   std::vector<TLevelId> FLevelIds;
   std::vector<std::unique_ptr<TInt64Array>> FLevelKeys;
-  TInt64Array FBaseKeys;
-  bool FBaseBuilt = false;
+  TBuildCounts FBuildCounts;
 };

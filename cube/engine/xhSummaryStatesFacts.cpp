@@ -1,7 +1,7 @@
-// The aggregation's reads of the fact table: the base level (every active
-// dimension at its members, all summaries at once) and the second pass of a
-// level (per-cell value buffers sized by the first pass, then the statistics
-// of each cell), with the cell accumulator they share.
+// The aggregation's reads of the fact table: a level straight from the facts
+// (all summaries at once) and the second pass of a level (per-cell value
+// buffers sized by the first pass, then the statistics of each cell), with
+// the cell accumulator they share.
 
 #include "cube/engine/xhSummaryStates_p.h"
 
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // --- cell numbering helpers
 
@@ -21,18 +22,38 @@ bool UseDenseCells(uint64_t LocalSpace, int64_t Expected, int BytesPerCell) {
 }
 
 TCellAccumulator::TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected)
-    : FS(std::max(Summaries, 1)), FDense(UseDenseCells(LocalSpace, Expected, 12 * std::max(Summaries, 1))) {
+    : FS(std::max(Summaries, 1)), FDense(UseDenseCells(LocalSpace, Expected, 16 * std::max(Summaries, 1))) {
   if (FDense) {
-    FSums.assign(size_t(LocalSpace) * size_t(FS), 0.0);
-    FCounts.assign(size_t(LocalSpace) * size_t(FS), 0);
+    FValues.assign(size_t(LocalSpace) * 2 * size_t(FS), 0.0);
   } else {
     FSlots.assign(1024, THashSlot{});
     FMaskBits = 1023;
   }
 }
 
+namespace {
+uint64_t SlotOf(uint64_t Local, uint64_t MaskBits) { return (Local * 0x9E3779B97F4A7C15ull) >> 20 & MaskBits; }
+} // namespace
+
+void TCellAccumulator::Reserve(uint64_t Cells) {
+  if (FDense)
+    return;
+  // At most half full: linear probing stays short.
+  uint64_t Slots = 1024;
+  while (Slots < Cells * 2 && Slots < (uint64_t(1) << 40))
+    Slots *= 2;
+  if (FLocals.empty() && Slots > FSlots.size()) {
+    FSlots.assign(size_t(Slots), THashSlot{});
+    FMaskBits = Slots - 1;
+  }
+  while (FSlots.size() < Slots)
+    GrowTable();
+  FLocals.reserve(size_t(Cells));
+  FValues.reserve(size_t(Cells) * 2 * size_t(FS));
+}
+
 int64_t TCellAccumulator::HashCell(uint64_t Local) {
-  uint64_t I = (Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+  uint64_t I = SlotOf(Local, FMaskBits);
   for (;;) {
     THashSlot &Slot = FSlots[size_t(I)];
     if (Slot.Cell < 0)
@@ -44,8 +65,7 @@ int64_t TCellAccumulator::HashCell(uint64_t Local) {
   const int64_t Cell = int64_t(FLocals.size());
   FSlots[size_t(I)] = THashSlot{Local, Cell};
   FLocals.push_back(Local);
-  FSums.resize(FSums.size() + size_t(FS), 0.0);
-  FCounts.resize(FCounts.size() + size_t(FS), 0);
+  FValues.resize(FValues.size() + 2 * size_t(FS), 0.0);
   if (FLocals.size() * 2 > FSlots.size())
     GrowTable();
   return Cell;
@@ -58,32 +78,73 @@ void TCellAccumulator::GrowTable() {
   for (const THashSlot &Slot : Old) {
     if (Slot.Cell < 0)
       continue;
-    uint64_t I = (Slot.Local * 0x9E3779B97F4A7C15ull) >> 20 & FMaskBits;
+    uint64_t I = SlotOf(Slot.Local, FMaskBits);
     while (FSlots[size_t(I)].Cell >= 0)
       I = (I + 1) & FMaskBits;
     FSlots[size_t(I)] = Slot;
   }
 }
 
+namespace {
+
+// Ascending by local index: a radix sort on the bits the indexes use, a
+// comparison sort for few cells.
+void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
+  if (Cells.size() < 4096) {
+    std::sort(Cells.begin(), Cells.end());
+    return;
+  }
+  uint64_t Any = 0;
+  for (const auto &C : Cells)
+    Any |= C.first;
+  std::vector<std::pair<uint64_t, int64_t>> Other(Cells.size());
+  constexpr int Bits = 11;
+  constexpr size_t Radix = size_t(1) << Bits;
+  std::vector<size_t> Start(Radix);
+  for (int Shift = 0; Shift < 64 && (Any >> Shift) != 0; Shift += Bits) {
+    std::fill(Start.begin(), Start.end(), 0);
+    for (const auto &C : Cells)
+      ++Start[size_t(C.first >> Shift) & (Radix - 1)];
+    size_t Sum = 0;
+    for (size_t &S : Start)
+      Sum += std::exchange(S, Sum);
+    for (const auto &C : Cells)
+      Other[Start[size_t(C.first >> Shift) & (Radix - 1)]++] = C;
+    Cells.swap(Other);
+  }
+}
+
+} // namespace
+
+bool TCellAccumulator::Counted(int64_t Cell) const {
+  const double *C = FValues.data() + Cell * 2 * FS;
+  for (int S = 0; S < FS; ++S)
+    if (C[2 * S + 1] > 0)
+      return true;
+  return false;
+}
+
+int64_t TCellAccumulator::CountedCells() const {
+  int64_t N = 0;
+  for (int64_t Cell = 0, End = CellCount(); Cell < End; ++Cell)
+    N += Counted(Cell);
+  return N;
+}
+
 std::vector<std::pair<uint64_t, int64_t>> TCellAccumulator::Cells() const {
   std::vector<std::pair<uint64_t, int64_t>> Result;
-  auto Counted = [this](int64_t Cell) {
-    const int32_t *C = FCounts.data() + Cell * FS;
-    for (int S = 0; S < FS; ++S)
-      if (C[S] > 0)
-        return true;
-    return false;
-  };
   if (FDense) {
-    const int64_t N = int64_t(FCounts.size()) / FS;
+    const int64_t N = CellCount();
     for (int64_t Cell = 0; Cell < N; ++Cell)
       if (Counted(Cell))
         Result.emplace_back(uint64_t(Cell), Cell);
   } else {
+    Result.reserve(FLocals.size());
     for (size_t Cell = 0; Cell < FLocals.size(); ++Cell)
       if (Counted(int64_t(Cell)))
         Result.emplace_back(FLocals[Cell], int64_t(Cell));
-    std::sort(Result.begin(), Result.end());
+    // Counted cells only: a level never sorts more than it keeps.
+    SortByLocal(Result);
   }
   return Result;
 }
@@ -112,17 +173,24 @@ int32_t TLocalCells::Find(uint64_t Local) const {
 // --- member-index maps of a fact scan
 
 TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps)
-    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)) {
+    : FWide(Maps.LocalSpace > (uint64_t(1) << 63)), FNarrow(Maps.LocalSpace <= (uint64_t(1) << 31)) {
   TDimensionStates *States = View.DimensionStates();
   const int A = View.ActiveCount();
   FTables.reserve(size_t(States->Count()));
+  FTables32.reserve(size_t(States->Count()));
   for (int I = 0; I < A; ++I) {
     const TDimensionState *State = View.ActiveState(I);
     const std::vector<int32_t> &Positions = State->PositionsOfMembers();
     std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
-    for (size_t M = 0; M < Positions.size(); ++M)
+    bool Zero = true;
+    for (size_t M = 0; M < Positions.size(); ++M) {
       Table[M] = Positions[M] >= 0 ? Maps.PosMap[size_t(I)][size_t(Positions[M])] : NoCell;
-    FDims.push_back(TRowDim{4 * State->DimID(), uint32_t(Table.size()), Table.data()});
+      Zero = Zero && Table[M] == 0;
+    }
+    // A totalled dimension that leaves no member out is not read at all (the
+    // member indexes of the facts are in range, checked when a cube is read).
+    if (!Zero)
+      Add(4 * State->DimID(), Table);
   }
   // Inactive dimensions that leave members out filter the rows.
   for (int32_t D = 0; D < States->Count(); ++D) {
@@ -133,86 +201,253 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     std::vector<uint64_t> &Table = FTables.emplace_back(Positions.size());
     for (size_t M = 0; M < Positions.size(); ++M)
       Table[M] = Positions[M] >= 0 && State->IsIncluded(Positions[M]) ? 0 : NoCell;
-    FDims.push_back(TRowDim{4 * D, uint32_t(Table.size()), Table.data()});
+    Add(4 * D, Table);
   }
 }
 
-// --- the base level
+void TRowMaps::Add(int32_t Offset, std::vector<uint64_t> &Table) {
+  const uint32_t *Table32 = nullptr;
+  if (FNarrow) {
+    std::vector<uint32_t> &T = FTables32.emplace_back(Table.size());
+    for (size_t M = 0; M < Table.size(); ++M)
+      T[M] = Table[M] == NoCell ? ~uint32_t(0) : uint32_t(Table[M]);
+    Table32 = T.data();
+  }
+  FDims.push_back(TRowDim{Offset, uint32_t(Table.size()), Table.data(), Table32});
+}
+
+// --- a level from the facts
 
 namespace {
 
-// Adds every counted row's values to its cell; NaN is no value.
-template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
-  const int NS = S > 0 ? S : Acc.Summaries();
-  const int32_t ValueOffset = 4 * Facts.DimensionCount();
-  auto Add = [=](const char *Rec, double *Sums, int32_t *Counts) {
-    for (int I = 0; I < NS; ++I) {
+// Adds a counted row's values to its cell; NaN is no value.
+template <int S> struct TAddRow {
+  int NS;
+  int32_t ValueOffset;
+  void operator()(const char *Rec, double *Cell) const {
+    for (int I = 0; I < (S > 0 ? S : NS); ++I) {
       double V;
       std::memcpy(&V, Rec + ValueOffset + 8 * I, 8);
       const bool Valid = V == V;
-      Sums[I] += Valid ? V : 0.0;
-      Counts[I] += Valid;
+      Cell[2 * I] += Valid ? V : 0.0;
+      Cell[2 * I + 1] += Valid ? 1.0 : 0.0;
     }
-  };
-  if (Acc.Dense()) {
-    double *Sums = Acc.SumsData();
-    int32_t *Counts = Acc.CountsData();
-    ScanFacts(Facts, Rows, [=](const char *Rec, uint64_t Local) { Add(Rec, Sums + Local * NS, Counts + Local * NS); });
-  } else {
-    ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
-      const int64_t Cell = Acc.Cell(Local);
-      Add(Rec, Acc.Sums(Cell), Acc.Counts(Cell));
-    });
   }
+};
+
+// Adds the counted rows into a dense array of cells, in blocks: the cells of a block's rows first, then the additions with the
+// cell a few rows ahead already on its way from memory (a large level's cells
+// lie beyond the caches, each row's at random).
+template <int S>
+void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride) {
+  constexpr int32_t Block = 512, Ahead = 12;
+  const char *Recs[Block];
+  double *At[Block];
+  for (int64_t From = 0; From < Facts.Count(); From += Block) {
+    int32_t N = 0;
+    ScanFacts(
+        Facts, Rows,
+        [&](const char *Rec, uint64_t Local) {
+          Recs[N] = Rec;
+          At[N++] = Cells + Local * Stride;
+        },
+        TRowRange{int32_t(From), int32_t(std::min<int64_t>(Block, Facts.Count() - From))});
+    for (int32_t I = 0; I < N; ++I) {
+      if (I + Ahead < N)
+        __builtin_prefetch(At[I + Ahead], 1);
+      Add(Recs[I], At[I]);
+    }
+  }
+}
+
+template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
+  const TAddRow<S> Add{Acc.Summaries(), 4 * Facts.DimensionCount()};
+  if (Acc.Dense()) {
+    const int Stride = 2 * Acc.Summaries();
+    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride);
+    return;
+  }
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Add(Rec, Acc.Values(Acc.Cell(Local))); });
 }
 
 } // namespace
 
-void TSummaryStates::BuildBase() {
+namespace {
+
+// Below this many rows a level's table is small whatever its cells.
+constexpr int32_t SortedMinRows = 2048;
+
+// The cells a sparse level will have, from the distinct local indexes among
+// evenly spaced sample rows: taking the rows as spread evenly over K cells, n
+// sample rows meet K (1 - e^(-n/K)) of them; K solved from what the sample
+// met gives the cells of all the counted rows. Skewed rows meet fewer cells
+// than that, and the table grows.
+uint64_t EstimateCells(const TFactTable &Facts, const TRowMaps &Rows, uint64_t LocalSpace) {
+  constexpr int32_t Samples = 1 << 16;
+  const int32_t N = Facts.Count();
+  const int32_t Step = std::max(1, N / Samples);
+  std::vector<uint64_t> Locals;
+  Locals.reserve(size_t(N / Step + 1));
+  ScanFacts(Facts, Rows, [&](const char *, uint64_t Local) { Locals.push_back(Local); }, TRowRange{0, -1, Step});
+  if (Locals.empty())
+    return 0;
+  std::sort(Locals.begin(), Locals.end());
+  const double Met = double(std::unique(Locals.begin(), Locals.end()) - Locals.begin());
+  const double Taken = double(Locals.size());
+  // The counted rows of the whole table.
+  const double Counted = double(N) * Taken / double((N - 1) / Step + 1);
+  const auto MetOf = [Taken](double K) { return K * -std::expm1(-Taken / K); };
+  double K = Counted;
+  if (Met < Taken) {
+    // MetOf rises with K: bisection between what was met and every counted row (or more).
+    double Lo = Met, Hi = std::max(Counted, Met) * 4;
+    for (int I = 0; I < 60 && MetOf(Hi) < Met; ++I)
+      Hi *= 4;
+    for (int I = 0; I < 60; ++I) {
+      const double Mid = (Lo + Hi) / 2;
+      (MetOf(Mid) < Met ? Lo : Hi) = Mid;
+    }
+    K = Hi;
+  }
+  const double Estimate = K * -std::expm1(-Counted / K);
+  return std::min({uint64_t(Estimate) + 1, LocalSpace, uint64_t(N)});
+}
+
+} // namespace
+
+void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
+                               std::vector<std::unique_ptr<TTotals>> &Totals) {
   TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
-  TLevelMaps Maps;
-  PrepareMaps(0, nullptr, Maps);
   const int S = Count();
   TCellAccumulator Acc(S, Maps.LocalSpace, Facts ? Facts->Count() : 0);
+  ++FBuildCounts.FromFacts;
+  FBuildCounts.Sparse += !Acc.Dense();
   if (Facts && S > 0 && Facts->SummaryCount() >= S) {
     const TRowMaps Rows(*FView, Maps);
+    if (!Acc.Dense()) {
+      const uint64_t Cells = EstimateCells(*Facts, Rows, Maps.LocalSpace);
+      // Nearly a cell a row: sorting the rows by cell beats a table as large
+      // as the rows, touched at random.
+      if (Facts->Count() >= SortedMinRows && Cells * 4 >= uint64_t(Facts->Count())) {
+        ++FBuildCounts.Sorted;
+        SortCells(*Facts, Rows, Maps, Keys, Totals);
+        for (int I = 0; I < S; ++I)
+          Items(I)->FComputed = true;
+        return;
+      }
+      Acc.Reserve(Cells);
+    }
     switch (S) {
     case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
     case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
     default: AccumulateRows<0>(*Facts, Rows, Acc);
     }
   }
-  std::vector<std::unique_ptr<TTotals>> Totals;
-  EmitCells(Acc, Maps, FBaseKeys, Totals);
-  for (int I = 0; I < S; ++I) {
-    Items(I)->FBase = std::move(Totals[size_t(I)]);
+  EmitCells(Acc, Maps, Keys, Totals);
+  for (int I = 0; I < S; ++I)
     Items(I)->FComputed = true;
+}
+
+void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
+                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int32_t Size = Facts.RecordSize();
+  // (local index, row) of every counted row, sorted by local index; the sort
+  // is stable, so each cell's rows stay in table order.
+  std::vector<std::pair<uint64_t, int64_t>> Pairs;
+  Pairs.reserve(size_t(Facts.Count()));
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Pairs.emplace_back(Local, (Rec - Data) / Size); });
+  SortByLocal(Pairs);
+  int32_t Runs = 0;
+  for (size_t I = 0; I < Pairs.size(); ++I)
+    Runs += I == 0 || Pairs[I].first != Pairs[I - 1].first;
+  const int S = Count();
+  Keys.Clear();
+  Keys.SetCount(Runs);
+  auto *KeyData = static_cast<uint64_t *>(Keys.Data());
+  Totals.clear();
+  std::vector<double *> Sums;
+  std::vector<int32_t *> Counts;
+  for (int Sum = 0; Sum < S; ++Sum) {
+    Totals.push_back(std::make_unique<TTotals>(Runs));
+    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
   }
-  FBaseBuilt = true;
+  const int32_t ValueOffset = 4 * Facts.DimensionCount();
+  std::vector<double> RunSums(static_cast<size_t>(S));
+  std::vector<int32_t> RunCounts(static_cast<size_t>(S));
+  int32_t N = 0;
+  for (size_t I = 0; I < Pairs.size();) {
+    std::fill(RunSums.begin(), RunSums.end(), 0.0);
+    std::fill(RunCounts.begin(), RunCounts.end(), 0);
+    size_t J = I;
+    for (; J < Pairs.size() && Pairs[J].first == Pairs[I].first; ++J) {
+      const char *Rec = Data + Pairs[J].second * Size;
+      for (int Sum = 0; Sum < S; ++Sum) {
+        double V;
+        std::memcpy(&V, Rec + ValueOffset + 8 * Sum, 8);
+        if (V == V) {
+          RunSums[size_t(Sum)] += V;
+          ++RunCounts[size_t(Sum)];
+        }
+      }
+    }
+    // Rows without a value in any summary make no cell.
+    if (std::any_of(RunCounts.begin(), RunCounts.end(), [](int32_t C) { return C > 0; })) {
+      KeyData[N] = Maps.KeyOfLocal(Pairs[I].first);
+      for (int Sum = 0; Sum < S; ++Sum) {
+        Counts[size_t(Sum)][N] = RunCounts[size_t(Sum)];
+        Sums[size_t(Sum)][N] = RunCounts[size_t(Sum)] > 0 ? RunSums[size_t(Sum)] : NoValue();
+      }
+      ++N;
+    }
+    I = J;
+  }
+  Keys.SetCount(N);
+  for (auto &T : Totals) {
+    T->Sums.SetCount(N);
+    T->Counts.SetCount(N);
+  }
 }
 
 void TSummaryStates::EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                                std::vector<std::unique_ptr<TTotals>> &Totals) const {
-  const std::vector<std::pair<uint64_t, int64_t>> Cells = Acc.Cells();
-  const int32_t N = int32_t(Cells.size());
+  // A dense accumulator is walked as it stands (no list of its cells: the
+  // level's own arrays are the only other memory it takes).
+  std::vector<std::pair<uint64_t, int64_t>> Sorted;
+  if (!Acc.Dense())
+    Sorted = Acc.Cells();
+  const int32_t N = int32_t(Acc.Dense() ? Acc.CountedCells() : int64_t(Sorted.size()));
   const int S = Count();
   Keys.Clear();
   Keys.SetCount(N);
   auto *KeyData = static_cast<uint64_t *>(Keys.Data());
-  for (int32_t I = 0; I < N; ++I)
-    KeyData[I] = Maps.KeyOfLocal(Cells[size_t(I)].first);
   Totals.clear();
+  std::vector<double *> Sums;
+  std::vector<int32_t *> Counts;
   for (int Sum = 0; Sum < S; ++Sum) {
-    auto T = std::make_unique<TTotals>(N);
-    auto *Sums = static_cast<double *>(T->Sums.Data());
-    auto *Counts = static_cast<int32_t *>(T->Counts.Data());
-    for (int32_t I = 0; I < N; ++I) {
-      const int64_t Cell = Cells[size_t(I)].second;
-      const int32_t C = Acc.Counts(Cell)[Sum];
-      Counts[I] = C;
-      Sums[I] = C > 0 ? Acc.Sums(Cell)[Sum] : NoValue();
+    Totals.push_back(std::make_unique<TTotals>(N));
+    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
+  }
+  int32_t I = 0;
+  auto Emit = [&](uint64_t Local, int64_t Cell) {
+    KeyData[I] = Maps.KeyOfLocal(Local);
+    const double *V = Acc.Values(Cell);
+    for (int Sum = 0; Sum < S; ++Sum) {
+      const int32_t C = int32_t(V[2 * Sum + 1]);
+      Counts[size_t(Sum)][I] = C;
+      Sums[size_t(Sum)][I] = C > 0 ? V[2 * Sum] : NoValue();
     }
-    Totals.push_back(std::move(T));
+    ++I;
+  };
+  if (Acc.Dense()) {
+    for (int64_t Cell = 0, End = Acc.CellCount(); Cell < End; ++Cell)
+      if (Acc.Counted(Cell))
+        Emit(uint64_t(Cell), Cell);
+  } else {
+    for (const auto &[Local, Cell] : Sorted)
+      Emit(Local, Cell);
   }
 }
 

@@ -4,9 +4,12 @@
 // that numbering, the cell accumulator, and the scan over the fact rows.
 //
 // While a level is built its cells are numbered by a "local" index: the
-// mixed-radix number of the non-totalled dimensions' digits (radix = view
-// size). Local indexes and cell keys order the cells alike, so cells walked
-// in local order come out in key order.
+// mixed-radix number of the non-totalled dimensions' local digits, a local
+// digit being the rank of a position among the positions the level can have
+// cells at (shown, included, at the level's hierarchy level: the ten
+// categories of a product hierarchy, not its 10,000 products). Local digits
+// rise with positions, so local indexes and cell keys order the cells alike,
+// and cells walked in local order come out in key order.
 
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhSummaryStates.h"
@@ -24,6 +27,8 @@ struct TSummaryStates::TLevelMaps {
   // view size for a total) to the local index, NoCell when the cell or row
   // counts in no cell of the level. Valid contributions sum below LocalSpace.
   std::vector<std::vector<uint64_t>> PosMap;
+  // Per non-totalled active dimension: the position of each local digit.
+  std::vector<std::vector<int32_t>> Targets;
   std::vector<uint64_t> LocalWeight; // 0 where totalled
   std::vector<uint64_t> DigitWeight;
   std::vector<int32_t> Size;
@@ -38,7 +43,7 @@ struct TSummaryStates::TLevelMaps {
       if (!Totalled(A)) {
         const uint64_t Digit = Local / LocalWeight[A];
         Local -= Digit * LocalWeight[A];
-        Key += Digit * DigitWeight[A];
+        Key += uint64_t(Targets[A][size_t(Digit)]) * DigitWeight[A];
       }
     return Key;
   }
@@ -65,6 +70,9 @@ struct TRowDim {
   int32_t Offset;
   uint32_t Count;
   const uint64_t *Map;
+  // The same in 32 bits (top bit set: no cell) when the local space allows:
+  // half the cache a large dimension's table takes.
+  const uint32_t *Map32;
 };
 
 // The member-index maps of a fact scan: the active dimensions' (from a
@@ -76,25 +84,38 @@ public:
   const std::vector<TRowDim> &Dims() const { return FDims; }
   // Local indexes may reach the top bit (a space beyond 2^63 cells).
   bool Wide() const { return FWide; }
+  // Local indexes stay below 2^31: the 32-bit tables are made.
+  bool Narrow() const { return FNarrow; }
 
 private:
+  void Add(int32_t Offset, std::vector<uint64_t> &Table);
+
   std::vector<std::vector<uint64_t>> FTables;
+  std::vector<std::vector<uint32_t>> FTables32;
   std::vector<TRowDim> FDims;
   bool FWide;
+  bool FNarrow;
 };
 
 // Calls Fn(Record, Local) for every fact row that counts in a cell. K > 0
 // fixes the number of row dimensions at compile time. Below 2^63 cells a
-// left-out row shows in the top bit of the OR of the entries.
-template <int K, bool Wide, class TFn>
-void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
+// left-out row shows in the top bit of the OR of the entries (of the 32-bit
+// entries below 2^31 cells).
+template <int K, bool Wide, bool Narrow, class TFn>
+void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
   const int N = K > 0 ? K : DynK;
   for (int32_t R = 0; R < Rows; ++R) {
-    const char *Rec = Data + int64_t(R) * RecordSize;
+    const char *Rec = Data + int64_t(R) * Stride;
     uint64_t Local = 0, Bad = 0;
     for (int I = 0; I < N; ++I) {
       int32_t M;
       std::memcpy(&M, Rec + Dims[I].Offset, 4);
+      if constexpr (Narrow) {
+        const uint32_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map32[M] : ~uint32_t(0);
+        Local += V;
+        Bad |= V;
+        continue;
+      }
       const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
       Local += V;
       if constexpr (Wide)
@@ -102,38 +123,65 @@ void ScanFactRows(const char *Data, int32_t RecordSize, int32_t Rows, const TRow
       else
         Bad |= V;
     }
-    if (Wide ? !Bad : !(Bad >> 63))
+    if (Narrow ? !(Bad >> 31) : Wide ? !Bad : !(Bad >> 63))
       Fn(Rec, Local);
   }
 }
 
+// Which fact rows a scan visits: every Step-th of Count rows from First
+// (Count -1: to the end).
+struct TRowRange {
+  int32_t First = 0;
+  int32_t Count = -1;
+  int32_t Step = 1;
+};
+
 // A fact scan with the number of row dimensions fixed where it is small.
-template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn) {
-  const char *Data = static_cast<const char *>(Facts.Data());
-  const int32_t Rows = Facts.Count(), Size = Facts.RecordSize();
+template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn, TRowRange Range = {}) {
+  const int32_t Count = Range.Count < 0 ? Facts.Count() - Range.First : Range.Count;
+  if (Count <= 0)
+    return;
+  const char *Data = static_cast<const char *>(Facts.Data()) + int64_t(Range.First) * Facts.RecordSize();
+  const int32_t Rows = (Count - 1) / Range.Step + 1;
+  const int64_t Size = int64_t(Facts.RecordSize()) * Range.Step;
   const TRowDim *D = Maps.Dims().data();
   const int N = int(Maps.Dims().size());
   if (Rows <= 0)
     return;
   if (Maps.Wide()) {
-    ScanFactRows<0, true>(Data, Size, Rows, D, N, Fn);
+    ScanFactRows<0, true, false>(Data, Size, Rows, D, N, Fn);
+    return;
+  }
+  if (!Maps.Narrow()) {
+    switch (N) {
+    case 1: ScanFactRows<1, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 2: ScanFactRows<2, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 3: ScanFactRows<3, false, false>(Data, Size, Rows, D, N, Fn); break;
+    case 4: ScanFactRows<4, false, false>(Data, Size, Rows, D, N, Fn); break;
+    default: ScanFactRows<0, false, false>(Data, Size, Rows, D, N, Fn);
+    }
     return;
   }
   switch (N) {
-  case 1: ScanFactRows<1, false>(Data, Size, Rows, D, N, Fn); break;
-  case 2: ScanFactRows<2, false>(Data, Size, Rows, D, N, Fn); break;
-  case 3: ScanFactRows<3, false>(Data, Size, Rows, D, N, Fn); break;
-  case 4: ScanFactRows<4, false>(Data, Size, Rows, D, N, Fn); break;
-  default: ScanFactRows<0, false>(Data, Size, Rows, D, N, Fn);
+  case 1: ScanFactRows<1, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 2: ScanFactRows<2, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 3: ScanFactRows<3, false, true>(Data, Size, Rows, D, N, Fn); break;
+  case 4: ScanFactRows<4, false, true>(Data, Size, Rows, D, N, Fn); break;
+  default: ScanFactRows<0, false, true>(Data, Size, Rows, D, N, Fn);
   }
 }
 
-// Cells of a level while it is built, with per summary a sum and a count:
-// a dense array over the local space when it is small, else a hash table.
+// Cells of a level while it is built, with per summary a sum and a count
+// side by side (the count as a double: a row then touches one cache line of
+// its cell, not one for sums and one for counts): a dense array over the
+// local space when it is small, else a hash table.
 class TCellAccumulator {
 public:
+  // Expected: the number of entries that will be added.
   TCellAccumulator(int Summaries, uint64_t LocalSpace, int64_t Expected);
 
+  // Hash mode: room for that many cells without growing.
+  void Reserve(uint64_t Cells);
   bool Dense() const { return FDense; }
   int Summaries() const { return FS; }
   // The cell of a local index (made on first use).
@@ -142,12 +190,14 @@ public:
       return int64_t(Local);
     return HashCell(Local);
   }
-  double *Sums(int64_t Cell) { return FSums.data() + Cell * FS; }
-  int32_t *Counts(int64_t Cell) { return FCounts.data() + Cell * FS; }
-  double *SumsData() { return FSums.data(); }
-  int32_t *CountsData() { return FCounts.data(); }
+  // Sum I at [2 I], count I at [2 I + 1].
+  double *Values(int64_t Cell) { return FValues.data() + Cell * 2 * FS; }
+  double *ValuesData() { return FValues.data(); }
   // The cells holding some count, as (local index, cell) in ascending local order.
   std::vector<std::pair<uint64_t, int64_t>> Cells() const;
+  bool Counted(int64_t Cell) const;
+  int64_t CountedCells() const;
+  int64_t CellCount() const { return FDense ? int64_t(FValues.size()) / (2 * FS) : int64_t(FLocals.size()); }
 
 private:
   int64_t HashCell(uint64_t Local);
@@ -155,8 +205,7 @@ private:
 
   int FS;
   bool FDense;
-  std::vector<double> FSums;
-  std::vector<int32_t> FCounts;
+  std::vector<double> FValues;
   struct THashSlot {
     uint64_t Local = 0;
     int64_t Cell = -1;

@@ -257,7 +257,7 @@ void TCustomVorantis::SaveToStream(TStream &Stream, const QByteArray &UserData) 
   TMemoryStream Plain;
   WriteContainer(Plain, UserData);
   Plain.SetPosition(0);
-  CompressStream(Plain, Stream);
+  CompressStreamFast(Plain, Stream);
 }
 
 QByteArray TCustomVorantis::LoadFromStream(TStream &Stream) {

@@ -216,7 +216,9 @@ void TVorantisGridExportToRTF::DefineCell(int Col, int Row) {
       AppendBorders(FLine, Borders);
     }
     FRightEdge += Width;
-    FLine += QLatin1String("\\clshdng10000\\clcfpat");
+    // The cell's own background colour: readers such as LibreOffice take a full shading
+    // pattern (\clshdng10000\clcfpatN) for black whatever its colour.
+    FLine += QLatin1String("\\clcbpat");
     FLine += QString::number(ColorIndex(GetCellColor(Col, Row)) + 1);
     FLine += QLatin1String("\\cellx");
     FLine += QString::number(Round(UnitsToTwips(FRightEdge)));
@@ -298,7 +300,7 @@ void TVorantisGridExportToRTF::ExportColontitle(TxhColontitle *Colontitle) {
     AppendBorders(Borders, A.Borders);
     WriteText(Borders);
   }
-  WriteText(QStringLiteral("\\clshdng10000\\clcfpat%1").arg(ColorIndex(A.Color) + 1));
+  WriteText(QStringLiteral("\\clcbpat%1").arg(ColorIndex(A.Color) + 1));
   WriteLine(QStringLiteral("\\cellx%1").arg(Round(UnitsToTwips(GetPageWidth()))));
   WriteLine(u"{\\trrh0");
   if (!A.Text.isEmpty())

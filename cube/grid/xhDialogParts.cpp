@@ -3,8 +3,13 @@
 #include "platform/gui/Button.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+#include <algorithm>
 
 QLabel *DialogHeader(QWidget *Parent) {
   auto *Label = new QLabel(Parent);
@@ -22,6 +27,23 @@ QToolButton *DialogToolButton(QWidget *Parent, const char *Name, const QString &
   B->setText(Glyph);
   B->setAutoRaise(true);
   return B;
+}
+
+void FitComboToContents(QComboBox *Combo) {
+  const QFontMetrics Metrics = Combo->fontMetrics();
+  int Text = Metrics.horizontalAdvance(Combo->currentText());
+  for (int I = 0; I < Combo->count(); ++I)
+    Text = std::max(Text, Metrics.horizontalAdvance(Combo->itemText(I)));
+  // An edit field keeps text margins and room for its cursor.
+  if (QLineEdit *Edit = Combo->lineEdit())
+    Text += Edit->textMargins().left() + Edit->textMargins().right() + 2 * Metrics.horizontalAdvance(u' ');
+  QStyleOptionComboBox Option;
+  Option.initFrom(Combo);
+  Option.editable = Combo->isEditable();
+  Option.frame = Combo->hasFrame();
+  const QSize Size = Combo->style()->sizeFromContents(QStyle::CT_ComboBox, &Option,
+                                                      QSize(Text, Metrics.height()), Combo);
+  Combo->setMinimumWidth(Size.width());
 }
 
 void AddOkCancelRow(QWidget *Form, QBoxLayout *Layout, TButton *&Ok, const char *OkName, TButton *&Cancel) {

@@ -1,44 +1,16 @@
 #pragma once
-// The in-place editor of the cell grid: a borderless one-line edit over the current
-// cell whose text is wide (under an edit mask too). Navigation keys it does not use go
-// to the grid, a second left press soon after the grid's counts as a double click on
-// the cell, the wheel scrolls the grid, and Tab leaves the grid.
+// The in-place editor of the cube's cell grid: the platform grid's editor, made for and
+// answering to a TCustomInternalGrid.
 
-#include "platform/gui/ControlTypes.h"
-#include "platform/gui/MaskEdit.h"
-#include "platform/rtl/Rect.h"
+#include "platform/gui/InplaceEdit.h"
 
 class TCustomInternalGrid;
 
-class TMyInplaceEdit : public TCustomMaskEdit {
+class TMyInplaceEdit : public TInplaceEdit {
   Q_OBJECT
 
 public:
   explicit TMyInplaceEdit(TCustomInternalGrid &Grid);
 
-  TCustomInternalGrid &Grid() const { return FGrid; }
-  // Caret at the end of the text, nothing selected.
-  void Deselect();
-  // Over the cell's rectangle (hidden when it is empty).
-  void MoveTo(const TRect &CellRect, bool Focus);
-  // Sets the text without pushing it to the grid.
-  void LoadText(const QString &Text);
-  // A character for the editor's key-press step, as if typed.
-  void PostChar(QChar Ch);
-
-protected:
-  bool event(QEvent *Event) override;
-  void keyPressEvent(QKeyEvent *Event) override;
-  void keyReleaseEvent(QKeyEvent *Event) override;
-  void mousePressEvent(QMouseEvent *Event) override;
-  void mouseDoubleClickEvent(QMouseEvent *Event) override;
-  void wheelEvent(QWheelEvent *Event) override;
-
-private:
-  void KeyDown(TKey &Key, TShiftState Shift);
-  void KeyPress(QChar Ch);
-  bool CaretAtStart() const;
-  bool CaretAtEnd() const;
-
-  TCustomInternalGrid &FGrid;
+  TCustomInternalGrid &Grid() const;
 };

@@ -8,6 +8,7 @@
 #include "platform/rtl/FormatFloat.h"
 
 #include <algorithm>
+#include <utility>
 
 // --- Argument objects -----------------------------------------------------------------
 
@@ -206,7 +207,10 @@ void TInternalGrid::UpdateRowHeights() {
 
 void TInternalGrid::ViewChanged(TWParam WParam) {
   const auto Code = TViewChange(WParam & 0x7F);
-  const auto Flags = TRelayFlags::fromInt(uint32_t(WParam & ~TWParam(0x7F)));
+  auto Flags = TRelayFlags::fromInt(uint32_t(WParam & ~TWParam(0x7F)));
+  // A member operation of the label menu keeps the top-left cell, as opening a node does.
+  if (std::exchange(FKeepOffsetsForMembers, false) && Code == TViewChange::MembersChanged)
+    Flags |= TRelayFlag::KeepScrollPosition;
   TGridUpdateScope Bracket(*this);
   const TGridCoord Cell{Col(), Row()};
   const TGridCoord Offset{LeftCol() - FixedCols(), TopRow() - FixedRows()};

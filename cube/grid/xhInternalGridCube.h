@@ -229,6 +229,11 @@ public:
   void PlaceHeaderNodes();
   const THeaderFrame &Frame() const { return FFrame; }
 
+  // A control lying on the grid's top-left corner (the pivot grid's toggle button): while
+  // it shows, the icon and text of a header cell under it start right of it, so a grid
+  // without dimension captions keeps its first caption readable.
+  void SetCornerControl(QWidget *Value) { FCornerControl = Value; }
+
   // The kind of a cell given in data coordinates.
   TInternalCellKind GetCellKind(TGridCoord Cell) override;
   // Only a reset while the view is inactive.
@@ -297,6 +302,9 @@ private:
 
   void PaintCaption(TCaptionNode *Node, const TRect &R, bool ColumnCaption);
   void PaintSubLevel(TSubLevelNode *Node, const TRect &R);
+  // Where the content of a header cell may start: 2 pixels in, or right of the corner
+  // control when it covers the cell's first line.
+  int ContentLeft(const TRect &R) const;
   void PaintLabel(TLabelNode *Node, const TRect &R);
   void PaintButtons(const TLabelNode *Node);
   void PaintDataCells();
@@ -356,6 +364,9 @@ private:
   bool FShowPopups = true;
   bool FShowExtraAttributes = true;
   bool FEditOnDoubleClick = false;
+  QPointer<QWidget> FCornerControl;
+  // Set by a member operation of the label menu for the change message it causes.
+  bool FKeepOffsetsForMembers = false;
   THeaderFrame FFrame;
   std::vector<TColumnPaint> FColumns;
   TRect FPaintClip;

@@ -127,18 +127,31 @@ void TInternalGrid::PaintCaption(TCaptionNode *Node, const TRect &R, bool Column
   // Captions are drawn in full at design time too.
   if (FDefaultDrawing || Designing()) {
     FillHeaderCell(R);
-    Cv.Draw(ColumnCaption ? R.Right - 17 : R.Left + 2, R.Top + 2, FCaptionImages, ciDimension);
+    const int Left = ContentLeft(R);
+    Cv.Draw(ColumnCaption ? R.Right - 17 : Left, R.Top + 2, FCaptionImages, ciDimension);
     TRect T = R;
     T.Top += 2;
-    if (ColumnCaption)
+    if (ColumnCaption) {
       T.Right = R.Right - 19;
-    else
-      T.Left = R.Left + 17;
+      T.Left = Left - 2; // the text is narrowed by 2 below
+    } else {
+      T.Left = Left + 15;
+    }
     DrawAlignedText(Cv, A.Text, T.Inflated(-2, -1), ColumnCaption ? taRightJustify : taLeftJustify, vpTop);
   } else {
     Cv.FillRect(R);
   }
   CustomDraw(R);
+}
+
+int TInternalGrid::ContentLeft(const TRect &R) const {
+  if (!FCornerControl || FCornerControl->isHidden())
+    return R.Left + 2;
+  const QRect C = FCornerControl->geometry();
+  // The first line of icon and text runs from Top + 2 for 16 pixels.
+  const bool Covers = C.left() <= R.Left + 2 && C.right() >= R.Left + 2 && C.top() < R.Top + 18 &&
+                      C.bottom() >= R.Top + 2 && C.right() < R.Right;
+  return Covers ? C.right() + 3 : R.Left + 2;
 }
 
 void TInternalGrid::PaintSubLevel(TSubLevelNode *Node, const TRect &R) {
@@ -183,7 +196,7 @@ void TInternalGrid::PaintSubLevel(TSubLevelNode *Node, const TRect &R) {
       X = R.Left + (R.Width() - (FShowIcons ? W + I + 2 : W)) / 2;
       Align = taLeftJustify;
     }
-    X = std::max(X, R.Left + 2);
+    X = std::max(X, ContentLeft(R));
     if (FShowIcons) {
       Cv.Draw(X, R.Top + 2, FCaptionImages, Icon);
       X += 18;

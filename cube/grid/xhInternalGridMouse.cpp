@@ -272,6 +272,9 @@ void TInternalGrid::LabelAction(TObject *Sender) {
   const int V = M->LastValue();
   TGridInfo *View = FViewModel;
   DropHotPart();
+  // Hiding, showing and grouping members keep the view where it is (the next change
+  // message, which these send, clears the request).
+  FKeepOffsetsForMembers = V >= QuickMenuValue::HideBelow;
   switch (V) {
   case QuickMenuValue::ExpandNext:
     View->ExpandNode(Node, false);

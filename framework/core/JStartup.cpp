@@ -1,7 +1,9 @@
 #include "framework/core/JStartup.h"
 
+#include "framework/core/JAppIdentity.h"
 #include "framework/core/JClasses.h"
 #include "framework/core/JDateTexts.h"
+#include "framework/core/JFormMerge.h"
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JmStoreUtils.h"
 #include "framework/core/JmTimeUtils.h"
@@ -19,7 +21,9 @@ std::vector<TStartupUnit> &Units() {
       {QStringLiteral("JDateTexts"), JDateTextsInitialization, JDateTextsFinalization},
       {QStringLiteral("JSysInfo"), JSysInfoInitialization, JSysInfoFinalization},
       {QStringLiteral("JmTimeUtils"), JmTimeUtilsInitialization, JmTimeUtilsFinalization},
+      {QStringLiteral("JFormMerge"), JFormMergeInitialization, JFormMergeFinalization},
       {QStringLiteral("UIServices"), nullptr, nullptr},
+      {QStringLiteral("JAppIdentity"), JAppIdentityInitialization, JAppIdentityFinalization},
   };
   return List;
 }

@@ -7,10 +7,11 @@
 // "DataAccess" (the data-access layer stores its database translation
 // service), "JClasses" (stores the default application-support and
 // translation services unconditionally, so the default translation service
-// is the one in force), "JDateTexts", "JSysInfo", "JmTimeUtils", then
-// "UIServices" (the user-interface services replace ApplicationSupport and
-// store GuiSupport). "DataAccess" and "UIServices" are slots the higher layers
-// fill with InstallStartupUnit; empty until then.
+// is the one in force), "JDateTexts", "JSysInfo", "JmTimeUtils", "JFormMerge",
+// then "UIServices" (the user-interface services replace ApplicationSupport and
+// store GuiSupport) and "JAppIdentity" (its path text names the executable the
+// replaced ApplicationSupport gives). "DataAccess" and "UIServices" are slots
+// the higher layers fill with InstallStartupUnit; empty until then.
 
 #include <QString>
 #include <functional>

@@ -244,6 +244,22 @@ QString ExpandTabs(const QString &Line) {
   return R;
 }
 
+// The longest start of Line that fits Width with "..." after it (Line itself when it fits).
+QString EndEllipsis(const QString &Line, int Width, const std::function<int(const QString &)> &Measure) {
+  if (Measure(Line) <= Width)
+    return Line;
+  const QString Dots = QStringLiteral("...");
+  qsizetype Lo = 0, Hi = Line.size();
+  while (Lo < Hi) {
+    const qsizetype Mid = (Lo + Hi + 1) / 2;
+    if (Measure(Line.left(Mid) + Dots) <= Width)
+      Lo = Mid;
+    else
+      Hi = Mid - 1;
+  }
+  return Line.left(Lo) + Dots;
+}
+
 // Breaks Line between words so that each piece fits Width where it can.
 QStringList WrapWords(const QString &Line, int Width, const std::function<int(const QString &)> &Measure) {
   QStringList Pieces;
@@ -289,6 +305,9 @@ int TCanvas::DrawText(TRect &R, const QString &Text, TDrawTextFlags Flags) {
     else
       Shown << Line;
   }
+  if (Flags & dtEndEllipsis)
+    for (QString &Line : Shown)
+      Line = EndEllipsis(Line, R.Width(), Measure);
   const int LineHeight = TextHeight(QString());
   const int Height = LineHeight * int(Shown.size());
   if (Flags & dtCalcRect) {

@@ -48,6 +48,7 @@ enum TDrawTextFlag : unsigned {
   dtExpandTabs = 0x40,
   dtCalcRect = 0x400,
   dtNoPrefix = 0x800,
+  dtEndEllipsis = 0x8000,
 };
 Q_DECLARE_FLAGS(TDrawTextFlags, TDrawTextFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDrawTextFlags)
@@ -93,6 +94,7 @@ public:
   // between words where they would pass R's right edge (a longer word stays
   // whole); each line left, centred or right in R, clipped to R. With
   // dtExpandTabs a tab runs to the next multiple of eight characters. With
+  // dtEndEllipsis a line wider than R ends in "..." where it is cut. With
   // dtCalcRect nothing is drawn: R's bottom (and, without dtWordBreak, its
   // right) become the text's. Returns the text's height.
   int DrawText(TRect &R, const QString &Text, TDrawTextFlags Flags);

@@ -41,6 +41,9 @@ void TCustomLabel::SetTransparent(bool Value) {
   if (Value == FTransparent)
     return;
   FTransparent = Value;
+  // A transparent label shows its parent's pixels: Qt paints them under it only when the
+  // label does not claim to paint every pixel itself.
+  setAttribute(Qt::WA_OpaquePaintEvent, !Value);
   Invalidate();
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/gui/PopupMenu.h"
 
+#include "platform/gui/Action.h"
+
 #include <QActionGroup>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <algorithm>
@@ -19,6 +22,8 @@ TPopupMenu::TPopupHook &PopupHook() {
 void AddActions(QMenu *Menu, const TMenuItem *Item) {
   for (int I = 0; I < Item->Count(); ++I) {
     TMenuItem *Child = Item->Items(I);
+    if (!Child->Visible())
+      continue;
     if (Child->IsSeparator()) {
       Menu->addSeparator();
       continue;
@@ -31,6 +36,9 @@ void AddActions(QMenu *Menu, const TMenuItem *Item) {
     }
     QAction *A = Menu->addAction(Child->Caption());
     A->setEnabled(Child->Enabled());
+    if (!Child->Bitmap().isNull())
+      A->setIcon(QIcon(Child->Bitmap()));
+    A->setStatusTip(Child->Hint());
     A->setCheckable(Child->Checked());
     A->setChecked(Child->Checked());
     if (Child->RadioItem() && Child->Checked()) {
@@ -55,12 +63,33 @@ TMenuItem::~TMenuItem() {
     FParent->Detach(this);
 }
 
-void TMenuItem::Add(TMenuItem *Item) {
+void TMenuItem::Add(TMenuItem *Item) { Insert(Count(), Item); }
+
+void TMenuItem::Insert(int Index, TMenuItem *Item) {
   if (Item->FParent)
     Item->FParent->Detach(Item);
   Item->FParent = this;
   Item->setParent(this);
-  FItems.push_back(Item);
+  FItems.insert(FItems.begin() + std::clamp(Index, 0, Count()), Item);
+}
+
+int TMenuItem::IndexOf(const TMenuItem *Item) const {
+  const auto It = std::find(FItems.begin(), FItems.end(), Item);
+  return It == FItems.end() ? -1 : int(It - FItems.begin());
+}
+
+TAction *TMenuItem::Action() const { return static_cast<TAction *>(FAction.data()); }
+
+void TMenuItem::SetAction(TAction *Value) {
+  FAction = Value;
+  if (!Value)
+    return;
+  FCaption = Value->Caption();
+  FHint = Value->Hint();
+  FImageIndex = Value->ImageIndex();
+  FEnabled = Value->Enabled();
+  FChecked = Value->Checked();
+  FVisible = Value->Visible();
 }
 
 void TMenuItem::Detach(TMenuItem *Item) {
@@ -78,6 +107,8 @@ void TMenuItem::Clear() {
 void TMenuItem::Click() {
   if (OnClick)
     OnClick(this);
+  else if (TAction *A = Action())
+    A->Execute();
 }
 
 TPopupMenu::TPopupMenu(QObject *AOwner) : QObject(AOwner), FItems(new TMenuItem(this)) {}

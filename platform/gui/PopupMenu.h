@@ -1,8 +1,9 @@
 #pragma once
-// Popup menus: a tree of items (caption, checked or radio-checked, enabled, a
-// submenu of their own) owned by the menu, shown as a QMenu built for each popup.
-// A caption "-" is a separator. Clicking an item calls its Click, which raises
-// OnClick (Sender = the item).
+// Popup menus: a tree of items (caption, checked or radio-checked, enabled, visible,
+// hint, tag, image index, help context, bitmap, action, a submenu of their own) owned
+// by the menu, shown as a QMenu built for each popup. A caption "-" is a separator.
+// Clicking an item calls its Click, which raises OnClick (Sender = the item) or, without
+// a handler, executes the item's action.
 //
 // Tests replace the menu loop with a hook (SetPopupHook): Popup then hands the menu
 // and its screen point to the hook, which reads the items and clicks one.
@@ -10,11 +11,15 @@
 #include "platform/classes/Object.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
 class QMenu;
+class TAction;
+class TImageList;
 
 class TMenuItem : public QObject {
   Q_OBJECT
@@ -33,6 +38,27 @@ public:
   void SetRadioItem(bool Value) { FRadioItem = Value; }
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value) { FEnabled = Value; }
+  // A hidden item is left out of the popup.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  QString Hint() const { return FHint; }
+  void SetHint(const QString &Value) { FHint = Value; }
+  int Tag() const { return FTag; }
+  void SetTag(int Value) { FTag = Value; }
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int Value) { FImageIndex = Value; }
+  int HelpContext() const { return FHelpContext; }
+  void SetHelpContext(int Value) { FHelpContext = Value; }
+  // Shown beside the caption when not null.
+  const QPixmap &Bitmap() const { return FBitmap; }
+  void SetBitmap(const QPixmap &Value) { FBitmap = Value; }
+  // The images of the submenu (not owned).
+  TImageList *SubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TImageList *Value) { FSubMenuImages = Value; }
+  // The action the item stands for (not owned; forgotten when it is destroyed). Setting
+  // it takes the action's caption, hint, image index, enabled, checked and visible.
+  TAction *Action() const;
+  void SetAction(TAction *Value);
 
   // The submenu: items owned by this one, in their order.
   int Count() const { return int(FItems.size()); }
@@ -40,6 +66,10 @@ public:
   TMenuItem *Parent() const { return FParent; }
   // Takes the item over (it leaves its former parent).
   void Add(TMenuItem *Item);
+  // Takes the item over at Index (clamped to 0..Count).
+  void Insert(int Index, TMenuItem *Item);
+  // The position of Item in the submenu; -1 when it is not there.
+  int IndexOf(const TMenuItem *Item) const;
   // Frees the item.
   void Delete(int Index);
   void Clear();
@@ -55,6 +85,14 @@ private:
   bool FChecked = false;
   bool FRadioItem = false;
   bool FEnabled = true;
+  bool FVisible = true;
+  QString FHint;
+  int FTag = 0;
+  int FImageIndex = -1;
+  int FHelpContext = 0;
+  QPixmap FBitmap;
+  TImageList *FSubMenuImages = nullptr;
+  QPointer<QObject> FAction;
   TMenuItem *FParent = nullptr;
   std::vector<TMenuItem *> FItems;
 };

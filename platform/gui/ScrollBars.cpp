@@ -19,6 +19,9 @@ TControlScrollBars::TControlScrollBars(QWidget *Control)
     connect(B, &QAbstractSlider::actionTriggered, this, [this, Kind](int A) { Action(Kind, A); });
     connect(B, &QAbstractSlider::sliderReleased, this, [this, Kind] { Released(Kind); });
   }
+  // The bars follow the control's edges whenever it is resized, not only when one of them
+  // shows or hides.
+  Control->installEventFilter(this);
 }
 
 void TControlScrollBars::SetStyle(TScrollStyle Value) {
@@ -76,6 +79,8 @@ void TControlScrollBars::Layout() {
 }
 
 bool TControlScrollBars::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == FControl && Event->type() == QEvent::Resize)
+    Layout();
   if (Event->type() == QEvent::MouseButtonPress && (Watched == FHorizontal || Watched == FVertical) && OnPressed)
     OnPressed();
   return QObject::eventFilter(Watched, Event);

@@ -23,7 +23,8 @@ class TControlScrollBars : public QObject {
 public:
   static constexpr int MaxPosition = 127;
 
-  // The bars become children of Control; Layout places them.
+  // The bars become children of Control; Layout places them, also after every resize
+  // of Control.
   explicit TControlScrollBars(QWidget *Control);
 
   TScrollStyle Style() const { return FStyle; }

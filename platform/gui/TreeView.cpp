@@ -62,27 +62,40 @@ private:
 
 // --- TTreeNode ---
 
-TTreeNode::TTreeNode() : QTreeWidgetItem(NodeType) {
-  setData(0, ImageIndexRole, -1);
-  setData(0, StateIndexRole, -1);
+TTreeNode::TTreeNode() : QTreeWidgetItem(NodeType) {}
+
+void TTreeNode::SetText(const QString &Value) {
+  if (Value == FText)
+    return;
+  FText = Value;
+  emitDataChanged(); // the view measures and paints the label again
 }
 
-TTreeNode *TTreeNode::FromItem(QTreeWidgetItem *Item) {
-  return Item && Item->type() >= NodeType ? dynamic_cast<TTreeNode *>(Item) : nullptr;
+QVariant TTreeNode::data(int Column, int Role) const {
+  if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
+    return FText;
+  return QTreeWidgetItem::data(Column, Role);
 }
 
-int TTreeNode::ImageIndex() const { return data(0, ImageIndexRole).toInt(); }
+void TTreeNode::setData(int Column, int Role, const QVariant &Value) {
+  if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
+    SetText(Value.toString());
+  else
+    QTreeWidgetItem::setData(Column, Role, Value);
+}
 
 void TTreeNode::SetImageIndex(int Value) {
-  if (Value != ImageIndex())
-    setData(0, ImageIndexRole, Value);
+  if (Value == FImageIndex)
+    return;
+  FImageIndex = Value;
+  emitDataChanged(); // repaints the node in its view
 }
 
-int TTreeNode::StateIndex() const { return data(0, StateIndexRole).toInt(); }
-
 void TTreeNode::SetStateIndex(int Value) {
-  if (Value != StateIndex())
-    setData(0, StateIndexRole, Value);
+  if (Value == FStateIndex)
+    return;
+  FStateIndex = Value;
+  emitDataChanged();
 }
 
 TCustomTreeView *TTreeNode::TreeView() const { return qobject_cast<TCustomTreeView *>(treeWidget()); }

@@ -16,27 +16,34 @@ class TImageList;
 
 class TTreeNode : public QTreeWidgetItem {
 public:
+  // The item type of every node (and only of nodes): telling a node from
+  // another item needs no run-time type look-up.
   static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
-  static constexpr int ImageIndexRole = Qt::UserRole + 1;
-  static constexpr int StateIndexRole = Qt::UserRole + 2;
 
   TTreeNode();
 
   // The node behind an item of a TCustomTreeView; nullptr for any other item.
-  static TTreeNode *FromItem(QTreeWidgetItem *Item);
+  static TTreeNode *FromItem(QTreeWidgetItem *Item) {
+    return Item && Item->type() == NodeType ? static_cast<TTreeNode *>(Item) : nullptr;
+  }
 
-  QString Text() const { return text(0); }
-  void SetText(const QString &Value) { setText(0, Value); }
+  QString Text() const { return FText; }
+  void SetText(const QString &Value);
   // The caller's object the node stands for; not owned.
   void *Data() const { return FData; }
   void SetData(void *Value) { FData = Value; }
-  int ImageIndex() const;
+  int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int Value);
   // 0 or less: no state image.
-  int StateIndex() const;
+  int StateIndex() const { return FStateIndex; }
   void SetStateIndex(int Value);
 
   TCustomTreeView *TreeView() const;
+  // The label is the node's own text (column 0, display and edit role), not a
+  // role stored in the item: no variant lists per node.
+  QVariant data(int Column, int Role) const override;
+  void setData(int Column, int Role, const QVariant &Value) override;
+
   TTreeNode *Parent() const { return FromItem(parent()); }
   bool HasChildren() const { return childCount() > 0; }
   int Count() const { return childCount(); }
@@ -52,7 +59,12 @@ public:
   int Level() const;
 
 private:
+  // Kept beside the item's data, not as roles in it: a role costs a variant
+  // and list growth per node, and large trees are built node by node.
+  QString FText;
   void *FData = nullptr;
+  int FImageIndex = -1;
+  int FStateIndex = -1;
 };
 
 // The nodes of one view.

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <vector>
 
 void TCustomTreeView::SetSelected(TTreeNode *Node) {
   setCurrentItem(Node);
@@ -152,16 +153,50 @@ void TCustomTreeView::CustomSort(const TNodeCompare &Compare) {
   setUpdatesEnabled(Updates);
 }
 
-void TCustomTreeView::SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare) {
-  std::stable_sort(Items.begin(), Items.end(), [&](QTreeWidgetItem *A, QTreeWidgetItem *B) {
+namespace {
+
+// Sorts one level in place of the list; false when it was in order already.
+bool SortLevel(QList<QTreeWidgetItem *> &Items, const TCustomTreeView::TNodeCompare &Compare) {
+  const auto Before = [&Compare](QTreeWidgetItem *A, QTreeWidgetItem *B) {
     return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
-  });
-  for (QTreeWidgetItem *Item : Items)
-    if (Item->childCount() > 0) {
-      QList<QTreeWidgetItem *> Children = Item->takeChildren();
-      SortItems(Children, Compare);
+  };
+  // Lists often come in their order already (members in database order).
+  if (std::is_sorted(Items.begin(), Items.end(), Before))
+    return false;
+  std::stable_sort(Items.begin(), Items.end(), Before);
+  return true;
+}
+
+// Sorts the levels below Item, with a list of pending items: trees may be thousands of
+// levels deep.
+void SortChildren(QTreeWidgetItem *Top, const TCustomTreeView::TNodeCompare &Compare) {
+  std::vector<QTreeWidgetItem *> Pending{Top};
+  while (!Pending.empty()) {
+    QTreeWidgetItem *Item = Pending.back();
+    Pending.pop_back();
+    QList<QTreeWidgetItem *> Children;
+    Children.reserve(Item->childCount());
+    for (int I = 0; I < Item->childCount(); ++I)
+      Children.push_back(Item->child(I));
+    // Taking the children out and adding them again costs more than the sort:
+    // only when their order changes.
+    if (SortLevel(Children, Compare)) {
+      Item->takeChildren();
       Item->addChildren(Children);
     }
+    for (QTreeWidgetItem *Child : std::as_const(Children))
+      if (Child->childCount() > 0)
+        Pending.push_back(Child);
+  }
+}
+
+} // namespace
+
+void TCustomTreeView::SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare) {
+  SortLevel(Items, Compare);
+  for (QTreeWidgetItem *Item : std::as_const(Items))
+    if (Item->childCount() > 0)
+      SortChildren(Item, Compare);
 }
 
 void TCustomTreeView::GetImageIndex(TTreeNode *Node) {

@@ -7,11 +7,19 @@
 
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/gui/xhTreeView.h"
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhVorantis.h"
+#include "cube/grid/xhDimValuesForm.h"
+#include "cube/grid/xhPivotPanel.h"
+#include "platform/data/DataSet.h"
+#include "platform/gui/TreeView.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
@@ -29,6 +37,23 @@ QString FillDemoDatabase(const QString &Database) {
   return QString::fromUtf8(P.readAllStandardOutput());
 }
 
+// The values of the server's query, one row a line, fields joined by "|".
+QStringList ServerRows(TMySQLConnection *Connection, const QString &SQL) {
+  TComponent Owner;
+  TMySQLQuery Query(&Owner);
+  Query.SetConnection(Connection);
+  Query.SetSQL(SQL);
+  Query.Open();
+  QStringList Rows;
+  for (; !Query.Eof(); Query.Next()) {
+    QStringList Fields;
+    for (int I = 0; I < Query.FieldCount(); ++I)
+      Fields << Query.Fields()[I]->AsString();
+    Rows << Fields.join(u'|');
+  }
+  return Rows;
+}
+
 class DemoSalesTest : public GuiTest::Fixture {
 protected:
   void SetUp() override {
@@ -44,33 +69,76 @@ protected:
     Connection->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
   }
 
+  // The demo window over a freshly filled database, shown and arranged.
+  struct TDemo {
+    TComponent Owner;
+    TMySQLConnection *Connection = nullptr;
+    TVorantis *Cube = nullptr;
+    std::unique_ptr<TDemoWindow> Window;
+  };
+  void OpenDemo(TDemo &Demo) {
+    FillDemoDatabase(Database);
+    Demo.Connection = ConnectDemoServer(&Demo.Owner, TDemoServer{TTestServer::Get().Socket, Database});
+    Demo.Cube = CreateDemoCube(&Demo.Owner, Demo.Connection);
+    Demo.Window = std::make_unique<TDemoWindow>(Demo.Cube);
+    Demo.Window->resize(1600, 1000);
+    Demo.Window->show();
+    Demo.Cube->SetActive(true);
+    Demo.Window->ArrangeView();
+    QCoreApplication::sendPostedEvents();
+  }
+  // The members dialog opened by a click on the dimension button of that caption: the
+  // captions of its tree, a parent's children in brackets after it.
+  static QString MembersShown(TDemoWindow &Window, const QString &Dimension) {
+    TDimPivotPanel *Button = nullptr;
+    for (TDimPivotPanel *B : Window.Grid()->findChildren<TDimPivotPanel *>())
+      if (B->DimCaption() == Dimension)
+        Button = B;
+    if (!Button)
+      return u"no button "_qs + Dimension;
+    QString Shown = u"no dialog"_qs;
+    QTimer::singleShot(0, [&] {
+      auto *D = qobject_cast<TDimValuesFRM *>(QApplication::activeModalWidget());
+      if (!D)
+        return;
+      QStringList Items;
+      for (int I = 0; I < D->Tr->topLevelItemCount(); ++I) {
+        TTreeNode *N = TTreeNode::FromItem(D->Tr->topLevelItem(I));
+        QStringList Children;
+        for (int C = 0; C < N->Count(); ++C)
+          Children << N->Item(C)->Text();
+        Items << N->Text() + (Children.isEmpty() ? QString() : u" ("_qs + Children.join(u", "_qs) + u')');
+      }
+      Shown = Items.join(u"; "_qs);
+      D->SetModalResult(mrCancel);
+    });
+    GuiTest::Click(Button->DimButton(), Button->DimButton()->rect().center());
+    return Shown;
+  }
+
   QString Database;
 };
 
 TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   TFormatSettingsScope Settings(TFormatSettings::Polish());
-  EXPECT_TRUE(FillDemoDatabase(Database).contains(QStringLiteral("filling")));
+  // Filling says what it does, step by step: the order lines in ten parts with their count.
+  const QStringList Steps = FillDemoDatabase(Database).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(Steps.size(), 13) << Steps.join(u'\n').toStdString();
+  EXPECT_TRUE(Steps.front().contains(QStringLiteral("filling")));
+  EXPECT_EQ(Steps[2], u"demo-data: 300 of 3000 order lines (10%)"_qs);
+  EXPECT_EQ(Steps[11], u"demo-data: 3000 of 3000 order lines (100%)"_qs);
   EXPECT_EQ(FillDemoDatabase(Database), QString()) << "a filled database is kept";
 
   TComponent Owner;
   TMySQLConnection *Connection = ConnectDemoServer(&Owner, TDemoServer{TTestServer::Get().Socket, Database});
-  // The server's sums by year and over all years (the last row, year NULL).
-  std::map<QString, std::pair<QString, QString>> Expected;
-  {
-    TMySQLQuery Sums(&Owner);
-    Sums.SetConnection(Connection);
-    Sums.SetSQL(QStringLiteral("SELECT YEAR(z.data) AS rok, SUM(p.kwota) AS kwota, SUM(p.ilosc) AS ilosc "
-                               "FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie GROUP BY rok WITH ROLLUP"));
-    Sums.Open();
-    for (; !Sums.Eof(); Sums.Next()) {
-      const QString Year = Sums.FieldByName(QStringLiteral("rok"))->IsNull()
-                               ? QStringLiteral("Total")
-                               : Sums.FieldByName(QStringLiteral("rok"))->AsString();
-      Expected[Year] = {FormatFloat(QStringLiteral("#,##0.00"), Sums.FieldByName(QStringLiteral("kwota"))->AsFloat()),
-                        FormatFloat(QStringLiteral("#,##0"), Sums.FieldByName(QStringLiteral("ilosc"))->AsFloat())};
-    }
-  }
-  ASSERT_EQ(Expected.size(), 4u) << "three years and the total";
+  // The server's amounts by product category and over all (the last row, category NULL).
+  std::map<QString, QString> Expected;
+  for (const QString &Row : ServerRows(Connection, QStringLiteral(
+                                "SELECT k.nazwa, CONCAT(SUM(p.kwota)) FROM pozycje p JOIN produkty t ON t.id = p.produkt "
+                                "JOIN produkty k ON k.id = t.kategoria GROUP BY k.nazwa WITH ROLLUP")))
+    Expected[Row.section(u'|', 0, 0).isEmpty() ? u"Total"_qs : Row.section(u'|', 0, 0)] =
+        FormatFloat(QStringLiteral("#,##0.00"), Row.section(u'|', 1).toDouble());
+  ASSERT_EQ(Expected.size(), 7u) << "six categories and the total";
 
   TVorantis *Cube = CreateDemoCube(&Owner, Connection);
   TDemoWindow Window(Cube);
@@ -80,23 +148,31 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
   Window.ArrangeView();
   QCoreApplication::sendPostedEvents();
 
-  // The data cells of the grand total row as painted, by year and summary; the labels.
-  std::map<QString, std::pair<QString, QString>> Shown;
-  QStringList Labels;
+  // The data cells of the grand total row as painted, by category; the labels of the rows
+  // and of the columns in the order they are painted.
+  std::map<QString, QString> Shown;
+  QStringList RowLabels, ColumnLabels;
   Window.Grid()->SetOnDrawCell([&](TObject *, TDrawCellEventArgs &A) {
-    if (A.CellKind == gckLabel)
-      Labels << A.Text;
+    if (A.CellKind == gckLabel && A.DimState)
+      (A.DimState->Group() == dgRow ? RowLabels : ColumnLabels) << A.Text;
     if (A.CellKind == gckData && A.RowNode && A.RowNode->IsTotal() && !A.RowNode->Parent()) {
-      auto &Pair = Shown[A.ColNode->GetCaption()];
-      (A.SubLevelNode->SummaryIndex() == 0 ? Pair.first : Pair.second) = A.Text;
+      EXPECT_EQ(A.SubLevelNode->SummaryIndex(), 0) << "the amounts only";
+      Shown[A.ColNode->GetCaption()] = A.Text;
     }
   });
   QImage Image(Window.Grid()->size(), QImage::Format_ARGB32_Premultiplied);
   Window.Grid()->render(&Image);
   EXPECT_EQ(Shown, Expected);
+  // Months in calendar order down the rows, categories by name across; texts come
+  // through Windows-1250.
+  EXPECT_EQ(RowLabels, ServerRows(Connection, QStringLiteral("SELECT nazwa FROM miesiace ORDER BY id"))
+                           << u"Total"_qs);
+  EXPECT_EQ(ColumnLabels, ServerRows(Connection, QStringLiteral("SELECT nazwa FROM produkty WHERE kategoria IS NULL "
+                                                                "ORDER BY nazwa"))
+                              << u"Total"_qs);
   // The dimension buttons of each pivot panel, in their places.
   const std::pair<TDimGroup, QStringList> Panels[] = {
-      {dgRow, {u"Klient"_qs}}, {dgCol, {u"Rok"_qs}}, {dgPage, {u"Produkt"_qs, u"Miesiąc"_qs}}};
+      {dgRow, {u"Miesiąc"_qs}}, {dgCol, {u"Produkt"_qs}}, {dgPage, {u"Klient"_qs, u"Rok"_qs}}};
   for (const auto &[Group, Captions] : Panels) {
     QList<TDimPivotPanel *> Found = Window.Grid()->PivotPanel(Group)->findChildren<TDimPivotPanel *>();
     std::sort(Found.begin(), Found.end(), [](const QWidget *A, const QWidget *B) {
@@ -107,9 +183,75 @@ TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
       Buttons << Button->DimCaption();
     EXPECT_EQ(Buttons, Captions) << int(Group);
   }
-  // Texts come through Windows-1250: region, country and the totals' rows.
-  for (const QString &Label : {u"Europa Środkowa"_qs, u"Europa Północna"_qs, u"Słowacja"_qs, u"Total"_qs})
-    EXPECT_TRUE(Labels.contains(Label)) << Label.toStdString();
+}
+
+TEST_F(DemoSalesTest, ProductsUnderTheirCategoriesAndMonthsInCalendarOrder) {
+  TDemo Demo;
+  OpenDemo(Demo);
+  // The categories with their products, as the server joins them.
+  QStringList Categories;
+  for (const QString &Row :
+       ServerRows(Demo.Connection, QStringLiteral("SELECT k.nazwa, GROUP_CONCAT(p.nazwa ORDER BY p.nazwa SEPARATOR ', ') "
+                                                  "FROM produkty k JOIN produkty p ON p.kategoria = k.id "
+                                                  "GROUP BY k.id ORDER BY k.nazwa")))
+    Categories << Row.section(u'|', 0, 0) + u" ("_qs + Row.section(u'|', 1) + u')';
+  ASSERT_EQ(Categories.size(), 6);
+  EXPECT_EQ(MembersShown(*Demo.Window, u"Produkt"_qs), Categories.join(u"; "_qs));
+  EXPECT_EQ(MembersShown(*Demo.Window, u"Miesiąc"_qs),
+            ServerRows(Demo.Connection, QStringLiteral("SELECT nazwa FROM miesiace ORDER BY id")).join(u"; "_qs));
+}
+
+TEST_F(DemoSalesTest, FunctionsRowAndTheFactRowsOfACellOnADoubleClick) {
+  TDemo Demo;
+  OpenDemo(Demo);
+  TVorantisGrid *Grid = Demo.Window->Grid();
+  TInternalGrid *Inner = Grid->InternalGrid();
+  // The functions row under the summaries: a function ticked in the summaries dialog shows.
+  EXPECT_EQ(Inner->Layout().K, 2);
+  TSummaryInfo *Amount = Grid->GridInfo()->SummarySettings()->Items(0);
+  Amount->GetFunctionInfo(stCount)->SetVisible(true);
+  QCoreApplication::sendPostedEvents();
+  QStringList Functions;
+  Grid->SetOnDrawCell([&](TObject *, TDrawCellEventArgs &A) {
+    if (A.CellKind == gckFunctionCaption)
+      Functions << A.Text;
+  });
+  QImage Image(Grid->size(), QImage::Format_ARGB32_Premultiplied);
+  Grid->render(&Image);
+  Grid->SetOnDrawCell(nullptr);
+  const QString Count = Grid->GridInfo()->FunctionDefs()->Items(stCount)->DisplayName();
+  EXPECT_TRUE(Functions.contains(Count)) << Functions.join(u", "_qs).toStdString();
+  Amount->GetFunctionInfo(stCount)->SetVisible(false);
+  QCoreApplication::sendPostedEvents();
+
+  // A double click on the amount of one category over all months: the fact-table editor
+  // gets that category's order lines.
+  const QString Category = ServerRows(Demo.Connection, QStringLiteral("SELECT nazwa FROM produkty WHERE id = 2")).value(0);
+  TGridInfo *View = Grid->GridInfo();
+  int Col = -1, Row = -1;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    if (View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
+      Row = R;
+  for (int C = 0; C < int(View->DataColumns().size()); ++C)
+    if (Col < 0 && View->GetColumnNode(C) && View->GetColumnNode(C)->GetCaption() == Category)
+      Col = C;
+  ASSERT_GE(Row, 0);
+  ASSERT_GE(Col, 0);
+  Inner->DataToGrid(Col, Row);
+  const TRect Cell = Inner->CellBounds(Col, Row);
+  ASSERT_FALSE(Cell.IsEmpty());
+  int Opened = 0, Rows = -1;
+  Grid->SetOnGetFactTableEditor([&](TObject *, TOnGetFactTableEditorEventArgs &A) {
+    ++Opened;
+    Rows = A.DataSet->RecordCount();
+    A.Editor = nullptr; // the rows are read; no modal dialog
+  });
+  GuiTest::DoubleClick(Inner, {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+  EXPECT_EQ(Opened, 1);
+  EXPECT_EQ(QString::number(Rows),
+            ServerRows(Demo.Connection, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN produkty t "
+                                                       "ON t.id = p.produkt WHERE t.kategoria = 2"))
+                .value(0));
 }
 
 } // namespace

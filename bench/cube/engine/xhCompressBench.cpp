@@ -1,20 +1,32 @@
-// LZSS throughput on 64 MB shaped like a saved cube: a tagged container with
-// dimension blocks (UTF-16 member captions with Polish letters, compact integer
-// arrays of parent links and member sets) and a fact table of raw records
-// (int32 member indexes with skewed distributions, doubles with repeated
-// values). Compression and decompression run memory stream to memory stream,
-// beside their floor in the same run, memcpy of the same bytes; the round trip
-// is checked once, outside the timed loops.
+// LZSS throughput on two bodies: 64 MB shaped like a saved cube (a tagged
+// container with dimension blocks of UTF-16 member captions with Polish letters,
+// compact integer arrays of parent links and member sets, and a fact table of
+// raw records: int32 member indexes with skewed distributions, doubles with
+// repeated values), and the container of the 10,000,000-row sales cube
+// (SalesCube.h, 320 MB). The reference encoder (CompressStream) and the fast one
+// of saved files (CompressStreamFast, on one thread and on every hardware
+// thread) run memory stream to memory stream beside, in the same run, zlib at
+// level 1 and LZ4 on the same bytes and memcpy; decompression beside memcpy. The
+// fast encoder also runs as the first operation of a fresh process. Every
+// output is decoded and checked once, outside the timed loops; "ratio" is the
+// compressed size over the body, "vs_reference" the fast image over the
+// reference encoder's.
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhStream.h"
 
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
+#include "bench/cube/engine/SalesCube.h"
 
 #include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <zlib.h>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,68 +139,152 @@ QByteArray MakeSavedCube() {
   return S.ToBytes();
 }
 
+enum class TCorpusKind { Shaped, Sales };
+
+QByteArray Decompressed(const QByteArray &Image) {
+  TBytesStream Source(Image);
+  TMemoryStream Back;
+  return DecompressStream(Source, Back) ? Back.ToBytes() : QByteArray();
+}
+
 struct TCorpus {
   QByteArray Data;
-  QByteArray Image;
+  QByteArray Image; // the reference encoder's
   bool RoundTripOk = false;
 };
 
-const TCorpus &Corpus() {
-  static const TCorpus C = [] {
-    TCorpus R;
-    R.Data = MakeSavedCube();
-    TBytesStream Source(R.Data);
+// The bodies are made once per process; the sales cube's reference image takes
+// its encoder about 25 s.
+const TCorpus &Corpus(TCorpusKind Kind) {
+  static TCorpus Bodies[2];
+  TCorpus &C = Bodies[int(Kind)];
+  if (C.Data.isEmpty()) {
+    if (Kind == TCorpusKind::Shaped) {
+      C.Data = MakeSavedCube();
+    } else {
+      TMemoryStream Plain;
+      Sales().Cube->WriteContainer(Plain);
+      C.Data = Plain.ToBytes();
+    }
+    TBytesStream Source(C.Data);
     TMemoryStream Image;
     CompressStream(Source, Image);
-    R.Image = Image.ToBytes();
-    TBytesStream ImageSource(R.Image);
-    TMemoryStream Back;
-    R.RoundTripOk = DecompressStream(ImageSource, Back) && Back.ToBytes() == R.Data;
-    return R;
-  }();
+    C.Image = Image.ToBytes();
+    C.RoundTripOk = Decompressed(C.Image) == C.Data;
+  }
   return C;
 }
 
-void BM_CompressSavedCube(benchmark::State &State) {
-  const TCorpus &C = Corpus();
-  if (!C.RoundTripOk) {
-    State.SkipWithError("round trip failed");
-    return;
-  }
-  TBytesStream Source(C.Data);
-  TMemoryStream Dest;
-  for (auto _ : State) {
-    Source.SetPosition(0);
-    Dest.SetSize(0); // keeps the capacity: measures the encoder, not realloc
-    CompressStream(Source, Dest);
-    benchmark::DoNotOptimize(Dest.Memory());
-  }
-  State.SetBytesProcessed(State.iterations() * C.Data.size());
-  State.counters["ratio"] = double(C.Image.size()) / double(C.Data.size());
-}
-BENCHMARK(BM_CompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
+const char *BodyName(TCorpusKind Kind) { return Kind == TCorpusKind::Shaped ? "shaped_64MB" : "sales_cube"; }
+const int LzssRepeats = BenchSmoke() ? 1 : 5;
 
-void BM_DecompressSavedCube(benchmark::State &State) {
-  const TCorpus &C = Corpus();
-  if (!C.RoundTripOk) {
-    State.SkipWithError("round trip failed");
-    return;
-  }
-  TBytesStream Source(C.Image);
+QByteArray CompressFast(const QByteArray &Data, int Threads) {
+  TBytesStream Source(Data);
+  TMemoryStream Dest;
+  CompressStreamFast(Source, Dest, Threads);
+  return Dest.ToBytes();
+}
+
+// The timed loop of a coder from a memory stream of Input into one kept across
+// rounds, whose capacity stays: it measures the coder, not realloc.
+template <class TCoder> void CoderLoop(benchmark::State &State, const QByteArray &Input, TCoder Coder) {
+  TBytesStream Source(Input);
   TMemoryStream Dest;
   for (auto _ : State) {
     Source.SetPosition(0);
     Dest.SetSize(0);
-    DecompressStream(Source, Dest);
+    Coder(Source, Dest);
     benchmark::DoNotOptimize(Dest.Memory());
   }
+}
+
+void BM_CompressSavedCube(benchmark::State &State) {
+  const TCorpus &C = Corpus(TCorpusKind::Shaped);
+  if (!C.RoundTripOk) {
+    State.SkipWithError("round trip failed");
+    return;
+  }
+  CoderLoop(State, C.Data, CompressStream);
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+  State.counters["ratio"] = double(C.Image.size()) / double(C.Data.size());
+}
+BENCHMARK(BM_CompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);
+
+// The encoder of saved files on Threads threads.
+void BM_CompressFast(benchmark::State &State, TCorpusKind Kind) {
+  const TCorpus &C = Corpus(Kind);
+  const int Threads = int(State.range(0));
+  const QByteArray Image = CompressFast(C.Data, Threads);
+  if (!C.RoundTripOk || Decompressed(Image) != C.Data) {
+    State.SkipWithError("round trip failed");
+    return;
+  }
+  CoderLoop(State, C.Data, [Threads](TStream &Source, TStream &Dest) { CompressStreamFast(Source, Dest, Threads); });
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+  State.counters["ratio"] = double(Image.size()) / double(C.Data.size());
+  State.counters["vs_reference"] = double(Image.size()) / double(C.Image.size());
+}
+
+void ThreadArgs(benchmark::internal::Benchmark *B) {
+  const int Hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+  B->ArgName("threads")->Arg(1);
+  if (Hardware > 1)
+    B->Arg(Hardware);
+}
+
+// The anchors: zlib at level 1 and LZ4 (one thread each) on the same bytes.
+void BM_Zlib1(benchmark::State &State, TCorpusKind Kind) {
+  const TCorpus &C = Corpus(Kind);
+  uLongf Bound = compressBound(uLong(C.Data.size()));
+  std::vector<Bytef> Out(Bound);
+  uLongf Size = 0;
+  for (auto _ : State) {
+    Size = Bound;
+    if (compress2(Out.data(), &Size, reinterpret_cast<const Bytef *>(C.Data.constData()), uLong(C.Data.size()), 1) != Z_OK)
+      State.SkipWithError("zlib failed");
+    benchmark::DoNotOptimize(Out.data());
+  }
+  std::vector<char> Back(size_t(C.Data.size()));
+  uLongf BackSize = uLongf(Back.size());
+  if (uncompress(reinterpret_cast<Bytef *>(Back.data()), &BackSize, Out.data(), Size) != Z_OK ||
+      std::memcmp(Back.data(), C.Data.constData(), Back.size()) != 0)
+    State.SkipWithError("zlib round trip failed");
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+  State.counters["ratio"] = double(Size) / double(C.Data.size());
+}
+
+void BM_Lz4(benchmark::State &State, TCorpusKind Kind) {
+  const TCorpus &C = Corpus(Kind);
+  const int Bound = LZ4_compressBound(int(C.Data.size()));
+  std::vector<char> Out{};
+  Out.resize(size_t(Bound));
+  int Size = 0;
+  for (auto _ : State) {
+    Size = LZ4_compress_default(C.Data.constData(), Out.data(), int(C.Data.size()), Bound);
+    benchmark::DoNotOptimize(Out.data());
+  }
+  std::vector<char> Back(size_t(C.Data.size()));
+  if (Size <= 0 || LZ4_decompress_safe(Out.data(), Back.data(), Size, int(Back.size())) != int(Back.size()) ||
+      std::memcmp(Back.data(), C.Data.constData(), Back.size()) != 0)
+    State.SkipWithError("lz4 round trip failed");
+  State.SetBytesProcessed(State.iterations() * C.Data.size());
+  State.counters["ratio"] = double(Size) / double(C.Data.size());
+}
+
+void BM_DecompressSavedCube(benchmark::State &State) {
+  const TCorpus &C = Corpus(TCorpusKind::Shaped);
+  if (!C.RoundTripOk) {
+    State.SkipWithError("round trip failed");
+    return;
+  }
+  CoderLoop(State, C.Image, DecompressStream);
   State.SetBytesProcessed(State.iterations() * C.Data.size()); // output bytes
 }
-BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
+BENCHMARK(BM_DecompressSavedCube)->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);
 
-// The floor of both: memcpy of the same bytes into memory already there.
-void BM_MemcpySavedCube(benchmark::State &State) {
-  const TCorpus &C = Corpus();
+// The floor of all: memcpy of the same bytes into memory already there.
+void BM_Memcpy(benchmark::State &State, TCorpusKind Kind) {
+  const TCorpus &C = Corpus(Kind);
   std::unique_ptr<char[]> Dest(new char[size_t(C.Data.size())]);
   std::memset(Dest.get(), 0, size_t(C.Data.size()));
   for (auto _ : State) {
@@ -197,6 +293,33 @@ void BM_MemcpySavedCube(benchmark::State &State) {
   }
   State.SetBytesProcessed(State.iterations() * C.Data.size());
 }
-BENCHMARK(BM_MemcpySavedCube)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
+
+const bool Registered = [] {
+  for (TCorpusKind Kind : {TCorpusKind::Shaped, TCorpusKind::Sales}) {
+    const std::string Suffix = std::string("/") + BodyName(Kind);
+    benchmark::RegisterBenchmark(("BM_CompressFast" + Suffix).c_str(), BM_CompressFast, Kind)
+        ->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(LzssRepeats);
+    benchmark::RegisterBenchmark(("BM_Zlib1" + Suffix).c_str(), BM_Zlib1, Kind)
+        ->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);
+    benchmark::RegisterBenchmark(("BM_Lz4" + Suffix).c_str(), BM_Lz4, Kind)
+        ->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);
+    benchmark::RegisterBenchmark(("BM_Memcpy" + Suffix).c_str(), BM_Memcpy, Kind)
+        ->Unit(benchmark::kMillisecond)->Repetitions(LzssRepeats);
+  }
+  return true;
+}();
+
+// The first compression of a process on every hardware thread: threads
+// started, buffers touched for the first time.
+KELMO_FRESH_BENCHMARK(BM_CompressFastShaped, [](TFreshTimer &Timer) {
+  const QByteArray Data = MakeSavedCube();
+  TBytesStream Source(Data);
+  TMemoryStream Dest;
+  Timer.Start();
+  CompressStreamFast(Source, Dest);
+  Timer.Stop();
+  if (Decompressed(Dest.ToBytes()) == Data)
+    Timer.Items = double(Data.size());
+});
 
 } // namespace

@@ -1,18 +1,20 @@
 // Saved grid files and drill-through on the sales cube (SalesCube.h): a view
 // with 20 pivot states saved and loaded without the cube (sections 30, as the
 // shell keeps a layout in its statement) and with it (sections 31), and the
-// fact rows of a cell. Beside them, in the same run, their floors: the LZSS
-// pass over the layout's bytes alone, the cube file alone (the container the
-// grid adds its sections to), a bare scan of the fact table for the cell's
-// two members, and every row number written into fresh memory (the grand
-// total's list). Each reports its first run in the process as "first_ms"
-// besides the warm loop.
+// fact rows of a cell. Beside them, in the same run, their floors: the layout's
+// container written uncompressed and its LZSS pass alone (the save's two
+// parts), the cube file alone (the container the grid adds its sections to), a
+// bare scan of the fact table for the cell's two members, and every row number
+// written into fresh memory (the grand total's list). Each reports its first
+// run in the process as "first_ms" besides the warm loop.
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/FreshProcess.h"
 
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhPivotStates.h"
 
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -100,18 +102,39 @@ void BM_LoadLayout(benchmark::State &State) {
 }
 BENCHMARK(BM_LoadLayout)->Unit(benchmark::kMillisecond)->Iterations(int(BenchSize(5, 1)))->Repetitions(FileRepetitions);
 
-// The floor of saving the layout: compressing its container's bytes alone.
+// The floor of saving the layout, in two parts: its container written
+// uncompressed, and the compression of those bytes alone.
+void BM_FloorWriteLayoutUncompressed(benchmark::State &State) {
+  TStatesView &V = StatesView();
+  int64_t Size = 0;
+  Run(State, [&] {
+    TMemoryStream Plain;
+    V.View->WriteContainer(Plain, LayoutSections, true);
+    Size = Plain.Size();
+  });
+  TBytesStream Image(Saved(*V.View, LayoutSections));
+  TMemoryStream Plain;
+  DecompressStream(Image, Plain);
+  if (Size != Plain.Size())
+    State.SkipWithError("wrong answer");
+  State.counters["plain_bytes"] = double(Size);
+}
+BENCHMARK(BM_FloorWriteLayoutUncompressed)->Unit(benchmark::kMillisecond)->Iterations(int(BenchSize(5, 1)))->Repetitions(FileRepetitions);
+
 void BM_FloorCompressLayout(benchmark::State &State) {
   TStatesView &V = StatesView();
   TBytesStream Image(Saved(*V.View, LayoutSections));
   TMemoryStream Plain;
   DecompressStream(Image, Plain);
-  TMemoryStream Packed;
+  int64_t Size = 0;
   Run(State, [&] {
     Plain.SetPosition(0);
-    Packed.Clear();
-    CompressStream(Plain, Packed);
+    TMemoryStream Packed;
+    CompressStreamFast(Plain, Packed);
+    Size = Packed.Size();
   });
+  if (Size != Image.Size())
+    State.SkipWithError("wrong answer");
   State.counters["plain_bytes"] = double(Plain.Size());
 }
 BENCHMARK(BM_FloorCompressLayout)->Unit(benchmark::kMillisecond)->Iterations(int(BenchSize(5, 1)))->Repetitions(FileRepetitions);
@@ -151,9 +174,30 @@ void BM_FloorSaveCubeFile(benchmark::State &State) {
     S.Clear();
     Sales().Cube->SaveToStream(S);
   });
+  S.SetPosition(0);
+  TMemoryStream Back;
+  TMemoryStream Plain;
+  Sales().Cube->WriteContainer(Plain);
+  if (!DecompressStream(S, Back) || Back.Size() != Plain.Size() ||
+      std::memcmp(Back.Memory(), Plain.Memory(), size_t(Plain.Size())) != 0)
+    State.SkipWithError("wrong answer");
   State.counters["bytes"] = double(S.Size());
+  State.counters["body_bytes"] = double(Plain.Size());
 }
 BENCHMARK(BM_FloorSaveCubeFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(FileRepetitions);
+
+// The cube file saved as the first operation of a fresh process (the cube
+// made before the clock starts).
+KELMO_FRESH_BENCHMARK(BM_FloorSaveCubeFile, [](TFreshTimer &Timer) {
+  TSales &S = Sales();
+  TMemoryStream Image;
+  Timer.Start();
+  S.Cube->SaveToStream(Image);
+  Timer.Stop();
+  Timer.Counters["bytes"] = double(Image.Size());
+  if (Image.Size() > 0)
+    Timer.Items = SalesRows();
+});
 
 void BM_FloorLoadCubeFile(benchmark::State &State) {
   TMemoryStream Image;

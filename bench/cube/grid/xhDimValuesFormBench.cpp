@@ -1,10 +1,12 @@
 // The members dialog opening on a dimension of 100,000 members: the member tree
-// copied, both trees built and sorted, the form shown with its first paint. Flat
-// members, and the same members under 1,000 parents. The anchors in the same run:
-// the member tree copy alone, and a plain QTreeWidget filled with as many items
-// of the same texts and shown.
+// copied, both trees built and sorted, the form shown with its first paint and
+// closed. Flat members, and the same members under 1,000 parents. The anchors in
+// the same run: the member tree copy alone, and a plain QTreeWidget filled with
+// as many items of the same texts, shown and closed. Each also as the first
+// operation of a fresh process.
 
 #include "bench/cube/engine/SalesCube.h"
+#include "bench/FreshProcess.h"
 #include "bench/cube/grid/GridBenchApp.h"
 
 #include "cube/engine/gui/xhTreeView.h"
@@ -66,17 +68,20 @@ int CountLeaves(QTreeWidget &Tree) {
   return N;
 }
 
+// Opens the dialog, shows it and closes it; the number of leaves it showed.
+int OpenDialog(TMembersView &V) {
+  TDimValuesFRM Form;
+  Form.resize(640, 480);
+  Form.Init(V.State());
+  Form.show();
+  QApplication::processEvents();
+  return CountLeaves(*Form.Tr);
+}
+
 template <bool Hierarchy> void BM_OpenMembersDialog(benchmark::State &State) {
   TMembersView &V = MembersView<Hierarchy>();
   int Leaves = 0;
-  Run(State, [&] {
-    TDimValuesFRM Form;
-    Form.resize(640, 480);
-    Form.Init(V.State());
-    Form.show();
-    QApplication::processEvents();
-    Leaves = CountLeaves(*Form.Tr);
-  });
+  Run(State, [&] { Leaves = OpenDialog(V); });
   if (Leaves != DialogMembers)
     State.SkipWithError("wrong member count");
   State.counters["members"] = DialogMembers;
@@ -85,6 +90,17 @@ BENCHMARK(BM_OpenMembersDialog<false>)->Name("BM_OpenMembersDialog/flat")->Unit(
     ->Repetitions(3);
 BENCHMARK(BM_OpenMembersDialog<true>)->Name("BM_OpenMembersDialog/1000_parents")->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
+
+template <bool Hierarchy> void FreshOpenDialog(TFreshTimer &Timer) {
+  TMembersView &V = MembersView<Hierarchy>();
+  Timer.Start();
+  const int Leaves = OpenDialog(V);
+  Timer.Stop();
+  if (Leaves == DialogMembers)
+    Timer.Items = Leaves;
+}
+KELMO_FRESH_BENCHMARK(BM_OpenMembersDialogFlat, FreshOpenDialog<false>);
+KELMO_FRESH_BENCHMARK(BM_OpenMembersDialog1000Parents, FreshOpenDialog<true>);
 
 void BM_MemberTreeCopy(benchmark::State &State) {
   TMembersView &V = MembersView<false>();
@@ -99,25 +115,36 @@ void BM_MemberTreeCopy(benchmark::State &State) {
 }
 BENCHMARK(BM_MemberTreeCopy)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The floor: as many plain items of the same texts in a tree widget, shown.
+// The floor: as many plain items of the same texts in a tree widget, shown and closed.
+int ShowPlainTree(const QStringList &Names) {
+  QTreeWidget Tree;
+  Tree.resize(320, 400);
+  QList<QTreeWidgetItem *> Items;
+  Items.reserve(DialogMembers);
+  for (int I = 0; I < DialogMembers; ++I)
+    Items.push_back(new QTreeWidgetItem(QStringList(Names[I])));
+  Tree.addTopLevelItems(Items);
+  Tree.show();
+  QApplication::processEvents();
+  return CountLeaves(Tree);
+}
+
 void BM_PlainTreeWidgetFloor(benchmark::State &State) {
   TMembersView &V = MembersView<false>();
   int Leaves = 0;
-  Run(State, [&] {
-    QTreeWidget Tree;
-    Tree.resize(320, 400);
-    QList<QTreeWidgetItem *> Items;
-    Items.reserve(DialogMembers);
-    for (int I = 0; I < DialogMembers; ++I)
-      Items.push_back(new QTreeWidgetItem(QStringList(V.Names[I])));
-    Tree.addTopLevelItems(Items);
-    Tree.show();
-    QApplication::processEvents();
-    Leaves = CountLeaves(Tree);
-  });
+  Run(State, [&] { Leaves = ShowPlainTree(V.Names); });
   if (Leaves != DialogMembers)
     State.SkipWithError("wrong member count");
 }
 BENCHMARK(BM_PlainTreeWidgetFloor)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
+  TMembersView &V = MembersView<false>();
+  Timer.Start();
+  const int Leaves = ShowPlainTree(V.Names);
+  Timer.Stop();
+  if (Leaves == DialogMembers)
+    Timer.Items = Leaves;
+});
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "SyntheticCube.h"
+
 #include "cube/engine/xhCompress.h"
 #include "platform/rtl/Exception.h"
 
@@ -162,6 +164,19 @@ private:
   int64_t FPos = 0;
 };
 
+// Data compressed from a source that holds four other bytes before it (and
+// stands after them) into a destination that holds four bytes already.
+QByteArray CompressedBetweenMarks(const QByteArray &Data, void (*Encode)(TStream &, TStream &)) {
+  TMemoryStream Source;
+  Source.WriteBuffer("skip", 4);
+  Source.WriteBuffer(Data.constData(), Data.size());
+  Source.SetPosition(4);
+  TMemoryStream Dest;
+  Dest.WriteBuffer("head", 4);
+  Encode(Source, Dest);
+  return Dest.ToBytes();
+}
+
 uint64_t Fnv1a(const QByteArray &B) {
   uint64_t H = 0xCBF29CE484222325ull;
   for (char C : B)
@@ -303,21 +318,15 @@ TEST(Lzss, RoundTripOfVariedData) {
 
 TEST(Lzss, StreamsAreUsedFromTheirPositionsAndReadUntilAnEmptyRead) {
   const QByteArray Data = MakeData(TKind::Text, 70000, 9);
-  TMemoryStream Source;
-  Source.WriteBuffer("skip", 4);
-  Source.WriteBuffer(Data.constData(), Data.size());
-  Source.SetPosition(4);
-  TMemoryStream Image;
-  Image.WriteBuffer("head", 4);
-  CompressStream(Source, Image);
-  EXPECT_EQ(Image.ToBytes().left(4), "head");
-  EXPECT_EQ(Image.ToBytes().mid(4), Compressed(Data));
+  const QByteArray Image = CompressedBetweenMarks(Data, CompressStream);
+  EXPECT_EQ(Image.left(4), "head");
+  EXPECT_EQ(Image.mid(4), Compressed(Data));
 
   // Short reads are not the end of the input; only an empty one is.
   TTrickleStream TrickleData(Data);
   TMemoryStream FromTrickle;
   CompressStream(TrickleData, FromTrickle);
-  EXPECT_EQ(FromTrickle.ToBytes(), Image.ToBytes().mid(4));
+  EXPECT_EQ(FromTrickle.ToBytes(), Image.mid(4));
   TTrickleStream TrickleImage(FromTrickle.ToBytes());
   TMemoryStream Out;
   Out.WriteBuffer("head", 4);
@@ -370,5 +379,174 @@ TEST(LzssFuzz, RandomAndMutatedImagesDecodeLikeTheReference) {
     const TDecoded Ref = ReferenceDecode(Image);
     ASSERT_EQ(D.Bytes, Ref.Bytes) << "round " << Round;
     ASSERT_EQ(D.EndedCleanly, Ref.EndedCleanly) << "round " << Round;
+  }
+}
+
+// --- The fast encoder of saved files
+
+namespace {
+
+QByteArray CompressedFast(const QByteArray &Data, int Threads = 0) {
+  TBytesStream Source(Data);
+  TMemoryStream Dest;
+  CompressStreamFast(Source, Dest, Threads);
+  return Dest.ToBytes();
+}
+
+// What the fast encoder promises beyond decoding right: the first item is a
+// literal, and every match reaches back 1..4078 bytes (the reference encoder's
+// window) and never before the start of its block. Empty when all hold.
+std::string ItemFaults(const QByteArray &Image) {
+  const std::vector<TItem> List = Items(Image);
+  if (!List.empty() && !List.front().Literal)
+    return "the first item is a match";
+  int64_t Out = 0;
+  for (const TItem &Item : List) {
+    if (!Item.Literal) {
+      const int64_t Distance = ((Out + 4078 - Item.Position) & 4095) == 0 ? 4096 : (Out + 4078 - Item.Position) & 4095;
+      if (Distance > 4078)
+        return "a match " + std::to_string(Distance) + " bytes back at " + std::to_string(Out);
+      if (Out - Distance < Out / FastBlockSize * FastBlockSize)
+        return "a match before its block at " + std::to_string(Out);
+    }
+    Out += Item.Length;
+  }
+  return {};
+}
+
+// A cube of Rows facts as the program saves it: uniform members and values like
+// the benchmarks' sales cube, or skewed members under parents with captions.
+QByteArray CubeBody(bool Uniform, int32_t Rows) {
+  TSyntheticCube C;
+  if (Uniform) {
+    C.Dims = {{u"product"_qs, 10000}, {u"customer"_qs, 5000}, {u"year"_qs, 10}, {u"month"_qs, 12}};
+  } else {
+    std::vector<int32_t> Parents;
+    QStringList Captions;
+    for (int32_t M = 0; M < 3000; ++M) {
+      Parents.push_back(M < 30 ? -1 : M % 30);
+      Captions << (M < 30 ? u"Grupa %1"_qs.arg(M) : u"Klient żółty %1"_qs.arg(M, 5, 10, QLatin1Char('0')));
+    }
+    C.Dims = {{u"customer"_qs, 3000, dgRow, Parents, dsNameAsc, Captions}, {u"store"_qs, 200}, {u"day"_qs, 1461}};
+  }
+  C.Summaries = {u"amount"_qs, u"qty"_qs};
+  C.Rows = Rows;
+  TRandom Rnd(uint64_t(Rows) + Uniform);
+  C.Row = [&](int32_t R, int32_t *M, double *V) {
+    if (Uniform) {
+      M[0] = Rnd.Below(10000), M[1] = Rnd.Below(5000), M[2] = Rnd.Below(10), M[3] = Rnd.Below(12);
+      V[0] = double(Rnd.Below(1000000)) / 100;
+      V[1] = Rnd.Below(100);
+    } else {
+      const int Skew = Rnd.Below(2970);
+      M[0] = 30 + Skew * Skew / 2970, M[1] = Rnd.Below(8) == 0 ? Rnd.Below(200) : R % 7, M[2] = int(int64_t(R) * 1461 / Rows);
+      V[1] = 1 + Rnd.Below(12);
+      V[0] = V[1] * (M[0] % 2 ? 9.99 : 24.5);
+    }
+  };
+  TVorantis Cube;
+  Cube.Options()->SetShowProgressBar(false);
+  C.LoadInto(Cube);
+  TMemoryStream Plain;
+  Cube.WriteContainer(Plain);
+  return Plain.ToBytes();
+}
+
+// Fails once the given number of bytes was read.
+class TFailingSource : public TBytesStream {
+public:
+  TFailingSource(const QByteArray &Bytes, int64_t FailAt) : TBytesStream(Bytes), FFailAt(FailAt) {}
+  int64_t Read(void *Buffer, int64_t Count) override {
+    if (Position() + Count > FFailAt)
+      throw EReadError(QStringLiteral("Stream read error"));
+    return TBytesStream::Read(Buffer, Count);
+  }
+
+private:
+  int64_t FFailAt;
+};
+
+} // namespace
+
+TEST(LzssFast, DecodesToItsInputAroundBlockAndWindowEdges) {
+  const int B = FastBlockSize;
+  std::vector<int> Sizes = {0,    1,    2,    3,    4,     5,     17,        18,        19,       4077,
+                            4078, 4079, 4095, 4096, 4097,  8192,  B - 1,     B,         B + 1,    B + 4077,
+                            B + 4078, 2 * B - 3, 2 * B + 4079, 3 * B + 1};
+  // Fuzzed: sizes a few bytes around block and ring multiples.
+  TRandom Rnd(25);
+  for (int I = 0; I < 24; ++I)
+    Sizes.push_back(std::max(0, (I % 2 ? Rnd.Below(4) * B : Rnd.Below(40) * 4096) + Rnd.Below(81) - 40));
+  const TKind Kinds[] = {TKind::Random, TKind::Runs,     TKind::Text,
+                         TKind::ShortPeriods, TKind::Counters, TKind::Sparse};
+  for (size_t I = 0; I < Sizes.size(); ++I)
+    for (TKind Kind : Kinds) {
+      // Every kind for the small sizes, one in turn for the large ones.
+      if (Sizes[I] > 8192 && Kind != Kinds[I % std::size(Kinds)])
+        continue;
+      SCOPED_TRACE(testing::Message() << KindName(Kind) << ' ' << Sizes[I]);
+      const QByteArray Data = MakeData(Kind, Sizes[I], I * 31 + uint64_t(Kind));
+      const QByteArray Image = CompressedFast(Data);
+      const TDecoded D = Decompressed(Image);
+      EXPECT_EQ(D.Bytes, Data);
+      EXPECT_TRUE(D.EndedCleanly);
+      if (Sizes[I] <= 8192) {
+        EXPECT_EQ(ReferenceDecode(Image).Bytes, Data);
+      }
+      EXPECT_EQ(ItemFaults(Image), "");
+      EXPECT_LE(Image.size(), Data.size() + (Data.size() + 7) / 8); // at worst all literals
+      if (!Data.isEmpty()) {
+        EXPECT_NE(Image[0], '\0');
+      }
+    }
+}
+
+TEST(LzssFast, SameBytesWhateverTheThreadsAndTheReads) {
+  QByteArray Data;
+  for (TKind Kind : {TKind::Text, TKind::Random, TKind::Runs, TKind::Counters, TKind::ShortPeriods})
+    Data += MakeData(Kind, FastBlockSize + 777, 12);
+  const QByteArray Image = CompressedFast(Data, 1);
+  for (int Threads : {2, 3, 8, 0}) {
+    SCOPED_TRACE(Threads);
+    EXPECT_EQ(CompressedFast(Data, Threads), Image);
+  }
+  // From the source's position, appended at the destination's; short reads are
+  // not the end of the input.
+  EXPECT_EQ(CompressedBetweenMarks(Data, [](TStream &S, TStream &D) { CompressStreamFast(S, D); }), "head" + Image);
+  TTrickleStream Trickle(Data.left(3 * FastBlockSize / 2));
+  TMemoryStream FromTrickle;
+  CompressStreamFast(Trickle, FromTrickle, 4);
+  EXPECT_EQ(FromTrickle.ToBytes(), CompressedFast(Data.left(3 * FastBlockSize / 2)));
+  EXPECT_EQ(Decompressed(Image).Bytes, Data);
+}
+
+// Real saved cubes: the body decodes back and the image stays within 3% of
+// the reference encoder's.
+TEST(LzssFast, CubeBodiesDecodeBackAndStayNearTheReferenceSize) {
+  for (bool Uniform : {true, false}) {
+    SCOPED_TRACE(Uniform ? "uniform" : "skewed");
+    const QByteArray Body = CubeBody(Uniform, 30000);
+    ASSERT_GT(Body.size(), 3 * FastBlockSize);
+    const QByteArray Image = CompressedFast(Body);
+    const TDecoded D = Decompressed(Image);
+    EXPECT_TRUE(D.Bytes == Body);
+    EXPECT_TRUE(D.EndedCleanly);
+    EXPECT_EQ(ItemFaults(Image), "");
+    EXPECT_LE(double(Image.size()), 1.03 * double(Compressed(Body).size()));
+  }
+}
+
+TEST(LzssFast, StreamErrorsPassOutAfterTheWorkersStopped) {
+  const QByteArray Data = MakeData(TKind::Text, 6 * FastBlockSize, 5);
+  for (int Threads : {1, 8}) {
+    SCOPED_TRACE(Threads);
+    TBytesStream Source(Data);
+    TTrickleStream Sink({}); // accepts no bytes
+    EXPECT_THROW(CompressStreamFast(Source, Sink, Threads), EWriteError);
+    for (int64_t FailAt : {int64_t(0), int64_t(FastBlockSize) * 4 + 5}) {
+      TFailingSource Failing(Data, FailAt);
+      TMemoryStream Dest;
+      EXPECT_THROW(CompressStreamFast(Failing, Dest, Threads), EReadError);
+    }
   }
 }

@@ -236,8 +236,10 @@ TEST(ColoredCells, ComparedCellsAlongTheRowOrTheColumnByTheColumnsVariant) {
     double Min, Max;
   } Cases[] = {
       {"value: sibling rows", 0, 0, {{0, 0}, {0, 1}}, 10, 30},
-      {"value of a total: its parent's siblings, without value left out", 2, 0, {{0, 2}, {0, 4}}, 40, 40},
-      {"rank by row: sibling columns at the same offset", 0, 4, {{1, 0}, {4, 0}, {7, 0}}, 1, 2},
+      {"value of a total: its parent's siblings, without value left out", 2, 0, {{0, 2}}, 40, 40},
+      {"top member: its siblings, the grand total left out", 3, 3, {{3, 2}, {3, 3}}, 25, 40},
+      {"the grand total: no peers, nothing coloured", 4, 3, {}, 0, 0},
+      {"rank by row: sibling columns at the same offset, the total column left out", 0, 4, {{1, 0}, {4, 0}}, 1, 2},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);

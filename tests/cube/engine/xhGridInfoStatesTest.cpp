@@ -5,6 +5,8 @@
 #include "HeaderTreesTestUtil.h"
 #include "SavedBytes.h"
 
+#include "ErrorOf.h"
+#include "cube/engine/xhCubeError.h"
 #include "cube/engine/xhPivotStates.h"
 
 namespace {
@@ -94,6 +96,13 @@ TEST(PivotStates, SavingAndDeletingByNameWithTheirEvents) {
   EXPECT_EQ(F.View->PivotStates()->Count(), 0);
   EXPECT_EQ(Events, (std::vector<QString>{u"save Alfa"_qs, u"save Beta"_qs, u"save Alfa"_qs, u"delete beta"_qs,
                                           u"delete aLFA"_qs}));
+  // A blank name is refused, as the dialog refuses it: nobody could choose it again.
+  for (const QString &Blank : {QString(), u"   "_qs, u"\t\n"_qs}) {
+    EXPECT_EQ(ErrorOf<ECubeError>([&] { F.View->SavePivotState(Blank); }),
+              u"A pivot state needs a name that is not blank"_qs);
+    EXPECT_EQ(F.View->PivotStates()->Count(), 0);
+  }
+  EXPECT_EQ(Events.size(), 5u);
 }
 
 // Region (rows) and Region (columns) on one base field: each keeps its own

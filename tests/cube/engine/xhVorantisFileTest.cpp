@@ -105,6 +105,24 @@ TEST_F(CubeFile, ContainerStartAndProbe) {
   EXPECT_EQ(ErrorOf([&] { Cube.LoadFromStream(Garbage); }), u"Invalid stream format");
 }
 
+// Files written before saves took the fast encoder (the reference encoder's
+// images) load as they did, and so do the fast encoder's.
+TEST_F(CubeFile, ImagesOfBothEncodersLoad) {
+  const QByteArray Container = Plain(Cube, "user");
+  TBytesStream Source(Container);
+  TMemoryStream Old;
+  CompressStream(Source, Old);
+  TMemoryStream New;
+  Cube.SaveToStream(New, "user");
+  ASSERT_NE(Old.ToBytes(), New.ToBytes());
+  for (TMemoryStream *Image : {&Old, &New}) {
+    Image->SetPosition(0);
+    TVorantis Loaded;
+    EXPECT_EQ(Loaded.LoadFromStream(*Image), QByteArray("user"));
+    EXPECT_EQ(Body(Loaded), Body(Cube));
+  }
+}
+
 TEST_F(CubeFile, VersionsFrom400AreRead) {
   for (int Version : {399, 400, 445}) {
     SCOPED_TRACE(Version);

@@ -1,6 +1,8 @@
 #include "framework/core/JClasses.h"
+#include "framework/core/JAppIdentity.h"
 #include "framework/core/JDataModuleIntf.h"
 #include "framework/core/JDateTexts.h"
+#include "framework/core/JFormMerge.h"
 #include "framework/core/JStartup.h"
 #include "framework/core/JmStoreUtils.h"
 #include "framework/core/JSysInfo.h"
@@ -185,7 +187,8 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   for (const TStartupUnit &Unit : StartupUnits())
     Names << Unit.Name;
   EXPECT_EQ(Names, QStringList({u"ObjReaderWriter"_qs, u"DataAccess"_qs, u"JClasses"_qs, u"JDateTexts"_qs,
-                                u"JSysInfo"_qs, u"JmTimeUtils"_qs, u"UIServices"_qs}));
+                                u"JSysInfo"_qs, u"JmTimeUtils"_qs, u"JFormMerge"_qs, u"UIServices"_qs,
+                                u"JAppIdentity"_qs}));
   EXPECT_THROW(InstallStartupUnit(u"JClasses"_qs, nullptr, nullptr), EInvalidOperation);
   EXPECT_THROW(InstallStartupUnit(u"ObjReaderWriter"_qs, nullptr, nullptr), EInvalidOperation)
       << "the object-to-XML unit is the framework's own";
@@ -202,6 +205,11 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
       [&] {
         Log << u"ui services"_qs;
         GuiSupport = std::make_shared<TRecordingGuiSupport>();
+        // The replacement that names the executable, as the user-interface services' does.
+        struct TNamedSupport : TApplicationSupportClass {
+          QString GetExeName() override { return u"/opt/kelmo/bin/kelmo"_qs; }
+        };
+        ApplicationSupport = std::make_shared<TNamedSupport>();
       },
       [&] {
         Log << u"ui services done"_qs;
@@ -212,6 +220,13 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(Log, QStringList({u"data access"_qs, u"database translations released"_qs, u"ui services"_qs}));
   ASSERT_TRUE(ApplicationSupport);
   EXPECT_EQ(ApplicationSupport->GetScreenWidth(), 800);
+  // The identity texts, the path from the replaced support; the form-merge list.
+  EXPECT_EQ((QStringList{AppDefaultTitle, AppOwnerText, AppWelcomeText, AppVersionText, AppNoteText, AppPathText}),
+            (QStringList{u"Selvana '2003"_qs, u"(Właściciel nieznany)"_qs, u"Witamy w systemie"_qs, u"1.0"_qs,
+                         QString(), u"APLIKACJE\\kelmo\\"_qs}));
+  EXPECT_TRUE(AllowRestoreInitialProps);
+  ASSERT_NE(FormMergeArray, nullptr);
+  EXPECT_TRUE(FormMergeArray->isEmpty());
   EXPECT_EQ(ApplicationSupport->GetScreenHeight(), 600);
   ASSERT_TRUE(AppLanguages);
   EXPECT_EQ(typeid(*AppLanguages), typeid(TAppLanguagesPersist));
@@ -237,6 +252,8 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(ObjReaderWriter, nullptr);
   EXPECT_EQ(MonthNameList, nullptr);
   EXPECT_TRUE(RegistryRoot.isEmpty());
+  EXPECT_EQ(FormMergeArray, nullptr);
+  EXPECT_TRUE(AppDefaultTitle.isEmpty() && AppPathText.isEmpty());
   InstallStartupUnit(u"DataAccess"_qs, nullptr, nullptr);
   InstallStartupUnit(u"UIServices"_qs, nullptr, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "StoredTestClasses.h"
 
+#include "SaveRules.h"
+
 #include "framework/core/JObjectText.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Stream.h"
@@ -159,6 +161,18 @@ TEST(StoredComponent, FilesHoldWindows1250Bytes) {
   EXPECT_THROW(S.SaveToFile(Dir.filePath(QStringLiteral("no/such/folder.txt"))), Exception);
   EXPECT_THROW(Back.LoadFromFile(Dir.filePath(QStringLiteral("missing.txt"))), EFOpenError);
 }
+
+namespace {
+
+void SaveStoredComponent(const QString &Path, bool Big) {
+  TRawStored S;
+  S.Content = SaveRules::NoiseText(Big);
+  S.SaveToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(StoredComponentSaveRules, SaveStoredComponent)
 
 TEST(StoredComponent, EmptyStreamClearsAndLoadsNothing) {
   TCountStored C;

@@ -1,5 +1,6 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Label.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/TextMeasurer.h"
 
 #include <memory>
@@ -75,4 +76,23 @@ TEST_F(LabelTest, LayoutPlacesTheTextAndDisabledTextIsEmbossed) {
   Image = GuiTest::Grab(&Parent);
   EXPECT_EQ(Image.pixelColor(30, 15), QColor(Qt::red));
   L.setParent(nullptr);
+}
+
+TEST_F(LabelTest, ATransparentLabelShowsItsParent) {
+  TPanel Parent;
+  Parent.SetBevelOuter(bvNone);
+  Parent.SetColor(clRed);
+  Parent.resize(100, 40);
+  auto *L = new TCustomLabel(&Parent);
+  L->SetAutoSize(false);
+  L->setGeometry(10, 10, 80, 20);
+  L->SetColor(clBlue);
+  Parent.show(); // a shown window paints through its backing store
+  QApplication::processEvents();
+  const QImage Opaque = GuiTest::Grab(&Parent);
+  EXPECT_EQ(Opaque.pixelColor(85, 15), QColor(Qt::blue));
+  L->SetTransparent(true);
+  QApplication::processEvents();
+  const QImage Transparent = GuiTest::Grab(&Parent);
+  EXPECT_EQ(Transparent.pixelColor(85, 15), QColor(Qt::red));
 }

@@ -7,8 +7,9 @@
 
 namespace GuiTest {
 
-inline void Press(QWidget *Target, QPoint Pos, Qt::MouseButton Button = Qt::LeftButton) {
-  QMouseEvent E = MouseEvent(QEvent::MouseButtonPress, Target, Pos, Button, Button, Qt::NoModifier);
+inline void Press(QWidget *Target, QPoint Pos, Qt::MouseButton Button = Qt::LeftButton,
+                  Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QMouseEvent E = MouseEvent(QEvent::MouseButtonPress, Target, Pos, Button, Button, Modifiers);
   QApplication::sendEvent(Target, &E);
 }
 
@@ -19,9 +20,10 @@ inline void MoveHeld(QWidget *Holder, QWidget *Over, QPoint Pos, Qt::MouseButton
   QApplication::sendEvent(Holder, &E);
 }
 
-inline void ReleaseHeld(QWidget *Holder, QWidget *Over, QPoint Pos, Qt::MouseButton Button = Qt::LeftButton) {
+inline void ReleaseHeld(QWidget *Holder, QWidget *Over, QPoint Pos, Qt::MouseButton Button = Qt::LeftButton,
+                        Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
   const QPoint Local = Holder->mapFromGlobal(Over->mapToGlobal(Pos));
-  QMouseEvent E = MouseEvent(QEvent::MouseButtonRelease, Holder, Local, Button, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent E = MouseEvent(QEvent::MouseButtonRelease, Holder, Local, Button, Qt::NoButton, Modifiers);
   QApplication::sendEvent(Holder, &E);
 }
 

@@ -85,3 +85,19 @@ TEST_F(ScrollBarsTest, ActionsBecomeCodesAndTheControlSettlesThePosition) {
                                     {sbHorizontal, scEndScroll, 90}};
   EXPECT_EQ(Calls, Expected);
 }
+
+TEST_F(ScrollBarsTest, BarsFollowTheEdgesWhenTheControlIsResized) {
+  const int T = Bars.Thickness(sbVertical);
+  Bars.SetShown(sbHorizontal, true);
+  Bars.SetShown(sbVertical, true);
+  // Enlarged and shrunk as a window manager does it, with the bars shown all along.
+  for (const QSize Size : {QSize(320, 180), QSize(150, 90)}) {
+    SCOPED_TRACE(Size.width());
+    Host.resize(Size);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Host.size(), Size);
+    EXPECT_EQ(Bars.ClientRect(), (TRect{0, 0, Size.width() - T, Size.height() - T}));
+    EXPECT_EQ(Bars.Bar(sbVertical)->geometry(), QRect(Size.width() - T, 0, T, Size.height() - T));
+    EXPECT_EQ(Bars.Bar(sbHorizontal)->geometry(), QRect(0, Size.height() - T, Size.width() - T, T));
+  }
+}

@@ -156,3 +156,80 @@ TEST_F(TreeViewTest, PaintsStateImageImageAndLabel) {
   B->SetStateIndex(0); // no state image
   EXPECT_TRUE(Parts(B).StateIcon.isEmpty());
 }
+
+namespace {
+
+// The nodes in index order as "text/level" pairs.
+QString Outline(TCustomTreeView &View) {
+  QStringList Parts;
+  for (TTreeNode *Node = View.Items().GetFirstNode(); Node; Node = Node->GetNext())
+    Parts << Node->Text() + u'/' + QString::number(Node->Level());
+  return Parts.join(u' ');
+}
+
+} // namespace
+
+TEST_F(TreeViewTest, SortingOrdersEveryLevelStablyAndKeepsExpansionAndSelection) {
+  View.Items().AddChild(A1, QStringLiteral("z"));
+  View.Items().AddChild(A1, QStringLiteral("y"));
+  View.Items().AddChild(B, QStringLiteral("Bb"));
+  View.Items().AddChild(B, QStringLiteral("Ba"));
+  View.collapseItem(B);
+  View.SetSelected(A1);
+  struct Case {
+    const char *Name;
+    TCustomTreeView::TNodeCompare Compare;
+    const char *Outline;
+  };
+  const Case Cases[] = {
+      // A level already in order (A, B under Root) still has its deeper levels sorted.
+      {"by text", [](TTreeNode *X, TTreeNode *Y) { return QString::compare(X->Text(), Y->Text()); },
+       "Leaf/0 Root/0 A/1 A1/2 y/3 z/3 B/1 Ba/2 Bb/2"},
+      {"by the last letter, descending",
+       [](TTreeNode *X, TTreeNode *Y) { return int(Y->Text().back().unicode()) - int(X->Text().back().unicode()); },
+       "Root/0 B/1 Bb/2 Ba/2 A/1 A1/2 z/3 y/3 Leaf/0"},
+      {"equal nodes keep their order", [](TTreeNode *, TTreeNode *) { return 0; },
+       "Root/0 B/1 Bb/2 Ba/2 A/1 A1/2 z/3 y/3 Leaf/0"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    View.CustomSort(C.Compare);
+    EXPECT_EQ(Outline(View), QString::fromLatin1(C.Outline));
+    EXPECT_TRUE(A1->isExpanded());
+    EXPECT_FALSE(B->isExpanded());
+    EXPECT_EQ(View.Selected(), A1);
+  }
+
+  // Detached items, as large trees are built: the same result before they join a view.
+  QList<QTreeWidgetItem *> Detached = View.invisibleRootItem()->takeChildren();
+  TCustomTreeView::SortItems(Detached, [](TTreeNode *X, TTreeNode *Y) { return QString::compare(X->Text(), Y->Text()); });
+  View.addTopLevelItems(Detached);
+  EXPECT_EQ(Outline(View), u"Leaf/0 Root/0 A/1 A1/2 y/3 z/3 B/1 Ba/2 Bb/2"_qs);
+}
+
+TEST_F(TreeViewTest, TheLabelIsTheItemsDisplayAndEditData) {
+  const QModelIndex Index = View.indexFromItem(B);
+  EXPECT_EQ(Index.data(Qt::DisplayRole).toString(), u"B"_qs);
+  int Changes = 0;
+  QObject::connect(View.model(), &QAbstractItemModel::dataChanged, &View, [&] { ++Changes; });
+  // The model's edits reach the node, and the node's changes reach the view.
+  ASSERT_TRUE(View.model()->setData(Index, u"Bravo"_qs, Qt::EditRole));
+  EXPECT_EQ(B->Text(), u"Bravo"_qs);
+  EXPECT_EQ(B->text(0), u"Bravo"_qs);
+  EXPECT_EQ(View.findItems(u"Bravo"_qs, Qt::MatchExactly | Qt::MatchRecursive).value(0), B);
+  B->SetText(u"Beta"_qs);
+  EXPECT_EQ(Index.data(Qt::EditRole).toString(), u"Beta"_qs);
+  B->SetText(u"Beta"_qs); // unchanged: no notice
+  B->SetStateIndex(0);
+  B->SetImageIndex(0);
+  EXPECT_EQ(Changes, 4);
+  // Other roles and columns are the item's own.
+  B->setData(0, Qt::ToolTipRole, u"tip"_qs);
+  EXPECT_EQ(Index.data(Qt::ToolTipRole).toString(), u"tip"_qs);
+  EXPECT_EQ(B->Text(), u"Beta"_qs);
+
+  QTreeWidgetItem Plain(QStringList(u"plain"_qs), TTreeNode::NodeType - 1);
+  EXPECT_EQ(TTreeNode::FromItem(&Plain), nullptr);
+  EXPECT_EQ(TTreeNode::FromItem(nullptr), nullptr);
+  EXPECT_EQ(TTreeNode::FromItem(static_cast<QTreeWidgetItem *>(B)), B);
+}

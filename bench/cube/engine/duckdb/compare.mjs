@@ -55,13 +55,16 @@ await db.run(`CREATE TABLE facts AS SELECT
   FROM range(${rows}) t(i)`);
 const loadMs = performance.now() - loadStart;
 
-async function duck(sql, check) {
+// checkSql: a result too large to hand to this script is kept in a table
+// (CREATE TABLE AS, as the engine keeps its level) and checkSql reads its answer.
+async function duck(sql, check, checkSql) {
   const run = async () => {
     const t = performance.now();
-    const result = (await db.runAndReadAll(sql)).getRows();
+    const result = checkSql ? await db.run(sql) : (await db.runAndReadAll(sql)).getRows();
     return [performance.now() - t, result];
   };
-  const [first, result] = await run();
+  let [first, result] = await run();
+  if (checkSql) result = (await db.runAndReadAll(checkSql)).getRows();
   const times = [];
   for (let i = 0; i < repetitions; ++i) times.push((await run())[0]);
   return { ...stats(times), first, check: check(result) };
@@ -110,6 +113,41 @@ const derived = [
 ].map(([label, name]) => [label, engine(name)]);
 for (const [label, r] of derived) row(label, r);
 
+// The view (xhGridInfoViewBench.cpp): each operation cold, beside the GROUP BY
+// of the level it shows.
+const v1 = engine('BM_AttachDefaultLayout');
+const e1 = await duck(
+  'SELECT product, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product',
+  (r) => sum(r, 1),
+);
+row('(6) attach a view, every dimension on the rows (GROUP BY product)', v1, e1);
+const v2 = engine('BM_ExpandOneNodeOf1000Children');
+const e2 = await duck(
+  'SELECT product, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts ' +
+    'WHERE product // 1000 = 3 GROUP BY product, year',
+  (r) => sum(r, 2),
+);
+row('(7) expand a node of 1,000 children, window repainted (its cells alone)', v2, e2);
+const e2all = await duck(
+  'SELECT product, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, year',
+  (r) => sum(r, 2),
+);
+row('(7) the same beside the GROUP BY of the level it builds (product x year)', v2, e2all);
+const v3 = engine('BM_ExpandEveryProductToMonths');
+const e3 = await duck(
+  'SELECT product, month, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, month, year',
+  (r) => sum(r, 3),
+);
+row('(8) expand every product to its months (GROUP BY product, month, year)', v3, e3);
+const v4 = engine('BM_LayoutProductByCustomer');
+const e4 = await duck(
+  'CREATE OR REPLACE TEMP TABLE cells AS ' +
+    'SELECT product, customer, SUM(amount) AS a, COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, customer',
+  (r) => sum(r, 0),
+  'SELECT SUM(a) FROM cells',
+);
+row('(9) layout change to product x customer, a sparse level (GROUP BY product, customer)', v4, e4);
+
 const header = ['operation (ms)', 'cube first', 'cube warm median (min-max)', 'DuckDB first',
   'DuckDB warm median (min-max)', 'first ratio', 'warm ratio'];
 const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
@@ -130,6 +168,9 @@ for (const [label, cube, duckdb] of checks)
   console.log(`${near(cube, duckdb) ? 'same' : 'DIFFERENT'}: ${label}: cube ${cube}, DuckDB ${duckdb}`);
 // (5) memory of the cached levels.
 const cells1 = q1.counters.level_cells, cells3 = q3.counters.level_cells;
-console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level, base level included)`);
+console.log(`(5) cached levels after (1): ${q1.counters.cache_bytes} bytes (${(q1.counters.cache_bytes / cells1).toFixed(0)} per cell of the 120-cell level)`);
 console.log(`(5) after (3): ${q3.counters.cache_bytes_first_pass} bytes without the second pass, ${q3.counters.cache_bytes_second_pass} with it ` +
   `(${((q3.counters.cache_bytes_second_pass - q3.counters.cache_bytes_first_pass) / cells3).toFixed(0)} per cell for the second pass)`);
+for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3], ['(9)', v4]])
+  console.log(`${label} memory: peak added ${r.counters.peak_added_mb.toFixed(1)} MB by the first run, ` +
+    `levels cached ${r.counters.cache_mb.toFixed(1)} MB (${r.counters.cached_cells} cells)`);

@@ -1,11 +1,12 @@
 // RTF documents read back by LibreOffice: all of them converted to text in one run and to
-// PDF in another, then checked with pdfinfo and pdftotext.
+// PDF in another, then checked with pdfinfo, pdftotext and a page rendered by pdftoppm.
 
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportRTF.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -120,4 +121,17 @@ TEST_F(RtfOffice, DocumentsReadBack) {
     EXPECT_NEAR(M.captured(1).toDouble(), C.Width, 0.5);
     EXPECT_NEAR(M.captured(2).toDouble(), C.Height, 0.5);
   }
+  // The cells show their own colours (white here): on the small page the table fills,
+  // only texts and lines are dark. A cell background the reader takes for black darkens
+  // about a fifth of the page.
+  const QString Page = Dir->filePath(u"pages-1"_qs);
+  RunProgram(u"pdftoppm"_qs, {u"-r"_qs, u"50"_qs, u"-png"_qs, u"-singlefile"_qs, u"-f"_qs, u"1"_qs, u"-l"_qs,
+                              u"1"_qs, Dir->filePath(u"pages.pdf"_qs), Page});
+  const QImage Image(Page + u".png"_qs);
+  ASSERT_FALSE(Image.isNull());
+  qint64 Dark = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      Dark += qGray(Image.pixel(X, Y)) < 96;
+  EXPECT_LT(double(Dark) / (qint64(Image.width()) * Image.height()), 0.08);
 }

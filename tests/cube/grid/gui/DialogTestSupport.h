@@ -13,6 +13,9 @@
 #include "platform/gui/TreeView.h"
 #include "platform/rtl/Stream.h"
 
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <functional>
 
@@ -121,6 +124,21 @@ inline TModalResult RunModal(TForm &Form, const std::function<void()> &Steps,
       Form.SetModalResult(mrAbort);
   });
   return Show();
+}
+
+// The items of a combo whose text is wider than the field the style gives it (arrow
+// and frame left out), as laid out now.
+inline QStringList ClippedComboItems(QComboBox *Combo) {
+  QStyleOptionComboBox Option;
+  Option.initFrom(Combo);
+  Option.editable = Combo->isEditable();
+  Option.frame = Combo->hasFrame();
+  const QRect Field = Combo->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Combo);
+  QStringList Clipped;
+  for (int I = 0; I < Combo->count(); ++I)
+    if (Combo->fontMetrics().horizontalAdvance(Combo->itemText(I)) > Field.width() - 4)
+      Clipped << Combo->itemText(I);
+  return Clipped;
 }
 
 // Collects what the platform's exception handler would show, for a scope.

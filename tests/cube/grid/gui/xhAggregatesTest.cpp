@@ -181,6 +181,27 @@ TEST_F(AggregatesTest, FormatsAndTheirExampleWithPolishSeparators) {
   EXPECT_EQ(Live().Items(0)->DefaultFormat(), u"#,##0"_qs);
 }
 
+TEST_F(AggregatesTest, FormatMaskBoxesShowTheirWholeTextsInAnyFontAndSize) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  for (const int Points : {0, 16}) {
+    SCOPED_TRACE(Points);
+    if (Points > 0) {
+      QFont Large = Form.font();
+      Large.setPointSize(Points);
+      Form.setFont(Large);
+    }
+    Form.resize(200, 150); // the layout's minimum decides
+    Run([&] {
+      ClickNode(Form.tv, Top(0));
+      ASSERT_TRUE(Form.cbFormat1->isVisible());
+      EXPECT_EQ(ClippedComboItems(Form.cbFormat1), QStringList());
+      ClickNode(Form.tv, Top(1)->GetFirstChild()->GetFirstChild());
+      ASSERT_TRUE(Form.cbFormat->isVisible());
+      EXPECT_EQ(ClippedComboItems(Form.cbFormat), QStringList());
+    });
+  }
+}
+
 TEST_F(AggregatesTest, CalculatedSummariesAreAddedByNameAndRemoved) {
   struct Case {
     QString Answer; // null: the box is cancelled

@@ -93,6 +93,21 @@ TEST_F(DimValuesTest, TreesShowUngroupedMembersUnderTheirAncestorsAndTheGroups) 
   EXPECT_EQ(Form.windowTitle(), u"Dimension editor  -  Goods"_qs);
 }
 
+TEST_F(DimValuesTest, SortComboShowsItsWholeTextsInAnyFontAndSize) {
+  for (const int Points : {0, 16}) {
+    SCOPED_TRACE(Points);
+    if (Points > 0) {
+      QFont Large = Form.font();
+      Large.setPointSize(Points);
+      Form.setFont(Large);
+    }
+    Open();
+    Form.resize(200, 150); // the layout's minimum decides
+    QApplication::processEvents();
+    EXPECT_EQ(ClippedComboItems(Form.SortCombo), QStringList());
+  }
+}
+
 TEST_F(DimValuesTest, MembersMoveIntoAGroupAndBackByDragging) {
   Open();
   DragOnto(Form.Tr, InTr("Apple"), Form.GroupTree, InGroups("Others"));

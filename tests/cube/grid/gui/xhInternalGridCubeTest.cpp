@@ -193,14 +193,15 @@ TEST_F(CubeGridTest, HotAndColdColoursOfComparedCells) {
   const TColor Data = RGBColor(250, 240, 200);
   Grid->SetDataColor(Data);
   View->BuildColoredCells(0, 2);
-  const TColor Blue = RGBColor(64, 64, 191), Green = RGBColor(32, 223, 32), Red = RGBColor(255, 0, 0);
+  // The total is not compared with the members it sums: it keeps the data colour.
+  const TColor Blue = RGBColor(64, 64, 191), Red = RGBColor(255, 0, 0);
   struct {
     TxhcColorSchema Schema;
     bool Show, On;
     TColor North, South, Total;
   } const Cases[] = {
-      {xhcHighestIsHot, true, true, Blue, Green, Red},
-      {xhcHighestIsCold, true, true, Red, Green, Blue},
+      {xhcHighestIsHot, true, true, Blue, Red, Data},
+      {xhcHighestIsCold, true, true, Red, Blue, Data},
       {xhcHighestIsHot, false, true, Data, Data, Data},
       {xhcHighestIsHot, true, false, Data, Data, Data},
   };

@@ -236,6 +236,54 @@ TEST_F(GridMouseTest, EveryMenuValueRunsItsAction) {
   MenuAction = nullptr;
 }
 
+TEST_F(GridMouseTest, HidingAMemberFromItsLabelKeepsTheTopLeftCell) {
+  Control->setGeometry(0, 0, 500, 210);
+  for (const QString &P : {u"North:h"_qs, u"South:h"_qs, u"North/N-East:n"_qs, u"North/N-West:n"_qs,
+                          u"South/S-East:n"_qs}) {
+    const QStringList Parts = P.split(u':');
+    View->ExpandNode(Row(Parts[0]), Parts[1] == u"h"_qs);
+    Flush();
+  }
+  // Hides, through its label's menu, the first (or the last) leaf member shown from grid
+  // row From on; its caption, empty when none is shown.
+  auto HideShownMember = [this](int From, bool Last = false) {
+    Grid->PlaceHeaderNodes();
+    TLabelNode *Member = nullptr;
+    for (int R = From; (Last || !Member) && R < Grid->RowCount(); ++R) {
+      int C = 0, DataRow = R;
+      Grid->Layout().GridToData(C, DataRow);
+      TLabelNode *Leaf = View->GetRowNode(DataRow);
+      if (Leaf && !Leaf->IsTotal() && !Leaf->Rect().IsEmpty())
+        Member = Leaf;
+    }
+    if (!Member)
+      return QString();
+    const QString Caption = Member->GetCaption();
+    const TRect Label = Member->Rect();
+    MenuAction = [&](TPopupMenu &M) { ClickValue(M.Items(), 8); };
+    Press({Label.Right - 3, (Label.Top + Label.Bottom) / 2}, Qt::RightButton);
+    MenuAction = nullptr;
+    Flush();
+    return Caption;
+  };
+  const int Top = Grid->FixedRows() + 2;
+  ASSERT_GT(Grid->Geometry().MaxTopLeft().Y, Top + 2);
+  Grid->SetTopRow(Top);
+  Flush();
+  const int RowsBefore = Grid->RowCount();
+  ASSERT_FALSE(HideShownMember(Top + 1).isEmpty());
+  EXPECT_LT(Grid->RowCount(), RowsBefore) << "hidden wherever it stood";
+  EXPECT_EQ(Grid->TopRow(), Top);
+  // Near the end, the top row moves up only as far as the last rows need.
+  Grid->SetTopRow(Grid->Geometry().MaxTopLeft().Y);
+  Flush();
+  const int Last = Grid->TopRow();
+  ASSERT_GT(Last, Grid->FixedRows());
+  ASSERT_FALSE(HideShownMember(Grid->FixedRows(), true).isEmpty());
+  EXPECT_EQ(Grid->TopRow(), std::min(Last, std::max(Grid->FixedRows(), Grid->Geometry().MaxTopLeft().Y)));
+  EXPECT_GT(Grid->TopRow(), Grid->FixedRows());
+}
+
 TEST_F(GridMouseTest, MenuOfAnOlderViewDoesNothing) {
   // The view rebuilds its trees while the menu is up: the item clicked then acts on nothing.
   MenuAction = [this](TPopupMenu &M) {
@@ -294,6 +342,10 @@ TEST_F(GridMouseTest, RestingColoursComparableCells) {
   Rest();
   EXPECT_TRUE(Grid->ColorHintOn());
   EXPECT_EQ(Grid->ColoredCell(), (TGridCoord{0, 0}));
+  // The compared cells are the member rows, never a total of them.
+  EXPECT_GT(View->ColoredCells().Count(), 0);
+  for (int Row = 0; Row < View->DataRowCount(); ++Row)
+    EXPECT_FALSE(View->GetRowNode(Row)->IsTotal() && View->ColoredCells().FindCell(0, Row)) << Row;
   MoveTo(A + QPoint(3, 2)); // the same cell
   Rest();
   EXPECT_TRUE(Grid->ColorHintOn());

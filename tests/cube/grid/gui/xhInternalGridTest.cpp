@@ -404,6 +404,27 @@ TEST_F(InternalGridTest, ScrollBarsFollowTheTopLeftCell) {
   EXPECT_EQ(V->value(), 0);
 }
 
+TEST_F(InternalGridTest, ScrollBarsAndCellsFollowAResizeWhileTheBarsStayShown) {
+  Grid->SetScrollBars(ssBoth);
+  Grid->SetRowCount(60);
+  Grid->SetColCount(12);
+  const QList<QScrollBar *> Bars = Grid->findChildren<QScrollBar *>();
+  ASSERT_TRUE(Bars[0]->isVisible() && Bars[1]->isVisible());
+  const int T = Bars[1]->width();
+  Window.resize(500, 500);
+  Grid->resize(400, 380); // larger, and still too small for every cell: the bars stay
+  QApplication::processEvents();
+  ASSERT_TRUE(Bars[0]->isVisible() && Bars[1]->isVisible());
+  EXPECT_EQ(Bars[1]->geometry(), QRect(400 - T, 0, T, 380 - T));
+  EXPECT_EQ(Bars[0]->geometry(), QRect(0, 380 - T, 400 - T, T));
+  EXPECT_EQ(Grid->ClientRect(), (TRect{0, 0, 400 - T, 380 - T}));
+  // What the grid shows: cells up to the bars, no unpainted strip beside them.
+  const QImage Image = Grid->grab().toImage();
+  for (const QPoint P : {QPoint(400 - T - 3, 100), QPoint(100, 380 - T - 3)})
+    EXPECT_NE(Image.pixelColor(P), QColor(Qt::black)) << P.x() << "," << P.y();
+  EXPECT_GE(Grid->CellAtPoint(400 - T - 3, 100).X, 0);
+}
+
 TEST_F(InternalGridTest, OneColumnScrollsByPixels) {
   Grid->SetScrollBars(ssBoth);
   Grid->SetColCount(1);

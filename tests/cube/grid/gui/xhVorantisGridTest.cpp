@@ -248,6 +248,53 @@ TEST_F(VorantisGridPartsTest, ToggleButtonHidesAndShowsThePanels) {
   EXPECT_EQ(Shown(dgRow), "region product");
 }
 
+TEST_F(VorantisGridPartsTest, ToggleButtonCoversNoCaption) {
+  // The grid as painted under the toggle button: its children left out.
+  auto UnderToggle = [this] {
+    QImage Image(Grid->size(), QImage::Format_RGB32);
+    Grid->render(&Image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return Image.copy(Control->ToggleButton()->geometry());
+  };
+  auto Uniform = [](const QImage &Image) {
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X)
+        if (Image.pixel(X, Y) != Image.pixel(0, 0))
+          return false;
+    return true;
+  };
+  struct TCase {
+    const char *Name;
+    std::function<void()> Move;
+    TInternalCellKind Corner;
+  } const Cases[] = {
+      {"rows and columns: the column caption leaves its left free", [] {}, TInternalCellKind::ColumnDimensionCaption},
+      {"rows only: the row caption", [this] { Control->MoveDimension(dgCol, dgPage, 0, 0); },
+       TInternalCellKind::RowDimensionCaption},
+      {"neither: the first summary caption",
+       [this] {
+         Control->MoveDimension(dgRow, dgPage, 0, 0);
+         Control->MoveDimension(dgRow, dgPage, 0, 0);
+       },
+       TInternalCellKind::SummaryCaption},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Move();
+    Flush();
+    ASSERT_EQ(Grid->Layout().CellKind(0, 0), C.Corner);
+    EXPECT_TRUE(Uniform(UnderToggle()));
+    // The caption's icon and text are still painted, right of the button.
+    const TRect Cell = Grid->CellBounds(0, 0);
+    QImage Image(Grid->size(), QImage::Format_RGB32);
+    Grid->render(&Image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_FALSE(Uniform(Image.copy(QRect(20, 2, Cell.Right - 22, 16))));
+  }
+  // Hidden, the button leaves the place to the caption again.
+  Control->VisualSettings()->SetShowPivotControlButton(false);
+  Flush();
+  EXPECT_FALSE(Uniform(UnderToggle()));
+}
+
 TEST_F(VorantisGridPartsTest, WhichChangeCodesRebuildTheButtons) {
   struct TCase {
     TViewChange Code;

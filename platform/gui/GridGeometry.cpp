@@ -1,4 +1,4 @@
-#include "cube/grid/xhGridGeometry.h"
+#include "platform/gui/GridGeometry.h"
 
 #include "platform/rtl/Rounding.h"
 
@@ -32,6 +32,36 @@ bool AxisSpan(const TAxisMetrics &M, int First, int Last, int &From, int &To) {
   return true;
 }
 
+// The edge of a cell of one axis within reach of Pos: each header cell, then each shown
+// cell, then the client edge when it cuts a cell.
+std::optional<TSizingHit> AxisEdgeHit(const TAxisMetrics &M, int Pos) {
+  const TGridAxis &Axis = *M.Axis;
+  const int Line = M.LineWidth;
+  const int Range = std::max(7, Line);
+  const int Back = Line < 7 ? (7 - Line) / 2 : 0;
+  auto Edge = [&](int Index, int64_t EdgePos) -> std::optional<TSizingHit> {
+    if (Pos >= EdgePos - Back && Pos < EdgePos - Back + Range)
+      return TSizingHit{Index, int(EdgePos), int(EdgePos) - Pos};
+    return std::nullopt;
+  };
+  for (int I = 0; I < Axis.FixedCount(); ++I)
+    if (auto Hit = Edge(I, M.Start(I) + Axis.Extent(I)))
+      return Hit;
+  for (int I = M.FirstGridCell; I < Axis.Count(); ++I) {
+    const int64_t End = M.Start(I) + Axis.Extent(I);
+    if (End > M.GridBoundary)
+      break;
+    if (auto Hit = Edge(I, End))
+      return Hit;
+  }
+  if (M.GridBoundary == M.GridExtent && Pos >= M.GridExtent - Back && Pos <= M.GridExtent) {
+    const int Cut = M.CellAt(M.GridExtent - 1);
+    if (Cut >= 0)
+      return TSizingHit{Cut, M.GridExtent, M.GridExtent - Pos};
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 TGridRect GridRectOf(TGridCoord A, TGridCoord B) {
@@ -61,35 +91,17 @@ TGridCoord TGridGeometry::MaxTopLeft() const {
 }
 
 std::optional<TSizingHit> TGridGeometry::HitTestSizing(int X, int Y) const {
-  const TAxisMetrics H = Horz();
-  const TAxisMetrics V = Vert();
   const int LX = MirrorX(X);
-  if (LX <= 0 || Y < 0 || Y >= V.FixedBoundary)
+  if (LX <= 0 || Y < 0 || Y >= Vert().FixedBoundary)
     return std::nullopt;
-  const int Line = H.LineWidth;
-  const int Range = std::max(7, Line);
-  const int Back = Line < 7 ? (7 - Line) / 2 : 0;
-  auto Edge = [&](int Index, int64_t Pos) -> std::optional<TSizingHit> {
-    if (LX >= Pos - Back && LX < Pos - Back + Range)
-      return TSizingHit{Index, int(Pos), int(Pos) - LX};
+  return AxisEdgeHit(Horz(), LX);
+}
+
+std::optional<TSizingHit> TGridGeometry::HitTestRowSizing(int X, int Y) const {
+  const int LX = MirrorX(X);
+  if (Y <= 0 || LX < 0 || LX >= Horz().FixedBoundary)
     return std::nullopt;
-  };
-  for (int I = 0; I < Cols.FixedCount(); ++I)
-    if (auto Hit = Edge(I, H.Start(I) + Cols.Extent(I)))
-      return Hit;
-  for (int I = H.FirstGridCell; I < Cols.Count(); ++I) {
-    const int64_t End = H.Start(I) + Cols.Extent(I);
-    if (End > H.GridBoundary)
-      break;
-    if (auto Hit = Edge(I, End))
-      return Hit;
-  }
-  if (H.GridBoundary == H.GridExtent && LX >= H.GridExtent - Back && LX <= H.GridExtent) {
-    const int Cut = H.CellAt(H.GridExtent - 1);
-    if (Cut >= 0)
-      return TSizingHit{Cut, H.GridExtent, H.GridExtent - LX};
-  }
-  return std::nullopt;
+  return AxisEdgeHit(Vert(), Y);
 }
 
 int TGridGeometry::ScrollPosition(int First, int Fixed, int MaxFirst) {

@@ -1,9 +1,9 @@
 // The in-place editor of the cell grid: opening, updating, pushing and committing its
 // text, and its own keys and mouse.
 
-#include "cube/grid/xhInternalGrid.h"
+#include "platform/gui/Grid.h"
 
-#include "cube/grid/xhInplaceEdit.h"
+#include "platform/gui/InplaceEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-qint64 TCustomInternalGrid::ClockMs() {
+qint64 TCustomGrid::ClockMs() {
   static QElapsedTimer Clock = [] {
     QElapsedTimer T;
     T.start();
@@ -35,15 +35,16 @@ qint64 TCustomInternalGrid::ClockMs() {
   return Clock.elapsed();
 }
 
-bool TCustomInternalGrid::EditorCanShow() {
-  if (!FOptions.testFlag(hgEditing) || !FEditorOpen || ComponentState().testFlag(csDesigning))
+bool TCustomGrid::EditorCanShow() {
+  if (!FOptions.testFlag(goEditing) || FOptions.testFlag(goRowSelect) || !FEditorOpen ||
+      ComponentState().testFlag(csDesigning))
     return false;
-  return FOptions.testFlag(hgAlwaysShowEditor) || IsActiveControl();
+  return FOptions.testFlag(goAlwaysShowEditor) || IsActiveControl();
 }
 
-TMyInplaceEdit *TCustomInternalGrid::CreateInplaceEditor() { return new TMyInplaceEdit(*this); }
+TInplaceEdit *TCustomGrid::CreateInplaceEditor() { return new TInplaceEdit(*this); }
 
-void TCustomInternalGrid::SetEditorOpen(bool Value) {
+void TCustomGrid::SetEditorOpen(bool Value) {
   if (!Value) {
     HideEditor(false);
     return;
@@ -53,14 +54,14 @@ void TCustomInternalGrid::SetEditorOpen(bool Value) {
     FEditor->Deselect();
 }
 
-void TCustomInternalGrid::ShowEditor() {
-  if (!FOptions.testFlag(hgEditing) || !CanEditCell(Col(), Row()))
+void TCustomGrid::ShowEditor() {
+  if (!FOptions.testFlag(goEditing) || FOptions.testFlag(goRowSelect) || !CanEditCell(Col(), Row()))
     return;
   FEditorOpen = true;
   UpdateEdit();
 }
 
-void TCustomInternalGrid::UpdateEdit() {
+void TCustomGrid::UpdateEdit() {
   if (!EditorCanShow())
     return;
   if (!FEditor) {
@@ -85,18 +86,18 @@ void TCustomInternalGrid::UpdateEdit() {
   PlaceEditor();
 }
 
-void TCustomInternalGrid::PlaceEditor() {
+void TCustomGrid::PlaceEditor() {
   if (FEditor)
     FEditor->MoveTo(CellBounds(Col(), Row()), hasFocus() || (FEditor->hasFocus()));
 }
 
-void TCustomInternalGrid::PushEditorText(int ACol, int ARow, const QString &Text) {
+void TCustomGrid::PushEditorText(int ACol, int ARow, const QString &Text) {
   StoreEditorText(ACol, ARow, Text);
   if (OnChangeEditText)
     OnChangeEditText(EventSender(), ACol, ARow, Text);
 }
 
-void TCustomInternalGrid::HideEdit() {
+void TCustomGrid::HideEdit() {
   if (!FEditor)
     return;
   const bool HadFocus = FEditor->hasFocus();
@@ -112,7 +113,7 @@ void TCustomInternalGrid::HideEdit() {
   CommitEditText(C, R, Text);
 }
 
-void TCustomInternalGrid::HideEditor(bool Cancel) {
+void TCustomGrid::HideEditor(bool Cancel) {
   FEditorOpen = false;
   if (Cancel)
     DiscardEditor();
@@ -120,7 +121,7 @@ void TCustomInternalGrid::HideEditor(bool Cancel) {
     HideEdit();
 }
 
-void TCustomInternalGrid::DiscardEditor() {
+void TCustomGrid::DiscardEditor() {
   if (!FEditor)
     return;
   // The cell is given up before hiding: the focus leaving the editor may end the edit,
@@ -132,15 +133,15 @@ void TCustomInternalGrid::DiscardEditor() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void TCustomInternalGrid::OpenEditorWithChar(QChar Ch) {
+void TCustomGrid::OpenEditorWithChar(QChar Ch) {
   ShowEditor();
   if (FEditor && FEditorCol >= 0 && FEditor->isVisible())
     FEditor->PostChar(Ch);
 }
 
-// --- TMyInplaceEdit -------------------------------------------------------------------
+// --- TInplaceEdit -------------------------------------------------------------------
 
-TMyInplaceEdit::TMyInplaceEdit(TCustomInternalGrid &Grid) : TCustomMaskEdit(&Grid), FGrid(Grid) {
+TInplaceEdit::TInplaceEdit(TCustomGrid &Grid) : TCustomMaskEdit(&Grid), FGrid(Grid) {
   setFrame(false);
   setTextMargins(2, 2, 2, 2);
   setFocusPolicy(Qt::ClickFocus);
@@ -153,12 +154,12 @@ TMyInplaceEdit::TMyInplaceEdit(TCustomInternalGrid &Grid) : TCustomMaskEdit(&Gri
   });
 }
 
-void TMyInplaceEdit::Deselect() {
+void TInplaceEdit::Deselect() {
   deselect();
   setCursorPosition(int(text().size()));
 }
 
-void TMyInplaceEdit::MoveTo(const TRect &CellRect, bool Focus) {
+void TInplaceEdit::MoveTo(const TRect &CellRect, bool Focus) {
   if (CellRect.IsEmpty()) {
     hide();
     return;
@@ -169,24 +170,24 @@ void TMyInplaceEdit::MoveTo(const TRect &CellRect, bool Focus) {
     setFocus(Qt::OtherFocusReason);
 }
 
-void TMyInplaceEdit::LoadText(const QString &Text) { setText(Text); }
+void TInplaceEdit::LoadText(const QString &Text) { setText(Text); }
 
-void TMyInplaceEdit::PostChar(QChar Ch) { QCoreApplication::postEvent(this, new TEditorCharEvent(Ch)); }
+void TInplaceEdit::PostChar(QChar Ch) { QCoreApplication::postEvent(this, new TEditorCharEvent(Ch)); }
 
-bool TMyInplaceEdit::CaretAtStart() const {
+bool TInplaceEdit::CaretAtStart() const {
   if (!hasSelectedText())
     return cursorPosition() == 0;
   return selectionStart() == 0 && selectedText().size() == text().size();
 }
 
-bool TMyInplaceEdit::CaretAtEnd() const {
+bool TInplaceEdit::CaretAtEnd() const {
   const qsizetype Length = text().size();
   if (!hasSelectedText())
     return cursorPosition() == Length;
   return selectionStart() == 0 && selectionEnd() == Length;
 }
 
-bool TMyInplaceEdit::event(QEvent *Event) {
+bool TInplaceEdit::event(QEvent *Event) {
   if (Event->type() == TEditorCharEvent::Type()) {
     KeyPress(static_cast<TEditorCharEvent *>(Event)->Char);
     return true;
@@ -194,20 +195,26 @@ bool TMyInplaceEdit::event(QEvent *Event) {
   if (Event->type() == QEvent::KeyPress) {
     auto *Key = static_cast<QKeyEvent *>(Event);
     if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab) {
-      FGrid.FocusNeighbour(Key->key() == Qt::Key_Tab && !Key->modifiers().testFlag(Qt::ShiftModifier));
+      // With goTabs Tab moves to the next cell; otherwise it leaves the grid.
+      if (FGrid.Options().testFlag(goTabs) && !Key->modifiers().testFlag(Qt::ControlModifier)) {
+        TKey K = Key->key();
+        FGrid.KeyDown(K, ShiftStateOf(Key->modifiers()));
+      } else {
+        FGrid.FocusNeighbour(Key->key() == Qt::Key_Tab && !Key->modifiers().testFlag(Qt::ShiftModifier));
+      }
       return true;
     }
   }
   return TCustomMaskEdit::event(Event);
 }
 
-void TMyInplaceEdit::KeyDown(TKey &Key, TShiftState Shift) {
+void TInplaceEdit::KeyDown(TKey &Key, TShiftState Shift) {
   auto ToGrid = [&] {
     FGrid.KeyDown(Key, Shift);
     Key = 0;
   };
   const bool Ctrl = Shift.testFlag(ssCtrl);
-  const bool Always = FGrid.Options().testFlag(hgAlwaysShowEditor);
+  const bool Always = FGrid.Options().testFlag(goAlwaysShowEditor);
   switch (Key) {
   case Qt::Key_Up:
   case Qt::Key_Down:
@@ -263,7 +270,7 @@ void TMyInplaceEdit::KeyDown(TKey &Key, TShiftState Shift) {
   FGrid.TCustomControl::KeyDown(Key, Shift);
 }
 
-void TMyInplaceEdit::KeyPress(QChar Ch) {
+void TInplaceEdit::KeyPress(QChar Ch) {
   FGrid.KeyPress(Ch);
   if (Ch.unicode() >= 32 && !FGrid.EditorAcceptsChar(Ch)) {
     QApplication::beep();
@@ -302,7 +309,7 @@ void TMyInplaceEdit::KeyPress(QChar Ch) {
   }
 }
 
-void TMyInplaceEdit::keyPressEvent(QKeyEvent *Event) {
+void TInplaceEdit::keyPressEvent(QKeyEvent *Event) {
   TKey Key = Event->key();
   const TShiftState Shift = ShiftStateOf(Event->modifiers());
   KeyDown(Key, Shift);
@@ -317,27 +324,27 @@ void TMyInplaceEdit::keyPressEvent(QKeyEvent *Event) {
   Event->accept();
 }
 
-void TMyInplaceEdit::keyReleaseEvent(QKeyEvent *Event) {
+void TInplaceEdit::keyReleaseEvent(QKeyEvent *Event) {
   TKey Key = Event->key();
   FGrid.KeyUp(Key, ShiftStateOf(Event->modifiers()));
   Event->accept();
 }
 
-void TMyInplaceEdit::mousePressEvent(QMouseEvent *Event) {
+void TInplaceEdit::mousePressEvent(QMouseEvent *Event) {
   if (Event->button() == Qt::LeftButton && FGrid.FLastLeftPress >= 0 &&
-      TCustomInternalGrid::ClockMs() - FGrid.FLastLeftPress <= QApplication::doubleClickInterval()) {
+      TCustomGrid::ClockMs() - FGrid.FLastLeftPress <= QApplication::doubleClickInterval()) {
     FGrid.FLastLeftPress = -1;
     FGrid.CellDblClick(FGrid.Col(), FGrid.Row());
   }
   TCustomMaskEdit::mousePressEvent(Event);
 }
 
-void TMyInplaceEdit::mouseDoubleClickEvent(QMouseEvent *Event) {
+void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent *Event) {
   TCustomMaskEdit::mouseDoubleClickEvent(Event);
   FGrid.CellDblClick(FGrid.Col(), FGrid.Row());
 }
 
-void TMyInplaceEdit::wheelEvent(QWheelEvent *Event) {
+void TInplaceEdit::wheelEvent(QWheelEvent *Event) {
   const QPoint P = FGrid.mapFromGlobal(Event->globalPosition().toPoint());
   FGrid.DoMouseWheel(ShiftStateOf(Event->modifiers(), Event->buttons()), Event->angleDelta().y(), {P.x(), P.y()});
   Event->accept();

@@ -1,14 +1,14 @@
-// Keyboard, wheel and mouse of the cell grid: navigation, selection, column sizing,
-// row and column moving, and the auto-scroll timer.
+// Keyboard, wheel and mouse of the cell grid: navigation, selection, row and column
+// sizing, row and column moving, and the auto-scroll timer.
 
-#include "cube/grid/xhInternalGrid.h"
+#include "platform/gui/Grid.h"
 
-#include "cube/grid/xhInplaceEdit.h"
+#include "platform/gui/InplaceEdit.h"
 #include "platform/gui/LineOverlay.h"
 
 #include <algorithm>
 
-void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
+void TCustomGrid::KeyDown(TKey &Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (!GridAcceptsKey(Key, Shift))
     Key = 0;
@@ -19,6 +19,26 @@ void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
   const int PageWidth = std::max(1, H.LastFullVisibleCell - LeftCol());
   const int PageHeight = std::max(1, V.LastFullVisibleCell - TopRow());
   const bool Ctrl = Shift.testFlag(ssCtrl);
+  const bool RowSelect = FOptions.testFlag(goRowSelect);
+  if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+    if (!FOptions.testFlag(goTabs) || Shift.testFlag(ssAlt))
+      return;
+    // The next cell in reading order, round to the first after the last.
+    const bool Back = Key == Qt::Key_Backtab || Shift.testFlag(ssShift);
+    TGridCoord Next = FCurrent;
+    if (Back && --Next.X < FixedCols()) {
+      Next.X = ColCount() - 1;
+      if (--Next.Y < FixedRows())
+        Next.Y = RowCount() - 1;
+    } else if (!Back && ++Next.X >= ColCount()) {
+      Next.X = FixedCols();
+      if (++Next.Y >= RowCount())
+        Next.Y = FixedRows();
+    }
+    if (!(Next == FCurrent))
+      FocusCell(Next.X, Next.Y, true);
+    return;
+  }
   TGridCoord NewCurrent = FCurrent;
   TGridCoord NewTopLeft = G.TopLeft;
   TKey K = Key;
@@ -32,7 +52,9 @@ void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
     (Ctrl ? NewTopLeft.Y : NewCurrent.Y) += 1;
     break;
   case Qt::Key_Left:
-    if (Ctrl) {
+    if (RowSelect) {
+      NewTopLeft.X -= Ctrl ? PageWidth : 1;
+    } else if (Ctrl) {
       NewCurrent.X -= PageWidth;
       NewTopLeft.X -= PageWidth;
     } else {
@@ -40,7 +62,9 @@ void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
     }
     break;
   case Qt::Key_Right:
-    if (Ctrl) {
+    if (RowSelect) {
+      NewTopLeft.X += Ctrl ? PageWidth : 1;
+    } else if (Ctrl) {
       NewCurrent.X += PageWidth;
       NewTopLeft.X += PageWidth;
     } else {
@@ -64,10 +88,12 @@ void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
     }
     break;
   case Qt::Key_Home:
-    NewCurrent = Ctrl ? TGridCoord{FixedCols(), FixedRows()} : TGridCoord{FixedCols(), NewCurrent.Y};
+    // Whole rows have no cell to go to in the row: Home goes to the first row.
+    NewCurrent = Ctrl || RowSelect ? TGridCoord{FixedCols(), FixedRows()} : TGridCoord{FixedCols(), NewCurrent.Y};
     break;
   case Qt::Key_End:
-    NewCurrent = Ctrl ? TGridCoord{ColCount() - 1, RowCount() - 1} : TGridCoord{ColCount() - 1, NewCurrent.Y};
+    NewCurrent = Ctrl || RowSelect ? TGridCoord{ColCount() - 1, RowCount() - 1}
+                                   : TGridCoord{ColCount() - 1, NewCurrent.Y};
     break;
   case Qt::Key_F2:
     SetEditorOpen(true);
@@ -86,9 +112,9 @@ void TCustomInternalGrid::KeyDown(TKey &Key, TShiftState Shift) {
     FocusCell(NewCurrent.X, NewCurrent.Y, !Shift.testFlag(ssShift));
 }
 
-void TCustomInternalGrid::KeyPress(QChar &Key) {
+void TCustomGrid::KeyPress(QChar &Key) {
   TCustomControl::KeyPress(Key);
-  if (FOptions.testFlag(hgAlwaysShowEditor))
+  if (FOptions.testFlag(goAlwaysShowEditor))
     return;
   if (Key == QLatin1Char('\r')) {
     if (FEditorOpen)
@@ -103,19 +129,19 @@ void TCustomInternalGrid::KeyPress(QChar &Key) {
   }
 }
 
-void TCustomInternalGrid::ReceiveChar(QChar Ch) {
-  if (FOptions.testFlag(hgEditing) && (Ch == QChar(0x08) || Ch.unicode() >= 32)) {
+void TCustomGrid::ReceiveChar(QChar Ch) {
+  if (FOptions.testFlag(goEditing) && (Ch == QChar(0x08) || Ch.unicode() >= 32)) {
     OpenEditorWithChar(Ch);
     return;
   }
   KeyPress(Ch);
 }
 
-bool TCustomInternalGrid::WantsKey(TKey Key, TShiftState) const {
-  return FOptions.testFlag(hgEditing) || (Key != Qt::Key_Return && Key != Qt::Key_Enter);
+bool TCustomGrid::WantsKey(TKey Key, TShiftState) const {
+  return FOptions.testFlag(goEditing) || (Key != Qt::Key_Return && Key != Qt::Key_Enter);
 }
 
-bool TCustomInternalGrid::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
+bool TCustomGrid::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
   if (WheelDelta < 0 && Row() < RowCount() - 1)
     SetRow(Row() + 1);
   else if (WheelDelta > 0 && Row() > FixedRows())
@@ -125,21 +151,26 @@ bool TCustomInternalGrid::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
 
 // --- Mouse ------------------------------------------------------------------------------
 
-void TCustomInternalGrid::HitTestSizing(int X, int Y, TGridState &State, int &Index, int &SizingPos,
+void TCustomGrid::HitTestSizing(int X, int Y, TGridState &State, int &Index, int &SizingPos,
                                         int &SizingOfs) {
   State = gsNormal;
   Index = -1;
-  if (!FOptions.testFlag(hgColSizing) && !ComponentState().testFlag(csDesigning))
-    return;
-  if (const std::optional<TSizingHit> Hit = Geo().HitTestSizing(X, Y)) {
+  const bool Designing = ComponentState().testFlag(csDesigning);
+  std::optional<TSizingHit> Hit;
+  if (FOptions.testFlag(goColSizing) || Designing)
+    Hit = Geo().HitTestSizing(X, Y);
+  if (Hit)
     State = gsColSizing;
+  else if ((FOptions.testFlag(goRowSizing) || Designing) && (Hit = Geo().HitTestRowSizing(X, Y)))
+    State = gsRowSizing;
+  if (Hit) {
     Index = Hit->Index;
     SizingPos = Hit->Pos;
     SizingOfs = Hit->Ofs;
   }
 }
 
-void TCustomInternalGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseDown)
     OnMouseDown(EventSender(), Button, Shift, X, Y);
   if (Button == mbLeft)
@@ -161,8 +192,8 @@ void TCustomInternalGrid::MouseDown(TMouseButton Button, TShiftState Shift, int 
   TGridState State;
   int Index, Pos = 0, Ofs = 0;
   HitTestSizing(X, Y, State, Index, Pos, Ofs);
-  if (State == gsColSizing) {
-    FGridState = gsColSizing;
+  if (State == gsColSizing || State == gsRowSizing) {
+    FGridState = State;
     FSizingIndex = Index;
     FSizingPos = Pos;
     FSizingOfs = Ofs;
@@ -173,17 +204,17 @@ void TCustomInternalGrid::MouseDown(TMouseButton Button, TShiftState Shift, int 
   if (Cell.X < 0)
     return;
   const bool HeaderCol = Cell.X < FixedCols(), HeaderRow = Cell.Y < FixedRows();
-  if (HeaderCol && !HeaderRow && FOptions.testFlag(hgRowMoving)) {
+  if (HeaderCol && !HeaderRow && FOptions.testFlag(goRowMoving)) {
     StartMoving(false, Cell.Y);
     return;
   }
-  if (HeaderRow && !HeaderCol && FOptions.testFlag(hgColMoving)) {
+  if (HeaderRow && !HeaderCol && FOptions.testFlag(goColMoving)) {
     StartMoving(true, Cell.X);
     return;
   }
   if (HeaderCol || HeaderRow)
     return;
-  if (FOptions.testFlag(hgEditing)) {
+  if (FOptions.testFlag(goEditing)) {
     if (Cell == FCurrent) {
       ShowEditor();
     } else {
@@ -201,7 +232,7 @@ void TCustomInternalGrid::MouseDown(TMouseButton Button, TShiftState Shift, int 
     MoveCurrent(Cell.X, Cell.Y, true, true);
 }
 
-void TCustomInternalGrid::StartMoving(bool Columns, int Index) {
+void TCustomGrid::StartMoving(bool Columns, int Index) {
   if (!(Columns ? ColumnMoveStart(Index) : RowMoveStart(Index)))
     return;
   FGridState = Columns ? gsColMoving : gsRowMoving;
@@ -210,13 +241,17 @@ void TCustomInternalGrid::StartMoving(bool Columns, int Index) {
   FTimer.start();
 }
 
-void TCustomInternalGrid::MouseMove(TShiftState Shift, int X, int Y) {
+void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
   if (OnMouseMove)
     OnMouseMove(EventSender(), Shift, X, Y);
   FLastMouse = {X, Y};
   switch (FGridState) {
   case gsColSizing:
     FSizingPos = Geo().MirrorX(X) + FSizingOfs;
+    ShowSizingLine();
+    break;
+  case gsRowSizing:
+    FSizingPos = Y + FSizingOfs;
     ShowSizingLine();
     break;
   case gsSelecting: {
@@ -237,12 +272,12 @@ void TCustomInternalGrid::MouseMove(TShiftState Shift, int X, int Y) {
     TGridState State;
     int Index, Pos = 0, Ofs = 0;
     HitTestSizing(X, Y, State, Index, Pos, Ofs);
-    SetCursor(State == gsColSizing ? crHSplit : crDefault);
+    SetCursor(State == gsColSizing ? crHSplit : State == gsRowSizing ? crVSplit : crDefault);
   }
   }
 }
 
-void TCustomInternalGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseUp)
     OnMouseUp(EventSender(), Button, Shift, X, Y);
   switch (FGridState) {
@@ -256,6 +291,13 @@ void TCustomInternalGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X,
     const int NewWidth = FSizingPos - int(Geo().Horz().Start(FSizingIndex));
     if (NewWidth > 1 && FSizingIndex >= 0 && FSizingIndex < ColCount())
       SetColWidths(FSizingIndex, NewWidth);
+    break;
+  }
+  case gsRowSizing: {
+    FOverlay->HideLine();
+    const int NewHeight = FSizingPos - int(Geo().Vert().Start(FSizingIndex));
+    if (NewHeight > 1 && FSizingIndex >= 0 && FSizingIndex < RowCount())
+      SetRowHeights(FSizingIndex, NewHeight);
     break;
   }
   case gsRowMoving:
@@ -281,9 +323,9 @@ void TCustomInternalGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X,
   CellClick(Cell.X, Cell.Y);
 }
 
-void TCustomInternalGrid::CancelMode() { EndDragState(); }
+void TCustomGrid::CancelMode() { EndDragState(); }
 
-void TCustomInternalGrid::EndDragState() {
+void TCustomGrid::EndDragState() {
   if (FGridState == gsNormal)
     return;
   FOverlay->HideLine();
@@ -291,12 +333,15 @@ void TCustomInternalGrid::EndDragState() {
   FGridState = gsNormal;
 }
 
-void TCustomInternalGrid::ShowSizingLine() {
+void TCustomGrid::ShowSizingLine() {
   const TGridGeometry &G = Geo();
-  FOverlay->ShowLine(G.Mirror({FSizingPos, 0, FSizingPos + 1, G.Vert().GridBoundary}), true);
+  if (FGridState == gsRowSizing)
+    FOverlay->ShowLine(G.Mirror({0, FSizingPos, G.Horz().GridBoundary, FSizingPos + 1}), true);
+  else
+    FOverlay->ShowLine(G.Mirror({FSizingPos, 0, FSizingPos + 1, G.Vert().GridBoundary}), true);
 }
 
-void TCustomInternalGrid::ShowMoveLine() {
+void TCustomGrid::ShowMoveLine() {
   const TGridGeometry &G = Geo();
   const bool Columns = FGridState == gsColMoving;
   const TAxisMetrics M = Columns ? G.Horz() : G.Vert();
@@ -309,7 +354,7 @@ void TCustomInternalGrid::ShowMoveLine() {
     FOverlay->ShowLine({0, Pos - 2, G.ClientWidth, Pos + 3}, true);
 }
 
-void TCustomInternalGrid::MoveAndScroll(bool Columns, int MousePos) {
+void TCustomGrid::MoveAndScroll(bool Columns, int MousePos) {
   auto Metrics = [&] { return Columns ? Geo().Horz() : Geo().Vert(); };
   TAxisMetrics M = Metrics();
   const int Fixed = M.Axis->FixedCount(), Count = M.CellCount;
@@ -338,7 +383,7 @@ void TCustomInternalGrid::MoveAndScroll(bool Columns, int MousePos) {
   ShowMoveLine();
 }
 
-void TCustomInternalGrid::Timer() {
+void TCustomGrid::Timer() {
   switch (FGridState) {
   case gsSelecting: {
     const TGridGeometry &G = Geo();
@@ -368,7 +413,7 @@ void TCustomInternalGrid::Timer() {
   }
 }
 
-void TCustomInternalGrid::AutoScrollStep(TScrollDirections Directions) {
+void TCustomGrid::AutoScrollStep(TScrollDirections Directions) {
   TGridCoord A = FAnchor;
   if (Directions.testFlag(sdLeft) && A.X > FixedCols())
     --A.X;
@@ -384,21 +429,21 @@ void TCustomInternalGrid::AutoScrollStep(TScrollDirections Directions) {
 
 // --- Focus ------------------------------------------------------------------------------
 
-void TCustomInternalGrid::DoEnter() {
+void TCustomGrid::DoEnter() {
   RepaintBlock(SelectedRect());
   UpdateEdit();
 }
 
-void TCustomInternalGrid::DoExit(QWidget *NewFocus) {
+void TCustomGrid::DoExit(QWidget *NewFocus) {
   RepaintBlock(SelectedRect());
   // To another window the editor is hidden for now (it shows again when the focus comes
   // back); to another control of this window the edit ends.
   HideEdit();
-  if (NewFocus && NewFocus->window() == window() && !FOptions.testFlag(hgAlwaysShowEditor))
+  if (NewFocus && NewFocus->window() == window() && !FOptions.testFlag(goAlwaysShowEditor))
     FEditorOpen = false;
 }
 
-void TCustomInternalGrid::FocusNeighbour(bool Forward) {
+void TCustomGrid::FocusNeighbour(bool Forward) {
   QWidget *W = this;
   do {
     W = Forward ? W->nextInFocusChain() : W->previousInFocusChain();

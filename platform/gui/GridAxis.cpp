@@ -1,6 +1,5 @@
-#include "cube/grid/xhGridAxis.h"
+#include "platform/gui/GridAxis.h"
 
-#include "cube/engine/xhConsts.h"
 #include "platform/gui/GridError.h"
 #include "platform/rtl/Rounding.h"
 
@@ -16,7 +15,7 @@ int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) 
 void TGridAxis::SetCount(int Value) {
   if (HasStoredExtents()) {
     if (Value > MaxStoredExtents)
-      throw EInvalidGridOperation(CubeTexts::xhGridTooLarge.Localized());
+      RaiseGridError(TGridError::TooLarge);
     FExtents.resize(size_t(std::max(Value, 0)), FDefault);
   }
   FCount = Value;
@@ -42,7 +41,7 @@ int TGridAxis::Extent(int Index) const {
 void TGridAxis::SetExtent(int Index, int Value) {
   if (FExtents.empty()) {
     if (FCount > MaxStoredExtents)
-      throw EInvalidGridOperation(CubeTexts::xhGridTooLarge.Localized());
+      RaiseGridError(TGridError::TooLarge);
     FExtents.assign(size_t(FCount), FDefault);
   }
   FExtents[size_t(Index)] = Value;

@@ -1,11 +1,12 @@
-#include "cube/grid/xhInternalGrid.h"
+#include "platform/gui/Grid.h"
 
-#include "cube/engine/xhConsts.h"
-#include "cube/grid/xhInplaceEdit.h"
+#include "platform/gui/InplaceEdit.h"
 #include "platform/gui/LineOverlay.h"
 #include "platform/rtl/Rounding.h"
 
+#include <QKeyEvent>
 #include <QRegion>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -23,19 +24,8 @@ void ShiftIndex(int &V, int From, int To) {
 
 } // namespace
 
-void TGetEditTextEventArgs::Reset() {
-  TGridCellArgs::Reset();
-  Text.clear();
-}
-
-void TGetEditTextEventArgs::Assign(const TEventArgs &Source) {
-  TGridCellArgs::Assign(Source);
-  if (const auto *S = dynamic_cast<const TGetEditTextEventArgs *>(&Source))
-    Text = S->Text;
-}
-
-TCustomInternalGrid::TCustomInternalGrid(QWidget *AOwner)
-    : TCustomControl(AOwner), FGeometry(100, DefaultRowHeightValue), FScrollBars(new TControlScrollBars(this)),
+TCustomGrid::TCustomGrid(QWidget *AOwner, int DefaultColWidth, int DefaultRowHeight)
+    : TCustomControl(AOwner), FGeometry(DefaultColWidth, DefaultRowHeight), FScrollBars(new TControlScrollBars(this)),
       FOverlay(new TLineOverlay(this)), FCellFont(&Font()) {
   SetColor(clWindow);
   FTimer.setInterval(60);
@@ -45,13 +35,12 @@ TCustomInternalGrid::TCustomInternalGrid(QWidget *AOwner)
     if (isVisible() && isEnabled() && (focusPolicy() & Qt::TabFocus))
       SetFocus();
   };
+  ApplyLineWidths();
 }
 
-TCustomInternalGrid::~TCustomInternalGrid() = default;
+TCustomGrid::~TCustomGrid() = default;
 
-void TCustomInternalGrid::Error(const TKeyedText &Text) { throw EInvalidGridOperation(Text.Localized()); }
-
-TGridGeometry &TCustomInternalGrid::Geo() const {
+TGridGeometry &TCustomGrid::Geo() const {
   const TRect C = FScrollBars->ClientRect();
   FGeometry.ClientWidth = C.Width();
   FGeometry.ClientHeight = C.Height();
@@ -59,23 +48,19 @@ TGridGeometry &TCustomInternalGrid::Geo() const {
   return FGeometry;
 }
 
-const TGridGeometry &TCustomInternalGrid::Geometry() const { return Geo(); }
+const TGridGeometry &TCustomGrid::Geometry() const { return Geo(); }
 
-TRect TCustomInternalGrid::ClientRect() const { return FScrollBars->ClientRect(); }
+TRect TCustomGrid::ClientRect() const { return FScrollBars->ClientRect(); }
 
-TObject *TCustomInternalGrid::EventSender() {
-  if (QWidget *O = Owner())
-    return O;
-  return this;
-}
+TObject *TCustomGrid::EventSender() { return this; }
 
 // --- Counts and extents --------------------------------------------------------------
 
-void TCustomInternalGrid::SetColCount(int Value) { SetCount(true, Value); }
+void TCustomGrid::SetColCount(int Value) { SetCount(true, Value); }
 
-void TCustomInternalGrid::SetRowCount(int Value) { SetCount(false, Value); }
+void TCustomGrid::SetRowCount(int Value) { SetCount(false, Value); }
 
-void TCustomInternalGrid::SetCount(bool Columns, int Value) {
+void TCustomGrid::SetCount(bool Columns, int Value) {
   const TGridAxis &Axis = Columns ? FGeometry.Cols : FGeometry.Rows;
   Value = std::max(Value, 1);
   if (Value == Axis.Count())
@@ -85,7 +70,7 @@ void TCustomInternalGrid::SetCount(bool Columns, int Value) {
   ChangeSize(Columns ? Value : ColCount(), Columns ? RowCount() : Value);
 }
 
-void TCustomInternalGrid::ChangeSize(int NewColCount, int NewRowCount) {
+void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
   const int OldColCount = ColCount(), OldRowCount = RowCount();
   const TAxisMetrics OldH = Geo().Horz(), OldV = Geo().Vert();
   const TGridCoord OldTopLeft = FGeometry.TopLeft;
@@ -95,7 +80,7 @@ void TCustomInternalGrid::ChangeSize(int NewColCount, int NewRowCount) {
     const TGridCoord Clamped{std::min(FCurrent.X, NewColCount - 1), std::min(FCurrent.Y, NewRowCount - 1)};
     if (!(Clamped == FCurrent)) {
       MoveCurrent(Clamped.X, Clamped.Y, true, false);
-      FCurrent = Clamped; // a refusal of CanSelectCell cannot leave the cell outside the grid
+      FCurrent = Clamped; // a refusal of SelectCell cannot leave the cell outside the grid
     }
     FAnchor = FCurrent;
     TGridCoord &TL = FGeometry.TopLeft;
@@ -128,18 +113,18 @@ void TCustomInternalGrid::ChangeSize(int NewColCount, int NewRowCount) {
   }
 }
 
-void TCustomInternalGrid::SetFixedCols(int Value) { SetFixedCount(true, Value); }
+void TCustomGrid::SetFixedCols(int Value) { SetFixedCount(true, Value); }
 
-void TCustomInternalGrid::SetFixedRows(int Value) { SetFixedCount(false, Value); }
+void TCustomGrid::SetFixedRows(int Value) { SetFixedCount(false, Value); }
 
-void TCustomInternalGrid::SetFixedCount(bool Columns, int Value) {
+void TCustomGrid::SetFixedCount(bool Columns, int Value) {
   TGridAxis &Axis = Columns ? FGeometry.Cols : FGeometry.Rows;
   if (Value == Axis.FixedCount())
     return;
   if (Value < 0)
-    Error(CubeTexts::xhGridIndexOutOfRange);
+    Error(TGridError::IndexOutOfRange);
   if (Value >= Axis.Count())
-    Error(Columns ? CubeTexts::xhGridFixedColTooBig : CubeTexts::xhGridFixedRowTooBig);
+    Error(Columns ? TGridError::FixedColTooBig : TGridError::FixedRowTooBig);
   // The layout starts over: the editor's cell no longer names the cell it was opened on.
   DiscardEditor();
   Axis.SetFixedCount(Value);
@@ -150,16 +135,53 @@ void TCustomInternalGrid::SetFixedCount(bool Columns, int Value) {
   InvalidateGrid();
 }
 
-void TCustomInternalGrid::SetDefaultColWidth(int Value) {
+void TCustomGrid::SetDefaultColWidth(int Value) {
   FGeometry.Cols.ClearExtents();
   FGeometry.Cols.SetDefaultExtent(Value);
   ExtentsChanged(true);
   InvalidateGrid();
 }
 
-void TCustomInternalGrid::SetColWidths(int Index, int Value) {
+void TCustomGrid::SetDefaultRowHeight(int Value) {
+  FGeometry.Rows.ClearExtents();
+  FGeometry.Rows.SetDefaultExtent(Value);
+  ExtentsChanged(false);
+  InvalidateGrid();
+}
+
+void TCustomGrid::SetGridLineWidth(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == FGridLineWidth)
+    return;
+  FGridLineWidth = Value;
+  ApplyLineWidths();
+  InvalidateGrid();
+}
+
+void TCustomGrid::ApplyLineWidths() {
+  // An axis has lines when either of its line options is on (fixed or data cells).
+  const int Vert = FOptions & (goFixedVertLine | goVertLine) ? FGridLineWidth : 0;
+  const int Horz = FOptions & (goFixedHorzLine | goHorzLine) ? FGridLineWidth : 0;
+  if (Vert != FGeometry.Cols.LineWidth()) {
+    FGeometry.Cols.SetLineWidth(Vert);
+    ExtentsChanged(true);
+  }
+  if (Horz != FGeometry.Rows.LineWidth()) {
+    FGeometry.Rows.SetLineWidth(Horz);
+    ExtentsChanged(false);
+  }
+}
+
+void TCustomGrid::SetFixedColor(TColor Value) {
+  if (Value == FFixedColor)
+    return;
+  FFixedColor = Value;
+  InvalidateGrid();
+}
+
+void TCustomGrid::SetColWidths(int Index, int Value) {
   if (Index < 0 || Index >= ColCount())
-    Error(CubeTexts::xhGridIndexOutOfRange);
+    Error(TGridError::IndexOutOfRange);
   if (Value == ColWidths(Index))
     return;
   InvalidateGrid();
@@ -167,9 +189,9 @@ void TCustomInternalGrid::SetColWidths(int Index, int Value) {
   ExtentsChanged(true);
 }
 
-void TCustomInternalGrid::SetRowHeights(int Index, int Value) {
+void TCustomGrid::SetRowHeights(int Index, int Value) {
   if (Index < 0 || Index >= RowCount())
-    Error(CubeTexts::xhGridIndexOutOfRange);
+    Error(TGridError::IndexOutOfRange);
   if (Value == RowHeights(Index))
     return;
   InvalidateGrid();
@@ -177,23 +199,23 @@ void TCustomInternalGrid::SetRowHeights(int Index, int Value) {
   ExtentsChanged(false);
 }
 
-void TCustomInternalGrid::SetAllRowHeights(std::vector<int> Values) {
+void TCustomGrid::SetAllRowHeights(std::vector<int> Values) {
   if (Values.size() != size_t(RowCount()))
-    Error(CubeTexts::xhGridIndexOutOfRange);
+    Error(TGridError::IndexOutOfRange);
   if (std::all_of(Values.begin(), Values.end(), [this](int H) { return H == DefaultRowHeight(); })) {
     if (!FGeometry.Rows.HasStoredExtents())
       return;
     FGeometry.Rows.ClearExtents();
   } else {
     if (Values.size() > size_t(TGridAxis::MaxStoredExtents))
-      Error(CubeTexts::xhGridTooLarge);
+      Error(TGridError::TooLarge);
     FGeometry.Rows.SetExtents(std::move(Values));
   }
   InvalidateGrid();
   ExtentsChanged(false);
 }
 
-void TCustomInternalGrid::ExtentsChanged(bool Columns) {
+void TCustomGrid::ExtentsChanged(bool Columns) {
   if (FUpdateCount > 0) {
     (Columns ? FWidthsPending : FHeightsPending) = true;
     return;
@@ -204,19 +226,21 @@ void TCustomInternalGrid::ExtentsChanged(bool Columns) {
     HeightsChanged();
 }
 
-void TCustomInternalGrid::SetOptions(TVorantisGridOptions Value) {
+void TCustomGrid::SetOptions(TGridOptions Value) {
   if (Value == FOptions)
     return;
-  const bool EditingOff = FOptions.testFlag(hgEditing) && !Value.testFlag(hgEditing);
+  const bool EditingOff = (FOptions.testFlag(goEditing) && !Value.testFlag(goEditing)) ||
+                          (!FOptions.testFlag(goRowSelect) && Value.testFlag(goRowSelect));
   FOptions = Value;
   if (EditingOff && FEditorOpen)
     HideEditor(false);
+  ApplyLineWidths();
   InvalidateGrid();
 }
 
-TScrollStyle TCustomInternalGrid::ScrollBars() const { return FScrollBars->Style(); }
+TScrollStyle TCustomGrid::ScrollBars() const { return FScrollBars->Style(); }
 
-void TCustomInternalGrid::SetScrollBars(TScrollStyle Value) {
+void TCustomGrid::SetScrollBars(TScrollStyle Value) {
   if (Value == ScrollBars())
     return;
   FScrollBars->SetStyle(Value);
@@ -225,46 +249,55 @@ void TCustomInternalGrid::SetScrollBars(TScrollStyle Value) {
 
 // --- Current cell, selection, top-left ------------------------------------------------
 
-void TCustomInternalGrid::SetCol(int Value) {
+TGridRect TCustomGrid::SelectedRect() const {
+  TGridRect R = GridRectOf(FAnchor, FCurrent);
+  if (FOptions.testFlag(goRowSelect)) {
+    R.Left = FixedCols();
+    R.Right = ColCount() - 1;
+  }
+  return R;
+}
+
+void TCustomGrid::SetCol(int Value) {
   if (Value != Col())
     FocusCell(Value, Row(), true);
 }
 
-void TCustomInternalGrid::SetRow(int Value) {
+void TCustomGrid::SetRow(int Value) {
   if (Value != Row())
     FocusCell(Col(), Value, true);
 }
 
-void TCustomInternalGrid::SetLeftCol(int Value) {
+void TCustomGrid::SetLeftCol(int Value) {
   Value = std::clamp(Value, FixedCols(), ColCount() - 1);
   if (Value != LeftCol())
     MoveTopLeft(Value, TopRow());
 }
 
-void TCustomInternalGrid::SetTopRow(int Value) {
+void TCustomGrid::SetTopRow(int Value) {
   Value = std::clamp(Value, FixedRows(), RowCount() - 1);
   if (Value != TopRow())
     MoveTopLeft(LeftCol(), Value);
 }
 
-bool TCustomInternalGrid::CanSelectCell(int ACol, int ARow) {
+bool TCustomGrid::SelectCell(int ACol, int ARow) {
   bool CanSelect = true;
   if (OnSelectCell)
     OnSelectCell(EventSender(), ACol, ARow, CanSelect);
   return CanSelect;
 }
 
-void TCustomInternalGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
+void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
-    Error(CubeTexts::xhGridIndexOutOfRange);
-  if (!CanSelectCell(ACol, ARow))
+    Error(TGridError::IndexOutOfRange);
+  if (!SelectCell(ACol, ARow))
     return;
   const TGridRect OldSel = SelectedRect();
   const TGridCoord OldCurrent = FCurrent;
   FCurrent = {ACol, ARow};
-  if (!FOptions.testFlag(hgAlwaysShowEditor))
+  if (!FOptions.testFlag(goAlwaysShowEditor))
     HideEditor(false);
-  const bool RangeSelect = FOptions.testFlag(hgRangeSelect) && !FOptions.testFlag(hgEditing);
+  const bool RangeSelect = FOptions.testFlag(goRangeSelect) && !FOptions.testFlag(goEditing);
   if (MoveAnchor || !RangeSelect)
     FAnchor = FCurrent;
   if (Show)
@@ -272,14 +305,14 @@ void TCustomInternalGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool 
   InvalidateSelectionChange(OldSel, OldCurrent);
 }
 
-void TCustomInternalGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
+void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   MoveCurrent(ACol, ARow, MoveAnchor, true);
   UpdateEdit();
   CellClick(ACol, ARow);
 }
 
-void TCustomInternalGrid::MoveAnchor(TGridCoord NewAnchor) {
-  if (!FOptions.testFlag(hgRangeSelect) || FOptions.testFlag(hgEditing)) {
+void TCustomGrid::MoveAnchor(TGridCoord NewAnchor) {
+  if (!FOptions.testFlag(goRangeSelect) || FOptions.testFlag(goEditing)) {
     MoveCurrent(NewAnchor.X, NewAnchor.Y, true, true);
     return;
   }
@@ -289,7 +322,7 @@ void TCustomInternalGrid::MoveAnchor(TGridCoord NewAnchor) {
   InvalidateSelectionChange(OldSel, FCurrent);
 }
 
-void TCustomInternalGrid::InvalidateSelectionChange(const TGridRect &OldSel, TGridCoord OldCurrent) {
+void TCustomGrid::InvalidateSelectionChange(const TGridRect &OldSel, TGridCoord OldCurrent) {
   const TGridRect NewSel = SelectedRect();
   if (!(NewSel == OldSel)) {
     // The cells in one selection and not the other.
@@ -301,7 +334,7 @@ void TCustomInternalGrid::InvalidateSelectionChange(const TGridRect &OldSel, TGr
   RepaintCell(FCurrent.X, FCurrent.Y);
 }
 
-void TCustomInternalGrid::ClampInView(TGridCoord Cell) {
+void TCustomGrid::ClampInView(TGridCoord Cell) {
   const TGridGeometry &G = Geo();
   TGridCoord TL = G.TopLeft;
   const TAxisMetrics H = G.Horz(), V = G.Vert();
@@ -320,7 +353,7 @@ void TCustomInternalGrid::ClampInView(TGridCoord Cell) {
   MoveTopLeft(TL.X, TL.Y);
 }
 
-void TCustomInternalGrid::MoveTopLeft(int ALeft, int ATop) {
+void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   const TGridCoord Old = FGeometry.TopLeft;
   if (ALeft == Old.X && ATop == Old.Y)
     return;
@@ -328,7 +361,7 @@ void TCustomInternalGrid::MoveTopLeft(int ALeft, int ATop) {
   TopLeftMoved(Old, FGeometry.ColOffset);
 }
 
-void TCustomInternalGrid::TopLeftMoved(TGridCoord OldTopLeft, int OldColOffset) {
+void TCustomGrid::TopLeftMoved(TGridCoord OldTopLeft, int OldColOffset) {
   UpdateScrollPos();
   const TGridGeometry &G = Geo();
   const TAxisMetrics H = G.Horz(), V = G.Vert();
@@ -348,7 +381,7 @@ void TCustomInternalGrid::TopLeftMoved(TGridCoord OldTopLeft, int OldColOffset) 
   NotifyTopLeftChanged();
 }
 
-void TCustomInternalGrid::NotifyTopLeftChanged() {
+void TCustomGrid::NotifyTopLeftChanged() {
   if (FEditor && FEditorCol >= 0)
     PlaceEditor();
   if (OnTopLeftChanged)
@@ -357,16 +390,19 @@ void TCustomInternalGrid::NotifyTopLeftChanged() {
 
 // --- Scroll bars ----------------------------------------------------------------------
 
-void TCustomInternalGrid::UpdateScrollRange() {
+void TCustomGrid::UpdateScrollRange() {
   const int T = FScrollBars->Thickness(sbVertical);
-  bool HShow = false, VShow = false;
+  // A driven bar shows while its range is not empty, whatever the grid's extent.
+  const bool HDriven = FDriven[sbHorizontal], VDriven = FDriven[sbVertical];
+  bool HShow = HDriven && FDrivenShown[sbHorizontal], VShow = VDriven && FDrivenShown[sbVertical];
   // Showing one bar takes room from the other axis; settle on a stable pair.
   for (int Pass = 0; Pass < 3; ++Pass) {
     const int W = std::max(0, width() - (VShow ? T : 0));
     const int H = std::max(0, height() - (HShow ? T : 0));
-    const bool HCan = FScrollBars->Allowed(sbHorizontal) &&
-                      (ColCount() == 1 ? ColWidths(0) > W : FGeometry.Cols.MaxFirst(W) > FixedCols());
-    const bool VCan = FScrollBars->Allowed(sbVertical) && FGeometry.Rows.MaxFirst(H) > FixedRows();
+    const bool HCan = HDriven ? HShow
+                              : FScrollBars->Allowed(sbHorizontal) &&
+                                    (ColCount() == 1 ? ColWidths(0) > W : FGeometry.Cols.MaxFirst(W) > FixedCols());
+    const bool VCan = VDriven ? VShow : FScrollBars->Allowed(sbVertical) && FGeometry.Rows.MaxFirst(H) > FixedRows();
     if (HCan == HShow && VCan == VShow)
       break;
     HShow = HCan;
@@ -388,19 +424,26 @@ void TCustomInternalGrid::UpdateScrollRange() {
     UpdateScrollPos();
 }
 
-void TCustomInternalGrid::UpdateScrollPos() {
+void TCustomGrid::UpdateScrollPos() {
   const TGridGeometry &G = Geo();
   const TGridCoord Max = G.MaxTopLeft();
-  if (ColCount() == 1)
+  if (FDriven[sbHorizontal])
+    ;
+  else if (ColCount() == 1)
     FScrollBars->SetPosition(sbHorizontal, TGridGeometry::ScrollPosition(G.ColOffset, 0, ColWidths(0) - G.ClientWidth));
   else
     FScrollBars->SetPosition(sbHorizontal, TGridGeometry::ScrollPosition(G.TopLeft.X, FixedCols(), Max.X));
-  FScrollBars->SetPosition(sbVertical, TGridGeometry::ScrollPosition(G.TopLeft.Y, FixedRows(), Max.Y));
+  if (!FDriven[sbVertical])
+    FScrollBars->SetPosition(sbVertical, TGridGeometry::ScrollPosition(G.TopLeft.Y, FixedRows(), Max.Y));
 }
 
-void TCustomInternalGrid::ScrollBarAction(TScrollBarKind Kind, TScrollCode Code, int Pos) {
-  if (Code == scEndScroll || (Code == scTrack && !FOptions.testFlag(hgThumbTracking)))
+void TCustomGrid::ScrollBarAction(TScrollBarKind Kind, TScrollCode Code, int Pos) {
+  if (Code == scEndScroll || (Code == scTrack && !FOptions.testFlag(goThumbTracking)))
     return;
+  if (FDriven[Kind]) {
+    DrivenScroll(Kind, Code, Pos);
+    return;
+  }
   const bool Horizontal = Kind == sbHorizontal;
   if (Horizontal && ColCount() == 1) {
     ScrollByPixels(Code, Pos);
@@ -451,7 +494,7 @@ void TCustomInternalGrid::ScrollBarAction(TScrollBarKind Kind, TScrollCode Code,
   UpdateScrollPos();
 }
 
-void TCustomInternalGrid::ScrollByPixels(TScrollCode Code, int Pos) {
+void TCustomGrid::ScrollByPixels(TScrollCode Code, int Pos) {
   const TGridGeometry &G = Geo();
   const int Max = std::max(0, ColWidths(0) - G.ClientWidth);
   int New = G.ColOffset;
@@ -490,11 +533,42 @@ void TCustomInternalGrid::ScrollByPixels(TScrollCode Code, int Pos) {
   UpdateScrollPos();
 }
 
+void TCustomGrid::SetScrollBarDriven(TScrollBarKind Kind, bool Value) {
+  if (Value == FDriven[Kind])
+    return;
+  FDriven[Kind] = Value;
+  if (!Value) {
+    FDrivenShown[Kind] = false;
+    FScrollBars->Bar(Kind)->setRange(0, TControlScrollBars::MaxPosition);
+    FScrollBars->Bar(Kind)->setPageStep(16);
+  }
+  UpdateScrollRange();
+}
+
+void TCustomGrid::SetDrivenScrollRange(TScrollBarKind Kind, int Min, int Max, int Page) {
+  if (!FDriven[Kind])
+    return;
+  QScrollBar *Bar = FScrollBars->Bar(Kind);
+  Bar->setRange(Min, std::max(Min, Max));
+  Bar->setPageStep(std::max(1, Page));
+  if (FDrivenShown[Kind] != (Max > Min)) {
+    FDrivenShown[Kind] = Max > Min;
+    UpdateScrollRange();
+  }
+}
+
+void TCustomGrid::SetDrivenScrollPos(TScrollBarKind Kind, int Pos) {
+  if (FDriven[Kind])
+    FScrollBars->SetPosition(Kind, Pos);
+}
+
+void TCustomGrid::DrivenScroll(TScrollBarKind, TScrollCode, int) {}
+
 // --- Updates, moves and painting ------------------------------------------------------
 
-void TCustomInternalGrid::BeginUpdate() { ++FUpdateCount; }
+void TCustomGrid::BeginUpdate() { ++FUpdateCount; }
 
-void TCustomInternalGrid::EndUpdate() {
+void TCustomGrid::EndUpdate() {
   if (FUpdateCount <= 0)
     return;
   if (--FUpdateCount > 0)
@@ -506,15 +580,104 @@ void TCustomInternalGrid::EndUpdate() {
   InvalidateGrid();
 }
 
-void TCustomInternalGrid::paintEvent(QPaintEvent *Event) {
+void TCustomGrid::paintEvent(QPaintEvent *Event) {
   if (FUpdateCount > 0)
     return;
   TCustomControl::paintEvent(Event);
 }
 
-void TCustomInternalGrid::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void TCustomGrid::Paint() {
+  const TGridGeometry &G = Geo();
+  const TAxisMetrics H = G.Horz(), V = G.Vert();
+  TCanvas &Cv = Canvas();
+  Cv.Brush = {Color(), bsSolid};
+  Cv.FillRect(ClientRect());
+  const TGridRect Sel = SelectedRect();
+  const bool Focused = IsActiveControl();
+  const bool ShowFocusRect = !FOptions.testFlag(goRowSelect) &&
+                             !(FOptions.testFlag(goEditing) && FOptions.testFlag(goAlwaysShowEditor));
+  // Header cells, then the scrolled ones starting inside the client.
+  auto ForShown = [](const TAxisMetrics &M, auto &&Fn) {
+    const int Fixed = M.Axis->FixedCount();
+    for (int I = 0; I < std::min(Fixed, M.CellCount); ++I)
+      Fn(I);
+    for (int I = M.FirstGridCell; I < M.CellCount && M.Start(I) < M.GridExtent; ++I)
+      Fn(I);
+  };
+  ForShown(V, [&](int R) {
+    ForShown(H, [&](int C) {
+      const TRect Cell = G.CellBounds(C, R);
+      if (Cell.IsEmpty())
+        return;
+      const bool FixedCol = C < FixedCols(), FixedRow = R < FixedRows();
+      if (!Cv.RectVisible(Cell.Inflated(FGridLineWidth, FGridLineWidth)))
+        return;
+      TGridDrawState State;
+      const bool Current = C == FCurrent.X && R == FCurrent.Y;
+      if (FixedCol || FixedRow)
+        State |= gdFixed;
+      else {
+        if (Focused && Current)
+          State |= gdFocused;
+        if (Sel.Contains(C, R))
+          State |= gdSelected;
+      }
+      {
+        Cv.Font().Assign(Font());
+        // The default face: header cells in the fixed colour, the selection highlighted
+        // (the focused cell only with goDrawFocusSelected or goRowSelect).
+        if (State.testFlag(gdFixed)) {
+          Cv.Brush = {FFixedColor, bsSolid};
+        } else if (State.testFlag(gdSelected) &&
+                   (!State.testFlag(gdFocused) || FOptions & (goDrawFocusSelected | goRowSelect))) {
+          Cv.Brush = {clHighlight, bsSolid};
+          Cv.Font().SetColor(clHighlightText);
+        } else {
+          Cv.Brush = {Color(), bsSolid};
+        }
+        Cv.FillRect(Cell);
+        DrawCell(C, R, Cell, State);
+        if (State.testFlag(gdFocused) && ShowFocusRect && !(FEditor && FEditor->isVisible()))
+          Cv.DrawFocusRect(Cell);
+      }
+      PaintLines(Cell, FixedCol, FixedRow);
+    });
+  });
+}
 
-void TCustomInternalGrid::ShiftColumn(int From, int To) {
+void TCustomGrid::PaintLines(const TRect &Cell, bool FixedCol, bool FixedRow) {
+  const TGridGeometry &G = Geo();
+  const bool Fixed = FixedCol || FixedRow;
+  const bool VertLine = FOptions.testFlag(Fixed ? goFixedVertLine : goVertLine);
+  const bool HorzLine = FOptions.testFlag(Fixed ? goFixedHorzLine : goHorzLine);
+  const int VW = G.Cols.LineWidth(), HW = G.Rows.LineWidth();
+  const TRect L = G.Mirror(Cell); // logical: the line after a cell lies on its right
+  TCanvas &Cv = Canvas();
+  Cv.Brush = {Fixed ? clBlack : clSilver, bsSolid};
+  if (VertLine && VW > 0)
+    Cv.FillRect(G.Mirror({L.Right, L.Top, L.Right + VW, L.Bottom + HW}));
+  if (HorzLine && HW > 0)
+    Cv.FillRect(G.Mirror({L.Left, L.Bottom, L.Right, L.Bottom + HW}));
+}
+
+void TCustomGrid::DrawCell(int, int, const TRect &, TGridDrawState) {}
+
+bool TCustomGrid::event(QEvent *Event) {
+  // With goTabs Tab moves between cells instead of leaving the grid.
+  if (Event->type() == QEvent::KeyPress && FOptions.testFlag(goTabs)) {
+    auto *Key = static_cast<QKeyEvent *>(Event);
+    if ((Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab) &&
+        !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      keyPressEvent(Key);
+      return true;
+    }
+  }
+  return TCustomControl::event(Event);
+}
+
+void TCustomGrid::SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+void TCustomGrid::ShiftColumn(int From, int To) {
   if (From == To)
     return;
   FGeometry.Cols.MoveExtent(From, To);
@@ -529,7 +692,7 @@ void TCustomInternalGrid::ShiftColumn(int From, int To) {
   UpdateEdit();
 }
 
-void TCustomInternalGrid::ShiftRow(int From, int To) {
+void TCustomGrid::ShiftRow(int From, int To) {
   FGeometry.Rows.MoveExtent(From, To);
   ShiftIndex(FCurrent.Y, From, To);
   ShiftIndex(FAnchor.Y, From, To);
@@ -543,77 +706,53 @@ void TCustomInternalGrid::ShiftRow(int From, int To) {
   UpdateEdit();
 }
 
-void TCustomInternalGrid::RemoveColumn(int ACol) {
+void TCustomGrid::RemoveColumn(int ACol) {
   ShiftColumn(ACol, ColCount() - 1);
   SetColCount(ColCount() - 1);
 }
 
-void TCustomInternalGrid::RemoveRow(int ARow) {
+void TCustomGrid::RemoveRow(int ARow) {
   ShiftRow(ARow, RowCount() - 1);
   SetRowCount(RowCount() - 1);
 }
 
 // --- Base behaviour of the virtual operations -----------------------------------------
 
-TInternalCellKind TCustomInternalGrid::GetCellKind(TGridCoord) { return TInternalCellKind::None; }
+void TCustomGrid::CellDblClick(int, int) {}
+void TCustomGrid::CellClick(int, int) {}
 
-void TCustomInternalGrid::FillCellArgs(int, int, TGridCellArgs &) {}
+bool TCustomGrid::EditorAcceptsChar(QChar) { return true; }
+bool TCustomGrid::GridAcceptsKey(TKey, TShiftState) { return true; }
+bool TCustomGrid::EditorMayModify() { return FEditModifiable; }
+int TCustomGrid::EditorMaxLength() { return 0; }
 
-void TCustomInternalGrid::CellDblClick(int ACol, int ARow) {
-  TClickEventArgs Args;
-  FillCellArgs(ACol, ARow, Args);
-  if (OnDblClick)
-    OnDblClick(EventSender(), Args);
-}
+QString TCustomGrid::EditorMaskFor(int, int) { return {}; }
+QString TCustomGrid::EditorTextFor(int, int) { return {}; }
+void TCustomGrid::StoreEditorText(int, int, const QString &) {}
+void TCustomGrid::CommitEditText(int, int, const QString &) {}
+bool TCustomGrid::CanEditCell(int, int) { return true; }
 
-void TCustomInternalGrid::CellClick(int ACol, int ARow) {
-  TClickEventArgs Args;
-  FillCellArgs(ACol, ARow, Args);
-  if (OnClick)
-    OnClick(EventSender(), Args);
-}
-
-bool TCustomInternalGrid::EditorAcceptsChar(QChar) { return true; }
-bool TCustomInternalGrid::GridAcceptsKey(TKey, TShiftState) { return true; }
-bool TCustomInternalGrid::EditorMayModify() { return FEditModifiable; }
-int TCustomInternalGrid::EditorMaxLength() { return 0; }
-
-QString TCustomInternalGrid::EditorMaskFor(int ACol, int ARow) {
-  if (!OnGetEditMask)
-    return {};
-  TGetEditTextEventArgs Args;
-  FillCellArgs(ACol, ARow, Args);
-  Args.Text.clear();
-  OnGetEditMask(EventSender(), Args);
-  return Args.Text;
-}
-
-QString TCustomInternalGrid::EditorTextFor(int, int) { return {}; }
-void TCustomInternalGrid::StoreEditorText(int, int, const QString &) {}
-void TCustomInternalGrid::CommitEditText(int, int, const QString &) {}
-bool TCustomInternalGrid::CanEditCell(int, int) { return true; }
-
-void TCustomInternalGrid::WidthsChanged() {
+void TCustomGrid::WidthsChanged() {
   UpdateScrollRange();
   UpdateEdit();
 }
 
-void TCustomInternalGrid::HeightsChanged() {
+void TCustomGrid::HeightsChanged() {
   UpdateScrollRange();
   UpdateEdit();
 }
 
-void TCustomInternalGrid::AfterColumnMove(int, int) {}
-void TCustomInternalGrid::AfterRowMove(int, int) {}
-void TCustomInternalGrid::AfterSizeChange(int, int) {}
-bool TCustomInternalGrid::ColumnMoveStart(int) { return true; }
-bool TCustomInternalGrid::RowMoveStart(int) { return true; }
-bool TCustomInternalGrid::ColumnMoveCheck(int, int) { return true; }
-bool TCustomInternalGrid::RowMoveCheck(int, int) { return true; }
-bool TCustomInternalGrid::ColumnMoveEnd(int, int) { return true; }
-bool TCustomInternalGrid::RowMoveEnd(int, int) { return true; }
+void TCustomGrid::AfterColumnMove(int, int) {}
+void TCustomGrid::AfterRowMove(int, int) {}
+void TCustomGrid::AfterSizeChange(int, int) {}
+bool TCustomGrid::ColumnMoveStart(int) { return true; }
+bool TCustomGrid::RowMoveStart(int) { return true; }
+bool TCustomGrid::ColumnMoveCheck(int, int) { return true; }
+bool TCustomGrid::RowMoveCheck(int, int) { return true; }
+bool TCustomGrid::ColumnMoveEnd(int, int) { return true; }
+bool TCustomGrid::RowMoveEnd(int, int) { return true; }
 
-void TCustomInternalGrid::Resize() {
+void TCustomGrid::Resize() {
   UpdateScrollRange();
   if (isRightToLeft())
     InvalidateGrid();
@@ -621,7 +760,7 @@ void TCustomInternalGrid::Resize() {
     PlaceEditor();
 }
 
-void TCustomInternalGrid::FontChanged() {
+void TCustomGrid::FontChanged() {
   if (FEditor)
     FEditor->setFont(Font().Handle());
 }

@@ -1,0 +1,20 @@
+#include "framework/controls/ControlsStartup.h"
+
+#include "framework/controls/F_COMProgress.h"
+#include "framework/controls/JDubleCalendar.h"
+#include "framework/controls/JGUITools.h"
+#include "framework/core/JStartup.h"
+
+void InstallControlsStartupUnits() {
+  InstallStartupUnit(
+      QStringLiteral("UIServices"),
+      [] {
+        JGUIToolsInitialization();
+        JDubleCalendarInitialization();
+      },
+      [] {
+        CloseProgressWindow();
+        JDubleCalendarFinalization();
+        JGUIToolsFinalization();
+      });
+}
