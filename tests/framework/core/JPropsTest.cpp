@@ -51,6 +51,23 @@ TEST(StoredComponent, NewComponentIdentity) {
       QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_Type = 3000\r\n  Descryption = 'd'\r\nend\r\n"));
 }
 
+TEST(StoredComponent, IdentityComesBeforeTheName) {
+  TStoredComponent S;
+  S.SetName(QStringLiteral("Stored1"));
+  S.SetStored_IdStored(QStringLiteral("ID7"));
+  S.SetStored_Name(QStringLiteral("Nazwa"));
+  EXPECT_EQ(ComponentToObjectText(&S, true),
+            QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_IdStored = 'ID7'\r\n  Stored_Name = "
+                           "'Nazwa'\r\n  Stored_Type = 3000\r\nend\r\n"));
+  // Texts of the other order read as well.
+  TStoredComponent Read;
+  Read.SetName(QStringLiteral("Stored1"));
+  ObjectTextToComponent(&Read, QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_Name = 'Inna'\r\n"
+                                              "  Stored_IdStored = 'ID8'\r\nend\r\n"));
+  EXPECT_EQ(Read.GetStored_IdStored(), QStringLiteral("ID8"));
+  EXPECT_EQ(Read.GetStored_Name(), QStringLiteral("Inna"));
+}
+
 TEST(StoredComponent, UnlistedKeysSurvive) {
   TCountStored C;
   TTextAll &Grid = C.Grid;
