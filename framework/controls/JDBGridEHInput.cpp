@@ -166,6 +166,9 @@ void TCustomDBGridEH::GridKeyDown(TKey &Key, TShiftState Shift) {
     break;
   case Qt::Key_Tab:
   case Qt::Key_Backtab:
+    // Without dgTabs the key is not the grid's (it moves the focus on).
+    if (!FOptions.testFlag(dgTabs))
+      return;
     if (!Shift.testFlag(ssAlt))
       TabColumn(Key == Qt::Key_Tab && !Shift.testFlag(ssShift));
     break;

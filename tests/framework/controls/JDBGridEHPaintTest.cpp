@@ -182,7 +182,7 @@ TEST_F(DBGridPaint, FocusRectangles) {
 
   Grid->SetOptions(Grid->Options() | dgRowSelect);
   Image = Shot("DBGridRowSelect");
-  const TRect First = Grid->CellBounds(1, 1), Second = Grid->CellBounds(3, 1);
+  const TRect Second = Grid->CellBounds(3, 1);
   const QColor Highlight = ColorToQColor(clHighlight);
   EXPECT_EQ(Image.pixelColor(Second.Left + 5, Second.Top + 5), Highlight) << "the whole row";
   EXPECT_GT(FrameChanged(Image, 1, 1), 0) << "the row's focus rectangle";
