@@ -25,6 +25,7 @@
 #include "platform/gui/MessageDlg.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/PopupMenu.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +37,6 @@ class TDataSet;
 class TDataSource;
 class TDBGridInplaceEdit;
 class TInplaceDBComboBox;
-class TPopupMenu;
 
 // The stored forms' border, drag and IME settings: kept and written, without effect
 // where Qt decides (the input method, the 3-D look).

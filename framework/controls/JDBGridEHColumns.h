@@ -18,6 +18,7 @@
 #include "platform/classes/CollectionItem.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/PopupMenu.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -26,7 +27,6 @@
 
 class TCustomDBGridEH;
 class TField;
-class TPopupMenu;
 
 namespace DBGridEHEnums {
 Q_NAMESPACE
