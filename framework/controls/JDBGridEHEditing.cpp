@@ -137,8 +137,10 @@ QString TCustomDBGridEH::EditorTextFor(int, int) {
 
 void TCustomDBGridEH::StoreEditorText(int, int, const QString &Text) {
   SetEditText(Text);
-  // Text that came in without a key (pasted, cut) counts as an edit as well.
-  if (FDataLink->Active() && !FDataLink->Modified()) {
+  // Text that came in without a key (pasted, cut) counts as an edit as well; the text
+  // an editor hands back as it closes does not (the data set may be on another record
+  // by then, which it would put into edit with the text of the one before).
+  if (EditorCol() >= 0 && FDataLink->Active() && !FDataLink->Modified()) {
     TField *F = SelectedField();
     QString Current;
     try {

@@ -31,6 +31,7 @@ protected:
     QApplication::sendEvent(Grid, &E);
   }
   void ClickAt(QPoint P, Qt::MouseButton Button = Qt::LeftButton) { GuiTest::Click(Grid, P, Button); }
+  TField *FieldOf(const char *Name) { return Data->FieldByName(QString::fromLatin1(Name)); }
   int Page = 0;
 };
 
@@ -187,6 +188,38 @@ TEST_F(DBGridInput, EscapeDropsTheTextThenTheEdit) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(Data->State(), dsBrowse);
   EXPECT_EQ(Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Name 3"));
+}
+
+TEST_F(DBGridInput, LeavingTheRecordPostsItsTextOnly) {
+  struct TCase {
+    const char *Name;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    int NextId;
+  };
+  const TCase Cases[] = {
+      {"Down", Qt::Key_Down, Qt::NoModifier, 4},
+      {"Up", Qt::Key_Up, Qt::NoModifier, 2},
+      {"PgDn", Qt::Key_PageDown, Qt::NoModifier, 3 + Page},
+      {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, 1},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Start(3, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->isVisible());
+    Grid->InplaceEditor()->selectAll();
+    Type(QStringLiteral("Zmieniony"));
+    Key(C.Key, C.Mods);
+    EXPECT_EQ(CurrentId(), C.NextId);
+    EXPECT_EQ(Data->State(), dsBrowse) << "the next record is not put into edit";
+    EXPECT_EQ(FieldOf("NAME")->AsString(), QStringLiteral("Name %1").arg(C.NextId));
+    Data->SetRecNo(3);
+    EXPECT_EQ(FieldOf("NAME")->AsString(), QStringLiteral("Zmieniony"));
+    Data->Edit();
+    FieldOf("NAME")->SetAsString(QStringLiteral("Name 3"));
+    Data->Post();
+  }
 }
 
 TEST_F(DBGridInput, TitleButtonsAndClicks) {
