@@ -479,7 +479,8 @@ void TCustomDBGridEH::DoSelection(bool Select, int Direction, TShiftState Shift)
   TGridUpdateScope Update(*this);
   if (FOptions.testFlag(dgMultiSelect) && FDataLink->Active()) {
     if (Select && Shift.testFlag(ssShift)) {
-      if (!FSelecting) {
+      // An emptied selection (its records deleted, say) starts over from here.
+      if (!FSelecting || FBookmarks->Count() == 0) {
         FSelectionAnchor = FBookmarks->CurrentRow();
         FBookmarks->SetCurrentRowSelected(true);
         FSelecting = true;

@@ -100,8 +100,8 @@ void TPopupListbox::keyPressEvent(QKeyEvent *Event) {
     return;
   }
   const QString Text = Event->text();
-  if (Text.size() == 1 && Text[0].unicode() >= 32 && Text[0].unicode() <= 255 &&
-      !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+  // Any printable character searches (Polish letters lie beyond Latin-1).
+  if (Text.size() == 1 && Text[0].isPrint() && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     TypeAhead(Text[0]);
     Event->accept();
     return;

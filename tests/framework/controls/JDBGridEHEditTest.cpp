@@ -173,7 +173,7 @@ TEST_F(DBGridEdit, PickListValuesAndHeights) {
 TEST_F(DBGridEdit, PickListTypeAhead) {
   MakeData(3);
   MakeGrid();
-  Grid->Columns()->Items(1)->SetPickList({"apple", "abacus", "abc", "cat", "cabbage"});
+  Grid->Columns()->Items(1)->SetPickList({"apple", "abacus", "abc", "cat", "cabbage", "łąka", "Łódź"});
   TDBGridInplaceEdit *E = OpenEditor(1);
   DropDown();
   TPopupListbox *List = E->PickList();
@@ -194,6 +194,12 @@ TEST_F(DBGridEdit, PickListTypeAhead) {
   Type(QString(40, QLatin1Char('x')));
   EXPECT_EQ(List->SearchText().size(), TPopupListbox::MaxSearchLength);
   EXPECT_EQ(List->currentRow(), 4) << "no match leaves the choice";
+  Key(Qt::Key_Escape);
+  // Polish letters search too, without regard to case.
+  DropDown();
+  Ticks += 6000;
+  Type(QStringLiteral("ŁÓ"));
+  EXPECT_EQ(List->currentRow(), 6);
   Key(Qt::Key_Escape);
 }
 

@@ -162,6 +162,32 @@ TEST_F(DBGridInput, CtrlDeleteConfirms) {
     EXPECT_FALSE(Data->ControlsDisabled());
     EXPECT_TRUE(Shown.Errors.isEmpty());
   }
+  // A delete the data set refuses halfway: the error is shown, the grid is not left
+  // frozen (layout held, controls disabled) and the records not deleted stay selected.
+  Shown = {};
+  Shown.Answer = mrOk;
+  Data->SetRecNo(10);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(Grid->SelectedRows().Count(), 3);
+  const int Count = Data->RecordCount();
+  int Deletes = 0;
+  Data->BeforeDelete = [&](TDataSet *) {
+    if (++Deletes == 2)
+      throw EDatabaseError(QStringLiteral("Record locked"));
+  };
+  Key(Qt::Key_Delete, Qt::ControlModifier);
+  Data->BeforeDelete = nullptr;
+  EXPECT_EQ(Shown.Errors, QStringList{QStringLiteral("Record locked")});
+  EXPECT_EQ(Data->RecordCount(), Count - 1);
+  EXPECT_EQ(Grid->SelectedRows().Count(), 2);
+  EXPECT_EQ(Grid->LayoutLock(), 0);
+  EXPECT_EQ(Grid->LayoutUpdateCount(), 0);
+  EXPECT_FALSE(Data->ControlsDisabled());
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Grid->Row(), Grid->TitleOffset() + Grid->DataLink()->ActiveRecord()) << "the grid follows again";
+  EXPECT_EQ(Grid->SelectedRows().Count(), 0);
+
   // Without the confirmation option nothing is asked.
   Grid->SetOptions(Grid->Options() & ~TDBGridOptions(dgConfirmDelete));
   Shown = {};
