@@ -41,6 +41,13 @@ private:
   QWidget *FWidget;
 };
 
+// The scroll bar's commands by hand, for positions the bar itself never sends.
+class TProbeGrid : public TDBGridEH {
+public:
+  using TDBGridEH::TDBGridEH;
+  using TCustomDBGridEH::DrivenScroll;
+};
+
 class DBGridLink : public DBGridFixture {
 protected:
   // The IDs of the selected records, in the selection's order.
@@ -281,6 +288,15 @@ TEST_F(DBGridLink, ScrollBarWithRecordNumbers) {
     EXPECT_EQ(Grid->VertScrollInfo().Pos, Data->RecNo());
     EXPECT_EQ(Bar->value(), Data->RecNo());
   }
+  // A thumb position past the count goes to the last record, one below 1 to the first.
+  TProbeGrid Probe(&Window);
+  Probe.SetAcquireFocusEnabled(false);
+  Probe.SetDataSource(Source);
+  Data->SetRecNo(50);
+  Probe.DrivenScroll(sbVertical, scPosition, 250);
+  EXPECT_EQ(CurrentId(), 100);
+  Probe.DrivenScroll(sbVertical, scPosition, -3);
+  EXPECT_EQ(CurrentId(), 1);
 }
 
 TEST_F(DBGridLink, ScrollBarWithoutRecordNumbers) {
