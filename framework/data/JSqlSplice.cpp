@@ -294,7 +294,13 @@ QString GetTableNameFromSQL(const QString &Text) {
   }
   QString Name;
   QString Token;
-  SkipSQLBlanksAndComments(Rest, SQLDialect());
+  // Blanks, line breaks and comments before the name.
+  for (qsizetype Before = -1; Before != Rest.size();) {
+    Before = Rest.size();
+    SkipSQLBlanksAndComments(Rest, SQLDialect());
+    while (!Rest.isEmpty() && Rest.front().isSpace())
+      Rest.remove(0, 1);
+  }
   int Type = ReadSQLToken(Rest, Token);
   while (true) {
     if (Type != sttWord && Type != sttQuoted && Type != sttNumber)
