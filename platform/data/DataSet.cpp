@@ -169,6 +169,9 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FieldCount() == 0;
   InternalOpen();
+  // A filter text that names no field fails the open before any record is read.
+  if (FFiltered && HasFilterText())
+    FilterExpression();
   UpdateBufferCount();
   FBOF = true;
 }
@@ -464,6 +467,8 @@ void ApplicationHandleException() {
 
 void TDataSet::SetFiltered(bool Value) {
   if (Active()) {
+    if (Value && HasFilterText())
+      FilterExpression(); // raises before anything changes
     CheckBrowseMode();
     if (FFiltered != Value) {
       FFiltered = Value;
