@@ -247,6 +247,10 @@ protected:
   virtual void CreateFields();
   virtual void DestroyFields();
   virtual void BindFields(bool Binding);
+  // Whether a persistent field may read a column of Def's type (it may adjust
+  // Def to the field); by default the types must be equal (fixed and
+  // variable-length strings aside).
+  virtual bool CheckFieldCompatibility(TField *Field, TFieldDef *Def);
   virtual void InitFieldDefs();
   virtual void InitFieldDefsFromFields();
   // Computes the lookup fields, then OnCalcFields, for Buffer (state dsCalcFields).
