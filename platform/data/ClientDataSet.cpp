@@ -298,7 +298,9 @@ void TClientDataSet::InternalClose() {
 
 bool TClientDataSet::IsCursorOpen() const { return d->Store != nullptr; }
 
-bool TClientDataSet::GetCanModify() const { return !FReadOnly && !(d->Store && d->Store->ShowDeleted); }
+bool TClientDataSet::GetCanModify() const {
+  return !FReadOnly && (FEditableDelta || !(d->Store && d->Store->ShowDeleted));
+}
 
 int TClientDataSet::RecordCount() const { return Active() ? int(d->Current->Rows.Count()) : 0; }
 

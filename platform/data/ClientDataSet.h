@@ -254,6 +254,8 @@ private:
   TDataSetProvider *FProvider = nullptr;
   TParams FParams;
   bool FFetching = false;
+  // A delta handed to the provider: its records may be changed on the way.
+  bool FEditableDelta = false;
   TIndexDefs *FIndexDefs;
   QString FIndexName;
   QString FIndexFieldNames;

@@ -182,6 +182,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   }
   std::unique_ptr<TClientDataSet> Delta(CreateDelta());
   Delta->SetReadOnly(false);
+  Delta->FEditableDelta = true;
   std::vector<bool> Applied;
   const int Errors = FProvider->ApplyUpdates(Delta.get(), MaxErrors, Applied);
   std::vector<uint32_t> Accepted = std::move(Never);

@@ -144,6 +144,12 @@ void TDataSet::SetActive(bool Value) {
       }
       throw;
     }
+    // A descendant that gave up the open without raising stays closed.
+    if (!IsCursorOpen()) {
+      SetState(dsInactive);
+      CloseCursor();
+      return;
+    }
     SetState(dsBrowse);
     FireEvent(AfterOpen);
     if (!IsEmpty())

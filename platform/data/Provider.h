@@ -12,6 +12,7 @@
 // nothing counts as applied. A lost connection ends the apply with its error.
 
 #include "platform/classes/Component.h"
+#include "platform/classes/Object.h"
 #include "platform/data/DB.h"
 #include "platform/data/Params.h"
 
