@@ -104,15 +104,13 @@ void TJmDataSetProvider::HandleBeforeUpdateRecord(TDataSet *SourceDS, TClientDat
   if (NoApplyUnUpdateFields && Kind == ukModify) {
     bool Send = false;
     for (int I = 0; I < DeltaDS->FieldCount() && !Send; ++I) {
+      // The delta's fields carry the client's settings (Tag, flags).
       const TField *F = DeltaDS->Fields()[I];
       const TField *S = SourceDS ? SourceDS->FindField(F->FieldName()) : nullptr;
-      // The settings a user gives fields (Tag, hidden, read-only) are the source's.
-      const TField *Settings = S ? S : F;
       const bool Changed = (F->ProviderFlags() & pfInUpdate) && IsPlainType(F->DataType()) &&
-                           !Settings->ReadOnly() && F->FieldKind() == fkData &&
-                           !(Settings->ProviderFlags() & pfHidden) && Settings->Tag() != 1 &&
-                           !Same(F->Value(), F->OldValue());
-      Send = Changed && S && (S->ProviderFlags() & pfInUpdate);
+                           !(S && S->ReadOnly()) && F->FieldKind() == fkData && !(F->ProviderFlags() & pfHidden) &&
+                           F->Tag() != 1 && !Same(F->Value(), F->OldValue());
+      Send = Changed && (FlagsOf(F->FieldName()) & pfInUpdate);
     }
     if (!Send)
       Applied = true;

@@ -183,6 +183,12 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   std::unique_ptr<TClientDataSet> Delta(CreateDelta());
   Delta->SetReadOnly(false);
   Delta->FEditableDelta = true;
+  // The delta's fields carry what the user set on this data set's fields.
+  for (int I = 0; I < Delta->FieldCount(); ++I)
+    if (const TField *Own = FindField(Delta->Fields()[I]->FieldName())) {
+      Delta->Fields()[I]->SetTag(Own->Tag());
+      Delta->Fields()[I]->SetProviderFlags(Own->ProviderFlags());
+    }
   std::vector<bool> Applied;
   const int Errors = FProvider->ApplyUpdates(Delta.get(), MaxErrors, Applied);
   std::vector<uint32_t> Accepted = std::move(Never);

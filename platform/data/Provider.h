@@ -114,6 +114,8 @@ public:
 
 protected:
   void Notification(TComponent *AComponent, TOperation Operation) override;
+  // The flags of a field: the data set's own field when it has one, else as it opened.
+  TProviderFlags FlagsOf(const QString &FieldName) const;
   // The statement for one change, its values in Params; empty when it has
   // nothing to write.
   virtual QString StatementFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
@@ -127,8 +129,6 @@ private:
     TFieldType Type = ftUnknown;
   };
   IProviderSupport *Support() const;
-  // The flags of a field: the data set's own field when it has one, else as it opened.
-  TProviderFlags FlagsOf(const QString &FieldName) const;
   const TColumnInfo *InfoOf(const QString &FieldName) const;
   QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
   static bool Comparable(TFieldType Type);
