@@ -22,6 +22,7 @@
 
 #include "framework/data/JDBQuery.h"
 #include "framework/data/JDBTree.h"
+#include "framework/data/JValidation.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QPointer>
