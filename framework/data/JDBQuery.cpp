@@ -136,6 +136,23 @@ void TJmDataSetProvider::HandleBeforeUpdateRecord(TDataSet *SourceDS, TClientDat
 // ---------------------------------------------------------------------------
 // Detail data set
 
+QStringList MarkerFieldNames(const QString &CommandText) {
+  static const QRegularExpression Before(
+      QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)`?\\s*(=|<>|!=|<=|>=|<|>|\\blike\\b|\\bin\\s*\\()\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  TParams Scratch;
+  QStringList Names;
+  for (const TParams::TPlace &P : Scratch.ParseSQL(CommandText, false)) {
+    if (P.Position < 0)
+      continue;
+    // Only the text just before the marker matters (a bounded look back).
+    const int From = std::max(0, P.Start - 200);
+    const QRegularExpressionMatch M = Before.match(CommandText.mid(From, P.Start - From));
+    Names << (M.hasMatch() ? M.captured(1) : QString());
+  }
+  return Names;
+}
+
 TJMasterDataLink::TJMasterDataLink(TDetailSQLClientDataSet *Detail) : TMasterDataLink(Detail), FDetail(Detail) {}
 
 void TJMasterDataLink::ActiveChanged() {
@@ -191,16 +208,7 @@ void TDetailSQLClientDataSet::SetCommandText(const QString &Value) {
     return;
   TParams Scratch;
   const std::vector<TParams::TPlace> Places = Scratch.ParseSQL(Value, false);
-  static const QRegularExpression Before(
-      QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)`?\\s*(=|<>|!=|<=|>=|<|>|\\blike\\b|\\bin\\s*\\()\\s*$"),
-      QRegularExpression::CaseInsensitiveOption);
-  QStringList Names;
-  for (const TParams::TPlace &P : Places) {
-    if (P.Position < 0)
-      continue;
-    const QRegularExpressionMatch M = Before.match(Value.left(P.Start));
-    Names << (M.hasMatch() ? M.captured(1) : QString());
-  }
+  const QStringList Names = MarkerFieldNames(Value);
   if (Names.isEmpty())
     return;
   // The types of the named fields, from the table itself.

@@ -80,6 +80,11 @@ private:
 
 class TDetailSQLClientDataSet;
 
+// The field name written before each "?" marker of a statement ("a = ?",
+// "t.a >= ?", "a LIKE ?", "a IN (?"), in the markers' order; "" where none
+// stands there.
+QStringList MarkerFieldNames(const QString &CommandText);
+
 // The parameters of a detail data set, with the names found in its statement.
 class TSQLCDSParams : public TParams {
   Q_OBJECT
