@@ -444,3 +444,25 @@ TEST(TempTables, ItemsCopyAndDropText) {
   EXPECT_FALSE(B->Active);
   EXPECT_EQ(TTempTablesPersist::DropStatement(QStringLiteral("tmp_a")), QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_a"));
 }
+
+TEST(JClientDataSet, IndexIsKeptAcrossAnOpen) {
+  TComponent Owner;
+  TJClientDataSet *D = KeyedDataSet(&Owner);
+  D->CreateDataSet();
+  D->AppendRecord({Variant(1), Variant(QStringLiteral("b"))});
+  D->AppendRecord({Variant(2), Variant(QStringLiteral("a"))});
+  const QString Packet = D->XMLData();
+  D->SetIndexFieldNames(QStringLiteral("NAME"));
+  D->Close();
+  D->SetXMLData(Packet);
+  EXPECT_EQ(D->IndexFieldNames(), QStringLiteral("NAME"));
+  D->First();
+  EXPECT_EQ(D->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("a"));
+  // A named index comes back while it is still defined.
+  D->AddIndex(QStringLiteral("ByKeyDesc"), QStringLiteral("IDN"), {ixDescending});
+  D->SetIndexName(QStringLiteral("ByKeyDesc"));
+  D->Close();
+  D->Open();
+  EXPECT_EQ(D->IndexName(), QStringLiteral("ByKeyDesc"));
+  EXPECT_EQ(D->IndexFieldNames(), QString());
+}
