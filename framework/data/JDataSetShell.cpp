@@ -240,13 +240,12 @@ bool TPersistentDataSetShell::LocateKeyFetching(const Variant &Value) {
   bool Found = LocateKey(Value);
   // A fetch that brings nothing ends the search too: the provider may never
   // report its end.
-  while (!Found && !ProviderEOF) {
+  for (bool AtEnd = ProviderEOF; !Found && !AtEnd;) {
     SetProviderEOF(ProviderEOF);
     const int Fetched = FetchNextPacket();
+    AtEnd = GetProviderEOF() || Fetched <= 0;
     SetProviderEOF(true);
     Found = LocateKey(Value);
-    if (Fetched <= 0 || GetProviderEOF())
-      break;
   }
   if (!Found)
     First();

@@ -175,6 +175,9 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FieldCount() == 0;
   InternalOpen();
+  // A filter text that names no field fails the open before any record is read.
+  if (FFiltered && HasFilterText())
+    FilterExpression();
   UpdateBufferCount();
   FBOF = true;
 }
@@ -473,6 +476,8 @@ void ApplicationHandleException() {
 
 void TDataSet::SetFiltered(bool Value) {
   if (Active()) {
+    if (Value && HasFilterText())
+      FilterExpression(); // raises before anything changes
     CheckBrowseMode();
     if (FFiltered != Value) {
       FFiltered = Value;

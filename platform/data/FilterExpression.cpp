@@ -490,7 +490,8 @@ private:
     case TTokenKind::Number:
       Op->Class = TOperand::TClass::NumberConst;
       Op->Text = (Minus ? QStringLiteral("-") : QString()) + T.Text;
-      ReadNumber(Op->Text, Op->Number);
+      if (!ReadNumber(Op->Text, Op->Number))
+        Fail(T.Position, QStringLiteral("%1 is out of range").arg(Op->Text.left(20)));
       return Op;
     case TTokenKind::Text:
       Op->Class = TOperand::TClass::TextConst;

@@ -7,9 +7,11 @@
 //   ServerCount        SELECT COUNT(*) ... WHERE <the same condition>
 //   ClientWalk         the walk over the same rows without a filter: the floor
 //                      of visiting records at all
+//   FirstFilterWalk    ClientFilterWalk as the first filter of a fresh process
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/MySQL.h"
 
@@ -91,7 +93,7 @@ void BM_ClientFilterWalk(benchmark::State &State) {
     State.SkipWithError("the filter's count differs from the server's");
   State.counters["rows"] = double(Count);
 }
-BENCHMARK(BM_ClientFilterWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientFilterWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_ServerCount(benchmark::State &State) {
   TFilterData &S = Data();
@@ -103,7 +105,7 @@ void BM_ServerCount(benchmark::State &State) {
     State.SkipWithError("the server's count changed");
   State.counters["rows"] = double(Count);
 }
-BENCHMARK(BM_ServerCount)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_ClientWalk(benchmark::State &State) {
   TFilterData &S = Data();
@@ -115,6 +117,18 @@ void BM_ClientWalk(benchmark::State &State) {
   if (Count != FilterRows)
     State.SkipWithError("rows missing");
 }
-BENCHMARK(BM_ClientWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchSmoke() ? 1 : 5);
+
+KELMO_FRESH_BENCHMARK(BM_FirstFilterWalk, [](TFreshTimer &Timer) {
+  TFilterData &S = Data();
+  if (!S.Rows)
+    return;
+  Timer.Start();
+  S.Rows->SetFiltered(true);
+  const int64_t Count = Walk(S.Rows);
+  Timer.Stop();
+  Timer.Items = double(Count);
+  Timer.Counters["matches_server"] = Count == S.Expected ? 1 : 0;
+});
 
 } // namespace

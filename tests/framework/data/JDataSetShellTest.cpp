@@ -337,6 +337,75 @@ TEST_F(ShellTest, LocalFiltersJoinApplyAndLeave) {
   Shell = nullptr;
 }
 
+// A provider that brings two records per packet until Packets runs out; with
+// ReportsEnd off it never says it reached its end.
+class TFetchingShell : public TPersistentDataSetShell {
+public:
+  using TPersistentDataSetShell::TPersistentDataSetShell;
+  int Packets = 0;
+  bool ReportsEnd = true;
+  int Fetches = 0;
+  bool ProviderEOF = false;
+  bool GetProviderEOF() override { return ProviderEOF; }
+  void SetProviderEOF(bool Value) override { ProviderEOF = Value; }
+  int FetchNextPacket() override {
+    ++Fetches;
+    if (Packets == 0) {
+      if (ReportsEnd)
+        ProviderEOF = true;
+      return 0;
+    }
+    --Packets;
+    TDataSet *DS = GetDataSet();
+    const int Next = DS->RecordCount() + 1;
+    DS->AppendRecord({Next, 30, Variant(u"x"), 0.0});
+    DS->AppendRecord({Next + 1, 30, Variant(u"y"), 0.0});
+    return 2;
+  }
+};
+
+TEST_F(ShellTest, LocateKeyFetchingFetchesUntilFoundOrNothingComes) {
+  TFetchingShell Fetching(&Owner);
+  Fetching.SetDataSet(D);
+  Fetching.KeyFieldNames = QStringLiteral("ID");
+  Fetching.Packets = 3;
+  EXPECT_TRUE(Fetching.LocateKeyFetching(7));
+  EXPECT_EQ(Id(), 7);
+  EXPECT_EQ(Fetching.Fetches, 2);
+  EXPECT_FALSE(Fetching.ProviderEOF) << "the provider's flag restored";
+
+  // Not there: fetches until the provider ends, then the first record.
+  EXPECT_FALSE(Fetching.LocateKeyFetching(99));
+  EXPECT_EQ(Id(), 1);
+  EXPECT_EQ(Fetching.Fetches, 4);
+  EXPECT_FALSE(Fetching.ProviderEOF) << "restored as it was before the search";
+
+  // A provider that never reports its end: a fetch bringing nothing stops it.
+  Fetching.ProviderEOF = false;
+  Fetching.ReportsEnd = false;
+  Fetching.Fetches = 0;
+  EXPECT_FALSE(Fetching.LocateKeyFetching(99));
+  EXPECT_EQ(Fetching.Fetches, 1);
+  EXPECT_FALSE(Fetching.ProviderEOF);
+  EXPECT_FALSE(Fetching.LocateKeyFetching(Null())) << "no value, no search";
+}
+
+TEST_F(ShellTest, OpenErrorsWithoutAServerCodeAreMinusOne) {
+  D->Close();
+  D->BeforeOpen = [](TDataSet *) { throw EDatabaseError(QStringLiteral("cannot open")); };
+  EXPECT_NO_THROW(Shell->OpenSQL(QString()));
+  EXPECT_EQ(Shell->LastErrorCode, -1);
+  EXPECT_EQ(Shell->LastErrorText, QStringLiteral("cannot open"));
+  EXPECT_EQ(Shell->OpenOrFetchSQL(QString()), 0);
+  Shell->AbsorbOpenErrors = false;
+  EXPECT_THROW(Shell->OpenSQL(QString()), EDatabaseError);
+  D->BeforeOpen = nullptr;
+  EXPECT_EQ(Shell->OpenOrFetchSQL(QString()), 0) << "closed: opened; the rows went with the close";
+  EXPECT_TRUE(D->Active());
+  EXPECT_EQ(Shell->LastErrorCode, 0);
+  EXPECT_TRUE(Shell->LastErrorText.isEmpty());
+}
+
 TEST_F(ShellTest, ADestroyedDataSetUnbindsItself) {
   auto *Linked = new TComponent(&Owner);
   Shell->SetLinkedComponent(Linked);

@@ -320,6 +320,7 @@ TEST_P(DataSetConformance, FilterTextSelectsTheRecordsItAccepts) {
       {"NAME LIKE 5", "position 11"},      {"ID IS 5", "position 7"},
       {"ID = 1 ID = 2", "position 8"},     {"ID ! 2", "position 4"},
       {"BORN = 'yesterday'", "position 8"}, {"NAME > ID", "position 1"},
+      {"ID > 1e9", "position 7"},          {"ID IN (1,", "position 10"},
   };
   for (const auto &R : Refused) {
     SCOPED_TRACE(R.Text);
