@@ -2,6 +2,7 @@
 // the loss test by error number, negative keys, tree records, validation rules
 // and their check constraints, the preferences data set's text.
 
+#include "RecordingShell.h"
 #include "TestConnectSupport.h"
 #include "framework/core/CoreTestSupport.h"
 
@@ -465,4 +466,34 @@ TEST(JClientDataSet, IndexIsKeptAcrossAnOpen) {
   D->Open();
   EXPECT_EQ(D->IndexName(), QStringLiteral("ByKeyDesc"));
   EXPECT_EQ(D->IndexFieldNames(), QString());
+}
+
+TEST(JClientDataSet, CalculatedFieldsReachTheShellUnlessUpdating) {
+  TComponent Owner;
+  auto *D = new TJClientDataSet(&Owner);
+  auto *Key = new TIntegerField(&Owner);
+  Key->SetFieldName(QStringLiteral("IDN"));
+  Key->SetDataSet(D);
+  auto *Twice = new TIntegerField(&Owner);
+  Twice->SetFieldName(QStringLiteral("TWICE"));
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(D);
+  int Handled = 0;
+  D->OnCalcFields = [&](TDataSet *) {
+    ++Handled;
+    Twice->SetAsInteger(2 * Key->AsInteger());
+  };
+  TRecordingShell Shell;
+  D->SetShell(&Shell);
+  D->CreateDataSet();
+  D->AppendRecord({Variant(21)});
+  EXPECT_EQ(Twice->AsInteger(), 42);
+  EXPECT_TRUE(Shell.Calls.contains(QStringLiteral("139")));
+  Shell.Calls.clear();
+  const int Before = Handled;
+  D->BeginUpdate();
+  D->AppendRecord({Variant(5)});
+  EXPECT_FALSE(Shell.Calls.contains(QStringLiteral("139")));
+  EXPECT_EQ(Handled, Before);
+  D->EndUpdate();
 }
