@@ -20,9 +20,11 @@
 #include <memory>
 
 class QObject;
+class TAggFieldPropsCollection;
 class TClientDataSet;
 class TComponent;
 class TDataSource;
+class TFieldPropsCollection;
 class TMySQLConnection;
 class TMySQLQuery;
 class TParams;
@@ -217,7 +219,9 @@ public:
   // The record window, nil when none was made.
   virtual QObject *ShowRecordView(TDataSource *DataSource, TComponent *Owner) = 0;
   virtual bool SortDialog(TDataSet *DataSet) = 0;
-  virtual bool FieldPropsDialog(TDataSet *DataSet, QObject *A, QObject *B) = 0;
+  // The field-properties dialog over a layout's field and aggregate collections.
+  virtual bool FieldPropsDialog(TDataSet *DataSet, TFieldPropsCollection *Fields,
+                                TAggFieldPropsCollection *Aggregates) = 0;
   virtual bool ChooseRecordFromComponent(TDataSet *DataSet, const QString &Caption, int A, int B) = 0;
   virtual bool ChooseRecordFromComponentEx(TDataSet *DataSet, const QString &Caption, int A, int B, int C) = 0;
   // A record choice on the shell that answers the chosen key in Value.
