@@ -452,3 +452,24 @@ TEST_F(JDBClientOnMariaDB, DetailFollowsItsMaster) {
   ToSecond.SetDataSet(&Second);
   EXPECT_THROW(Detail.SetMasterLinkSource(&ToSecond), EDatabaseError);
 }
+
+TEST_F(JDBClientOnMariaDB, FailedStabilityCheckAfterApplyingIsLoggedNotRaised) {
+  Fill(Conn, 3);
+  TBreloSQLClientDataSet *D = Brelo(Conn, QStringLiteral("SELECT * FROM %1").arg(Table));
+  D->Open();
+  ASSERT_TRUE(Find(D, 1));
+  D->Edit();
+  D->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("zapisany"));
+  D->Post();
+  // The check after the save finds its procedure gone.
+  Other->ExecSQL(QStringLiteral("SET SESSION lock_wait_timeout = 5"));
+  D->InnerProvider()->BeforeUpdateRecord = [&](TObject *, TDataSet *, TClientDataSet *, TUpdateKind, bool &) {
+    Other->ExecSQL(QStringLiteral("DROP PROCEDURE _sys_db_logons_Tools"));
+  };
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(D->ChangeCount(), 0);
+  EXPECT_EQ(Names(Other, Table).at(1), QStringLiteral("zapisany"));
+  QFile Log(ErrorLogContext().FileName);
+  ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(Log.readAll()).contains(QStringLiteral("CALL _sys_db_logons_Tools('CHECK.stability'")));
+}
