@@ -17,7 +17,10 @@ die() { echo "demo-data: $*" >&2; exit 1; }
   || die "order lines must be 1 to 1000000: $LINES"
 
 client() { mariadb --no-defaults -S "$SOCK" -uroot --default-character-set=utf8mb4 "$@"; }
+# The framework's own objects, whether or not the data is already there.
+load_schema() { client "$DB" < "$SRC/tools/framework-schema.sql"; }
 if [ "$(client -N -e "SELECT wiersze FROM \`$DB\`.demo_info" 2>/dev/null)" = "$LINES" ]; then
+  load_schema
   exit 0
 fi
 echo "demo-data: filling $DB with $LINES order lines"
@@ -37,4 +40,5 @@ PART=$(( (LINES + 9) / 10 ))
   done
   sed '1,/^-- @end$/d' "$SQL"
 } | client --unbuffered --batch --skip-column-names "$DB"
+load_schema
 echo "demo-data: $DB is ready"

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -48,7 +49,11 @@ public:
   virtual void Terminate() = 0;
 };
 
-// The user-interface operations the framework core calls.
+// The user-interface operations the framework's lower layers call. A message
+// kind is a small number 0-7 (0 information, 1 yes/no, 2 yes/no/cancel,
+// 3 retry/cancel, 4 error, 5 yes/no error, 6 retry/cancel error, 7 warning)
+// that MessageKindFlags maps to message-box flags; the boxes answer the
+// standard button codes (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No).
 class IGuiSupport : public virtual IInterface {
 public:
   // Shows Text in a modal message box with an OK button.
@@ -56,6 +61,22 @@ public:
   // The first form of the application named Name (case ignored), else the
   // first such data module, else nil.
   virtual QObject *FindFormOrDataModule(const QString &Name) = 0;
+  // Names the work under way and its component for the error reports that
+  // follow (an empty name keeps the last one).
+  virtual void SetProcessInfo(const QString &ProcessName, TComponent *Component) = 0;
+  // The error report: Text and, when given, the exception's class and message.
+  virtual void ReportError(const QString &Text, const Exception *ExceptionObject) = 0;
+  // Yes/No question; True for Yes.
+  virtual bool Confirm(const QString &Text, bool DefaultYes) = 0;
+  virtual void ShowMessage(const QString &Text) = 0;
+  virtual void ShowErrorHelp(const QString &Text, const QString &HelpTopic) = 0;
+  virtual void ShowWarningHelp(const QString &Text, const QString &HelpTopic) = 0;
+  virtual int MessageKindFlags(int Kind) = 0;
+  // Text and Details (joined by a line break when both are there) in a box of Kind.
+  virtual int MessageBoxKind(const QString &Text, const QString &Details, int Kind) = 0;
+  virtual int MessageBoxFlags(const QString &Text, const QString &Details, int Flags) = 0;
+  // One of Items; returns and stores in Index the choice, -1 on cancel.
+  virtual int ChooseOption(const QString &Caption, const QStringList &Items, int &Index) = 0;
 };
 
 // Translation of user texts, addressed by source text, target language and an

@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include "platform/data/ClientDataSet_p.h"
+#include "platform/data/Provider.h"
 #include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TextCompare.h"
@@ -254,6 +255,8 @@ void CheckFieldFits(const TField *F, const TCdsColumn &C, const TComponent *Owne
 
 void TClientDataSet::InternalOpen() {
   std::shared_ptr<TClientDataStore> S = std::move(d->Prepared);
+  if (!S && FProvider)
+    S = OpenFromProvider();
   if (!S) {
     if (FieldDefs().Count() == 0 && FieldCount() > 0)
       InitFieldDefsFromFields();
@@ -287,11 +290,17 @@ void TClientDataSet::InternalClose() {
     DestroyFields();
   d->Detach();
   d->Prepared.reset();
+  if (FProvider && !FProviderEOF) {
+    FProviderEOF = true;
+    FProvider->CloseForClient();
+  }
 }
 
 bool TClientDataSet::IsCursorOpen() const { return d->Store != nullptr; }
 
-bool TClientDataSet::GetCanModify() const { return !FReadOnly && !(d->Store && d->Store->ShowDeleted); }
+bool TClientDataSet::GetCanModify() const {
+  return !FReadOnly && (FEditableDelta || !(d->Store && d->Store->ShowDeleted));
+}
 
 int TClientDataSet::RecordCount() const { return Active() ? int(d->Current->Rows.Count()) : 0; }
 

@@ -39,6 +39,7 @@
 // EDatabaseError naming its line and the fault, and the data set stays as it was.
 
 #include "platform/data/IndexDefs.h"
+#include "platform/data/Params.h"
 #include "platform/data/RowArrayDataSet.h"
 
 #include <memory>
@@ -46,6 +47,8 @@
 
 class TStream;
 class TClientDataSetPrivate;
+class TClientDataStore;
+class TDataSetProvider;
 
 enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 
@@ -144,15 +147,40 @@ public:
   // Raises EDatabaseError naming the field for an expression it cannot compute.
   Variant AggregateValue(const TField *Field) const override;
 
-  // --- provider settings (the SQL side uses them)
+  // --- the provider
+  // With a provider, Open takes the field definitions and the first packet of
+  // rows (PacketRecords, -1: all) from it; further packets come with
+  // GetNextPacket, and by themselves while FetchOnDemand is on and the cursor
+  // goes past the last row read (Last reads them all). ProviderEOF tells that
+  // every row is in.
+  TDataSetProvider *Provider() const { return FProvider; }
+  void SetProvider(TDataSetProvider *Value);
   bool FetchOnDemand() const { return FFetchOnDemand; }
   void SetFetchOnDemand(bool Value) { FFetchOnDemand = Value; }
   int PacketRecords() const { return FPacketRecords; }
   void SetPacketRecords(int Value) { FPacketRecords = Value; }
   bool ProviderEOF() const { return FProviderEOF; }
   void SetProviderEOF(bool Value) { FProviderEOF = Value; }
-  QString CommandText() const { return FCommandText; }
-  void SetCommandText(const QString &Value) { FCommandText = Value; }
+  // The statement the provider's data set runs instead of its own (the
+  // provider must allow it); "" keeps the data set's.
+  virtual QString CommandText() const { return FCommandText; }
+  virtual void SetCommandText(const QString &Value) { FCommandText = Value; }
+  // Values for the provider's data set's parameters, by name.
+  TParams &Params() { return FParams; }
+  // Reads the next packet; the number of records it brought.
+  int GetNextPacket();
+  // Writes the change log through the provider; the records applied leave the
+  // log, the failed ones stay. Returns the number of errors; beyond MaxErrors
+  // (-1: no limit) nothing is applied.
+  virtual int ApplyUpdates(int MaxErrors);
+  // Reads the current record again from the server (the record must have no
+  // pending changes).
+  void RefreshRecord();
+  // Opens this data set as a second cursor over Source's records: both see
+  // every change either makes. Reset leaves this data set's own index, filter
+  // and range as they are; otherwise (and with KeepSettings off) it takes
+  // Source's index.
+  void CloneCursor(TClientDataSet *Source, bool Reset, bool KeepSettings = false);
 
   // --- the data packet
   // A pending edit is posted first. The file is replaced only once the whole
@@ -185,6 +213,9 @@ protected:
   void InternalClose() override;
   bool IsCursorOpen() const override;
   void InternalInitFieldDefs() override;
+  void InternalLast() override;
+  bool HasRow(int64_t Position) override;
+  void Notification(TComponent *AComponent, TOperation Operation) override;
   void InitRecord(TRecordBuffer Buffer) override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalPost() override;
@@ -213,8 +244,18 @@ private:
   int64_t CurrentRowId() const;
   // Loads the packet of Bytes (or Text); Source names the file in errors.
   void DoLoad(const QByteArray &Bytes, const QString *Text, const QString &Source);
+  // The store of the provider's rows: the field definitions taken from its
+  // data set and the first packet read.
+  std::shared_ptr<TClientDataStore> OpenFromProvider();
+  // Reads up to Count rows (-1: all) into Store; Live: the store is the open one.
+  int FetchPacket(TClientDataStore &Store, int Count, bool Live);
 
   std::unique_ptr<TClientDataSetPrivate> d;
+  TDataSetProvider *FProvider = nullptr;
+  TParams FParams;
+  bool FFetching = false;
+  // A delta handed to the provider: its records may be changed on the way.
+  bool FEditableDelta = false;
   TIndexDefs *FIndexDefs;
   QString FIndexName;
   QString FIndexFieldNames;

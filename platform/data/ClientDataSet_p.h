@@ -132,6 +132,9 @@ public:
   void Revert(uint32_t Slot);
   void CancelAll();
   void Merge();
+  // Accepts the changes of these rows alone (written elsewhere): they leave
+  // the log, deleted ones go, the rest become unmodified.
+  void Accept(const std::vector<uint32_t> &Slots);
   void Empty();
 
   int ChangeCount() const { return int(FLog.size()); }

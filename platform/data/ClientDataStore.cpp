@@ -328,6 +328,26 @@ void TClientDataStore::Merge() {
   FLog.clear();
 }
 
+void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
+  if (Slots.empty())
+    return;
+  std::vector<uint8_t> Taken(FHeaders.size(), 0);
+  for (uint32_t Slot : Slots)
+    if (Slot < Taken.size())
+      Taken[Slot] = 1;
+  std::erase_if(FLog, [&Taken](const TLogEntry &E) { return E.Slot < Taken.size() && Taken[E.Slot]; });
+  for (uint32_t Slot : Slots) {
+    if (!Live(Slot))
+      continue;
+    if (FHeaders[Slot].Status == usDeleted) {
+      FreeSlot(Slot);
+      continue;
+    }
+    FHeaders[Slot].Status = usUnmodified;
+    FOriginals.erase(Slot);
+  }
+}
+
 void TClientDataStore::Empty() {
   for (IRowListener *L : Listeners)
     L->RowsReset();

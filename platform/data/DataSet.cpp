@@ -144,6 +144,12 @@ void TDataSet::SetActive(bool Value) {
       }
       throw;
     }
+    // A descendant that gave up the open without raising stays closed.
+    if (!IsCursorOpen()) {
+      SetState(dsInactive);
+      CloseCursor();
+      return;
+    }
     SetState(dsBrowse);
     FireEvent(AfterOpen);
     if (!IsEmpty())
@@ -281,14 +287,17 @@ void TDataSet::BindFields(bool Binding) {
     TFieldDef *Def = FFieldDefs.Find(F->FieldName());
     if (!Def)
       Error(QString::fromLatin1(DBText::FieldNotFound).arg(F->DisplayName()));
-    if (Def->DataType() != F->DataType() &&
-        !(F->DataType() == ftString && Def->DataType() == ftFixedChar) &&
-        !(F->DataType() == ftFixedChar && Def->DataType() == ftString))
+    if (!CheckFieldCompatibility(F, Def))
       Error(QString::fromLatin1(DBText::FieldTypeMismatch)
                 .arg(F->DisplayName(), QString::fromLatin1(FieldTypeName(F->DataType())),
                      QString::fromLatin1(FieldTypeName(Def->DataType()))));
     F->Bind(Def->FieldNo(), 0);
   }
+}
+
+bool TDataSet::CheckFieldCompatibility(TField *Field, TFieldDef *Def) {
+  return Def->DataType() == Field->DataType() || (Field->DataType() == ftString && Def->DataType() == ftFixedChar) ||
+         (Field->DataType() == ftFixedChar && Def->DataType() == ftString);
 }
 
 void TDataSet::CheckActive() const {

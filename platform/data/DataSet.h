@@ -257,6 +257,13 @@ protected:
   virtual void CreateFields();
   virtual void DestroyFields();
   virtual void BindFields(bool Binding);
+  // Whether a persistent field may read a column of Def's type (it may adjust
+  // Def to the field); by default the types must be equal (fixed and
+  // variable-length strings aside).
+  virtual bool CheckFieldCompatibility(TField *Field, TFieldDef *Def);
+  // Runs one of the data set's own events (BeforeOpen, AfterPost, ...; a
+  // descendant tells which by its address) when it is assigned.
+  virtual void FireEvent(const TDataSetNotifyEvent &Event);
   virtual void InitFieldDefs();
   virtual void InitFieldDefsFromFields();
   // Computes the lookup fields, then OnCalcFields, for Buffer (state dsCalcFields).
@@ -357,7 +364,6 @@ private:
   void DoInsertAppendRecord(const std::vector<Variant> &Values, bool Append);
   void CheckOperation(void (TDataSet::*Operation)(), const TDataSetErrorEvent &ErrorEvent);
   void CheckCanModify() const;
-  void FireEvent(const TDataSetNotifyEvent &Event);
   void AddDataSource(TDataSource *Source);
   void RemoveDataSource(TDataSource *Source);
   void CalculateLookupFields();

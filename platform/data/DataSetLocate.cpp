@@ -131,8 +131,7 @@ void TDataSet::CalculateFields(TRecordBuffer Buffer) {
   TValueScope<int> Depth(FCalculating, FCalculating + 1);
   ClearCalcFields(Buffer);
   CalculateLookupFields();
-  if (OnCalcFields)
-    OnCalcFields(this);
+  FireEvent(OnCalcFields);
 }
 
 void TDataSet::CalculateLookupFields() {

@@ -122,6 +122,18 @@ public:
   // The same for a statement already in the connection's character set.
   int64_t ExecStatement(const QByteArray &Statement);
 
+  // --- transactions (one at a time; a lost connection ends it: the server
+  // rolls it back, and the next StartTransaction begins anew)
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return FInTransaction && Connected(); }
+
+  // Sets the session's character set again to CharacterSet through the client
+  // library (connecting first when closed), so a statement run earlier that
+  // changed it cannot make the connection misread its own texts.
+  void AssertCharacterSet();
+
   // Text conversion of the connection's character set. Encoding raises
   // EMySQLError for a character the character set cannot hold.
   QByteArray Encode(const QString &Text) const;
@@ -173,6 +185,7 @@ private:
   st_mysql *FHandle = nullptr;
   bool FUtf8 = false;
   bool FLost = false;
+  bool FInTransaction = false;
   int FErrorCode = 0;
   QString FErrorText;
   std::vector<TMySQLQuery *> FQueries;
@@ -213,10 +226,29 @@ public:
   int64_t ExecSQL();
   int64_t RowsAffected() const { return FRowsAffected; }
 
+  // The statement, by another name (the name client data sets give it).
+  const QString &CommandText() const { return FSQL; }
+  void SetCommandText(const QString &Value) { SetSQL(Value); }
+
+  // The origin of the open result's columns, as the server describes them:
+  // the one table they all come from ("db.table" when the server names the
+  // database; "" when they come from several tables or none) and a field's
+  // column there ("" for a computed column). Columns of the table's primary
+  // key get pfInKey in their fields' ProviderFlags when the query opens.
+  QString TableName() const { return FTableName; }
+  QString ColumnName(const QString &FieldName) const;
+
   bool PSIsSQLSupported() const override { return true; }
   void PSSetCommandText(const QString &CommandText) override { SetSQL(CommandText); }
   // Through a query of its own on the same connection (this one stays as it is).
   int64_t PSExecuteStatement(const QString &SQL, const TParams *Params) override;
+  std::unique_ptr<TDataSet> PSOpenStatement(const QString &SQL, const TParams *Params) override;
+  QString PSGetTableName() const override { return FTableName; }
+  QString PSGetColumnName(const QString &FieldName) const override { return ColumnName(FieldName); }
+  QString PSQuoteIdentifier(const QString &Name) const override;
+  void PSStartTransaction() override;
+  void PSEndTransaction(bool Commit) override;
+  bool PSInTransaction() const override { return FConnection && FConnection->InTransaction(); }
 
   // -1 while the rows are read as they come.
   int RecordCount() const override { return ForwardOnly() ? -1 : int(FRowCount); }
@@ -247,6 +279,8 @@ private:
   struct TColumn {
     TStoreKind Kind;
     TFieldType Type;
+    QString Origin; // the column in its table; "" when computed
+    bool Key = false;
   };
   // One row read as it came: the row and its variable-length values.
   struct TStreamRow {
@@ -277,6 +311,7 @@ private:
 
   TMySQLConnection *FConnection = nullptr;
   QString FSQL;
+  QString FTableName;
   TParams FParams;
   int64_t FRowsAffected = -1;
   bool FCursorOpen = false;

@@ -228,10 +228,49 @@ void TMySQLConnection::DoConnect() {
   }
   FHandle = H;
   FLost = false;
+  FInTransaction = false;
   FErrorCode = 0;
   FErrorText.clear();
   if (AfterConnect)
     AfterConnect(this);
+}
+
+void TMySQLConnection::StartTransaction() {
+  if (InTransaction())
+    throw EMySQLError(QStringLiteral("A transaction is already active on this connection"), 0);
+  ExecStatement("START TRANSACTION");
+  FInTransaction = true;
+}
+
+void TMySQLConnection::Commit() {
+  if (!InTransaction())
+    throw EMySQLError(QStringLiteral("No transaction is active on this connection"), 0);
+  // Whatever the outcome, the transaction is over (a failed COMMIT rolls back).
+  FInTransaction = false;
+  ExecStatement("COMMIT");
+}
+
+void TMySQLConnection::Rollback() {
+  if (!InTransaction()) {
+    FInTransaction = false;
+    return;
+  }
+  FInTransaction = false;
+  ExecStatement("ROLLBACK");
+}
+
+void TMySQLConnection::AssertCharacterSet() {
+  Open();
+  ReleaseStreams();
+  const QByteArray Charset = WireUtf8() ? QByteArray("utf8mb4") : QByteArray("cp1250");
+  if (mysql_set_character_set(FHandle, Charset.constData()) != 0) {
+    try {
+      RaiseLastError();
+    } catch (...) {
+      DropIfLost();
+      throw;
+    }
+  }
 }
 
 void TMySQLConnection::DoDisconnect() {
@@ -242,6 +281,7 @@ void TMySQLConnection::DoDisconnect() {
   mysql_close(FHandle);
   FHandle = nullptr;
   FLost = false;
+  FInTransaction = false;
   if (AfterDisconnect)
     AfterDisconnect(this);
 }

@@ -15,6 +15,7 @@ namespace {
 const char *const SNoConnection = "No connection assigned";
 const char *const SNoRows = "The statement returned no rows";
 const char *const SNoParamValue = "No value for parameter '%1'";
+const char *const SNoMarkerParam = "No parameter for the marker \"?\" number %1";
 
 const char *const SRowsGivenUp = "The rest of the rows was given up: the connection ran another statement";
 
@@ -79,13 +80,17 @@ QByteArray TMySQLQuery::StatementText() const {
   for (const TParams::TPlace &Place : Places) {
     Out += FConnection->Encode(FSQL.mid(Pos, Place.Start - Pos));
     Pos = Place.Start + Place.Length;
-    if (Place.Name.isEmpty()) {
+    if (Place.Name.isEmpty() && Place.Position < 0) {
       Out += ':';
       continue;
     }
-    const TParam *P = FParams.ParamByName(Place.Name);
+    const TParam *P = Place.Position < 0            ? FParams.ParamByName(Place.Name)
+                      : Place.Position < FParams.Count() ? FParams[Place.Position]
+                                                          : nullptr;
+    if (!P)
+      Error(QString::fromLatin1(SNoMarkerParam).arg(Place.Position + 1));
     if (!P->Bound())
-      Error(QString::fromLatin1(SNoParamValue).arg(P->Name()));
+      Error(QString::fromLatin1(SNoParamValue).arg(P->Name().isEmpty() ? QStringLiteral("?") : P->Name()));
     const Variant &V = P->Value();
     if (P->IsNull()) {
       Out += "NULL";
@@ -156,12 +161,53 @@ int64_t TMySQLQuery::PSExecuteStatement(const QString &SQL, const TParams *Param
   return Statement.ExecSQL();
 }
 
+std::unique_ptr<TDataSet> TMySQLQuery::PSOpenStatement(const QString &SQL, const TParams *Params) {
+  if (!FConnection)
+    Error(QString::fromLatin1(SNoConnection));
+  auto Query = std::make_unique<TMySQLQuery>();
+  Query->SetConnection(FConnection);
+  Query->SetSQL(SQL);
+  if (Params)
+    Query->Params().AssignValues(*Params);
+  Query->Open();
+  return Query;
+}
+
+QString TMySQLQuery::ColumnName(const QString &FieldName) const {
+  const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
+  return I >= 0 && size_t(I) < FColumns.size() ? FColumns[size_t(I)].Origin : QString();
+}
+
+QString TMySQLQuery::PSQuoteIdentifier(const QString &Name) const {
+  return QLatin1Char('`') + QString(Name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+void TMySQLQuery::PSStartTransaction() {
+  if (!FConnection)
+    Error(QString::fromLatin1(SNoConnection));
+  FConnection->StartTransaction();
+}
+
+void TMySQLQuery::PSEndTransaction(bool Commit) {
+  if (!FConnection)
+    return;
+  if (Commit)
+    FConnection->Commit();
+  else
+    FConnection->Rollback();
+}
+
 // ---------------------------------------------------------------------------
 // Opening: field definitions and the row store
 
 void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
   FieldDefs().Clear();
   FColumns.clear();
+  FTableName.clear();
+  bool OneTable = true;
+  auto Text = [this](const char *P, unsigned Length) {
+    return FConnection ? FConnection->Decode(P, qsizetype(Length)) : QString::fromUtf8(P, qsizetype(Length));
+  };
   for (unsigned I = 0; I < Count; ++I) {
     const MYSQL_FIELD &F = Fields[I];
     const bool Unsigned = F.flags & UNSIGNED_FLAG;
@@ -262,8 +308,22 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     TFieldDef *Def = FieldDefs().Add(Name, Type, Size, (F.flags & NOT_NULL_FLAG) && !(F.flags & AUTO_INCREMENT_FLAG));
     Def->SetPrecision(Precision);
     Def->SetRequired(false);
-    FColumns.push_back({Kind, Type});
+    TColumn Column{Kind, Type, Text(F.org_name, F.org_name_length), (F.flags & PRI_KEY_FLAG) != 0};
+    if (F.org_table_length > 0) {
+      QString Table = Text(F.org_table, F.org_table_length);
+      if (F.db_length > 0)
+        Table = Text(F.db, F.db_length) + QLatin1Char('.') + Table;
+      if (FTableName.isEmpty() && OneTable)
+        FTableName = Table;
+      else if (FTableName != Table)
+        OneTable = false;
+    } else {
+      Column.Origin.clear();
+    }
+    FColumns.push_back(std::move(Column));
   }
+  if (!OneTable)
+    FTableName.clear();
   FNullBytes = (FColumns.size() + 7) / 8;
   FRowSize = FNullBytes + 8 * FColumns.size();
 }
@@ -448,6 +508,11 @@ void TMySQLQuery::InternalOpen() {
     if (DefaultFields())
       CreateFields();
     BindFields(true);
+    for (int I = 0; I < FieldCount(); ++I) {
+      TField *F = Fields()[I];
+      if (F->FieldNo() >= 1 && size_t(F->FieldNo()) <= FColumns.size() && FColumns[size_t(F->FieldNo() - 1)].Key)
+        F->SetProviderFlags(F->ProviderFlags() | pfInKey);
+    }
   } catch (...) {
     InternalClose();
     throw;

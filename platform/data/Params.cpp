@@ -1,5 +1,7 @@
 #include "platform/data/Params.h"
 
+#include <QStringList>
+
 void TParam::SetValue(const Variant &Value) {
   FValue = Value;
   FBound = true;
@@ -128,7 +130,7 @@ TParam *TParams::ParamByName(const QString &Name) const {
 
 void TParams::AssignValues(const TParams &Source) {
   for (int I = 0; I < Count(); ++I)
-    if (TParam *P = Items(I), *S = Source.FindParam(P->Name()); S) {
+    if (TParam *P = Items(I), *S = P->Name().isEmpty() ? nullptr : Source.FindParam(P->Name()); S) {
       P->SetDataType(S->DataType());
       if (S->Bound())
         P->SetValue(S->Value());
@@ -139,6 +141,9 @@ std::vector<TParams::TPlace> TParams::ParseSQL(const QString &SQL, bool DoCreate
   std::vector<TPlace> Places;
   const int N = int(SQL.size());
   auto IsNameChar = [](QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_'); };
+  // Names met so far (as a fresh list would hold them), so a "?" knows its index.
+  QStringList Seen;
+  int Created = 0;
   for (int I = 0; I < N; ++I) {
     const QChar C = SQL[I];
     if (C == QLatin1Char('\'') || C == QLatin1Char('"') || C == QLatin1Char('`')) {
@@ -162,6 +167,10 @@ std::vector<TParams::TPlace> TParams::ParseSQL(const QString &SQL, bool DoCreate
     } else if (C == QLatin1Char('/') && I + 1 < N && SQL[I + 1] == QLatin1Char('*')) {
       const int End = SQL.indexOf(QStringLiteral("*/"), I + 2);
       I = End < 0 ? N : End + 1;
+    } else if (C == QLatin1Char('?')) {
+      Places.push_back({I, 1, QString(), Created++});
+      if (DoCreate)
+        CreateParam(ftUnknown, QString());
     } else if (C == QLatin1Char(':')) {
       if (I + 1 < N && SQL[I + 1] == QLatin1Char(':')) {
         Places.push_back({I, 2, QString()}); // "::" is a colon
@@ -175,6 +184,10 @@ std::vector<TParams::TPlace> TParams::ParseSQL(const QString &SQL, bool DoCreate
         continue;
       const QString Name = SQL.mid(I + 1, J - I - 1);
       Places.push_back({I, J - I, Name});
+      if (!Seen.contains(Name, Qt::CaseInsensitive)) {
+        Seen.append(Name);
+        ++Created;
+      }
       if (DoCreate && !FindParam(Name))
         CreateParam(ftUnknown, Name);
       I = J - 1;

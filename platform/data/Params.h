@@ -1,7 +1,9 @@
 #pragma once
 // Statement parameters: the ":name" placeholders of an SQL text and their
 // values. ParseSQL finds the names (not inside quotes or comments; "::" stands
-// for a literal colon) and the places they are written into.
+// for a literal colon) and the places they are written into. A "?" is a
+// positional marker: each one is a parameter of its own, created without a
+// name (the caller may name it); its value is written in as a named one's.
 
 #include "platform/classes/CollectionItem.h"
 #include "platform/classes/OwnedCollection.h"
@@ -121,12 +123,16 @@ public:
 
   // One placeholder in a parsed SQL text.
   struct TPlace {
-    int Start;  // index of the ':'
-    int Length; // ':' plus the name
+    int Start;  // index of the ':' or '?'
+    int Length; // ':' plus the name; 1 for '?'
     QString Name;
+    // A "?" marker: the index its parameter has in a list made by this parse
+    // (the markers and the new names counted in text order); -1 otherwise.
+    int Position = -1;
   };
-  // The placeholders of SQL in text order; adds a parameter per new name when
-  // DoCreate. A "::" (a literal colon) is listed with an empty Name.
+  // The placeholders of SQL in text order; adds a parameter per new name and
+  // per "?" when DoCreate. A "::" (a literal colon) is listed with an empty
+  // Name and Position -1.
   std::vector<TPlace> ParseSQL(const QString &SQL, bool DoCreate);
 
 };

@@ -1,0 +1,142 @@
+#include "framework/data/JDBErrorLog.h"
+
+#include "framework/core/JClasses.h"
+#include "framework/data/JDBIntf.h"
+#include "framework/data/JSql.h"
+#include "platform/classes/Component.h"
+#include "platform/data/MySQL.h"
+#include "platform/rtl/DateTimeFormat.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Scope.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <memory>
+
+QString ErrorReportIdentity = QStringLiteral("App");
+
+namespace {
+
+std::unique_ptr<TErrorLogContext> Context;
+QStringList Pending;
+bool Reporting = false;
+
+QString StampText(TDateTime Value, const char *Pattern) {
+  TFormatSettings S = TFormatSettings::English();
+  S.DateSeparator = QLatin1Char('-');
+  S.TimeSeparator = QLatin1Char(':');
+  return FormatDateTime(QString::fromLatin1(Pattern), Value, S);
+}
+
+QString LogFileName(TDateTime Start) {
+  const QString Name = QStringLiteral("ErrLog_%1.sql").arg(StampText(Start, "yyyy-mm-dd_hh-nn"));
+  QStringList Folders;
+  if (QCoreApplication::instance())
+    Folders << QCoreApplication::applicationDirPath() + QStringLiteral("/log");
+  const QString Data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (!Data.isEmpty())
+    Folders << Data + QStringLiteral("/log");
+  for (const QString &Folder : Folders)
+    if (QDir().mkpath(Folder) && QFileInfo(Folder).isWritable())
+      return Folder + QLatin1Char('/') + Name;
+  return Name;
+}
+
+TErrorLogContext DefaultContext() {
+  TErrorLogContext C;
+  C.Now = [] { return Now(); };
+  C.ProgramPath = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+  const QFileInfo Program(C.ProgramPath);
+  C.ProgramDate = Program.exists() ? DateTimeToStr(QDateTimeToDateTime(Program.lastModified())) : QString();
+  C.HostText = [] { return ApplicationSupport ? ApplicationSupport->GetHostText(2) : QString(); };
+  C.FileName = LogFileName(C.Now());
+  return C;
+}
+
+} // namespace
+
+TErrorLogContext &ErrorLogContext() {
+  if (!Context)
+    Context = std::make_unique<TErrorLogContext>(DefaultContext());
+  return *Context;
+}
+
+void SetErrorLogContext(const TErrorLogContext &Value) {
+  Context = std::make_unique<TErrorLogContext>(Value);
+  Pending.clear();
+}
+
+void ResetErrorLog() {
+  Context.reset();
+  Pending.clear();
+}
+
+QStringList PendingErrorBlocks() { return Pending; }
+
+QString ErrorLogBlock(const QString &SQL, const QString &Message, const TComponent *DataSet) {
+  const TErrorLogContext &C = ErrorLogContext();
+  const QString Stars = QStringLiteral("/* ") + QString(71, QLatin1Char('*'));
+  const QString Dashes = QString(72, QLatin1Char('-')) + QLatin1Char(' ');
+  QStringList Lines;
+  Lines << Stars << QStringLiteral("Timestamp: ") + StampText(C.Now ? C.Now() : Now(), "yyyy-mm-dd hh:nn:ss.zzz")
+        << Stars << QStringLiteral("App:") + C.ProgramPath + QStringLiteral(" z dnia ") + C.ProgramDate
+        << QStringLiteral("App:") + C.ProgramPath + QStringLiteral(" IP:") + (C.HostText ? C.HostText() : QString());
+  if (DataSet && !DataSet->Name().isEmpty())
+    Lines << QStringLiteral("SQL dataset = \"%1\":").arg(DataSet->Name());
+  else
+    Lines << QStringLiteral("SQL:");
+  Lines << SQL << Dashes << QStringLiteral(" ERR:") << Dashes << Message << Dashes << QStringLiteral("*/");
+  return Lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void LogStatementError(const QString &SQL, const QString &Message, const TComponent *DataSet) {
+  Pending << ErrorLogBlock(SQL, Message, DataSet);
+  const QString FileName = ErrorLogContext().FileName;
+  QFile File(FileName);
+  bool Written = File.open(QIODevice::WriteOnly | QIODevice::Append);
+  if (Written) {
+    const QByteArray Bytes = Pending.join(QString()).toUtf8();
+    Written = File.write(Bytes) == Bytes.size() && File.flush();
+    File.close();
+  }
+  if (!Written) {
+    if (GuiSupport)
+      GuiSupport->MessageBoxKind(QStringLiteral("Problem z zapisem pliku loga: ") + FileName,
+                                 QStringLiteral("Proszę sprawdzić uprawnienia do zapisu w tym katalogu"), 4);
+    return;
+  }
+  Pending.clear();
+  ReportErrorToServer(ErrorReportIdentity, SQL);
+}
+
+void ReportErrorToServer(const QString &Identity, const QString &SQL) {
+  if (Reporting || !ConnectSupport)
+    return;
+  Reporting = true;
+  TScopeExit Done([] { Reporting = false; });
+  try {
+    QString Text = SQL;
+    Text.replace(QLatin1Char(':'), QStringLiteral("::"));
+    ConnectSupport->ExecSQL(QStringLiteral("CALL _Report_Error(\"%1\", 'db', \"%2\", '', '')")
+                                .arg(QuoteSQLValue(Variant(Identity), QChar()), QuoteSQLValue(Variant(Text))),
+                            false);
+  } catch (...) {
+  }
+}
+
+bool IsConnectionLossCode(int Code) { return Code == 2002 || Code == 2003 || Code == 2006 || Code == 2013; }
+
+bool StatementMayHaveRun(int Code) { return Code == 2013; }
+
+bool IsConnectionLost(Exception &E) {
+  auto *M = dynamic_cast<EMySQLError *>(&E);
+  if (!M || !IsConnectionLossCode(M->ErrorCode()))
+    return false;
+  if (ConnectSupport)
+    ConnectSupport->Reconnect();
+  E.SetMessage(QString());
+  return true;
+}

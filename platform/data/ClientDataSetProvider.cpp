@@ -1,0 +1,254 @@
+// TClientDataSet with a provider: opening from it, packets, applying the
+// change log, re-reading a record, and clone cursors.
+
+#include "platform/data/ClientDataSet.h"
+
+#include "platform/data/ClientDataSet_p.h"
+#include "platform/data/Provider.h"
+#include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/Scope.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const SNoProvider = "%1: missing data provider";
+const char *const SApplyFirst = "%1: must apply updates before refreshing the record";
+const char *const SRecordGone = "%1: the record is no longer on the server";
+
+// Copies the values of Source's current record into Image's columns of
+// Layout, by the fields in From (nil: left Null).
+void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, TDataSet *Source, TRowImage &Image) {
+  memset(Image.Bytes.data(), 0, Image.Bytes.size());
+  for (size_t I = 0; I < Layout.Columns.size(); ++I) {
+    const TField *F = From[I];
+    if (!F)
+      continue;
+    const TCdsColumn &C = Layout.Columns[I];
+    if (C.Side >= 0) {
+      TSideValue &Side = Image.Side[size_t(C.Side)];
+      Side = TSideValue();
+      QByteArray Bytes;
+      if (C.Type == ftVariant || !Source->GetBlobData(F, Bytes))
+        continue;
+      // A memo is held in the program's code page, whatever the source's is.
+      Side.Bytes = C.Type == ftMemo || C.Type == ftFmtMemo ? WideToAnsi(Source->MemoText(F, Bytes)) : std::move(Bytes);
+      Image.Bytes[size_t(C.Offset)] = 1;
+    } else if (Source->GetFieldData(F, Image.Bytes.data() + C.Offset + 1)) {
+      Image.Bytes[size_t(C.Offset)] = 1;
+    }
+  }
+}
+
+std::vector<const TField *> SourceFields(const TCdsLayout &Layout, const TDataSet *Source) {
+  std::vector<const TField *> From(Layout.Columns.size(), nullptr);
+  for (size_t I = 0; I < Layout.Columns.size(); ++I) {
+    const TField *F = Source->FindField(Layout.Columns[I].Name);
+    if (F && F->FieldKind() == fkData && F->DataType() == Layout.Columns[I].Type)
+      From[I] = F;
+  }
+  return From;
+}
+
+} // namespace
+
+void TClientDataSet::SetProvider(TDataSetProvider *Value) {
+  if (Value == FProvider)
+    return;
+  if (FProvider)
+    FProvider->RemoveFreeNotification(this);
+  FProvider = Value;
+  if (FProvider)
+    FProvider->FreeNotification(this);
+}
+
+void TClientDataSet::Notification(TComponent *AComponent, TOperation Operation) {
+  TRowArrayDataSet::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FProvider)
+    FProvider = nullptr;
+}
+
+std::shared_ptr<TClientDataStore> TClientDataSet::OpenFromProvider() {
+  FProvider->OpenForClient(CommandText(), &FParams, FPacketRecords < 0);
+  TDataSet *Source = FProvider->DataSet();
+  FieldDefs().Clear();
+  for (int I = 0; I < Source->FieldCount(); ++I) {
+    const TField *F = Source->Fields()[I];
+    if (F->FieldKind() != fkData)
+      continue;
+    const TFieldDef *From = Source->FieldDefs().Find(F->FieldName());
+    TFieldDef *Def = FieldDefs().Add(F->FieldName(), F->DataType(), From ? From->Size() : F->Size(), false);
+    if (From)
+      Def->SetPrecision(From->Precision());
+  }
+  std::shared_ptr<TClientDataStore> Store;
+  {
+    TCdsLayout L;
+    for (int I = 0; I < FieldDefs().Count(); ++I) {
+      const TFieldDef *Def = FieldDefs()[I];
+      TCdsColumn C;
+      C.Name = Def->Name();
+      C.Type = Def->DataType();
+      C.Size = Def->Size();
+      C.Precision = Def->Precision();
+      L.Columns.push_back(C);
+    }
+    L.Compute(this);
+    Store = std::make_shared<TClientDataStore>(std::move(L));
+  }
+  FProviderEOF = false;
+  FetchPacket(*Store, FPacketRecords, false);
+  return Store;
+}
+
+int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
+  if (!FProvider || FProviderEOF || FFetching)
+    return 0;
+  TDataSet *Source = FProvider->DataSet();
+  if (!Source || !Source->Active()) {
+    FProviderEOF = true;
+    return 0;
+  }
+  FFetching = true;
+  TScopeExit Done([this] { FFetching = false; });
+  const TCdsLayout &L = Store.Layout();
+  const std::vector<const TField *> From = SourceFields(L, Source);
+  TRowImage Image;
+  Image.Bytes.resize(size_t(L.RecordSize));
+  Image.Side.resize(size_t(L.SideCount));
+  int N = 0;
+  FProviderEOF = FProvider->FetchRows(Count, [&](TDataSet *S) {
+    CopyRow(L, From, S, Image);
+    const TImageRef Ref{Image.Bytes.data(), Image.Side.data()};
+    if (Live)
+      Store.Insert(Ref, false);
+    else
+      Store.AppendRow(Ref, usUnmodified);
+    ++N;
+  });
+  // Every row is in: the source lets its copy go.
+  if (FProviderEOF)
+    FProvider->CloseForClient();
+  return N;
+}
+
+int TClientDataSet::GetNextPacket() {
+  CheckActive();
+  if (!FProvider || FProviderEOF)
+    return 0;
+  CheckBrowseMode();
+  const int N = FetchPacket(*d->Store, FPacketRecords, true);
+  if (N > 0)
+    Resync({});
+  return N;
+}
+
+bool TClientDataSet::HasRow(int64_t Position) {
+  while (Position >= RowCount() && FFetchOnDemand && FProvider && !FProviderEOF && !FFetching && d->Store)
+    if (FetchPacket(*d->Store, FPacketRecords, true) == 0)
+      break;
+  return Position < RowCount();
+}
+
+void TClientDataSet::InternalLast() {
+  if (FFetchOnDemand && FProvider && d->Store)
+    while (!FProviderEOF && FetchPacket(*d->Store, -1, true) > 0)
+      ;
+  TRowArrayDataSet::InternalLast();
+}
+
+int TClientDataSet::ApplyUpdates(int MaxErrors) {
+  CheckActive();
+  CheckBrowseMode();
+  if (!FProvider)
+    Error(QString::fromLatin1(SNoProvider).arg(Name()));
+  TClientDataStore &S = *d->Store;
+  if (S.ChangeCount() == 0)
+    return 0;
+  // The delta's records in the order CreateDelta gives them.
+  std::vector<uint32_t> Slots, Never;
+  {
+    std::vector<uint8_t> Seen(S.SlotCount(), 0);
+    for (const TLogEntry &E : S.Log()) {
+      if (Seen[E.Slot] || !S.Live(E.Slot))
+        continue;
+      Seen[E.Slot] = 1;
+      const TUpdateStatus Status = S.Status(E.Slot);
+      if (Status == usUnmodified || (Status == usDeleted && !S.OldImage(E.Slot).Bytes))
+        Never.push_back(E.Slot);
+      else
+        Slots.push_back(E.Slot);
+    }
+  }
+  std::unique_ptr<TClientDataSet> Delta(CreateDelta());
+  Delta->SetReadOnly(false);
+  Delta->FEditableDelta = true;
+  // The delta's fields carry what the user set on this data set's fields.
+  for (int I = 0; I < Delta->FieldCount(); ++I)
+    if (const TField *Own = FindField(Delta->Fields()[I]->FieldName())) {
+      Delta->Fields()[I]->SetTag(Own->Tag());
+      Delta->Fields()[I]->SetProviderFlags(Own->ProviderFlags());
+    }
+  std::vector<bool> Applied;
+  const int Errors = FProvider->ApplyUpdates(Delta.get(), MaxErrors, Applied);
+  std::vector<uint32_t> Accepted = std::move(Never);
+  for (size_t I = 0; I < Slots.size() && I < Applied.size(); ++I)
+    if (Applied[I])
+      Accepted.push_back(Slots[I]);
+  const int64_t Id = CurrentRowId();
+  S.Accept(Accepted);
+  ResyncTo(Id);
+  return Errors;
+}
+
+void TClientDataSet::RefreshRecord() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!FProvider)
+    Error(QString::fromLatin1(SNoProvider).arg(Name()));
+  if (IsEmpty())
+    return;
+  if (UpdateStatus() != usUnmodified)
+    Error(QString::fromLatin1(SApplyFirst).arg(Name()));
+  uint32_t Slot;
+  const int64_t Id = CurrentRowId();
+  if (!d->Store->SlotOfId(Id, Slot))
+    return;
+  std::unique_ptr<TDataSet> Row = FProvider->ReadRecord(this);
+  if (!Row)
+    Error(QString::fromLatin1(SRecordGone).arg(Name()));
+  TClientDataStore &S = *d->Store;
+  const TCdsLayout &L = S.Layout();
+  // Columns the server does not send keep their values.
+  TRowImage Image;
+  const uint8_t *Old = S.Bytes(Slot);
+  Image.Bytes.assign(Old, Old + L.RecordSize);
+  Image.Side.assign(S.Side(Slot), S.Side(Slot) + L.SideCount);
+  TRowImage Fresh = Image;
+  const std::vector<const TField *> From = SourceFields(L, Row.get());
+  CopyRow(L, From, Row.get(), Fresh);
+  for (size_t I = 0; I < L.Columns.size(); ++I) {
+    if (!From[I])
+      continue;
+    const TCdsColumn &C = L.Columns[I];
+    memcpy(Image.Bytes.data() + C.Offset, Fresh.Bytes.data() + C.Offset, size_t(C.NativeSize) + 1);
+    if (C.Side >= 0)
+      Image.Side[size_t(C.Side)] = Fresh.Side[size_t(C.Side)];
+  }
+  S.Modify(Slot, {Image.Bytes.data(), Image.Side.data()}, false);
+  ResyncTo(Id);
+}
+
+void TClientDataSet::CloneCursor(TClientDataSet *Source, bool Reset, bool KeepSettings) {
+  if (!Source || Source == this)
+    return;
+  Source->CheckActive();
+  Close();
+  if (!Reset && !KeepSettings) {
+    FIndexDefs->Assign(Source->FIndexDefs);
+    FIndexName = Source->FIndexName;
+    FIndexFieldNames = Source->FIndexFieldNames;
+  }
+  d->Prepared = Source->d->Store;
+  Open();
+}

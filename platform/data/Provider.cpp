@@ -1,0 +1,345 @@
+#include "platform/data/Provider.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/data/MySQL.h"
+#include "platform/data/ProviderSupport.h"
+#include "platform/rtl/Scope.h"
+
+#include <QStringList>
+
+namespace {
+
+const char *const SNoDataSet = "Provider %1: no data set";
+const char *const SNoSQL = "Provider %1: its data set runs no SQL, so changes cannot be applied";
+const char *const SNoCommandText = "Provider %1 does not allow a command text";
+const char *const SNoTable = "Provider %1: the table of the statement is not known, so changes cannot be applied";
+const char *const SNoWhere = "Provider %1: no field to find the record by";
+const char *const SNotFound = "Record not found or changed by another user";
+
+// Two values of one field are the same (a Null only as a Null).
+bool Same(const Variant &A, const Variant &B) {
+  try {
+    return A == B;
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace
+
+TDataSetProvider::TDataSetProvider(TComponent *AOwner) : TComponent(AOwner) {}
+
+TDataSetProvider::~TDataSetProvider() { SetDataSet(nullptr); }
+
+void TDataSetProvider::SetDataSet(TDataSet *Value) {
+  if (Value == FDataSet)
+    return;
+  if (FDataSet)
+    FDataSet->RemoveFreeNotification(this);
+  FDataSet = Value;
+  if (FDataSet)
+    FDataSet->FreeNotification(this);
+  FColumns.clear();
+  FTableName.clear();
+}
+
+void TDataSetProvider::Notification(TComponent *AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataSet) {
+    FDataSet = nullptr;
+    FColumns.clear();
+  }
+}
+
+IProviderSupport *TDataSetProvider::Support() const {
+  auto *S = dynamic_cast<IProviderSupport *>(FDataSet);
+  return S && S->PSIsSQLSupported() ? S : nullptr;
+}
+
+void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *Params, bool Streamed) {
+  if (!FDataSet)
+    throw EDatabaseError(QString::fromLatin1(SNoDataSet).arg(Name()));
+  FDataSet->Close();
+  if (!CommandText.isEmpty()) {
+    IProviderSupport *S = Support();
+    if (!S || !(FOptions & poAllowCommandText))
+      throw EDatabaseError(QString::fromLatin1(SNoCommandText).arg(Name()));
+    S->PSSetCommandText(CommandText);
+  }
+  // The client's values: by place when both lists match (markers without
+  // names among them), else by name.
+  if (Params && Params->Count() > 0)
+    if (auto *Query = dynamic_cast<TMySQLQuery *>(FDataSet)) {
+      TParams &To = Query->Params();
+      if (To.Count() == Params->Count()) {
+        for (int I = 0; I < To.Count(); ++I)
+          if ((*Params)[I]->Bound()) {
+            To[I]->SetDataType((*Params)[I]->DataType());
+            To[I]->SetValue((*Params)[I]->Value());
+          }
+      } else {
+        To.AssignValues(*Params);
+      }
+    }
+  if (Streamed)
+    FDataSet->OpenForwardOnly();
+  else
+    FDataSet->Open();
+  FColumns.clear();
+  IProviderSupport *S = Support();
+  FTableName = S ? S->PSGetTableName() : QString();
+  for (int I = 0; I < FDataSet->FieldCount(); ++I) {
+    const TField *F = FDataSet->Fields()[I];
+    if (F->FieldKind() != fkData)
+      continue;
+    FColumns.push_back({F->FieldName(), S ? S->PSGetColumnName(F->FieldName()) : QString(), F->ProviderFlags(),
+                        F->DataType()});
+  }
+}
+
+bool TDataSetProvider::FetchRows(int Count, const std::function<void(TDataSet *Source)> &Take) {
+  if (!FDataSet || !FDataSet->Active())
+    return true;
+  for (int N = 0; Count < 0 || N < Count; ++N) {
+    if (FDataSet->Eof())
+      return true;
+    Take(FDataSet);
+    FDataSet->Next();
+  }
+  return FDataSet->Eof();
+}
+
+void TDataSetProvider::CloseForClient() {
+  if (FDataSet)
+    FDataSet->Close();
+}
+
+const TDataSetProvider::TColumnInfo *TDataSetProvider::InfoOf(const QString &FieldName) const {
+  for (const TColumnInfo &C : FColumns)
+    if (C.FieldName.compare(FieldName, Qt::CaseInsensitive) == 0)
+      return &C;
+  return nullptr;
+}
+
+TProviderFlags TDataSetProvider::FlagsOf(const QString &FieldName) const {
+  if (FDataSet)
+    if (const TField *F = FDataSet->FindField(FieldName))
+      return F->ProviderFlags();
+  const TColumnInfo *C = InfoOf(FieldName);
+  return C ? C->Flags : TProviderFlags();
+}
+
+bool TDataSetProvider::Comparable(TFieldType Type) {
+  switch (Type) {
+  case ftBlob:
+  case ftMemo:
+  case ftGraphic:
+  case ftFmtMemo:
+  case ftTypedBinary:
+  case ftVariant:
+  case ftUnknown:
+    return false;
+  default:
+    return true;
+  }
+}
+
+QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params) {
+  IProviderSupport *S = Support();
+  bool HasKey = false;
+  for (int I = 0; I < Delta->FieldCount(); ++I)
+    if (const TColumnInfo *C = InfoOf(Delta->Fields()[I]->FieldName()); C && !C->Column.isEmpty())
+      HasKey = HasKey || (FlagsOf(C->FieldName) & pfInKey);
+  QString Where;
+  for (int I = 0; I < Delta->FieldCount(); ++I) {
+    TField *F = Delta->Fields()[I];
+    const TColumnInfo *C = InfoOf(F->FieldName());
+    if (!C || C->Column.isEmpty() || !Comparable(F->DataType()))
+      continue;
+    const TProviderFlags Flags = FlagsOf(F->FieldName());
+    bool Use = false;
+    switch (FUpdateMode) {
+    case upWhereAll: Use = Flags & pfInWhere; break;
+    case upWhereKeyOnly: Use = HasKey ? bool(Flags & pfInKey) : bool(Flags & pfInWhere); break;
+    case upWhereChanged:
+      Use = (Flags & pfInKey) ||
+            ((Flags & pfInWhere) && Kind == ukModify && !Same(F->Value(), F->OldValue()));
+      break;
+    }
+    if (!Use)
+      continue;
+    const Variant Old = F->OldValue();
+    if (!Where.isEmpty())
+      Where += QStringLiteral(" AND ");
+    if (VarIsNull(Old) || VarIsEmpty(Old)) {
+      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" IS NULL");
+    } else {
+      const QString P = QStringLiteral("w%1").arg(Params.Count());
+      TParam *Param = Params.CreateParam(F->DataType(), P);
+      Param->SetValue(Old);
+      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" = :") + P;
+    }
+  }
+  if (Where.isEmpty())
+    throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));
+  return Where;
+}
+
+QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params) {
+  IProviderSupport *S = Support();
+  const QString Table = [&] {
+    QStringList Parts = FTableName.split(QLatin1Char('.'));
+    for (QString &Part : Parts)
+      Part = S->PSQuoteIdentifier(Part);
+    return Parts.join(QLatin1Char('.'));
+  }();
+  if (Kind == ukDelete)
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table, WhereFor(Delta, Kind, Params));
+  QStringList Columns, Values;
+  for (int I = 0; I < Delta->FieldCount(); ++I) {
+    TField *F = Delta->Fields()[I];
+    const TColumnInfo *C = InfoOf(F->FieldName());
+    if (!C || C->Column.isEmpty() || !(FlagsOf(F->FieldName()) & pfInUpdate) || F->FieldKind() != fkData)
+      continue;
+    const Variant V = F->Value();
+    if (Kind == ukInsert ? VarIsNull(V) : Same(V, F->OldValue()))
+      continue;
+    const QString P = QStringLiteral("v%1").arg(Params.Count());
+    TParam *Param = Params.CreateParam(F->DataType(), P);
+    Param->SetValue(V);
+    Columns << S->PSQuoteIdentifier(C->Column);
+    Values << QLatin1Char(':') + P;
+  }
+  if (Kind == ukInsert) {
+    if (Columns.isEmpty())
+      return QStringLiteral("INSERT INTO %1 () VALUES ()").arg(Table);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, Columns.join(QStringLiteral(", ")),
+                                                                Values.join(QStringLiteral(", ")));
+  }
+  if (Columns.isEmpty())
+    return QString();
+  QStringList Sets;
+  for (qsizetype I = 0; I < Columns.size(); ++I)
+    Sets << Columns[I] + QStringLiteral(" = ") + Values[I];
+  return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
+}
+
+int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied) {
+  IProviderSupport *S = Support();
+  if (!S)
+    throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
+  if (FTableName.isEmpty())
+    throw EDatabaseError(QString::fromLatin1(SNoTable).arg(Name()));
+  Applied.assign(size_t(Delta->RecordCount()), false);
+  const bool OwnTransaction = !S->PSInTransaction();
+  if (OwnTransaction)
+    S->PSStartTransaction();
+  bool Done = false;
+  TScopeExit Rollback([&] {
+    if (OwnTransaction && !Done)
+      try {
+        S->PSEndTransaction(false);
+      } catch (...) {
+      }
+  });
+  int Errors = 0;
+  bool Abort = false;
+  size_t Row = 0;
+  for (Delta->First(); !Delta->Eof() && !Abort; Delta->Next(), ++Row) {
+    const TUpdateStatus Status = Delta->UpdateStatus();
+    const TUpdateKind Kind = Status == usInserted ? ukInsert : Status == usDeleted ? ukDelete : ukModify;
+    try {
+      bool Done1 = false;
+      if (BeforeUpdateRecord)
+        BeforeUpdateRecord(this, FDataSet, Delta, Kind, Done1);
+      if (!Done1) {
+        TParams Params;
+        const QString SQL = StatementFor(Delta, Kind, Params);
+        if (!SQL.isEmpty() && S->PSExecuteStatement(SQL, &Params) == 0)
+          throw EUpdateError(QString::fromLatin1(SNotFound), 0);
+      }
+      Applied[Row] = true;
+    } catch (const EMySQLError &E) {
+      // The server ended the session (and with it the transaction): nothing
+      // of this apply stands.
+      if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+        throw;
+      EUpdateError Err(E.Message(), E.ErrorCode());
+      TResolverResponse Response = rrSkip;
+      if (OnUpdateError)
+        OnUpdateError(this, Delta, Err, Kind, Response);
+      if (Response == rrIgnore)
+        Applied[Row] = true;
+      else
+        ++Errors;
+      Abort = Response == rrAbort;
+    } catch (EUpdateError &E) {
+      TResolverResponse Response = rrSkip;
+      if (OnUpdateError)
+        OnUpdateError(this, Delta, E, Kind, Response);
+      if (Response == rrIgnore)
+        Applied[Row] = true;
+      else
+        ++Errors;
+      Abort = Response == rrAbort;
+    }
+    if (MaxErrors >= 0 && Errors > MaxErrors)
+      Abort = true;
+  }
+  if (Abort) {
+    Applied.assign(Applied.size(), false);
+    return Errors;
+  }
+  if (OwnTransaction) {
+    Done = true;
+    S->PSEndTransaction(true);
+  }
+  return Errors;
+}
+
+std::unique_ptr<TDataSet> TDataSetProvider::ReadRecord(const TDataSet *Record) {
+  IProviderSupport *S = Support();
+  if (!S)
+    throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
+  if (FTableName.isEmpty())
+    throw EDatabaseError(QString::fromLatin1(SNoTable).arg(Name()));
+  QStringList Select, Where;
+  TParams Params;
+  bool HasKey = false;
+  for (const TColumnInfo &C : FColumns)
+    HasKey = HasKey || (!C.Column.isEmpty() && (FlagsOf(C.FieldName) & pfInKey));
+  for (const TColumnInfo &C : FColumns) {
+    if (C.Column.isEmpty())
+      continue;
+    Select << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" AS ") + S->PSQuoteIdentifier(C.FieldName);
+    const TProviderFlags Flags = FlagsOf(C.FieldName);
+    if (!(HasKey ? bool(Flags & pfInKey) : (Flags & pfInWhere) && Comparable(C.Type)))
+      continue;
+    const TField *F = Record->FindField(C.FieldName);
+    if (!F)
+      continue;
+    const Variant V = F->OldValue();
+    if (VarIsNull(V) || VarIsEmpty(V)) {
+      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" IS NULL");
+    } else {
+      const QString P = QStringLiteral("k%1").arg(Params.Count());
+      Params.CreateParam(F->DataType(), P)->SetValue(V);
+      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" = :") + P;
+    }
+  }
+  if (Where.isEmpty())
+    throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));
+  QStringList Parts = FTableName.split(QLatin1Char('.'));
+  for (QString &Part : Parts)
+    Part = S->PSQuoteIdentifier(Part);
+  std::unique_ptr<TDataSet> Row =
+      S->PSOpenStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(Select.join(QStringLiteral(", ")),
+                                                                         Parts.join(QLatin1Char('.')),
+                                                                         Where.join(QStringLiteral(" AND "))),
+                         &Params);
+  if (Row->IsEmpty())
+    return nullptr;
+  return Row;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The provider: hands the rows of a data set to a client data set in packets
+// and writes the client's changes back to the data set's table.
+//
+// It works over any data set; one that answers IProviderSupport runs SQL, so
+// it can take a client's command text (with poAllowCommandText) and resolve
+// changes. Applying writes one INSERT, UPDATE or DELETE per changed record for
+// the statement's table (identifiers quoted, values written in by the
+// connection's escaping) inside one transaction. A change that hits no row is
+// an update error, as is a statement the server refuses. Errors count against
+// MaxErrors (-1: no limit); beyond it the whole transaction is rolled back and
+// nothing counts as applied. A lost connection ends the apply with its error.
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Object.h"
+#include "platform/data/DB.h"
+#include "platform/data/Params.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TClientDataSet;
+class TDataSet;
+class TField;
+class IProviderSupport;
+
+namespace ProviderEnums {
+Q_NAMESPACE
+enum TProviderOption : uint16_t {
+  poReadOnly = 0x0020,
+  poAllowCommandText = 0x2000,
+  poRetainServerOrder = 0x4000,
+};
+Q_DECLARE_FLAGS(TProviderOptions, TProviderOption)
+Q_FLAG_NS(TProviderOptions)
+// Which fields the WHERE of an UPDATE or DELETE compares: every pfInWhere
+// field, the key and the changed fields, or the key alone.
+enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+Q_ENUM_NS(TUpdateMode)
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+Q_ENUM_NS(TUpdateKind)
+// What the error handler decides: the record stays in the change log and the
+// error counts (skip), the apply stops and rolls back (abort), or the record
+// leaves the log without being applied and the error does not count (ignore).
+enum TResolverResponse { rrSkip, rrAbort, rrIgnore };
+Q_ENUM_NS(TResolverResponse)
+} // namespace ProviderEnums
+using ProviderEnums::TProviderOption;
+using ProviderEnums::TProviderOptions;
+using ProviderEnums::TResolverResponse;
+using ProviderEnums::TUpdateKind;
+using ProviderEnums::TUpdateMode;
+using enum ProviderEnums::TProviderOption;
+using enum ProviderEnums::TResolverResponse;
+using enum ProviderEnums::TUpdateKind;
+using enum ProviderEnums::TUpdateMode;
+Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderEnums::TProviderOptions)
+
+// A change that could not be applied; ErrorCode is the server's error number
+// (0 when the change hit no row).
+class EUpdateError : public EDatabaseError {
+public:
+  EUpdateError(const QString &Message, int ErrorCode) : EDatabaseError(Message), FErrorCode(ErrorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+
+private:
+  int FErrorCode;
+};
+
+// DeltaDS is positioned on the change; set Applied to have it taken as done
+// without the provider's statement.
+using TBeforeUpdateRecordEvent = std::function<void(TObject *Sender, TDataSet *SourceDS, TClientDataSet *DeltaDS,
+                                                    TUpdateKind UpdateKind, bool &Applied)>;
+using TResolverErrorEvent = std::function<void(TObject *Sender, TClientDataSet *DataSet, EUpdateError &E,
+                                               TUpdateKind UpdateKind, TResolverResponse &Response)>;
+
+class TDataSetProvider : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(ProviderEnums::TProviderOptions Options READ Options WRITE SetOptions)
+  Q_PROPERTY(ProviderEnums::TUpdateMode UpdateMode READ UpdateMode WRITE SetUpdateMode)
+
+public:
+  explicit TDataSetProvider(TComponent *AOwner = nullptr);
+  ~TDataSetProvider() override;
+
+  TDataSet *DataSet() const { return FDataSet; }
+  void SetDataSet(TDataSet *Value);
+  TProviderOptions Options() const { return FOptions; }
+  void SetOptions(TProviderOptions Value) { FOptions = Value; }
+  TUpdateMode UpdateMode() const { return FUpdateMode; }
+  void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
+
+  TBeforeUpdateRecordEvent BeforeUpdateRecord;
+  TResolverErrorEvent OnUpdateError;
+
+  // --- what the client data set calls
+  // Opens the data set for a client (a non-empty CommandText needs
+  // poAllowCommandText; Params, when given, replace the data set's values by
+  // name); Streamed reads the rows as they come (all of them in one pass).
+  void OpenForClient(const QString &CommandText, const TParams *Params, bool Streamed);
+  // Reads up to Count rows (-1: all) from the data set's current position,
+  // handing each to Take with the data set on it; True once its end is reached.
+  bool FetchRows(int Count, const std::function<void(TDataSet *Source)> &Take);
+  // Closes the data set.
+  void CloseForClient();
+  // Writes the changes in Delta (positioned on each in turn); Applied gets one
+  // flag per delta record. Returns the number of errors.
+  int ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied);
+  // The current row of Key's table as the server holds it now, through the
+  // key fields (pfInKey; without key, every where field) of Record: a data
+  // set on that row owned by the caller, nil when the row is gone.
+  std::unique_ptr<TDataSet> ReadRecord(const TDataSet *Record);
+
+protected:
+  void Notification(TComponent *AComponent, TOperation Operation) override;
+  // The flags of a field: the data set's own field when it has one, else as it opened.
+  TProviderFlags FlagsOf(const QString &FieldName) const;
+  // The statement for one change, its values in Params; empty when it has
+  // nothing to write.
+  virtual QString StatementFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
+
+private:
+  // What the resolver knows of each field of the data set since it opened.
+  struct TColumnInfo {
+    QString FieldName;
+    QString Column;
+    TProviderFlags Flags;
+    TFieldType Type = ftUnknown;
+  };
+  IProviderSupport *Support() const;
+  const TColumnInfo *InfoOf(const QString &FieldName) const;
+  QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
+  static bool Comparable(TFieldType Type);
+
+  TDataSet *FDataSet = nullptr;
+  TProviderOptions FOptions;
+  TUpdateMode FUpdateMode = upWhereAll;
+  QString FTableName;
+  std::vector<TColumnInfo> FColumns;
+};

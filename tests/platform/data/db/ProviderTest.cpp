@@ -1,0 +1,280 @@
+#include "TestServer.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Provider.h"
+#include "platform/data/SQLClientDataSet.h"
+
+#include <map>
+
+namespace {
+
+// The rows of the table as the server holds them, read by a second session.
+std::map<int, QString> ServerRows(TMySQLConnection *Conn, const QString &Table) {
+  TComponent Owner;
+  TMySQLQuery *Q = NewQuery(&Owner, Conn, QStringLiteral("q"), QStringLiteral("SELECT id, name FROM %1").arg(Table));
+  Q->Open();
+  std::map<int, QString> Rows;
+  for (; !Q->Eof(); Q->Next())
+    Rows[Q->FieldByName(QStringLiteral("id"))->AsInteger()] = Q->FieldByName(QStringLiteral("name"))->AsString();
+  return Rows;
+}
+
+QString ServerValue(TMySQLConnection *Conn, const QString &SQL) {
+  TComponent Owner;
+  TMySQLQuery *Q = NewQuery(&Owner, Conn, QStringLiteral("v"), SQL);
+  Q->Open();
+  return Q->Fields()[0]->AsString();
+}
+
+class ProviderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    Conn = TTestServer::Connect(&Owner);
+    Other = TTestServer::Connect(&Owner);
+    Table = QStringLiteral("prov_%1").arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower());
+    Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Table));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, name VARCHAR(40), amount DOUBLE)").arg(Table));
+  }
+  void Fill(int Count) {
+    Conn->ExecSQL(QStringLiteral("SET SESSION max_recursive_iterations = 10000000"));
+    Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT n, CONCAT('n', n), n * 1.5 FROM (WITH RECURSIVE s(n) AS "
+                                 "(SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) SELECT n FROM s) AS x")
+                      .arg(Table)
+                      .arg(Count));
+  }
+  TSQLClientDataSet *Client(const QString &SQL) {
+    auto *C = new TSQLClientDataSet(&Owner);
+    C->SetName(QStringLiteral("cds"));
+    C->SetConnection(Conn);
+    C->SetCommandText(SQL);
+    return C;
+  }
+  bool Find(TDataSet *D, int Id) { return D->Locate(QStringLiteral("id"), Variant(Id), {}); }
+
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+  TMySQLConnection *Other = nullptr;
+  QString Table;
+};
+
+} // namespace
+
+TEST_F(ProviderTest, PacketsOnRequestAndOnDemand) {
+  Fill(10000);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Table));
+  C->SetPacketRecords(1000);
+  C->SetFetchOnDemand(false);
+  C->Open();
+  EXPECT_EQ(C->RecordCount(), 1000);
+  EXPECT_FALSE(C->ProviderEOF());
+  // Without fetching on demand the cursor stops at the packet's end.
+  C->Last();
+  EXPECT_EQ(C->FieldByName(QStringLiteral("id"))->AsInteger(), 1000);
+  EXPECT_EQ(C->GetNextPacket(), 1000);
+  EXPECT_EQ(C->RecordCount(), 2000);
+  C->SetFetchOnDemand(true);
+  // Walking on reads the rest packet by packet.
+  int64_t Sum = 0;
+  int Count = 0;
+  for (C->First(); !C->Eof(); C->Next(), ++Count)
+    Sum += C->FieldByName(QStringLiteral("id"))->AsInteger();
+  EXPECT_TRUE(C->ProviderEOF());
+  EXPECT_EQ(Count, 10000);
+  EXPECT_EQ(QString::number(Sum), ServerValue(Other, QStringLiteral("SELECT SUM(id) FROM %1").arg(Table)));
+  EXPECT_EQ(C->GetNextPacket(), 0);
+  // Last reads everything that is left at once.
+  C->Close();
+  C->SetPacketRecords(100);
+  C->Open();
+  C->Last();
+  EXPECT_EQ(C->RecordCount(), 10000);
+  EXPECT_TRUE(C->ProviderEOF());
+}
+
+TEST_F(ProviderTest, KeyFlagsAndPositionalMarkers) {
+  Fill(20);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT id, name, amount * 2 AS twice FROM %1 WHERE id > ? AND name <> ? AND name <> '?'").arg(Table));
+  ASSERT_EQ(C->Params().Count(), 2);
+  C->Params()[0]->SetAsInteger(15);
+  C->Params()[1]->SetAsString(QStringLiteral("n17"));
+  C->Open();
+  EXPECT_EQ(C->RecordCount(), 4); // 16, 18, 19, 20
+  TMySQLQuery *Inner = C->InnerDataSet();
+  EXPECT_EQ(Inner->TableName().section(QLatin1Char('.'), -1), Table);
+  EXPECT_EQ(Inner->ColumnName(QStringLiteral("twice")), QString());
+  EXPECT_EQ(Inner->ColumnName(QStringLiteral("name")), QStringLiteral("name"));
+  // The query's fields are gone with its rows; flags are read while it is open.
+  TComponent O;
+  TMySQLQuery *Q = NewQuery(&O, Conn, QStringLiteral("q"), QStringLiteral("SELECT id, name FROM %1").arg(Table));
+  Q->Open();
+  EXPECT_TRUE(Q->FieldByName(QStringLiteral("id"))->ProviderFlags() & pfInKey);
+  EXPECT_FALSE(Q->FieldByName(QStringLiteral("name"))->ProviderFlags() & pfInKey);
+  // A marker without a parameter is an error naming it.
+  TMySQLQuery *Bad = NewQuery(&O, Conn, QStringLiteral("b"), QStringLiteral("SELECT ? + ?"));
+  Bad->Params().Delete(1);
+  Bad->Params()[0]->SetAsInteger(1);
+  try {
+    Bad->Open();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("\"?\" number 2"))) << E.Message().toStdString();
+  }
+}
+
+TEST_F(ProviderTest, AppliesInsertsEditsAndDeletesSeenFromAnotherSession) {
+  Fill(10);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  std::map<int, QString> Expected = ServerRows(Other, Table);
+  ASSERT_TRUE(Find(C, 3));
+  C->Edit();
+  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("trzy 'x' \\ \"y\""));
+  C->Post();
+  Expected[3] = QStringLiteral("trzy 'x' \\ \"y\"");
+  ASSERT_TRUE(Find(C, 5));
+  C->Delete();
+  Expected.erase(5);
+  C->Append();
+  C->FieldByName(QStringLiteral("id"))->SetAsInteger(100);
+  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("zażółć"));
+  C->Post();
+  Expected[100] = QStringLiteral("zażółć");
+  // Inserted, changed and deleted again: never reaches the server.
+  C->Append();
+  C->FieldByName(QStringLiteral("id"))->SetAsInteger(101);
+  C->Post();
+  C->Delete();
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  EXPECT_EQ(C->ChangeCount(), 0);
+  EXPECT_EQ(ServerRows(Other, Table), Expected);
+  EXPECT_EQ(C->RecordCount(), 10);
+}
+
+TEST_F(ProviderTest, ConflictReachesUpdateErrorAndMaxErrorsDecides) {
+  Fill(10);
+  struct TCase {
+    int MaxErrors;
+    int ChangesLeft;
+    bool GoodApplied;
+  };
+  for (const TCase &Case : {TCase{0, 2, false}, TCase{-1, 1, true}, TCase{1, 1, true}}) {
+    SCOPED_TRACE(Case.MaxErrors);
+    Conn->ExecSQL(QStringLiteral("UPDATE %1 SET name = CONCAT('n', id)").arg(Table));
+    TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+    std::vector<std::pair<TUpdateKind, QString>> Errors;
+    C->InnerProvider()->OnUpdateError = [&](TObject *, TClientDataSet *D, EUpdateError &E, TUpdateKind Kind,
+                                            TResolverResponse &) {
+      Errors.emplace_back(Kind, D->FieldByName(QStringLiteral("id"))->AsString() + QLatin1Char(' ') + E.Message());
+    };
+    C->Open();
+    ASSERT_TRUE(Find(C, 2));
+    C->Edit();
+    C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("good"));
+    C->Post();
+    ASSERT_TRUE(Find(C, 4));
+    C->Edit();
+    C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("mine"));
+    C->Post();
+    Other->ExecSQL(QStringLiteral("UPDATE %1 SET name = 'theirs' WHERE id = 4").arg(Table));
+    EXPECT_EQ(C->ApplyUpdates(Case.MaxErrors), 1);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].first, ukModify);
+    EXPECT_EQ(Errors[0].second, QStringLiteral("4 Record not found or changed by another user"));
+    EXPECT_EQ(C->ChangeCount(), Case.ChangesLeft);
+    const std::map<int, QString> Rows = ServerRows(Other, Table);
+    EXPECT_EQ(Rows.at(2), Case.GoodApplied ? QStringLiteral("good") : QStringLiteral("n2"));
+    EXPECT_EQ(Rows.at(4), QStringLiteral("theirs"));
+    delete C;
+  }
+}
+
+TEST_F(ProviderTest, RefreshRecordReadsTheServersRow) {
+  Fill(5);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  ASSERT_TRUE(Find(C, 3));
+  Other->ExecSQL(QStringLiteral("UPDATE %1 SET name = 'nowe', amount = NULL WHERE id = 3").arg(Table));
+  C->RefreshRecord();
+  EXPECT_EQ(C->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("nowe"));
+  EXPECT_TRUE(C->FieldByName(QStringLiteral("amount"))->IsNull());
+  EXPECT_EQ(C->ChangeCount(), 0);
+  EXPECT_EQ(C->FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+  // A record with pending changes, and one gone from the server, are refused.
+  C->Edit();
+  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("x"));
+  C->Post();
+  EXPECT_THROW(C->RefreshRecord(), EDatabaseError);
+  C->CancelUpdates();
+  ASSERT_TRUE(Find(C, 4));
+  Other->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE id = 4").arg(Table));
+  EXPECT_THROW(C->RefreshRecord(), EDatabaseError);
+}
+
+TEST_F(ProviderTest, ClonesShareTheRows) {
+  Fill(5);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  TClientDataSet Clone;
+  Clone.CloneCursor(C, false);
+  EXPECT_EQ(Clone.RecordCount(), 5);
+  ASSERT_TRUE(Find(C, 2));
+  C->Edit();
+  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("dwa"));
+  C->Post();
+  C->Append();
+  C->FieldByName(QStringLiteral("id"))->SetAsInteger(9);
+  C->Post();
+  EXPECT_EQ(Clone.RecordCount(), 6);
+  ASSERT_TRUE(Find(&Clone, 2));
+  EXPECT_EQ(Clone.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("dwa"));
+  // A change made in the clone is the master's too, and is applied by it.
+  Clone.Delete();
+  EXPECT_EQ(C->RecordCount(), 5);
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  const std::map<int, QString> Rows = ServerRows(Other, Table);
+  EXPECT_EQ(Rows.count(2), 0u);
+  EXPECT_EQ(Rows.count(9), 1u);
+}
+
+TEST_F(ProviderTest, TransactionsAndTheCharacterSet) {
+  Conn->StartTransaction();
+  EXPECT_TRUE(Conn->InTransaction());
+  EXPECT_THROW(Conn->StartTransaction(), EMySQLError);
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 0)").arg(Table));
+  Conn->Rollback();
+  EXPECT_FALSE(Conn->InTransaction());
+  EXPECT_TRUE(ServerRows(Other, Table).empty());
+  Conn->StartTransaction();
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 0)").arg(Table));
+  Conn->Commit();
+  EXPECT_EQ(ServerRows(Other, Table).size(), 1u);
+  // A statement that changes the session's character set is undone by the connection.
+  Conn->ExecSQL(QStringLiteral("SET NAMES latin1"));
+  Conn->AssertCharacterSet();
+  Conn->ExecSQL(QStringLiteral("UPDATE %1 SET name = 'zażółć gęślą' WHERE id = 1").arg(Table));
+  EXPECT_EQ(ServerRows(Other, Table).at(1), QStringLiteral("zażółć gęślą"));
+  TComponent O;
+  TMySQLQuery *Q = NewQuery(&O, Conn, QStringLiteral("q"), QStringLiteral("SELECT @@character_set_client"));
+  Q->Open();
+  EXPECT_EQ(Q->Fields()[0]->AsString(), QStringLiteral("cp1250"));
+}
+
+TEST_F(ProviderTest, Utf8ConnectionAppliesPolishText) {
+  TMySQLConnection *U = TTestServer::Connect(&Owner);
+  U->Close();
+  U->CharacterSet = QStringLiteral("utf8mb4");
+  U->DatabaseName = TTestServer::DatabaseName();
+  U->Open();
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'Łódź', 0)").arg(Table));
+  auto *C = new TSQLClientDataSet(&Owner);
+  C->SetConnection(U);
+  C->SetCommandText(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  EXPECT_EQ(C->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Łódź"));
+  C->Edit();
+  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Źdźbło ąę €"));
+  C->Post();
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  EXPECT_EQ(ServerRows(Other, Table).at(1), QStringLiteral("Źdźbło ąę €"));
+}

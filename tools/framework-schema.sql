@@ -1,0 +1,44 @@
+-- Database objects the framework calls. The demo database and the tests load
+-- this file; later parts of the framework append their tables here.
+-- Every statement ends with ";" at the end of a line, so the file can be run
+-- statement by statement without a delimiter change.
+
+-- The report of a failed statement and the stability check around saves live
+-- in the database: here they record their arguments, newest last.
+CREATE TABLE IF NOT EXISTS _report_error_calls (
+  id INT AUTO_INCREMENT PRIMARY KEY,
+  identity_text TEXT,
+  kind VARCHAR(20),
+  sql_text MEDIUMTEXT,
+  extra1 TEXT,
+  extra2 TEXT,
+  called_at TIMESTAMP(3) DEFAULT CURRENT_TIMESTAMP(3)
+) CHARACTER SET utf8mb4;
+
+CREATE TABLE IF NOT EXISTS _sys_db_logons_calls (
+  id INT AUTO_INCREMENT PRIMARY KEY,
+  action VARCHAR(64),
+  ident TEXT,
+  flag INT,
+  op VARCHAR(64),
+  a1 TEXT,
+  a2 TEXT,
+  a3 TEXT,
+  a4 TEXT,
+  a5 TEXT,
+  a6 TEXT,
+  called_at TIMESTAMP(3) DEFAULT CURRENT_TIMESTAMP(3)
+) CHARACTER SET utf8mb4;
+
+DROP PROCEDURE IF EXISTS _Report_Error;
+CREATE PROCEDURE _Report_Error(IN p_identity TEXT, IN p_kind VARCHAR(20), IN p_sql MEDIUMTEXT, IN p_extra1 TEXT,
+                               IN p_extra2 TEXT)
+  INSERT INTO _report_error_calls (identity_text, kind, sql_text, extra1, extra2)
+  VALUES (p_identity, p_kind, p_sql, p_extra1, p_extra2);
+
+DROP PROCEDURE IF EXISTS _sys_db_logons_Tools;
+CREATE PROCEDURE _sys_db_logons_Tools(IN p_action VARCHAR(64), IN p_ident TEXT, IN p_flag INT, IN p_op VARCHAR(64),
+                                      IN p_a1 TEXT, IN p_a2 TEXT, IN p_a3 TEXT, IN p_a4 TEXT, IN p_a5 TEXT,
+                                      IN p_a6 TEXT)
+  INSERT INTO _sys_db_logons_calls (action, ident, flag, op, a1, a2, a3, a4, a5, a6)
+  VALUES (p_action, p_ident, p_flag, p_op, p_a1, p_a2, p_a3, p_a4, p_a5, p_a6);
