@@ -8,9 +8,15 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
 #include "platform/rtl/LargeBlock.h"
+#include "platform/rtl/ProcessInfo.h"
+#include "platform/rtl/Scope.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
+#include <latch>
+#include <optional>
+#include <thread>
 #include <utility>
 
 // --- cell numbering helpers
@@ -224,22 +230,151 @@ namespace {
 template <int S> struct TAddRow {
   int NS;
   int32_t ValueOffset;
-  void operator()(const char *Rec, double *Cell) const {
-    for (int I = 0; I < (S > 0 ? S : NS); ++I) {
+  int Summaries() const { return S > 0 ? S : NS; }
+  // Values: the row's values one after the other (unaligned in a record).
+  void Values(const char *Values, double *Cell) const {
+    for (int I = 0; I < Summaries(); ++I) {
       double V;
-      std::memcpy(&V, Rec + ValueOffset + 8 * I, 8);
+      std::memcpy(&V, Values + 8 * I, 8);
       const bool Valid = V == V;
       Cell[2 * I] += Valid ? V : 0.0;
       Cell[2 * I + 1] += Valid ? 1.0 : 0.0;
     }
   }
+  void operator()(const char *Rec, double *Cell) const { Values(Rec + ValueOffset, Cell); }
 };
 
-// Adds the counted rows into a dense array of cells, in blocks: the cells of a block's rows first, then the additions with the
-// cell a few rows ahead already on its way from memory (a large level's cells
-// lie beyond the caches, each row's at random).
+} // namespace
+
+TPartScanThreads &PartScanThreads() {
+  static TPartScanThreads Setting;
+  return Setting;
+}
+
+namespace {
+
+// Threads of one scan at most.
+constexpr int MaxScanThreads = 8;
+
+// The counted rows of a slice of the table: local indexes and values, in
+// table order (copied out: the thread that adds them finds them in its cache).
+struct TSlice {
+  std::vector<uint64_t> Locals;
+  std::vector<double> Values;
+  int32_t Count = 0;
+};
+
+// The fact scan of a dense level on several threads, in steps. In each step
+// every thread finds the cells of the rows of its slice of the table (reading
+// their members: the work when a part of a level is counted) and copies out
+// the counted rows; the calling thread, a step behind, adds the rows of the
+// step before, slice after slice, so every cell's rows are added in table
+// order by one thread: its sum is the one a single thread makes, to the bit.
+// Two sets of slices alternate between steps. False (nothing added) when the
+// system would not start the threads.
 template <int S>
-void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride) {
+bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const TAddRow<S> &Add, double *Cells,
+                        int Stride, int Threads) {
+  const int64_t Total = Facts.Count();
+  const int NS = Add.Summaries();
+  std::vector<TSlice> Sets[2] = {std::vector<TSlice>(size_t(Threads)), std::vector<TSlice>(size_t(Threads))};
+  const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
+  const int64_t StepRows = int64_t(Threads) * SliceRows;
+  const int64_t Steps = (Total + StepRows - 1) / StepRows;
+  auto Collect = [&](int64_t K, int T) {
+    TSlice &Slice = Sets[K % 2][size_t(T)];
+    const int64_t From = std::min(Total, K * StepRows + int64_t(T) * SliceRows);
+    const int64_t End = std::min(Total, From + SliceRows);
+    constexpr int32_t Block = 512;
+    const char *Recs[Block];
+    int32_t N = 0;
+    for (int64_t R = From; R < End; R += Block) {
+      const int32_t Rows = int32_t(std::min<int64_t>(Block, End - R));
+      // Room for every row of the block; the lists keep their size from step to step.
+      if (Slice.Locals.size() < size_t(N + Rows)) {
+        Slice.Locals.resize(size_t(N + Rows));
+        Slice.Values.resize(size_t(N + Rows) * size_t(NS));
+      }
+      const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), Rows, Recs, Slice.Locals.data() + N);
+      double *Values = Slice.Values.data() + size_t(N) * size_t(NS);
+      for (int32_t I = 0; I < Found; ++I)
+        std::memcpy(Values + size_t(I) * size_t(NS), Recs[I] + Add.ValueOffset, size_t(NS) * 8);
+      N += Found;
+    }
+    Slice.Count = N;
+  };
+  auto AddStep = [&](int64_t K) {
+    constexpr int32_t Ahead = 12;
+    for (const TSlice &Slice : Sets[K % 2]) {
+      const uint64_t *Locals = Slice.Locals.data();
+      const char *Values = reinterpret_cast<const char *>(Slice.Values.data());
+      for (int32_t I = 0; I < Slice.Count; ++I) {
+        if (I + Ahead < Slice.Count)
+          __builtin_prefetch(Cells + Locals[I + Ahead] * Stride, 1);
+        Add.Values(Values + size_t(I) * size_t(NS) * 8, Cells + Locals[I] * Stride);
+      }
+    }
+  };
+  // Step K: every thread collects its slice of step K, this one having first
+  // added step K - 1; the barrier closes the step.
+  std::barrier<> Sync(Threads);
+  std::latch Ready(1);
+  bool Go = false;
+  std::vector<std::thread> Helpers;
+  Helpers.reserve(size_t(Threads));
+  {
+    TScopeExit Start([&] { Ready.count_down(); });
+    for (int T = 1; T < Threads; ++T) {
+      try {
+        Helpers.emplace_back([&, T] {
+          Ready.wait();
+          if (!Go)
+            return;
+          for (int64_t K = 0; K <= Steps; ++K) {
+            if (K < Steps)
+              Collect(K, T);
+            Sync.arrive_and_wait();
+          }
+        });
+      } catch (...) {
+        break;
+      }
+    }
+    Go = int(Helpers.size()) == Threads - 1;
+  }
+  TScopeExit Join([&] {
+    for (std::thread &H : Helpers)
+      H.join();
+  });
+  // Short of threads, the helpers started go home untouched: the caller scans alone.
+  if (!Go)
+    return false;
+  for (int64_t K = 0; K <= Steps; ++K) {
+    if (K > 0)
+      AddStep(K - 1);
+    if (K < Steps)
+      Collect(K, 0);
+    Sync.arrive_and_wait();
+  }
+  return true;
+}
+
+// Adds the counted rows into a dense array of cells. A part of a level on a
+// large table is counted on the idle processors: finding its few rows among
+// all is the work there. A whole level's work is its additions, which stay in
+// one thread to keep their order: it is counted here alone.
+template <int S>
+void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride,
+                     bool Part) {
+  if (Part && Facts.Count() >= PartScanThreads().MinRows) {
+    const int Threads = PartScanThreads().Threads > 0 ? PartScanThreads().Threads
+                                                      : std::min(IdleProcessors(), MaxScanThreads);
+    if (Threads > 1 && AccumulateParallel(Facts, Rows, Add, Cells, Stride, Threads))
+      return;
+  }
+  // In blocks: the cells of a block's rows first, then the additions with the
+  // cell a few rows ahead already on its way from memory (a large level's
+  // cells lie beyond the caches, each row's at random).
   constexpr int32_t Block = 512, Ahead = 12;
   const char *Recs[Block];
   double *At[Block];
@@ -260,11 +395,12 @@ void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRo
   }
 }
 
-template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
+template <int S>
+void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc, bool Part) {
   const TAddRow<S> Add{Acc.Summaries(), 4 * Facts.DimensionCount()};
   if (Acc.Dense()) {
     const int Stride = 2 * Acc.Summaries();
-    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride);
+    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride, Part);
     return;
   }
   ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Add(Rec, Acc.Values(Acc.Cell(Local))); });
@@ -338,9 +474,9 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
       Acc.Reserve(Cells);
     }
     switch (S) {
-    case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
-    case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
-    default: AccumulateRows<0>(*Facts, Rows, Acc);
+    case 1: AccumulateRows<1>(*Facts, Rows, Acc, Maps.Part); break;
+    case 2: AccumulateRows<2>(*Facts, Rows, Acc, Maps.Part); break;
+    default: AccumulateRows<0>(*Facts, Rows, Acc, Maps.Part);
     }
   }
   EmitCells(Acc, Maps, Keys, Totals);
@@ -514,18 +650,10 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   if (T.SecondPass && (!ValueOrder || T.ValueOrder))
     return;
   const TLevelId Id = FLevelIds[size_t(Level)];
-  const int A = FView->ActiveCount();
   int32_t LevelVector[TGridInfo::MaxActiveDimensions];
-  uint64_t Offset = Id.Offset;
-  for (int I = 0; I < A; ++I) {
-    const uint64_t W = FView->ActiveState(I)->LevelWeight();
-    LevelVector[I] = int32_t(Offset / W);
-    Offset -= uint64_t(LevelVector[I]) * W;
-    if (Id.Mask >> I & 1)
-      LevelVector[I] = -1;
-  }
+  LevelVectorOf(Id, LevelVector);
   TLevelMaps Maps;
-  PrepareMaps(Id.Mask, LevelVector, Maps);
+  PrepareMaps(Id.Mask, LevelVector, Maps, FLevelCovers[size_t(Level)].get());
   const TInt64Array &Keys = *FLevelKeys[size_t(Level)];
   const int32_t N = Keys.Count();
   const auto *KeyData = static_cast<const uint64_t *>(Keys.Data());

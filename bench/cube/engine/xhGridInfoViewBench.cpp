@@ -4,8 +4,8 @@
 // cell values of 40 data rows). Each times cold levels (none cached) and
 // reports its first run in the process as "first_ms" besides the warm loop;
 // duckdb/compare.mjs runs each in a fresh process beside DuckDB's GROUP BY of
-// the level shown. Memory: the peak resident memory the operation added, next
-// to the bytes of the levels it cached.
+// the level shown. Memory: the peak resident memory the operation added and
+// the heap it still holds afterwards, next to the bytes of the levels it cached.
 
 #include "bench/cube/engine/SalesCube.h"
 
@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -35,12 +36,21 @@ void ResetPeak() {
     Refs.write("5");
 }
 
-// Times one cold operation; the first is kept with the memory it added.
+// Resident bytes once the heap gave back what it holds free: the memory in use.
+double HeldBytes() {
+  malloc_trim(0);
+  return StatusBytes("VmRSS:");
+}
+
+// Times one cold operation; the first is kept with the memory it added: at
+// its peak (resident) and what the heap still holds after it, beside the
+// bytes of the levels it added to the cache.
 struct TColdRun {
-  double FirstMs = -1, PeakAddedBytes = 0;
-  template <class TBody> void Time(benchmark::State &State, TBody &&Body) {
+  double FirstMs = -1, PeakAddedBytes = 0, HeldAfter = 0, CacheAddedBytes = 0;
+  template <class TBody> void Time(benchmark::State &State, TGridInfo *View, TBody &&Body) {
     const bool First = FirstMs < 0;
-    const double Before = First ? StatusBytes("VmRSS:") : 0;
+    const double Before = First ? HeldBytes() : 0;
+    const double CacheBefore = First && View->SummaryStates() ? double(View->SummaryStates()->CacheBytes(false)) : 0;
     if (First)
       ResetPeak();
     State.ResumeTiming();
@@ -51,11 +61,15 @@ struct TColdRun {
     if (First) {
       FirstMs = Ms;
       PeakAddedBytes = StatusBytes("VmHWM:") - Before;
+      HeldAfter = HeldBytes() - Before;
+      CacheAddedBytes = double(View->SummaryStates()->CacheBytes(false)) - CacheBefore;
     }
   }
   void Report(benchmark::State &State, const TGridInfo &View) const {
     State.counters["first_ms"] = FirstMs;
     State.counters["peak_added_mb"] = PeakAddedBytes / (1 << 20);
+    State.counters["held_mb"] = HeldAfter / (1 << 20);
+    State.counters["cache_added_mb"] = CacheAddedBytes / (1 << 20);
     State.counters["cache_mb"] = double(View.SummaryStates()->CacheBytes(false)) / (1 << 20);
     int64_t Cells = 0;
     for (int I = 0; I < View.SummaryStates()->LevelCount(); ++I)
@@ -111,7 +125,7 @@ void BM_AttachDefaultLayout(benchmark::State &State) {
     Owner.reset();
     Owner = std::make_unique<TComponent>();
     View = new TGridInfo(Owner.get());
-    Cold.Time(State, [&] {
+    Cold.Time(State, View, [&] {
       View->SetCube(S.Cube);
       Shown = PaintWindow(*View, 0);
     });
@@ -169,12 +183,13 @@ void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
   TLabelNode *Node = nullptr;
   for (auto _ : State) {
     State.PauseTiming();
-    if (Node)
-      View.CollapseNode(Node);
+    // Closed again (also when an earlier repetition left it open: a rebuild would reopen it).
+    if (TLabelNode *Open = View.RowTree()->Items(3); Open->IsExpanded())
+      View.CollapseNode(Open);
     View.ClearAggregates();
     View.Rebuild(false); // closed, the top levels cached
     Node = View.RowTree()->Items(3);
-    Cold.Time(State, [&] {
+    Cold.Time(State, &View, [&] {
       View.ExpandNode(Node, true);
       Shown = PaintWindow(View, 3);
     });
@@ -204,7 +219,7 @@ void BM_ExpandEveryProductToMonths(benchmark::State &State) {
     S.View->CollapseAllNodes(Dim);
     S.View->ClearAggregates();
     S.View->Rebuild(false);
-    Cold.Time(State, [&] {
+    Cold.Time(State, S.View, [&] {
       S.View->ExpandAllNodes(Dim);
       PaintWindow(*S.View, 0);
     });
@@ -232,7 +247,7 @@ void BM_LayoutProductByCustomer(benchmark::State &State) {
   for (auto _ : State) {
     State.PauseTiming();
     S.Layout({}, {});
-    Cold.Time(State, [&] {
+    Cold.Time(State, S.View, [&] {
       S.View->MoveDim(Customer, dgCol, 0);
       S.View->MoveDim(Product, dgRow, 0);
       Shown = PaintWindow(*S.View, 0);
