@@ -237,7 +237,7 @@ TEST(LevelPaths, PartsOfALevelHoldTheWholeLevelsCellsToTheBit) {
   TThreadsGuard Guard;
   std::mt19937 Rng(20270301);
   auto Uniform = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
-  int Parts = 0, Completed = 0;
+  int Parts = 0, Completed = 0, ByCell = 0;
   for (const auto &S : Settings) {
     SCOPED_TRACE(S.Name);
     PartScanThreads() = S.Setting;
@@ -296,21 +296,22 @@ TEST(LevelPaths, PartsOfALevelHoldTheWholeLevelsCellsToTheBit) {
       }
       // A cell outside the part (or the whole level asked) completes it.
       if (Index >= 0 && !States.LevelWhole(Index)) {
-        if (Uniform(0, 1) == 0) {
-          States.FetchLevel(Mask, Level.data());
-        } else {
-          std::vector<int32_t> Address(size_t(A), -1);
-          for (int I = 0; I < A; ++I)
-            if (Level[size_t(I)] >= 0)
-              for (int32_t P = 0; P < F.View->ActiveState(I)->ViewSize(); ++P)
-                if (F.View->ActiveState(I)->GetMemberLevel(P) == Level[size_t(I)] &&
-                    (I != PartDim || !Covered[size_t(P)])) {
-                  Address[size_t(I)] = P;
-                  break;
-                }
-          double V;
-          F.Value(Address, 0, stCount, V);
+        // An included position at the level of each dimension, outside the part for its own.
+        std::vector<int32_t> Address(size_t(A), -1);
+        bool Outside = true;
+        for (int I = 0; I < A; ++I) {
+          const TDimensionState &D = *F.View->ActiveState(I);
+          for (int32_t P = 0; Level[size_t(I)] >= 0 && P < D.ViewSize() && Address[size_t(I)] < 0; ++P)
+            if (D.GetMemberLevel(P) == Level[size_t(I)] && D.IsIncluded(P) && (I != PartDim || !Covered[size_t(P)]))
+              Address[size_t(I)] = P;
+          Outside = Outside && (Level[size_t(I)] < 0 || Address[size_t(I)] >= 0);
         }
+        double V;
+        if (Outside && Uniform(0, 1) == 0) {
+          F.Value(Address, 0, stCount, V);
+          ++ByCell;
+        } else
+          States.FetchLevel(Mask, Level.data());
         Index = States.FindLevel(States.LevelIdOf(Level.data()));
         ASSERT_TRUE(States.LevelWhole(Index));
         ++Completed;
@@ -320,6 +321,7 @@ TEST(LevelPaths, PartsOfALevelHoldTheWholeLevelsCellsToTheBit) {
   }
   EXPECT_GT(Parts, 50);
   EXPECT_GT(Completed, 10);
+  EXPECT_GT(ByCell, 5);
 }
 
 TEST(LevelPaths, PartsGiveEveryFunctionOfTheirCells) {
