@@ -258,9 +258,14 @@ constexpr int MaxScanThreads = 8;
 
 // The counted rows of a slice of the table: local indexes and values, in
 // table order (copied out: the thread that adds them finds them in its cache).
+// Room for every row, taken by the calling thread and left unwritten: only
+// the pages the counted rows fill become memory, and no helper thread
+// allocates (its own heap would keep what it freed).
 struct TSlice {
-  std::vector<uint64_t> Locals;
-  std::vector<double> Values;
+  TSlice(int32_t Rows, int Summaries)
+      : Locals(new uint64_t[size_t(Rows)]), Values(new double[size_t(Rows) * size_t(Summaries)]) {}
+  std::unique_ptr<uint64_t[]> Locals;
+  std::unique_ptr<double[]> Values;
   int32_t Count = 0;
 };
 
@@ -277,8 +282,11 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
                         int Stride, int Threads) {
   const int64_t Total = Facts.Count();
   const int NS = Add.Summaries();
-  std::vector<TSlice> Sets[2] = {std::vector<TSlice>(size_t(Threads)), std::vector<TSlice>(size_t(Threads))};
   const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
+  std::vector<TSlice> Sets[2];
+  for (std::vector<TSlice> &Set : Sets)
+    for (int T = 0; T < Threads; ++T)
+      Set.emplace_back(SliceRows, NS);
   const int64_t StepRows = int64_t(Threads) * SliceRows;
   const int64_t Steps = (Total + StepRows - 1) / StepRows;
   auto Collect = [&](int64_t K, int T) {
@@ -290,13 +298,8 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
     int32_t N = 0;
     for (int64_t R = From; R < End; R += Block) {
       const int32_t Rows = int32_t(std::min<int64_t>(Block, End - R));
-      // Room for every row of the block; the lists keep their size from step to step.
-      if (Slice.Locals.size() < size_t(N + Rows)) {
-        Slice.Locals.resize(size_t(N + Rows));
-        Slice.Values.resize(size_t(N + Rows) * size_t(NS));
-      }
-      const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), Rows, Recs, Slice.Locals.data() + N);
-      double *Values = Slice.Values.data() + size_t(N) * size_t(NS);
+      const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), Rows, Recs, Slice.Locals.get() + N);
+      double *Values = Slice.Values.get() + size_t(N) * size_t(NS);
       for (int32_t I = 0; I < Found; ++I)
         std::memcpy(Values + size_t(I) * size_t(NS), Recs[I] + Add.ValueOffset, size_t(NS) * 8);
       N += Found;
@@ -306,8 +309,8 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
   auto AddStep = [&](int64_t K) {
     constexpr int32_t Ahead = 12;
     for (const TSlice &Slice : Sets[K % 2]) {
-      const uint64_t *Locals = Slice.Locals.data();
-      const char *Values = reinterpret_cast<const char *>(Slice.Values.data());
+      const uint64_t *Locals = Slice.Locals.get();
+      const char *Values = reinterpret_cast<const char *>(Slice.Values.get());
       for (int32_t I = 0; I < Slice.Count; ++I) {
         if (I + Ahead < Slice.Count)
           __builtin_prefetch(Cells + Locals[I + Ahead] * Stride, 1);

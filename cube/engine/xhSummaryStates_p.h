@@ -284,7 +284,7 @@ private:
 struct TPartScanThreads {
   int Threads = 0;
   int64_t MinRows = 1 << 20;
-  int32_t SliceRows = 1 << 14;
+  int32_t SliceRows = 1 << 16;
 };
 TPartScanThreads &PartScanThreads();
 
