@@ -218,6 +218,10 @@ private:
   // A sparse level of about a cell a row from the facts: rows sorted by cell, then summed per cell.
   void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;
+  // The cells of (local index, row) pairs sorted by local index: each run summed.
+  template <class TPair>
+  void SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, const std::vector<TPair> &Pairs, TInt64Array &Keys,
+               std::vector<std::unique_ptr<TTotals>> &Totals) const;
   // The counted cells of an accumulator as a key list and one TTotals per summary.
   void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;

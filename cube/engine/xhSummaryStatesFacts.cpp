@@ -95,7 +95,7 @@ namespace {
 
 // Ascending by local index: a radix sort on the bits the indexes use, a
 // comparison sort for few cells.
-void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
+template <class TPair> void SortByLocal(std::vector<TPair> &Cells) {
   if (Cells.size() < 4096) {
     std::sort(Cells.begin(), Cells.end());
     return;
@@ -103,7 +103,7 @@ void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
   uint64_t Any = 0;
   for (const auto &C : Cells)
     Any |= C.first;
-  std::vector<std::pair<uint64_t, int64_t>> Other(Cells.size());
+  std::vector<TPair> Other(Cells.size());
   constexpr int Bits = 11;
   constexpr size_t Radix = size_t(1) << Bits;
   std::vector<size_t> Start(Radix);
@@ -487,16 +487,39 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
     Items(I)->FComputed = true;
 }
 
-void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
-                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+namespace {
+
+// (local index, row) of every counted row, sorted by local index; the sort
+// is stable, so each cell's rows stay in table order.
+template <class TPair> std::vector<TPair> SortedRows(const TFactTable &Facts, const TRowMaps &Rows) {
   const char *Data = static_cast<const char *>(Facts.Data());
   const int32_t Size = Facts.RecordSize();
-  // (local index, row) of every counted row, sorted by local index; the sort
-  // is stable, so each cell's rows stay in table order.
-  std::vector<std::pair<uint64_t, int64_t>> Pairs;
+  std::vector<TPair> Pairs;
   Pairs.reserve(size_t(Facts.Count()));
-  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Pairs.emplace_back(Local, (Rec - Data) / Size); });
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
+    Pairs.emplace_back(static_cast<typename TPair::first_type>(Local), static_cast<typename TPair::second_type>((Rec - Data) / Size));
+  });
   SortByLocal(Pairs);
+  return Pairs;
+}
+
+} // namespace
+
+void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
+                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  // Pairs of 32-bit halves where the local indexes allow: the sort's two
+  // lists, as long as the rows, take half the memory.
+  if (Maps.LocalSpace <= (uint64_t(1) << 32))
+    SumRuns(Facts, Maps, SortedRows<std::pair<uint32_t, uint32_t>>(Facts, Rows), Keys, Totals);
+  else
+    SumRuns(Facts, Maps, SortedRows<std::pair<uint64_t, int64_t>>(Facts, Rows), Keys, Totals);
+}
+
+template <class TPair>
+void TSummaryStates::SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, const std::vector<TPair> &Pairs,
+                             TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int64_t Size = Facts.RecordSize();
   int32_t Runs = 0;
   for (size_t I = 0; I < Pairs.size(); ++I)
     Runs += I == 0 || Pairs[I].first != Pairs[I - 1].first;
@@ -521,7 +544,7 @@ void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, co
     std::fill(RunCounts.begin(), RunCounts.end(), 0);
     size_t J = I;
     for (; J < Pairs.size() && Pairs[J].first == Pairs[I].first; ++J) {
-      const char *Rec = Data + Pairs[J].second * Size;
+      const char *Rec = Data + int64_t(Pairs[J].second) * Size;
       for (int Sum = 0; Sum < S; ++Sum) {
         double V;
         std::memcpy(&V, Rec + ValueOffset + 8 * Sum, 8);
