@@ -100,6 +100,7 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
   const int A = FView->ActiveCount();
   Maps.Mask = Mask;
   Maps.Part = Cover != nullptr;
+  Maps.PartDim = Cover ? Cover->Dim : -1;
   Maps.PosMap.assign(size_t(A), {});
   Maps.Targets.assign(size_t(A), {});
   Maps.LocalWeight.assign(size_t(A), 0);

@@ -197,6 +197,12 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     // member indexes of the facts are in range, checked when a cube is read).
     if (!Zero)
       Add(4 * State->DimID(), Table);
+    if (I == Maps.PartDim) {
+      FPartIn.assign(Table.size() + 1, 0);
+      for (size_t M = 0; M < Table.size(); ++M)
+        FPartIn[M] = Table[M] != NoCell;
+      FPart = TPartFilter{4 * State->DimID(), uint32_t(Table.size()), FPartIn.data()};
+    }
   }
   // Inactive dimensions that leave members out filter the rows.
   for (int32_t D = 0; D < States->Count(); ++D) {
@@ -269,6 +275,39 @@ struct TSlice {
   int32_t Count = 0;
 };
 
+// Finds the counted rows among Rows rows from First and copies them out.
+template <int S>
+void CollectSlice(const TFactTable &Facts, const TRowMaps &Counted, const TAddRow<S> &Add, int64_t First, int64_t Rows,
+                  TSlice &Slice) {
+  const int NS = Add.Summaries();
+  const int64_t End = std::min<int64_t>(Facts.Count(), First + Rows);
+  constexpr int32_t Block = 512;
+  const char *Recs[Block];
+  int32_t N = 0;
+  for (int64_t R = First; R < End; R += Block) {
+    const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), int32_t(std::min<int64_t>(Block, End - R)), Recs,
+                                       Slice.Locals.get() + N);
+    double *Values = Slice.Values.get() + size_t(N) * size_t(NS);
+    for (int32_t I = 0; I < Found; ++I)
+      std::memcpy(Values + size_t(I) * size_t(NS), Recs[I] + Add.ValueOffset, size_t(NS) * 8);
+    N += Found;
+  }
+  Slice.Count = N;
+}
+
+// Adds a slice's rows to their cells, in its order.
+template <int S> void AddSlice(const TSlice &Slice, const TAddRow<S> &Add, double *Cells, int Stride) {
+  constexpr int32_t Ahead = 12;
+  const int NS = Add.Summaries();
+  const uint64_t *Locals = Slice.Locals.get();
+  const char *Values = reinterpret_cast<const char *>(Slice.Values.get());
+  for (int32_t I = 0; I < Slice.Count; ++I) {
+    if (I + Ahead < Slice.Count)
+      __builtin_prefetch(Cells + Locals[I + Ahead] * Stride, 1);
+    Add.Values(Values + size_t(I) * size_t(NS) * 8, Cells + Locals[I] * Stride);
+  }
+}
+
 // The fact scan of a dense level on several threads, in steps. In each step
 // every thread finds the cells of the rows of its slice of the table (reading
 // their members: the work when a part of a level is counted) and copies out
@@ -290,33 +329,12 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
   const int64_t StepRows = int64_t(Threads) * SliceRows;
   const int64_t Steps = (Total + StepRows - 1) / StepRows;
   auto Collect = [&](int64_t K, int T) {
-    TSlice &Slice = Sets[K % 2][size_t(T)];
-    const int64_t From = std::min(Total, K * StepRows + int64_t(T) * SliceRows);
-    const int64_t End = std::min(Total, From + SliceRows);
-    constexpr int32_t Block = 512;
-    const char *Recs[Block];
-    int32_t N = 0;
-    for (int64_t R = From; R < End; R += Block) {
-      const int32_t Rows = int32_t(std::min<int64_t>(Block, End - R));
-      const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), Rows, Recs, Slice.Locals.get() + N);
-      double *Values = Slice.Values.get() + size_t(N) * size_t(NS);
-      for (int32_t I = 0; I < Found; ++I)
-        std::memcpy(Values + size_t(I) * size_t(NS), Recs[I] + Add.ValueOffset, size_t(NS) * 8);
-      N += Found;
-    }
-    Slice.Count = N;
+    CollectSlice(Facts, Counted, Add, std::min(Total, K * StepRows + int64_t(T) * SliceRows), SliceRows,
+                 Sets[K % 2][size_t(T)]);
   };
   auto AddStep = [&](int64_t K) {
-    constexpr int32_t Ahead = 12;
-    for (const TSlice &Slice : Sets[K % 2]) {
-      const uint64_t *Locals = Slice.Locals.get();
-      const char *Values = reinterpret_cast<const char *>(Slice.Values.get());
-      for (int32_t I = 0; I < Slice.Count; ++I) {
-        if (I + Ahead < Slice.Count)
-          __builtin_prefetch(Cells + Locals[I + Ahead] * Stride, 1);
-        Add.Values(Values + size_t(I) * size_t(NS) * 8, Cells + Locals[I] * Stride);
-      }
-    }
+    for (const TSlice &Slice : Sets[K % 2])
+      AddSlice(Slice, Add, Cells, Stride);
   };
   // Step K: every thread collects its slice of step K, this one having first
   // added step K - 1; the barrier closes the step.
@@ -374,6 +392,18 @@ void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRo
                                                       : std::min(IdleProcessors(), MaxScanThreads);
     if (Threads > 1 && AccumulateParallel(Facts, Rows, Add, Cells, Stride, Threads))
       return;
+  }
+  if (Rows.Part().Offset >= 0) {
+    // A part alone: slice after slice, its few rows found, copied out, then
+    // added. Adding them as they are found, a few at a time among the reads
+    // of every row, took half as long again.
+    const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
+    TSlice Slice(SliceRows, Add.Summaries());
+    for (int64_t From = 0; From < Facts.Count(); From += SliceRows) {
+      CollectSlice(Facts, Rows, Add, From, SliceRows, Slice);
+      AddSlice(Slice, Add, Cells, Stride);
+    }
+    return;
   }
   // In blocks: the cells of a block's rows first, then the additions with the
   // cell a few rows ahead already on its way from memory (a large level's

@@ -14,6 +14,7 @@
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhSummaryStates.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -24,8 +25,10 @@ constexpr uint64_t NoCell = ~uint64_t(0);
 
 struct TSummaryStates::TLevelMaps {
   uint32_t Mask = 0;
-  // Only the cells of a part of the level count.
+  // Only the cells of a part of the level count: those whose member of
+  // active dimension PartDim is among the part's positions.
   bool Part = false;
+  int PartDim = -1;
   // Per active dimension: the contribution of each digit (position, or the
   // view size for a total) to the local index, NoCell when the cell or row
   // counts in no cell of the level. Valid contributions sum below LocalSpace.
@@ -78,6 +81,19 @@ struct TRowDim {
   const uint32_t *Map32;
 };
 
+// Whether a row's member of a part's dimension is in the part: a byte per
+// member index, one more (0) for any index out of range.
+struct TPartFilter {
+  int32_t Offset = -1;
+  uint32_t Count = 0;
+  const uint8_t *In = nullptr;
+  bool Keeps(const char *Rec) const {
+    int32_t M;
+    std::memcpy(&M, Rec + Offset, 4);
+    return In[std::min(uint32_t(M), Count)];
+  }
+};
+
 // The member-index maps of a fact scan: the active dimensions' (from a
 // level's position maps) and a filter for every inactive dimension that
 // leaves members out.
@@ -85,6 +101,9 @@ class TRowMaps {
 public:
   TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps);
   const std::vector<TRowDim> &Dims() const { return FDims; }
+  // For a part of a level: the rows whose member of the part's dimension is
+  // in the part (Offset -1 otherwise). A cheap first look: most rows fail it.
+  const TPartFilter &Part() const { return FPart; }
   // Local indexes may reach the top bit (a space beyond 2^63 cells).
   bool Wide() const { return FWide; }
   // Local indexes stay below 2^31: the 32-bit tables are made.
@@ -96,6 +115,8 @@ private:
   std::vector<std::vector<uint64_t>> FTables;
   std::vector<std::vector<uint32_t>> FTables32;
   std::vector<TRowDim> FDims;
+  std::vector<uint8_t> FPartIn;
+  TPartFilter FPart;
   bool FWide;
   bool FNarrow;
 };
@@ -142,11 +163,28 @@ void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim 
 
 // The same into arrays, without a branch per row (a part of a level counts a
 // few rows among many, at random): the counted rows' records and local indexes
-// in table order; returns how many.
+// in table order; returns how many. With a part's filter, the rows that pass
+// it are found first and only those read further.
 template <int K, bool Wide, bool Narrow>
 int32_t CollectFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK,
-                        const char **Recs, uint64_t *Locals) {
+                        const TPartFilter &Part, const char **Recs, uint64_t *Locals) {
   int32_t N = 0;
+  if (Part.Offset >= 0) {
+    int32_t C = 0;
+    for (int32_t R = 0; R < Rows; ++R) {
+      const char *Rec = Data + int64_t(R) * Stride;
+      Recs[C] = Rec;
+      C += Part.Keeps(Rec);
+    }
+    for (int32_t I = 0; I < C; ++I) {
+      const char *Rec = Recs[I];
+      bool Counts;
+      Locals[N] = LocalOfRow<K, Wide, Narrow>(Rec, Dims, DynK, Counts);
+      Recs[N] = Rec;
+      N += Counts;
+    }
+    return N;
+  }
   for (int32_t R = 0; R < Rows; ++R) {
     const char *Rec = Data + int64_t(R) * Stride;
     bool Counts;
@@ -215,7 +253,8 @@ inline int32_t CollectFacts(const TFactTable &Facts, const TRowMaps &Maps, int32
   const int N = int(Maps.Dims().size());
   int32_t Found = 0;
   DispatchScan(Maps, [&](auto K, auto Wide, auto Narrow) {
-    Found = CollectFactRows<K.value, Wide.value, Narrow.value>(Data, Facts.RecordSize(), Count, D, N, Recs, Locals);
+    Found = CollectFactRows<K.value, Wide.value, Narrow.value>(Data, Facts.RecordSize(), Count, D, N, Maps.Part(), Recs,
+                                                               Locals);
   });
   return Found;
 }
