@@ -216,9 +216,10 @@ private:
                    std::vector<std::unique_ptr<TTotals>> &Totals);
   void ScanCells(const TLevelMaps &Maps, TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals);
   // A sparse level of about a cell a row from the facts: rows sorted by cell, then summed per cell.
-  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, TInt64Array &Keys,
+  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, uint64_t Cells, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;
-  // The cells of (local index, row) pairs sorted by local index: each run summed.
+  // The cells of (local index, row) pairs sorted by local index: each run
+  // summed, the cells added after those in Keys and Totals.
   template <class TPair>
   void SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, const std::vector<TPair> &Pairs, TInt64Array &Keys,
                std::vector<std::unique_ptr<TTotals>> &Totals) const;

@@ -499,7 +499,7 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
       // as the rows, touched at random.
       if (Facts->Count() >= SortedMinRows && Cells * 4 >= uint64_t(Facts->Count())) {
         ++FBuildCounts.Sorted;
-        SortCells(*Facts, Rows, Maps, Keys, Totals);
+        SortCells(*Facts, Rows, Maps, Cells, Keys, Totals);
         for (int I = 0; I < S; ++I)
           Items(I)->FComputed = true;
         return;
@@ -519,30 +519,58 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
 
 namespace {
 
-// (local index, row) of every counted row, sorted by local index; the sort
-// is stable, so each cell's rows stay in table order.
-template <class TPair> std::vector<TPair> SortedRows(const TFactTable &Facts, const TRowMaps &Rows) {
+// (local index, row) of every counted row whose local index lies in
+// [First, First + Span), sorted by local index; the sort is stable, so each
+// cell's rows stay in table order. Expected: about how many there are.
+template <class TPair>
+std::vector<TPair> SortedRows(const TFactTable &Facts, const TRowMaps &Rows, uint64_t First, uint64_t Span,
+                              int64_t Expected) {
   const char *Data = static_cast<const char *>(Facts.Data());
   const int32_t Size = Facts.RecordSize();
-  std::vector<TPair> Pairs;
-  Pairs.reserve(size_t(Facts.Count()));
+  // Every row written, kept when in the range: no branch to guess per row.
+  std::vector<TPair> Pairs(size_t(Expected) + 1);
+  size_t N = 0;
   ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
-    Pairs.emplace_back(static_cast<typename TPair::first_type>(Local), static_cast<typename TPair::second_type>((Rec - Data) / Size));
+    if (N == Pairs.size() - 1)
+      Pairs.resize(Pairs.size() + Pairs.size() / 2);
+    Pairs[N] = {static_cast<typename TPair::first_type>(Local),
+                static_cast<typename TPair::second_type>((Rec - Data) / Size)};
+    N += Local - First < Span;
   });
+  Pairs.resize(N);
   SortByLocal(Pairs);
   return Pairs;
 }
 
 } // namespace
 
-void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
+void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, uint64_t Cells,
                                TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
-  // Pairs of 32-bit halves where the local indexes allow: the sort's two
-  // lists, as long as the rows, take half the memory.
-  if (Maps.LocalSpace <= (uint64_t(1) << 32))
-    SumRuns(Facts, Maps, SortedRows<std::pair<uint32_t, uint32_t>>(Facts, Rows), Keys, Totals);
-  else
-    SumRuns(Facts, Maps, SortedRows<std::pair<uint64_t, int64_t>>(Facts, Rows), Keys, Totals);
+  // Pairs of 32-bit halves where the local indexes allow: half the memory.
+  const bool Narrow = Maps.LocalSpace <= (uint64_t(1) << 32);
+  // The level is counted in ranges of local indexes, one scan of the facts
+  // each, so that the sort's two lists of pairs hold one range's rows: at
+  // most a sixteenth of the level's own memory beside it. All at once they
+  // came to a third of the level (10 M rows, 277 MB of cells: 370 MB at the
+  // peak, now 312); a thirty-second would give 303 MB but twice the scans
+  // (2 s became 3.5 s).
+  const int S = Count();
+  const double PairBytes = 2.0 * (Narrow ? 8 : 16) * double(Facts.Count());
+  const double LevelBytes = double(std::max<uint64_t>(Cells, 1)) * (8 + 12.0 * S);
+  const int Ranges = int(std::clamp(std::ceil(PairBytes * 16 / LevelBytes), 1.0, 64.0));
+  const uint64_t Span = Maps.LocalSpace / uint64_t(Ranges) + 1;
+  Keys.Clear();
+  Totals.clear();
+  for (int Sum = 0; Sum < S; ++Sum)
+    Totals.push_back(std::make_unique<TTotals>(0));
+  const int64_t Expected = Facts.Count() / Ranges + Facts.Count() / Ranges / 8 + 1024;
+  for (int R = 0; R < Ranges; ++R) {
+    const uint64_t First = uint64_t(R) * Span;
+    if (Narrow)
+      SumRuns(Facts, Maps, SortedRows<std::pair<uint32_t, uint32_t>>(Facts, Rows, First, Span, Expected), Keys, Totals);
+    else
+      SumRuns(Facts, Maps, SortedRows<std::pair<uint64_t, int64_t>>(Facts, Rows, First, Span, Expected), Keys, Totals);
+  }
 }
 
 template <class TPair>
@@ -554,21 +582,22 @@ void TSummaryStates::SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, co
   for (size_t I = 0; I < Pairs.size(); ++I)
     Runs += I == 0 || Pairs[I].first != Pairs[I - 1].first;
   const int S = Count();
-  Keys.Clear();
-  Keys.SetCount(Runs);
+  // The cells are added after those of the ranges before.
+  int32_t N = Keys.Count();
+  Keys.SetCount(N + Runs);
   auto *KeyData = static_cast<uint64_t *>(Keys.Data());
-  Totals.clear();
   std::vector<double *> Sums;
   std::vector<int32_t *> Counts;
   for (int Sum = 0; Sum < S; ++Sum) {
-    Totals.push_back(std::make_unique<TTotals>(Runs));
-    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
-    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
+    TTotals &T = *Totals[size_t(Sum)];
+    T.Sums.SetCount(N + Runs);
+    T.Counts.SetCount(N + Runs);
+    Sums.push_back(static_cast<double *>(T.Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(T.Counts.Data()));
   }
   const int32_t ValueOffset = 4 * Facts.DimensionCount();
   std::vector<double> RunSums(static_cast<size_t>(S));
   std::vector<int32_t> RunCounts(static_cast<size_t>(S));
-  int32_t N = 0;
   for (size_t I = 0; I < Pairs.size();) {
     std::fill(RunSums.begin(), RunSums.end(), 0.0);
     std::fill(RunCounts.begin(), RunCounts.end(), 0);
