@@ -511,6 +511,7 @@ public:
   // Append the strings and objects of Source, unsorted and unchecked.
   virtual void AddFromStringArray(const TStringArray &Source);
   virtual void AddFromWideStringArray(const TWideStringArray &Source);
+  // Replaces the file whole (TReplacingFileStream).
   virtual void SaveToFile(const QString &FileName);
   virtual void LoadFromFile(const QString &FileName);
   // From the stream's position to its end. With DetectMark a byte-order mark

@@ -4,6 +4,7 @@
 #include "cube/engine/xhArrays.h"
 #include "cube/engine/xhArrays_p.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TextCompare.h"
 #include "platform/rtl/TextFile.h"
@@ -285,8 +286,9 @@ void TCustomStringArray::SaveText(TStream &Stream, bool WithMark) const {
 }
 
 void TCustomStringArray::SaveToFile(const QString &FileName) {
-  TFileStream File(FileName, fmCreate);
+  TReplacingFileStream File(FileName);
   SaveText(File, FWide);
+  File.Commit();
 }
 
 void TCustomStringArray::LoadFromFile(const QString &FileName) {

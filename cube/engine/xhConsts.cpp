@@ -108,8 +108,11 @@ uint8_t FieldTypeToCubeType(TFieldType FieldType) {
   }
 }
 
-int32_t WideStringHash(const QString &S) {
-  uint32_t H = 0;
+int32_t WideStringHash(const QString &S) { return WideStringHashFrom(0, S); }
+
+int32_t WideStringHashFrom(int32_t Hash, QStringView S) {
+  // The fold keeps the top four bits clear, so a finished hash is also the running state.
+  uint32_t H = uint32_t(Hash);
   for (const QChar C : S) {
     H = (H << 4) + (C.unicode() & 0xFF);
     const uint32_t G = H & 0xF0000000u;

@@ -174,6 +174,9 @@ uint8_t FieldTypeToCubeType(TFieldType FieldType);
 // ELF hash over the low byte of each code unit; never negative. Saved files keep
 // it, so it must not change.
 int32_t WideStringHash(const QString &S);
+// The same hash continued over S from the hash of a text before it (0 for none):
+// WideStringHashFrom(WideStringHash(A), B) == WideStringHash(A + B).
+int32_t WideStringHashFrom(int32_t Hash, QStringView S);
 
 // 1..12 for a long month name of the current format settings (case-insensitive),
 // else -1.

@@ -65,6 +65,12 @@ inline constexpr TKeyedText xhCubeTooLarge{
 inline constexpr TKeyedText xhecKeyNotNumber{
     u"xhecKeyNotNumber",
     u"An integer dimension cannot take keys of this type.\r\nDimension: %s\r\nField: %s\r\nType: %s\r\nValue: %s"};
+inline constexpr TKeyedText xhecHierarchyTooDeep{
+    u"xhecHierarchyTooDeep",
+    u"The hierarchy of the dimension is too deep.\r\nDimension: %s\r\nLevels: %d\r\nAt most %d levels are supported"};
+inline constexpr TKeyedText xhecSummariesChanged{
+    u"xhecSummariesChanged",
+    u"The summaries changed while they were edited (the cube was closed or opened again); nothing was applied"};
 // Saved grid files.
 inline constexpr TKeyedText xhecCantSaveInactiveGrid{u"xhecCantSaveInactiveGrid",
                                                      u"Cannot save inactive grid to the stream"};

@@ -17,6 +17,9 @@ public:
   virtual void SetCaption(const QString &Caption) = 0;
   // Counts one item; -1 once the user asked to cancel, else 0.
   virtual int IncProgress() = 0;
+  // Whether the user asked to cancel, input read now: a build asks before it hands
+  // over what it built, so a cancel at any moment leaves the cube as it was.
+  virtual bool CancelRequested() { return false; }
 };
 
 // How an operation run under the dialog ended: the exception that ended it

@@ -8,7 +8,23 @@
 
 TDimMember::TDimMember(const QString &GroupCaption) : Caption(GroupCaption), IsGroup(true) {}
 
-TDimMember::~TDimMember() { delete Children; }
+TDimMember::~TDimMember() {
+  // The subtree goes list by list: freeing it member by member would recurse once a level.
+  if (!Children)
+    return;
+  std::vector<TDimMembers *> Lists{Children};
+  Children = nullptr;
+  while (!Lists.empty()) {
+    TDimMembers *List = Lists.back();
+    Lists.pop_back();
+    for (int32_t I = 0; I < List->Count(); ++I)
+      if (TDimMember *M = List->Items(I); M->Children) {
+        Lists.push_back(M->Children);
+        M->Children = nullptr;
+      }
+    delete List;
+  }
+}
 
 void TDimMember::Assign(const TDimMember &Source) {
   Index = Source.Index;
@@ -18,7 +34,6 @@ void TDimMember::Assign(const TDimMember &Source) {
   IsGroup = Source.IsGroup;
   Caption = Source.Caption;
   Name = Source.Name;
-  FullName = Source.FullName;
   NameHash = Source.NameHash;
 }
 
@@ -48,11 +63,48 @@ TDimMember *TDimMember::Detach() {
   return this;
 }
 
+namespace {
+
+// The member whose full name lies in Text before End ends with Parent's: the start
+// of its own name there, -1 when Text does not end so.
+qsizetype FullNameStart(const TDimMember &M, QStringView Text, qsizetype End) {
+  const qsizetype Start = End - M.Name.size();
+  return Start >= 0 && Text.mid(Start, M.Name.size()) == M.Name ? Start : -1;
+}
+
+bool ContinuesFullName(const TDimMember &M) { return !M.IsGroup && M.Parent && !M.Parent->IsGroup; }
+
+} // namespace
+
 void TDimMember::SetVisible(bool Value) {
   Visible = Value;
-  if (Children)
-    for (int32_t I = 0; I < Children->Count(); ++I)
-      Children->Items(I)->SetVisible(Value);
+  ForEachDimMember(Children, [Value](TDimMember *M) { M->Visible = Value; });
+}
+
+QString TDimMember::FullName() const {
+  std::vector<const TDimMember *> Chain{this};
+  while (ContinuesFullName(*Chain.back()))
+    Chain.push_back(Chain.back()->Parent);
+  QString Result;
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
+    if (!Result.isEmpty())
+      Result += QLatin1Char('.');
+    Result += (*It)->Name;
+  }
+  return Result;
+}
+
+bool TDimMember::HasFullName(QStringView Text) const {
+  qsizetype End = Text.size();
+  for (const TDimMember *M = this;; M = M->Parent) {
+    End = FullNameStart(*M, Text, End);
+    if (End < 0)
+      return false;
+    if (!ContinuesFullName(*M))
+      return End == 0;
+    if (End == 0 || Text[--End] != u'.')
+      return false;
+  }
 }
 
 TDimMember *TDimMember::OwnerGroup() const {
@@ -72,28 +124,33 @@ int32_t TDimMembers::Add(TDimMember *Member) {
 }
 
 namespace {
+
+// Copies the lists below Source into Dest (a stack of its own, as every walk here).
 void CopyTree(const TDimMembers &Source, TDimMembers &Dest, TDimMember *Parent) {
-  for (int32_t I = 0; I < Source.Count(); ++I) {
-    const TDimMember *S = Source.Items(I);
+  struct TFrame {
+    const TDimMembers *Source;
+    TDimMembers *Dest;
+    TDimMember *Parent;
+    int32_t Next;
+  };
+  std::vector<TFrame> Stack{{&Source, &Dest, Parent, 0}};
+  while (!Stack.empty()) {
+    TFrame &F = Stack.back();
+    if (F.Next >= F.Source->Count()) {
+      Stack.pop_back();
+      continue;
+    }
+    const TDimMember *S = F.Source->Items(F.Next++);
     TDimMember *D = S->Clone();
-    D->Parent = Parent;
-    Dest.Add(D);
+    D->Parent = F.Parent;
+    F.Dest->Add(D);
     if (S->Children) {
       D->Children = new TDimMembers;
-      CopyTree(*S->Children, *D->Children, D);
+      Stack.push_back(TFrame{S->Children, D->Children, D, 0});
     }
   }
 }
 
-template <class TFn> void ForEachMember(const TDimMembers *List, TFn Fn) {
-  if (!List)
-    return;
-  for (int32_t I = 0; I < List->Count(); ++I) {
-    TDimMember *M = List->Items(I);
-    Fn(M);
-    ForEachMember(M->Children, Fn);
-  }
-}
 } // namespace
 
 void TDimMembers::Assign(const TDimMembers &Source) {
@@ -136,9 +193,16 @@ void TDimMembers::BuildFromDimension(const TDimension &Dimension, const QString 
     if (Dimension.Hierarchical && Dimension.ParentIndexes) {
       // Every ancestor of an available member is shown too.
       const size_t Direct = Indexes.size();
+      // (Each ancestor once: the climb stops at one already added.)
+      std::vector<uint8_t> Added(size_t(N), 0);
       for (size_t I = 0; I < Direct; ++I)
-        for (int32_t P = Dimension.ParentIndexes->Items(Indexes[I]); P >= 0; P = Dimension.ParentIndexes->Items(P))
+        Added[size_t(Indexes[I])] = 1;
+      for (size_t I = 0; I < Direct; ++I)
+        for (int32_t P = Dimension.ParentIndexes->Items(Indexes[I]); P >= 0 && !Added[size_t(P)];
+             P = Dimension.ParentIndexes->Items(P)) {
+          Added[size_t(P)] = 1;
           Indexes.push_back(P);
+        }
       std::sort(Indexes.begin(), Indexes.end());
       Indexes.erase(std::unique(Indexes.begin(), Indexes.end()), Indexes.end());
     }
@@ -170,20 +234,10 @@ void TDimMembers::BuildFromDimension(const TDimension &Dimension, const QString 
     for (size_t P = 0; P < Indexes.size(); ++P)
       Add(Make(Indexes[P], int32_t(P)));
   }
-  UpdateFullNames();
+  UpdateNameHashes();
 }
 
-template <class TPred> TDimMember *TDimMembers::FindFirst(TPred Pred) const {
-  for (int32_t I = 0; I < Count(); ++I) {
-    TDimMember *M = Items(I);
-    if (Pred(M))
-      return M;
-    if (M->Children)
-      if (TDimMember *Found = M->Children->FindFirst(Pred))
-        return Found;
-  }
-  return nullptr;
-}
+template <class TPred> TDimMember *TDimMembers::FindFirst(TPred Pred) const { return WalkDimMembers(this, Pred); }
 
 TDimMember *TDimMembers::FindByStringKey(const QString &Key, const TDimension &Dimension) const {
   if (!Dimension.StringKeys)
@@ -220,37 +274,42 @@ void TDimMembers::Remove(TDimMember *Member, bool AlsoGroups) {
 }
 
 void TDimMembers::SetAllVisible(bool Value) {
-  ForEachMember(this, [Value](TDimMember *M) { M->Visible = Value; });
+  ForEachDimMember(this, [Value](TDimMember *M) { M->Visible = Value; });
 }
 
 bool TDimMembers::UpdateParentVisibility() {
-  bool Any = false;
-  for (int32_t I = 0; I < Count(); ++I) {
-    TDimMember *M = Items(I);
-    if (M->Children && M->Children->Count() > 0)
-      M->Visible = M->Children->UpdateParentVisibility();
-    Any = Any || M->Visible;
+  // Children before their parents: the members in tree order, taken from the end.
+  std::vector<TDimMember *> Order;
+  ForEachDimMember(this, [&](TDimMember *M) { Order.push_back(M); });
+  for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+    TDimMember *M = *It;
+    if (M->Children && M->Children->Count() > 0) {
+      bool Any = false;
+      for (int32_t I = 0; I < M->Children->Count() && !Any; ++I)
+        Any = M->Children->Items(I)->Visible;
+      M->Visible = Any;
+    }
   }
-  return Any;
+  for (int32_t I = 0; I < Count(); ++I)
+    if (Items(I)->Visible)
+      return true;
+  return false;
 }
 
 void TDimMembers::NumberPositions() {
   int32_t N = 0;
-  ForEachMember(this, [&N](TDimMember *M) { M->Position = N++; });
+  ForEachDimMember(this, [&N](TDimMember *M) { M->Position = N++; });
 }
 
-void TDimMembers::UpdateFullNames() {
-  ForEachMember(this, [](TDimMember *M) {
-    if (M->IsGroup) {
+void TDimMembers::UpdateNameHashes() {
+  // Parents come first, so each hash continues the parent's over "." and the name:
+  // time and memory linear in the members, however deep the tree.
+  ForEachDimMember(this, [](TDimMember *M) {
+    if (M->IsGroup)
       M->Name = QLatin1Char('[') + M->Caption + QLatin1Char(']');
-      M->FullName = M->Name;
-    } else {
-      QString Full = M->Name;
-      for (TDimMember *A = M->Parent; A && !A->IsGroup; A = A->Parent)
-        Full = A->Name + QLatin1Char('.') + Full;
-      M->FullName = Full;
-    }
-    M->NameHash = WideStringHash(M->FullName);
+    M->NameHash = ContinuesFullName(*M)
+                      ? WideStringHashFrom(WideStringHashFrom(M->Parent->NameHash, u"."), M->Name)
+                      : WideStringHash(M->Name);
   });
 }
 
@@ -261,7 +320,7 @@ bool TDimMembers::MoveToGroup(TDimMember *Member, TDimMember *Group) {
   if (!Member->Children || Member->Children->Count() == 0)
     Leaves.push_back(Member);
   else
-    ForEachMember(Member->Children, [&](TDimMember *M) {
+    ForEachDimMember(Member->Children, [&](TDimMember *M) {
       if (!M->Children || M->Children->Count() == 0)
         Leaves.push_back(M);
     });

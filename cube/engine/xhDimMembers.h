@@ -6,6 +6,8 @@
 
 #include "cube/engine/xhArrays.h"
 
+#include <vector>
+
 class TDimension;
 class TDimMembers;
 
@@ -27,7 +29,9 @@ public:
   bool IsGroup = false;
   int32_t DBOrder = -1;
   QString Name;
-  QString FullName;
+  // The hash of the full name, the names from the top (or the member group) down
+  // joined by ".": kept with the member, the name itself made only when asked for
+  // (for a parent chain thousands deep every full name would be megabytes).
   int32_t NameHash = 0;
   TDimMembers *Owner = nullptr;
 
@@ -44,6 +48,10 @@ public:
   // The nearest member group, the member itself first; nil when none.
   TDimMember *OwnerGroup() const;
   int32_t ChildCount() const;
+  // "[Region].[Country].[City]": the names from the top, or from below the member
+  // group, down to this member; a group's own name.
+  QString FullName() const;
+  bool HasFullName(QStringView Text) const;
 };
 
 class TDimMembers : public TObjectArray<TDimMember> {
@@ -52,6 +60,7 @@ public:
   // Empties the list and copies the whole tree.
   void Assign(const TDimMembers &Source);
   void BuildFromDimension(const TDimension &Dimension, const QString &AttributeName);
+  // Every walk over the tree keeps its own stack (parent chains may be deep).
   // Depth-first, a member before its children; negative indexes never match a key.
   TDimMember *FindByStringKey(const QString &Key, const TDimension &Dimension) const;
   TDimMember *FindByKey(int32_t Key, const TDimension &Dimension) const;
@@ -62,9 +71,42 @@ public:
   // Returns whether any member of the list is visible.
   bool UpdateParentVisibility();
   void NumberPositions();
-  void UpdateFullNames();
+  // Names of member groups from their captions, and every member's NameHash.
+  void UpdateNameHashes();
   bool MoveToGroup(TDimMember *Member, TDimMember *Group);
 
 private:
   template <class TPred> TDimMember *FindFirst(TPred Pred) const;
 };
+
+// The first member of List and below, depth first, a member before its children, for
+// which Stop is true; nil when none is.
+template <class TFn> TDimMember *WalkDimMembers(const TDimMembers *List, TFn Stop) {
+  struct TFrame {
+    const TDimMembers *List;
+    int32_t Next;
+  };
+  std::vector<TFrame> Stack;
+  if (List)
+    Stack.push_back(TFrame{List, 0});
+  while (!Stack.empty()) {
+    TFrame &F = Stack.back();
+    if (F.Next >= F.List->Count()) {
+      Stack.pop_back();
+      continue;
+    }
+    TDimMember *M = F.List->Items(F.Next++);
+    if (Stop(M))
+      return M;
+    if (M->Children && M->Children->Count() > 0)
+      Stack.push_back(TFrame{M->Children, 0});
+  }
+  return nullptr;
+}
+
+template <class TFn> void ForEachDimMember(const TDimMembers *List, TFn Fn) {
+  WalkDimMembers(List, [&](TDimMember *M) {
+    Fn(M);
+    return false;
+  });
+}

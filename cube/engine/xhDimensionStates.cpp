@@ -106,9 +106,9 @@ void TDimensionState::RebuildMemberView() {
     if (Index >= 0 && Index < Members && FPositionOfMember[size_t(Index)] < 0)
       FPositionOfMember[size_t(Index)] = P;
   }
-  FMembers.UpdateFullNames();
+  FMembers.UpdateNameHashes();
   FByName.clear();
-  FByFullName.clear();
+  FByNameHash.clear();
   FDisplayOrder.Clear();
   FDisplayOrder.SetCount(N);
   FDisplayOrder.FillIndexes();
@@ -163,7 +163,23 @@ int TDimensionState::PositionOfName(const QString &Name) const {
 }
 
 int TDimensionState::PositionOfFullName(const QString &FullName) const {
-  return FindByText(const_cast<std::vector<int32_t> &>(FByFullName), FViewMembers, &TDimMember::FullName, FullName);
+  // Full names are not kept: positions sorted by the names' hashes, each candidate's
+  // name compared from its end up the tree.
+  std::vector<int32_t> &Sorted = const_cast<std::vector<int32_t> &>(FByNameHash);
+  const auto HashAt = [&](int32_t P) { return FViewMembers[size_t(P)]->NameHash; };
+  if (Sorted.size() != FViewMembers.size()) {
+    Sorted.resize(FViewMembers.size());
+    for (size_t P = 0; P < Sorted.size(); ++P)
+      Sorted[P] = int32_t(P);
+    std::stable_sort(Sorted.begin(), Sorted.end(), [&](int32_t A, int32_t B) { return HashAt(A) < HashAt(B); });
+  }
+  const int32_t Hash = WideStringHash(FullName);
+  auto It = std::lower_bound(Sorted.begin(), Sorted.end(), Hash, [&](int32_t P, int32_t H) { return HashAt(P) < H; });
+  int Found = -1;
+  for (; It != Sorted.end() && HashAt(*It) == Hash; ++It)
+    if (FViewMembers[size_t(*It)]->HasFullName(FullName) && (Found < 0 || *It < Found))
+      Found = *It;
+  return Found;
 }
 
 QString TDimensionState::GetMemberCaption(int Position) const { return FViewMembers[size_t(Position)]->Caption; }
@@ -208,16 +224,10 @@ void TDimensionState::SetDisplayAttribute(const QString &Name, bool Update) {
   FDisplayAttribute = Name;
   if (!Update)
     return;
-  auto Walk = [&](auto &Self, TDimMembers *List) -> void {
-    for (int32_t I = 0; I < List->Count(); ++I) {
-      TDimMember *M = List->Items(I);
-      if (!M->IsGroup && M->Index >= 0)
-        M->Caption = CaptionOf(*M);
-      if (M->Children)
-        Self(Self, M->Children);
-    }
-  };
-  Walk(Walk, &FMembers);
+  ForEachDimMember(&FMembers, [&](TDimMember *M) {
+    if (!M->IsGroup && M->Index >= 0)
+      M->Caption = CaptionOf(*M);
+  });
 }
 
 void TDimensionState::SetSortType(TDimSortType Value) {
@@ -261,7 +271,7 @@ void TDimensionState::MoveMemberToGroup(int Position, int Group) {
   if (Group < 0 || Group >= GroupCount() || Position < 0 || Position >= ViewSize())
     return;
   TDimMember *M = FViewMembers[size_t(Position)];
-  const QString FullName = M->FullName; // the member object may be replaced by the move
+  const QString FullName = M->FullName(); // the member object may be replaced by the move
   if (!FMembers.MoveToGroup(M, FGroups[size_t(Group)]))
     return;
   RebuildMemberView();

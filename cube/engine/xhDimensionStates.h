@@ -214,7 +214,7 @@ private:
   std::vector<int32_t> FTopLevel;
   std::vector<int32_t> FPositionOfMember;
   std::vector<int32_t> FByName;
-  std::vector<int32_t> FByFullName;
+  std::vector<int32_t> FByNameHash;
   std::vector<uint8_t> FIncluded;
   TIntegerArray FDisplayOrder;
   std::vector<int32_t> FRank;

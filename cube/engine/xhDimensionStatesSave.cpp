@@ -7,7 +7,10 @@
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhSaveMember.h"
 
+#include <QHash>
+
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -41,8 +44,50 @@ template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, 
   }
 }
 
-} // namespace
+// The members by the key a snapshot names them by, the first in tree order as a walk
+// from the top finds it: one look-up per entry instead of a walk per entry. A move
+// into a group frees and copies members, so the index is made again after one.
+struct TMemberIndex {
+  TMemberIndex(const TDimMembers &Members, const TDimension &Dimension, uint8_t KeyMode)
+      : Members(Members), Dimension(Dimension), KeyMode(KeyMode) {}
+  const TDimMembers &Members;
+  const TDimension &Dimension;
+  uint8_t KeyMode;
+  bool Stale = true;
+  std::unordered_map<int64_t, TDimMember *> ByNumber; // integer keys, name hashes
+  QHash<QString, TDimMember *> ByText;
 
+  TDimMember *Find(const TSaveMember &E) {
+    if (Stale)
+      Build();
+    if (KeyMode == 2)
+      return ByText.value(E.StringKey, nullptr);
+    const auto It = ByNumber.find(KeyMode == 3 ? E.NameHash : E.Key);
+    return It == ByNumber.end() ? nullptr : It->second;
+  }
+
+  void Build() {
+    Stale = false;
+    ByNumber.clear();
+    ByText.clear();
+    const TWideStringArray *Strings = Dimension.StringKeys.get();
+    const TIntegerArray &Keys = Dimension.Keys;
+    ForEachDimMember(&Members, [&](TDimMember *M) {
+      switch (KeyMode) {
+      case 2:
+        if (Strings && M->Index >= 0 && M->Index < Strings->Count() && !ByText.contains(Strings->Strings(M->Index)))
+          ByText.insert(Strings->Strings(M->Index), M);
+        break;
+      case 3: ByNumber.emplace(M->NameHash, M); break;
+      default:
+        if (M->Index >= 0 && M->Index < Keys.Count())
+          ByNumber.emplace(Keys.Items(M->Index), M);
+      }
+    });
+  }
+};
+
+} // namespace
 
 void TDimensionState::CaptureKeys() {
   const TDimension &D = *FDimension;
@@ -98,6 +143,7 @@ void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) con
 
 void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode) {
   const bool ListedHidden = Mode == TMemberRestoreMode::ListedHidden;
+  TMemberIndex Index(FMembers, *FDimension, Saved.KeyMode);
   FMembers.SetAllVisible(ListedHidden);
   std::map<int32_t, TDimMember *> Groups;
   for (int32_t I = 0; I < Saved.Count(); ++I) {
@@ -122,17 +168,12 @@ void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMo
     const auto Group = E->InGroup ? Groups.find(E->GroupNumber) : Groups.end();
     if (E->InGroup && Group == Groups.end())
       continue;
-    TDimMember *M = nullptr;
-    switch (Saved.KeyMode) {
-    case 2: M = FMembers.FindByStringKey(E->StringKey, *FDimension); break;
-    case 3: M = FMembers.FindByHash(E->NameHash); break;
-    default: M = FMembers.FindByKey(E->Key, *FDimension);
-    }
+    TDimMember *M = Index.Find(*E);
     if (!M)
       continue;
     M->SetVisible(!E->Hidden);
-    if (E->InGroup)
-      FMembers.MoveToGroup(M, Group->second);
+    if (E->InGroup && FMembers.MoveToGroup(M, Group->second))
+      Index.Stale = true;
   }
   FMembers.UpdateParentVisibility();
 }

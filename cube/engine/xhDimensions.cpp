@@ -1,7 +1,9 @@
 #include "cube/engine/xhDimensions.h"
 
+#include "cube/engine/xhCubeError.h"
 #include "platform/rtl/TextCompare.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -330,6 +332,36 @@ void TDimension::RebuildHasChildren() {
   }
 }
 
+int32_t TDimension::HierarchyDepth() const {
+  const int32_t N = ParentIndexes ? std::min(ParentIndexes->Count(), MemberCount()) : 0;
+  if (N == 0)
+    return 1;
+  // Each member's level once: climb to a member whose level is known, then fill the
+  // climbed chain downwards.
+  std::vector<int32_t> Level(size_t(N), 0), Climb;
+  int32_t Deepest = 1;
+  for (int32_t I = 0; I < N; ++I) {
+    int32_t M = I;
+    while (M >= 0 && M < N && Level[size_t(M)] == 0) {
+      Climb.push_back(M);
+      M = ParentIndexes->Items(M);
+    }
+    int32_t Above = M >= 0 && M < N ? Level[size_t(M)] : 0;
+    for (auto It = Climb.rbegin(); It != Climb.rend(); ++It)
+      Level[size_t(*It)] = ++Above;
+    Climb.clear();
+    Deepest = std::max(Deepest, Level[size_t(I)]);
+  }
+  return Deepest;
+}
+
+void TDimension::CheckHierarchyDepth() const {
+  if (!Hierarchical || !ParentIndexes)
+    return;
+  if (const int32_t Depth = HierarchyDepth(); Depth > MaxHierarchyDepth)
+    RaiseCubeError(CubeTexts::xhecHierarchyTooDeep, {DisplayName, Depth, MaxHierarchyDepth});
+}
+
 std::unique_ptr<TDimension> TDimension::Clone() const {
   auto D = std::make_unique<TDimension>();
   D->CopyCommon(*this);
@@ -488,6 +520,7 @@ void TDimension::Validate() const {
       for (int32_t W : Walk)
         State[size_t(W)] = 2;
     }
+    CheckHierarchyDepth();
   }
   if (AvailableMemberSet) {
     CheckRange(*AvailableMemberSet, 0, N);

@@ -132,10 +132,20 @@ public:
   void LinkCaptions();
   // HasChildren := 1 at every member that is some member's parent.
   void RebuildHasChildren();
+  // The levels of the deepest parent chain (1 for a flat dimension), in one pass over
+  // acyclic parent links.
+  int32_t HierarchyDepth() const;
+  // Deeper hierarchies are refused when a cube is built or loaded (xhecHierarchyTooDeep):
+  // a fully opened hierarchy takes a header level per level, so its header area grows
+  // with the square of the depth (2,048 levels opened are about 550 MB in an export).
+  static constexpr int32_t MaxHierarchyDepth = 2048;
+  // Raises xhecHierarchyTooDeep for a hierarchy deeper than MaxHierarchyDepth.
+  void CheckHierarchyDepth() const;
   // A deep copy (the lookup data sets of components are shared references).
   std::unique_ptr<TDimension> Clone() const;
   // Checks that every per-member array, link and set fits the member count and
-  // that parent links are acyclic; "Invalid stream format" otherwise.
+  // that parent links are acyclic; "Invalid stream format" otherwise. A hierarchy
+  // deeper than MaxHierarchyDepth raises xhecHierarchyTooDeep.
   void Validate() const;
 
   void SaveToStream(TStream &Stream) override;

@@ -74,6 +74,7 @@ TComponent *TGridInfo::ViewOwner() const { return qobject_cast<TComponent *>(par
 void TGridInfo::SetCube(TCustomVorantis *Value) {
   if (Value == FCube)
     return;
+  emit CubeDataReplaced();
   if (FCube) {
     FCube->RemoveGridInfo(this);
     disconnect(FCube, nullptr, this, nullptr);
@@ -82,6 +83,7 @@ void TGridInfo::SetCube(TCustomVorantis *Value) {
   if (FCube) {
     // A cube that goes away says nothing: the view lets go of what it read from it.
     connect(FCube, &QObject::destroyed, this, [this] {
+      emit CubeDataReplaced();
       ReleaseViewData();
       Relay(TViewChange::Reset, {});
     });
@@ -107,6 +109,7 @@ bool TGridInfo::event(QEvent *E) {
 }
 
 void TGridInfo::CubeMessage(TCubeChange Code) {
+  emit CubeDataReplaced();
   switch (Code) {
   case TCubeChange::StructureChanged:
     SyncSettingsWithCube();

@@ -467,6 +467,12 @@ public:
   // Applied by the dimension states' change batch.
   void DimensionStatesChanged(TDimChanges All, bool RowSortChanged, bool ColumnSortChanged);
 
+signals:
+  // What the view read from its cube is being replaced or let go: the cube changed,
+  // was closed, opened again, restored from a stream, refreshed, replaced or destroyed.
+  // Dialogs holding copies of the view's states or settings close on it.
+  void CubeDataReplaced();
+
 protected:
   bool event(QEvent *E) override;
 
@@ -505,7 +511,10 @@ private:
   // only the cells under it are computed.
   void OpenNode(TLabelNode *Node, bool Hierarchy, bool Alone = false);
   void CloseNode(TLabelNode *Node);
-  void ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved);
+  void ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &Saved);
+  // Opens the nodes of one list; the pairs of their children go to Pending.
+  void ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
+                  std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> &Pending);
   void PrefetchForNode(const TLabelNode *Node, bool Hierarchy, bool Alone);
   const TIntegerArray &GroupDims(TDimGroup Group) const;
   bool PivotNode(TLabelNode *Node, TPivotAction Action);

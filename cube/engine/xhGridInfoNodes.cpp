@@ -93,8 +93,8 @@ bool TGridInfo::PivotNode(TLabelNode *Node, TPivotAction Action) {
   FPivotArgs.DimState = Node->DimState();
   FPivotArgs.Node = Node;
   FPivotArgs.MemberPosition = Node->Member();
-  if (!Node->IsTotal())
-    FPivotArgs.MemberFullName = Node->DimState()->MemberAt(Node->Member())->FullName;
+  if (!Node->IsTotal() && (BeforePivot || AfterPivot)) // made only for a handler: O(depth)
+    FPivotArgs.MemberFullName = Node->DimState()->MemberAt(Node->Member())->FullName();
   return FireBeforePivot();
 }
 
@@ -136,19 +136,23 @@ void TGridInfo::ExpandAllNodes(TDimensionState *State) {
   if (!Tree || (Dims.IndexOf(State->DimID()) == Dims.Count() - 1 && State->Depth() <= 1))
     return;
   TGridUpdate Update(this, TViewChange::SortAll);
-  // In tree order; a hierarchy opened here has its new children handled in turn.
-  auto Expand = [&](auto &Self, TLabelNodes *List) -> void {
-    for (int32_t I = 0; I < List->Count(); ++I) {
-      TLabelNode *N = List->Items(I);
-      if (N->DimState() == State && !N->IsExpanded() && N->CanExpand() && PivotNode(N, TPivotAction::ExpandNode)) {
-        OpenNode(N, N->HierarchyButton() != nullptr);
-        FireAfterPivot();
-      }
-      if (N->Children())
-        Self(Self, N->Children());
+  // In tree order; a hierarchy opened here has its new children handled in turn (a
+  // stack of our own: the hierarchy may be thousands of levels deep).
+  std::vector<std::pair<TLabelNodes *, int32_t>> Stack{{Tree, 0}};
+  while (!Stack.empty()) {
+    auto &[List, Next] = Stack.back();
+    if (Next >= List->Count()) {
+      Stack.pop_back();
+      continue;
     }
-  };
-  Expand(Expand, Tree);
+    TLabelNode *N = List->Items(Next++);
+    if (N->DimState() == State && !N->IsExpanded() && N->CanExpand() && PivotNode(N, TPivotAction::ExpandNode)) {
+      OpenNode(N, N->HierarchyButton() != nullptr);
+      FireAfterPivot();
+    }
+    if (N->Children())
+      Stack.emplace_back(N->Children(), 0);
+  }
 }
 
 void TGridInfo::CollapseAllNodes(TDimensionState *State) {
@@ -158,18 +162,22 @@ void TGridInfo::CollapseAllNodes(TDimensionState *State) {
   if (!Tree)
     return;
   TGridUpdate Update(this, TViewChange::SortAll);
-  auto Collapse = [&](auto &Self, TLabelNodes *List) -> void {
-    for (int32_t I = List->Count() - 1; I >= 0; --I) {
-      TLabelNode *N = List->Items(I);
-      if (N->DimState() == State && N->IsExpanded() && PivotNode(N, TPivotAction::CollapseNode)) {
-        CloseNode(N);
-        FireAfterPivot();
-      } else if (N->Children()) {
-        Self(Self, N->Children());
-      }
+  // Each list from its end, as before; the nodes below a closed one go with it.
+  std::vector<std::pair<TLabelNodes *, int32_t>> Stack{{Tree, Tree->Count() - 1}};
+  while (!Stack.empty()) {
+    auto &[List, Next] = Stack.back();
+    if (Next < 0) {
+      Stack.pop_back();
+      continue;
     }
-  };
-  Collapse(Collapse, Tree);
+    TLabelNode *N = List->Items(Next--);
+    if (N->DimState() == State && N->IsExpanded() && PivotNode(N, TPivotAction::CollapseNode)) {
+      CloseNode(N);
+      FireAfterPivot();
+    } else if (N->Children()) {
+      Stack.emplace_back(N->Children(), N->Children()->Count() - 1);
+    }
+  }
 }
 
 // --- hit tests

@@ -74,25 +74,34 @@ void TGridInfo::UpdateHeaderTrees(TViewChange Code) {
 
 std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree) {
   auto Saved = std::make_unique<TOpenDimNodes>();
-  auto Walk = [](auto &Self, const TLabelNodes *List, TOpenDimNodes &Out, TOpenDimNode *Parent) -> void {
-    for (TLabelNode *N : *List) {
+  if (!Tree)
+    return Saved;
+  // The opened nodes copied list by list (a stack of our own: hierarchies may be deep).
+  struct TFrame {
+    const TLabelNodes *List;
+    TOpenDimNodes *Out;
+    TOpenDimNode *Parent;
+  };
+  std::vector<TFrame> Work{{Tree, Saved.get(), nullptr}};
+  while (!Work.empty()) {
+    const TFrame F = Work.back();
+    Work.pop_back();
+    for (TLabelNode *N : *F.List) {
       if (!N->IsExpanded())
         continue;
       auto *S = new TOpenDimNode;
-      S->Parent = Parent;
+      S->Parent = F.Parent;
       S->Member = N->Member();
       S->HeaderOffsetPlus1 = N->HeaderOffset() + 1;
       S->DimID = N->DimID();
       S->HierarchyOpened = N->HierarchyOpened();
       S->NameHashValid = true;
       S->NameHash = N->NameHash();
-      Out.Add(S);
+      F.Out->Add(S);
       if (N->Children())
-        Self(Self, N->Children(), *S->Children, S);
+        Work.push_back(TFrame{N->Children(), S->Children.get(), S});
     }
-  };
-  if (Tree)
-    Walk(Walk, Tree, *Saved, nullptr);
+  }
   return Saved;
 }
 
@@ -230,7 +239,18 @@ void TGridInfo::CloseNode(TLabelNode *Node) {
   MakeButtons(Node);
 }
 
-void TGridInfo::ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved) {
+void TGridInfo::ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &SavedTree) {
+  // Level by level with a list of pending pairs (hierarchies may be deep).
+  std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> Pending{{Tree, &SavedTree}};
+  while (!Pending.empty()) {
+    const auto [List, SavedList] = Pending.back();
+    Pending.pop_back();
+    ReopenList(List, *SavedList, Pending);
+  }
+}
+
+void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
+                           std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> &Pending) {
   if (!List || List->Count() == 0 || Saved.Count() == 0)
     return;
   // Member nodes by name hash and by view position, each in list order.
@@ -273,7 +293,7 @@ void TGridInfo::ReopenNodes(TLabelNodes *List, const TOpenDimNodes &Saved) {
       continue;
     OpenNode(Match, S.HierarchyOpened);
     if (Match->HierarchyOpened() == S.HierarchyOpened)
-      ReopenNodes(Match->Children(), *S.Children);
+      Pending.emplace_back(Match->Children(), S.Children.get());
   }
 }
 

@@ -7,13 +7,28 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
 
+#include <vector>
+
 // --- TLabelNode
 
 TLabelNode::TLabelNode(TLabelNodes *Siblings, TDimensionState *State, int DimIndex, int Member, int Level)
     : FSiblings(Siblings), FState(State), FDimIndex(DimIndex), FMember(Member), FLevel(Level),
       FNameHash(Member >= 0 ? State->MemberAt(Member)->NameHash : 0) {}
 
-TLabelNode::~TLabelNode() = default;
+TLabelNode::~TLabelNode() {
+  // The subtree goes list by list: freeing node by node would recurse once a level,
+  // and an opened hierarchy may be thousands of levels deep.
+  std::vector<std::unique_ptr<TLabelNodes>> Lists;
+  if (FChildren)
+    Lists.push_back(std::move(FChildren));
+  while (!Lists.empty()) {
+    std::unique_ptr<TLabelNodes> List = std::move(Lists.back());
+    Lists.pop_back();
+    for (TLabelNode *N : *List)
+      if (N->FChildren)
+        Lists.push_back(std::move(N->FChildren));
+  }
+}
 
 int TLabelNode::DimID() const { return FState->DimID(); }
 
@@ -104,4 +119,16 @@ TSubLevelNodes::TSubLevelNodes(TSubLevelNode *Parent) : FParent(Parent), FRoot(P
 
 TOpenDimNode::TOpenDimNode() : Children(std::make_unique<TOpenDimNodes>()) {}
 
-TOpenDimNode::~TOpenDimNode() = default;
+TOpenDimNode::~TOpenDimNode() {
+  // As for the label nodes: list by list, never a recursion per level.
+  std::vector<std::unique_ptr<TOpenDimNodes>> Lists;
+  if (Children)
+    Lists.push_back(std::move(Children));
+  while (!Lists.empty()) {
+    std::unique_ptr<TOpenDimNodes> List = std::move(Lists.back());
+    Lists.pop_back();
+    for (int32_t I = 0; I < List->Count(); ++I)
+      if (TOpenDimNode *N = List->Items(I); N->Children && N->Children->Count() > 0)
+        Lists.push_back(std::move(N->Children));
+  }
+}

@@ -311,14 +311,12 @@ public:
   std::unique_ptr<TOpenDimNode> Clone(TOpenDimNode *NewParent) const;
 
   void SaveToStream(TStream &Stream) override;
-  // Nesting deeper than MaxDepth levels is "Invalid stream format".
+  // Nesting deeper than MaxDepth levels is "Invalid stream format"; writing leaves out
+  // what lies deeper.
   void LoadFromStream(TStream &Stream) override;
   int64_t GetStreamSize() override;
 
   static constexpr int MaxDepth = 1024;
-
-private:
-  int64_t Block(TStream *Stream);
 };
 
 // The opened nodes of a tree (empty for nil), to be re-opened in a rebuilt one.

@@ -274,6 +274,7 @@ void TCubeBuilder::ResolveParents(TDimension &D, const TLookupRows &Rows) {
   D.ParentIndexes = std::make_unique<TIntegerArray>(TCreateSize{N});
   for (int32_t M = 0; M < N; ++M)
     D.ParentIndexes->SetItems(M, Parent[size_t(M)]);
+  D.CheckHierarchyDepth(); // before the fact pass reads a row
   D.RebuildHasChildren();
 }
 

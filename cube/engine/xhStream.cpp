@@ -213,14 +213,30 @@ void WriteObject(TStream &Stream, TStreamedObject *Obj, uint16_t Tag) {
 }
 
 void ReadObject(TStream &Stream, TStreamedObject &Obj) {
+  const int64_t End = BeginReadObject(Stream);
+  Obj.LoadFromStream(Stream);
+  EndReadObject(Stream, End);
+}
+
+int64_t BeginReadObject(TStream &Stream) {
   const int64_t Pos = Stream.Position();
   if (ReadValueType(Stream) != svObject)
     RaisePropertyError(Pos);
   const int64_t Size = CheckedLength(Stream, ReadLE<int32_t>(Stream), 1);
-  const int64_t Start = Stream.Position();
-  Obj.LoadFromStream(Stream);
-  if (Stream.Position() - Start != Size)
+  return Stream.Position() + Size;
+}
+
+void EndReadObject(TStream &Stream, int64_t End) {
+  if (Stream.Position() != End)
     RaiseInvalidStreamFormat("an object not of its stored size");
+}
+
+void WriteObjectHeader(TStream &Stream, uint16_t Tag, int64_t Size) {
+  if (Size > MaxStreamedSize)
+    RaiseTooLarge(Size);
+  WriteTag(Stream, Tag);
+  WriteValueType(Stream, svObject);
+  WriteLE<int32_t>(Stream, int32_t(Size));
 }
 
 void SkipValue(TStream &Stream) {

@@ -72,6 +72,12 @@ void WriteObject(TStream &Stream, TStreamedObject *Obj, uint16_t Tag);
 // The caller has read the tag and created Obj. The object must consume exactly
 // its stored size.
 void ReadObject(TStream &Stream, TStreamedObject &Obj);
+// ReadObject in two halves, for a reader that keeps its own stack: the value type and
+// the stored size, returning where the object must end; then the check that it did.
+int64_t BeginReadObject(TStream &Stream);
+void EndReadObject(TStream &Stream, int64_t End);
+// WriteObject's header for an object of Size bytes (the caller writes the object).
+void WriteObjectHeader(TStream &Stream, uint16_t Tag, int64_t Size);
 void SkipValue(TStream &Stream);
 // Raises "Invalid stream format" with Detail, the check that failed.
 [[noreturn]] void RaiseInvalidStreamFormat(const char *Detail = "");

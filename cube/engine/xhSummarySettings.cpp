@@ -133,6 +133,14 @@ TSummaryInfo::~TSummaryInfo() = default;
 
 TSummarySettings *TSummaryInfo::Settings() const { return qobject_cast<TSummarySettings *>(Collection()); }
 
+void TSummaryInfo::SetSummaryState(TSummaryState *Value) {
+  if (Value == FSummaryState)
+    return;
+  FSummaryState = Value;
+  if (TSummarySettings *Owner = Settings())
+    Owner->StatesRelinked();
+}
+
 void TSummaryInfo::SetFormula(const QString &Value) {
   const QString Trimmed = WideTrim(Value);
   if (Trimmed == FFormula)
@@ -360,6 +368,8 @@ void TSummarySettings::Assign(TPersistent *Source) {
   }
   if (From == this)
     return;
+  FCopyOf = From;
+  FCopyGeneration = From->FLinkGeneration;
   TChangeBatch Batch(this);
   if (Count() != From->Count()) {
     Clear();
@@ -391,6 +401,8 @@ void TSummarySettings::Assign(TPersistent *Source) {
 }
 
 void TSummarySettings::ApplyTo(TSummarySettings *Target) {
+  if (FCopyOf && (FCopyOf != Target || FCopyGeneration != Target->FLinkGeneration))
+    RaiseCubeError(CubeTexts::xhecSummariesChanged);
   TChangeBatch Batch(Target);
   FStructureChanged = false;
   // The target item each edited item went to, in edited order.

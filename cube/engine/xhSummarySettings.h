@@ -223,7 +223,8 @@ public:
   TSummaryView *View() const { return FView; }
   void SetView(TSummaryView *Value) { FView = Value; }
   TSummaryState *SummaryState() const { return FSummaryState; }
-  void SetSummaryState(TSummaryState *Value) { FSummaryState = Value; }
+  // A new state (or none) makes every edit copy of the settings unfit to apply.
+  void SetSummaryState(TSummaryState *Value);
   int SourceIndex() const { return FSourceIndex; }
   void SetSourceIndex(int Value) { FSourceIndex = Value; }
 
@@ -359,10 +360,17 @@ public:
   bool StructureChanged() const { return FStructureChanged; }
 
   // In one change batch: the same items with the same settings, alignments included.
+  // The copy remembers what it was made from and the link generation then.
   void Assign(TPersistent *Source) override;
   // Writes this edit copy back into the live Target: items matched by source
   // index, new ones added, missing ones freed, every item at its edited position.
+  // A copy of other settings, or made before Target's items were linked to new
+  // summary states (the cube closed, opened again or restored), raises
+  // xhecSummariesChanged and applies nothing: its items point at states gone.
   void ApplyTo(TSummarySettings *Target);
+  // Counts the times the items were linked to other summary states.
+  uint64_t LinkGeneration() const { return FLinkGeneration; }
+  void StatesRelinked() { ++FLinkGeneration; }
   // Follows the cube's dimension map: one stored summary per summary map item.
   void SyncWithDimensionMap();
   // One saved summary per item, in order.
@@ -379,4 +387,7 @@ private:
   TSummaryView *FView;
   int FUpdateCount = 0;
   bool FStructureChanged = false;
+  uint64_t FLinkGeneration = 0;
+  QPointer<TSummarySettings> FCopyOf; // what Assign copied
+  uint64_t FCopyGeneration = 0;
 };

@@ -209,7 +209,20 @@ void TCustomVorantis::FreeCubeData() {
 void TCustomVorantis::RunBuild(const std::function<void(ICubeProgress *)> &Work) {
   const TCubeProgressRunner &Runner = CubeProgressRunner();
   if (FOptions->ShowProgressBar() && Runner) {
-    const TProgressOutcome Outcome = Runner(CubeText(CubeTexts::xhBuildingCube), [&](ICubeProgress &P) { Work(&P); });
+    const TProgressOutcome Outcome = Runner(CubeText(CubeTexts::xhBuildingCube), [&](ICubeProgress &P) {
+      // A cancel asked for while the work ran (a statement the server was told to
+      // stop fails with the server's own message) is the user's cancel, and one asked
+      // for at its very end still keeps what was there.
+      try {
+        Work(&P);
+      } catch (...) {
+        if (P.CancelRequested())
+          RaiseCubeError(CubeTexts::xhUserCanceledError);
+        throw;
+      }
+      if (P.CancelRequested())
+        RaiseCubeError(CubeTexts::xhUserCanceledError);
+    });
     // The exception goes on as it was raised, its class kept.
     if (Outcome.Error)
       std::rethrow_exception(Outcome.Error);

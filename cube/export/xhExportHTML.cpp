@@ -181,6 +181,11 @@ void TVorantisGridExportToHTML::WriteCell(int Col, const TExportNode *Node) {
     AppendAttr(FAttributes, QLatin1String("WIDTH"), QString::number(Round(UnitsToPixels(ColWidth(Col)))));
   if (A.Color != FBGColor)
     AppendAttr(FAttributes, QLatin1String("BGCOLOR"), QLatin1Char('#') + ColorHex(A.Color), false);
+  // Member and dimension captions are data of the user's: a spreadsheet opening the file
+  // must not take "=1+1" for a formula or "0012" for a number. LibreOffice reads the
+  // number format "@" (text) from SDNUM; browsers ignore the attribute.
+  if (Node && (A.CellKind == gckLabel || A.CellKind == gckDimensionCaption))
+    AppendAttr(FAttributes, QLatin1String("SDNUM"), u"1033;0;@");
   FBeginTags.resize(0);
   FEndTags.resize(0);
   if (ExportOptions()->UseFontStyles()) {

@@ -145,7 +145,7 @@ int TVorantisGridExportToPDF::TextWidth(QStringView Text, int Size) {
   // The sum of Size × width ÷ 1000 over the characters, exactly: summed in thousandths.
   int64_t Sum = 0;
   for (const QChar C : Text) {
-    const int Code = WideCharToAnsi(C.unicode());
+    const int Code = WideCharToAnsi(C.unicode(), TUndefinedBytes::Refused);
     Sum += PdfCharWidths[Code < 0 ? uint8_t('?') : uint8_t(Code)];
   }
   return int(Sum * Size / 1000);

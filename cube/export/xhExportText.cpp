@@ -92,7 +92,7 @@ void TTextEncoder::Append(QByteArray &Out, QStringView Text) const {
     return;
   case csWINDOWS:
     if (!FReferences) {
-      AppendWideToAnsi(Out, Text);
+      AppendWideToAnsi(Out, Text, TUndefinedBytes::Refused);
       return;
     }
     break;
@@ -104,7 +104,7 @@ void TTextEncoder::Append(QByteArray &Out, QStringView Text) const {
     const char32_t C = NextCodePoint(Text, I);
     int B = -1;
     if (C < 0x10000)
-      B = FCharacterSet == csKOI_8r ? KOI8RByte(char16_t(C)) : WideCharToAnsi(char16_t(C));
+      B = FCharacterSet == csKOI_8r ? KOI8RByte(char16_t(C)) : WideCharToAnsi(char16_t(C), TUndefinedBytes::Refused);
     if (B >= 0)
       Out += char(B);
     else if (FReferences)

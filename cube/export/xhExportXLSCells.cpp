@@ -64,7 +64,7 @@ bool XLSEncodeRK(double X, uint32_t &RK) {
 
 QByteArray XLSBytes8(QStringView Text) {
   QByteArray Bytes;
-  AppendWideToAnsi(Bytes, Text.left(255));
+  AppendWideToAnsi(Bytes, Text.left(255), TUndefinedBytes::Refused);
   return Bytes;
 }
 
@@ -102,11 +102,11 @@ void XLSWriteSST(TXLSRecordWriter &W, TXLSSST &SST) {
     for (qsizetype Done = 0;;) {
       // A UTF-16 character never splits: one byte of room may stay empty.
       const qsizetype Take = std::min<qsizetype>(Length - Done, Remaining / CharBytes);
-      const QStringView Part = QStringView(S.Text).mid(Done, Take);
+      const QStringView Whole = QStringView(S.Text).left(Length);
       if (S.Unicode)
-        W.PutUTF16(Part);
+        W.PutUTF16(Whole, Done, Take);
       else
-        W.PutLatin1(Part);
+        W.PutLatin1(Whole.mid(Done, Take));
       Remaining -= int(Take) * CharBytes;
       Done += Take;
       if (Done == Length)

@@ -78,10 +78,19 @@ public:
       std::memcpy(Grow(Length), Data, size_t(Length));
   }
   // Characters as UTF-16LE.
-  void PutUTF16(QStringView Text) {
-    char *P = Grow(Text.size() * 2);
-    for (const QChar C : Text) {
-      Store16(P, C.unicode());
+  // Characters From .. From + Count - 1 of Text (all by default); a surrogate without
+  // its partner in Text goes as U+FFFD (readers refuse the whole workbook otherwise),
+  // a pair split between two calls stays a pair.
+  void PutUTF16(QStringView Text, qsizetype From = 0, qsizetype Count = -1) {
+    if (Count < 0)
+      Count = Text.size() - From;
+    char *P = Grow(Count * 2);
+    for (qsizetype I = From; I < From + Count; ++I) {
+      char16_t C = Text[I].unicode();
+      if (QChar::isHighSurrogate(C) ? I + 1 >= Text.size() || !Text[I + 1].isLowSurrogate()
+                                    : QChar::isLowSurrogate(C) && (I == 0 || !Text[I - 1].isHighSurrogate()))
+        C = 0xFFFD;
+      Store16(P, C);
       P += 2;
     }
   }

@@ -123,6 +123,13 @@ const TXmlaSchemaElement XmlaSchema[] = {
     {4, "xsd:element", " name=\"CellData\" type=\"CellData\""},
 };
 
+// A name in unique-name brackets; a "]" inside is doubled, so "[a]]b]" is the one name "a]b".
+QString XmlaName(const QString &Name) {
+  QString Result = Name;
+  Result.replace(u']', u"]]"_qs);
+  return u'[' + Result + u']';
+}
+
 } // namespace
 
 void TVorantisGridExportToXML::BeginAnalysis() {
@@ -215,7 +222,7 @@ void TVorantisGridExportToXML::WriteOlapInfo() {
       for (const auto &Property : Properties) {
         Attrs.clear();
         const QString Element = QString::fromUtf16(Property.Element);
-        Attr(Attrs, QLatin1String("name"), u"["_qs + H + u"].["_qs + QString::fromUtf16(Property.Property) + u"]"_qs);
+        Attr(Attrs, QLatin1String("name"), XmlaName(H) + u".["_qs + QString::fromUtf16(Property.Property) + u"]"_qs);
         WriteLine(u"<"_qs + Element + Attrs + u"></"_qs + Element + u">"_qs);
       }
       CloseElement(u"HierarchyInfo");
@@ -233,42 +240,59 @@ void TVorantisGridExportToXML::WriteOlapInfo() {
 }
 
 void TVorantisGridExportToXML::WriteTuples(const TLabelNodes *Tree, const TIntegerArray &Dimensions) {
-  // The path from the top level down: each node's caption and its header position.
-  std::vector<std::pair<QString, int>> Path;
+  if (!Tree)
+    return;
+  // The path from the top level down, each entry with what its members' names need:
+  // its caption and hierarchy, the "[caption]." of the entries above it and the
+  // hierarchies from it up to the top, each made once from its parent's.
+  struct TEntry {
+    QString Caption, Hierarchy, Parents, Levels;
+  };
+  std::vector<TEntry> Path;
   const auto WriteTuple = [&] {
     OpenElement(u"Tuple");
     const int K = int(Path.size());
-    QString Parents; // "[caption]." of the entries before this one
     for (int I = 0; I < K; ++I) {
-      const auto &[Caption, Position] = Path[size_t(I)];
-      const QString H = HierarchyName(Dimensions, Position);
-      QString Levels; // the hierarchies from this entry up to the top
-      for (int M = I; M >= 0; --M)
-        Levels += (M < I ? u".["_qs : u"["_qs) + HierarchyName(Dimensions, Path[size_t(M)].second) + u"]"_qs;
+      const TEntry &E = Path[size_t(I)];
       QString Attrs;
-      Attr(Attrs, QLatin1String("Hierarchy"), H);
+      Attr(Attrs, QLatin1String("Hierarchy"), E.Hierarchy);
       OpenElement(u"Member", Attrs);
-      WriteElement(u"UName", u"["_qs + H + u"]."_qs + Parents + u"["_qs + Caption + u"]"_qs);
-      WriteElement(u"Caption", Caption);
-      WriteElement(u"LName", Levels);
+      WriteElement(u"UName", XmlaName(E.Hierarchy) + u'.' + E.Parents + XmlaName(E.Caption));
+      WriteElement(u"Caption", E.Caption);
+      WriteElement(u"LName", E.Levels);
       WriteElement(u"LNum", QString::number(K - I));
       CloseElement(u"Member");
-      Parents += u"["_qs + Caption + u"]."_qs;
     }
     CloseElement(u"Tuple");
   };
-  const auto Walk = [&](const auto &Self, const TLabelNodes *List) -> void {
-    for (const TLabelNode *N : *List) {
-      Path.emplace_back(N->GetCaption(), N->HeaderOffset());
-      if (N->IsExpanded() && N->Children())
-        Self(Self, N->Children());
-      else
-        WriteTuple();
-      Path.pop_back();
-    }
+  // Depth first with a stack of its own: header trees may be as deep as a hierarchy.
+  // The node met at stack depth D has its entry at Path[D].
+  struct TFrame {
+    const TLabelNodes *List;
+    int32_t Next;
   };
-  if (Tree)
-    Walk(Walk, Tree);
+  std::vector<TFrame> Frames{{Tree, 0}};
+  while (!Frames.empty()) {
+    TFrame &F = Frames.back();
+    if (F.Next >= F.List->Count()) {
+      Frames.pop_back();
+      continue;
+    }
+    const TLabelNode *N = F.List->Items(F.Next++);
+    Path.resize(Frames.size() - 1);
+    TEntry E{N->GetCaption(), HierarchyName(Dimensions, N->HeaderOffset()), {}, {}};
+    E.Levels = XmlaName(E.Hierarchy);
+    if (!Path.empty()) {
+      const TEntry &Up = Path.back();
+      E.Parents = Up.Parents + XmlaName(Up.Caption) + u'.';
+      E.Levels += u'.' + Up.Levels;
+    }
+    Path.push_back(std::move(E));
+    if (N->IsExpanded() && N->Children())
+      Frames.push_back(TFrame{N->Children(), 0});
+    else
+      WriteTuple();
+  }
 }
 
 void TVorantisGridExportToXML::WriteAxes() {

@@ -330,6 +330,7 @@ TfmAggregates::~TfmAggregates() {
 
 void TfmAggregates::Prepare(TGridInfo *View, const QString &Page, bool Designing) {
   FView = View;
+  FWatch.WatchView(View);
   FDesigning = Designing;
   TSummarySettings *Live = View->SummarySettings();
   for (int I = 0; I < Live->Count(); ++I)
@@ -355,16 +356,17 @@ void TfmAggregates::Prepare(TGridInfo *View, const QString &Page, bool Designing
 bool TfmAggregates::Execute(TCustomVorantisGrid *Grid, const QString &Page) {
   FInputFont = Grid->font();
   Prepare(Grid->GridInfo(), Page, Grid->ComponentState().testFlag(csDesigning));
-  if (ShowModal() != mrOk)
+  // The grid may be gone when the loop ends: only the watched view is used after it.
+  if (ShowModal() != mrOk || FWatch.Lost())
     return false;
-  FEditSettings->ApplyTo(Grid->GridInfo()->SummarySettings());
+  FEditSettings->ApplyTo(FView->SummarySettings());
   return true;
 }
 
 bool TfmAggregates::Execute(TGridInfo *View, const QString &Page) {
   const TComponent *Owner = View->ViewOwner();
   Prepare(View, Page, Owner && Owner->ComponentState().testFlag(csDesigning));
-  if (ShowModal() != mrOk)
+  if (ShowModal() != mrOk || FWatch.Lost())
     return false;
   FEditSettings->ApplyTo(View->SummarySettings());
   return true;
@@ -579,7 +581,7 @@ void TfmAggregates::btnFormulaClick() {
   if (!FSummary)
     return;
   TfmFormula Editor(this);
-  if (!Editor.Execute(FView, FSummary))
+  if (!Editor.Execute(FView, FSummary) || FWatch.Lost())
     return;
   FSummary->SetFormula(Editor.FormulaText());
   ShowFormula();
@@ -684,6 +686,10 @@ void TfmAggregates::DeleteDef(bool Sub) {
 }
 
 void TfmAggregates::btnOkClick() {
+  if (FWatch.Lost()) {
+    SetModalResult(mrCancel);
+    return;
+  }
   if (FDesigning) {
     FView->FunctionDefs()->Assign(FEditFunctionDefs.get());
     FView->SubFunctionDefs()->Assign(FEditSubFunctionDefs.get());

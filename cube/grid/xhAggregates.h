@@ -5,6 +5,7 @@
 // functions and display variants. It edits copies and applies them on OK.
 
 #include "cube/grid/xhDialogTexts.h"
+#include "cube/engine/gui/xhEditWatch.h"
 #include "platform/gui/Form.h"
 
 #include <QFont>
@@ -136,6 +137,12 @@ private:
   void btnOkClick();
 
   TGridInfo *FView = nullptr;
+  // Closes the form as Cancel when the view's cube data go: the copies would not fit,
+  // and the view may be gone.
+  TEditWatch FWatch{[this] {
+    FView = nullptr;
+    reject();
+  }};
   bool FDesigning = false;
   bool FBuilding = false;
   std::unique_ptr<TSummarySettings> FEditSettings;

@@ -210,6 +210,7 @@ void TfmDimMap::showEvent(QShowEvent *Event) {
 
 void TfmDimMap::Prepare(TGridInfo *View) {
   FView = View;
+  FWatch.WatchView(View);
   FCurrent = nullptr;
   // The combos' item index is the enumeration value.
   TACombo->clear();
@@ -354,9 +355,9 @@ void TfmDimMap::tvDimMapDragDrop() {
 
 void TfmDimMap::tvDimMapDblClick(TTreeNode *Node) {
   TDimStateData *D = DataOf(Node);
-  if (!D || !FView || !FView->IsActive())
+  if (!D || !FView || !FView->IsActive() || FWatch.Lost())
     return;
-  if (ShowDimensionMembersDialog(D->State) != mrOk)
+  if (ShowDimensionMembersDialog(D->State) != mrOk || FWatch.Lost())
     return;
   D->Load(D->State);
   Node->SetText(D->State->DisplayName());
@@ -386,6 +387,10 @@ bool TfmDimMap::eventFilter(QObject *Watched, QEvent *Event) {
 }
 
 void TfmDimMap::btnOkClick() {
+  if (FWatch.Lost()) {
+    SetModalResult(mrCancel);
+    return;
+  }
   if (!FCurrent || !FView)
     return;
   try {
@@ -401,6 +406,8 @@ void TfmDimMap::btnOkClick() {
       Nodes.push_back(Root->Item(I));
       Lists[std::clamp(Root->ImageIndex(), 0, 2)].Add(DataOf(Root->Item(I))->State->DimID());
     }
+  // What the changes below cause in the view is no loss of the edited data.
+  const TEditWatch::TPause Applying(FWatch);
   // Range dimensions whose binning changed are rebuilt in the cube first.
   if (TCustomVorantis *Cube = FView->Cube()) {
     bool Rebuilt = false;
@@ -444,3 +451,14 @@ void TfmDimMap::btnOkClick() {
 }
 
 void TfmDimMap::btnCancelClick() { SetModalResult(mrCancel); }
+
+void TfmDimMap::Forget() {
+  {
+    const QSignalBlocker Quiet(tvDimMap);
+    tvDimMap->Items().Clear();
+  }
+  FCurrent = nullptr;
+  FData.clear();
+  FView = nullptr;
+  reject();
+}

@@ -6,6 +6,7 @@
 // changed and lays out the view in one update.
 
 #include "cube/grid/xhDialogTexts.h"
+#include "cube/engine/gui/xhEditWatch.h"
 #include "platform/gui/Form.h"
 
 #include <memory>
@@ -91,6 +92,10 @@ private:
   void SaveNode(TTreeNode *Node);
 
   TGridInfo *FView = nullptr;
+  // The node data point at the view's dimension states: gone with its cube data. The
+  // form then closes as Cancel and lets go of the nodes and the view.
+  TEditWatch FWatch{[this] { Forget(); }};
+  void Forget();
   TTreeNode *FCurrent = nullptr;
   std::unique_ptr<TImageList> FImages;
   std::vector<std::unique_ptr<TDimStateData>> FData;

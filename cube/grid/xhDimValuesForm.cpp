@@ -48,14 +48,18 @@ QPixmap PaintGroup(bool Open) {
 
 TDimMember *MemberOf(TTreeNode *Node) { return Node ? static_cast<TDimMember *>(Node->Data()) : nullptr; }
 
-// The leaves under Node, Node itself when it has none.
+// The leaves under Node in tree order, Node itself when it has none (a stack of our own:
+// member trees may be thousands of levels deep).
 void CollectLeaves(TTreeNode *Node, std::vector<TTreeNode *> &Leaves) {
-  if (!Node->HasChildren()) {
-    Leaves.push_back(Node);
-    return;
+  std::vector<TTreeNode *> Pending{Node};
+  while (!Pending.empty()) {
+    TTreeNode *N = Pending.back();
+    Pending.pop_back();
+    if (!N->HasChildren())
+      Leaves.push_back(N);
+    for (int I = N->Count() - 1; I >= 0; --I)
+      Pending.push_back(N->Item(I));
   }
-  for (int I = 0; I < Node->Count(); ++I)
-    CollectLeaves(Node->Item(I), Leaves);
 }
 
 // The child of Parent (the top level when nil) showing the member index.
@@ -81,17 +85,27 @@ void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   X->SetStateIndex(State + 1);
 }
 
-// A detached subtree's parents take their children's common state, grayed when they differ.
-TCheckBoxState StoreParentChecks(QTreeWidgetItem *Item) {
-  auto *Node = static_cast<TxhTreeNode *>(Item);
-  if (Item->childCount() == 0)
-    return Node->CheckState;
-  TCheckBoxState State = StoreParentChecks(Item->child(0));
-  for (int I = 1; I < Item->childCount(); ++I)
-    if (StoreParentChecks(Item->child(I)) != State)
-      State = cbGrayed;
-  StoreCheck(Node, State);
-  return State;
+// A detached subtree's parents take their children's common state, grayed when they differ:
+// the items in tree order, then from the end, so every child is settled before its parent.
+void StoreParentChecks(QTreeWidgetItem *Root) {
+  std::vector<QTreeWidgetItem *> Order, Pending{Root};
+  while (!Pending.empty()) {
+    QTreeWidgetItem *Item = Pending.back();
+    Pending.pop_back();
+    Order.push_back(Item);
+    for (int I = Item->childCount() - 1; I >= 0; --I)
+      Pending.push_back(Item->child(I));
+  }
+  for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+    QTreeWidgetItem *Item = *It;
+    if (Item->childCount() == 0)
+      continue;
+    TCheckBoxState State = static_cast<TxhTreeNode *>(Item->child(0))->CheckState;
+    for (int I = 1; I < Item->childCount(); ++I)
+      if (static_cast<TxhTreeNode *>(Item->child(I))->CheckState != State)
+        State = cbGrayed;
+    StoreCheck(static_cast<TxhTreeNode *>(Item), State);
+  }
 }
 
 TTreeNode *TopLevelOf(TTreeNode *Node) {
@@ -251,6 +265,9 @@ TDimValuesFRM::~TDimValuesFRM() = default;
 
 void TDimValuesFRM::Init(TDimensionState *State) {
   FDimState = State;
+  FInitialized = true;
+  FWatch.WatchView(State->View());
+  FWatch.WatchObject(State);
   FEditMembers.Assign(State->Members());
   SortCombo->clear();
   for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
@@ -294,19 +311,23 @@ void TDimValuesFRM::UpdateCaption() { setWindowTitle(xhDimensionEditorCaption.Lo
 
 void TDimValuesFRM::BuildTrees(const QString &Mask) {
   std::vector<TDimMember *> Groups, Matches;
-  const auto Walk = [&](auto &Self, TDimMembers *List) -> void {
-    for (int32_t I = 0; I < List->Count(); ++I) {
-      TDimMember *M = List->Items(I);
-      if (M->IsGroup)
-        Groups.push_back(M);
-      else if (M->ChildCount() == 0) {
-        if (MatchesMemberMask(M->Caption, Mask))
-          Matches.push_back(M);
-      } else
-        Self(Self, M->Children);
+  // Groups and the matching leaves outside them, in tree order.
+  std::vector<std::pair<TDimMembers *, int32_t>> Walk{{&FEditMembers, 0}};
+  while (!Walk.empty()) {
+    auto &[List, Next] = Walk.back();
+    if (Next >= List->Count()) {
+      Walk.pop_back();
+      continue;
     }
-  };
-  Walk(Walk, &FEditMembers);
+    TDimMember *M = List->Items(Next++);
+    if (M->IsGroup)
+      Groups.push_back(M);
+    else if (M->ChildCount() == 0) {
+      if (MatchesMemberMask(M->Caption, Mask))
+        Matches.push_back(M);
+    } else
+      Walk.emplace_back(M->Children, 0);
+  }
 
   // Built aside and added at once: a view inserting 100,000 rows one by one is slow.
   Tr->Items().BeginUpdate();
@@ -349,15 +370,19 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
 
   GroupTree->Items().BeginUpdate();
   GroupTree->Items().Clear();
-  const auto AddGroup = [&](auto &Self, TTreeNode *Parent, TDimMember *M) -> void {
+  // Each group's subtree in tree order (a member's node made before its children's).
+  std::vector<std::pair<TTreeNode *, TDimMember *>> Pending;
+  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It)
+    Pending.emplace_back(nullptr, *It);
+  while (!Pending.empty()) {
+    const auto [Parent, M] = Pending.back();
+    Pending.pop_back();
     TTreeNode *Node = GroupTree->Items().AddChildObject(Parent, M->Caption, M);
     if (M->ChildCount() == 0)
       StoreCheck(Node, M->Visible ? cbChecked : cbUnchecked);
-    for (int32_t I = 0; I < M->ChildCount(); ++I)
-      Self(Self, Node, M->Children->Items(I));
-  };
-  for (TDimMember *G : Groups)
-    AddGroup(AddGroup, nullptr, G);
+    for (int32_t I = M->ChildCount() - 1; I >= 0; --I)
+      Pending.emplace_back(Node, M->Children->Items(I));
+  }
   UpdateParentCheckStates(GroupTree);
   GroupTree->Items().EndUpdate();
 }
@@ -606,8 +631,13 @@ bool TDimValuesFRM::eventFilter(QObject *Watched, QEvent *Event) {
 void TDimValuesFRM::btnOkClick() {
   Tr->EndEdit(false);
   GroupTree->EndEdit(false);
-  if (!FDimState) {
+  if (!FInitialized) {
     SetModalResult(mrOk);
+    return;
+  }
+  // The copy was made from a tree that is gone or was built anew: nothing to apply.
+  if (FWatch.Lost() || !FDimState) {
+    SetModalResult(mrCancel);
     return;
   }
   FDimState->Members().Assign(FEditMembers);

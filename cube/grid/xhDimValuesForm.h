@@ -6,8 +6,12 @@
 // only on OK, in one change batch.
 
 #include "cube/grid/xhDialogTexts.h"
+#include "cube/engine/gui/xhEditWatch.h"
 #include "cube/engine/xhDimMembers.h"
+#include "cube/engine/xhDimensionStates.h"
 #include "platform/gui/Form.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -37,7 +41,8 @@ public:
   explicit TDimValuesFRM(QWidget *Owner = nullptr);
   ~TDimValuesFRM() override;
 
-  // Takes State's settings and a copy of its member tree and builds the trees.
+  // Takes State's settings and a copy of its member tree and builds the trees. The
+  // form closes as Cancel when the state or its view's cube data go while it is open.
   void Init(TDimensionState *State);
 
   QLabel *pnDimMembers;
@@ -95,7 +100,9 @@ private:
   // The order SortCombo asks for; empty when nothing is to be sorted.
   std::function<int(TTreeNode *, TTreeNode *)> SortCompare() const;
 
-  TDimensionState *FDimState = nullptr;
+  QPointer<TDimensionState> FDimState;
+  bool FInitialized = false;
+  TEditWatch FWatch{[this] { reject(); }};
   TDimMembers FEditMembers;
   std::unique_ptr<TImageList> FGroupImages;
 };

@@ -6,6 +6,7 @@
 #include "platform/rtl/Rounding.h"
 
 #include <algorithm>
+#include <vector>
 
 // --- Cells --------------------------------------------------------------------------
 
@@ -254,16 +255,47 @@ private:
       }
   }
 
-  void PlaceRows(TLabelNodes *List, int First, int Last) {
-    auto It = std::partition_point(List->begin(), List->end(), [&](const TLabelNode *N) { return N->LastLeaf() < First; });
-    for (; It != List->end() && (*It)->FirstLeaf() <= Last; ++It) {
-      TLabelNode *N = *It;
-      if (!N->IsLeaf())
-        PlaceRows(N->Children(), First, Last);
+  // Calls Place for every node of the tree whose leaves meet First..Last, the nodes below
+  // a node before it; the first node of each sibling list by bisection. A stack of our
+  // own: an opened hierarchy nests as deep as the hierarchy.
+  template <class TFn> static void ForEachInBand(TLabelNodes *Tree, int First, int Last, TFn Place) {
+    struct TFrame {
+      TLabelNodes *List;
+      int32_t Next;
+      TLabelNode *Pending; // placed once its children are
+    };
+    const auto Start = [&](TLabelNodes *List) {
+      return int32_t(std::partition_point(List->begin(), List->end(),
+                                          [&](const TLabelNode *N) { return N->LastLeaf() < First; }) -
+                     List->begin());
+    };
+    std::vector<TFrame> Stack{{Tree, Start(Tree), nullptr}};
+    while (!Stack.empty()) {
+      TFrame &Top = Stack.back();
+      if (Top.Pending) {
+        Place(Top.Pending);
+        Top.Pending = nullptr;
+      }
+      if (Top.Next >= Top.List->Count() || Top.List->Items(Top.Next)->FirstLeaf() > Last) {
+        Stack.pop_back();
+        continue;
+      }
+      TLabelNode *N = Top.List->Items(Top.Next++);
+      if (N->IsLeaf()) {
+        Place(N);
+        continue;
+      }
+      Top.Pending = N;
+      Stack.push_back(TFrame{N->Children(), Start(N->Children()), nullptr});
+    }
+  }
+
+  void PlaceRows(TLabelNodes *Tree, int First, int Last) {
+    ForEachInBand(Tree, First, Last, [&](TLabelNode *N) {
       const int Right = N->IsLeaf() ? HFixed : HeaderX(N->Children()->Items(0)->HeaderOffset());
       Stamp(F.RowLabels, N, {HeaderX(N->HeaderOffset()), RowStart(N->FirstLeaf()), Right, RowEnd(N->LastLeaf())});
       PlaceButtons(N, F.RowLabels.back().Rect);
-    }
+    });
   }
 
   void PlaceSubLevels(TSubLevelNodes *List, int First, int Last) {
@@ -278,20 +310,16 @@ private:
     }
   }
 
-  void PlaceColumns(TLabelNodes *List, int First, int Last) {
-    auto It = std::partition_point(List->begin(), List->end(), [&](const TLabelNode *N) { return N->LastLeaf() < First; });
-    for (; It != List->end() && (*It)->FirstLeaf() <= Last; ++It) {
-      TLabelNode *N = *It;
-      if (!N->IsLeaf())
-        PlaceColumns(N->Children(), First, Last);
+  void PlaceColumns(TLabelNodes *Tree, int First, int Last) {
+    ForEachInBand(Tree, First, Last, [&](TLabelNode *N) {
       const int FirstCol = View.FirstDataColumn(N);
       if (FirstCol < 0)
-        continue;
+        return;
       const int Bottom = N->IsLeaf() ? VFixed - SubRow * L.K : HeaderY(N->Children()->Items(0)->HeaderOffset());
       Stamp(F.ColumnLabels, N,
             {ColStart(FirstCol), HeaderY(N->HeaderOffset()), ColEnd(FirstCol + View.DataColumnCount(N) - 1), Bottom});
       PlaceButtons(N, F.ColumnLabels.back().Rect);
-    }
+    });
   }
 
   const TGridGeometry &G;

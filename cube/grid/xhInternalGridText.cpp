@@ -2,6 +2,8 @@
 
 #include "platform/rtl/WideText.h"
 
+#include <algorithm>
+
 TPoint AlignedTextOrigin(const TCanvas &Canvas, const QString &Text, const TRect &Rect, TAlignment Horizontal,
                          TVerticalPlacement Vertical) {
   TPoint P{Rect.Left, Rect.Top};
@@ -29,21 +31,60 @@ void WrapText(const TCanvas &Canvas, const QString &Text, int Width, QStringList
   WrapText([&](const QString &S) { return Canvas.TextWidth(S); }, Text, Width, Lines);
 }
 
+namespace {
+
+// The longest start of Word narrower than Width (widths grow with the length), found by
+// doubling and then halving the length: a few measurements of about the line's length
+// each, whatever the length of the word. Whole: the whole word fits.
+qsizetype FittingStart(const std::function<int(const QString &)> &Measure, QStringView Word, int Width, bool &Whole) {
+  const auto Fits = [&](qsizetype Length) { return Measure(Word.left(Length).toString()) < Width; };
+  Whole = false;
+  qsizetype Good = 0, Bad = 0;
+  for (qsizetype Length = 1;; Length *= 2) {
+    const qsizetype Tried = std::min(Length, Word.size());
+    if (!Fits(Tried)) {
+      Bad = Tried;
+      break;
+    }
+    Good = Tried;
+    if (Tried == Word.size()) {
+      Whole = true;
+      return Good;
+    }
+  }
+  while (Bad - Good > 1) {
+    const qsizetype Middle = Good + (Bad - Good) / 2;
+    (Fits(Middle) ? Good : Bad) = Middle;
+  }
+  return Good;
+}
+
+} // namespace
+
 void WrapText(const std::function<int(const QString &)> &Measure, const QString &Text, int Width, QStringList &Lines) {
+  // Words go onto the line while it stays narrower than Width; a word wider than a line
+  // is cut where it stops fitting. Each character is measured a bounded number of times.
   Lines.clear();
   QString Current;
-  QString Rest = Text;
-  while (!Rest.isEmpty()) {
-    const qsizetype Blank = Rest.indexOf(QLatin1Char(' '));
-    const QString Word = Blank < 0 ? Rest : Rest.left(Blank);
-    if (Measure(Word) < Width) {
-      const QString Candidate = WideTrim(Current + QLatin1Char(' ') + Word);
-      if (Measure(Candidate) < Width || Current.isEmpty()) {
+  const qsizetype Length = Text.size();
+  qsizetype Pos = 0;
+  while (Pos < Length) {
+    qsizetype End = Text.indexOf(QLatin1Char(' '), Pos);
+    if (End < 0)
+      End = Length;
+    const QStringView Word = QStringView(Text).mid(Pos, End - Pos);
+    bool Whole = false;
+    const qsizetype Fits = FittingStart(Measure, Word, Width, Whole);
+    if (Whole) {
+      QString Joined = Current;
+      Joined += QLatin1Char(' ');
+      Joined += Word;
+      const QString Candidate = WideTrim(Joined);
+      if (Current.isEmpty() || Measure(Candidate) < Width) {
         Current = Candidate;
-        qsizetype Next = Word.size();
-        while (Next < Rest.size() && Rest[Next] == QLatin1Char(' '))
-          ++Next;
-        Rest.remove(0, Next);
+        Pos = End;
+        while (Pos < Length && Text[Pos] == QLatin1Char(' '))
+          ++Pos;
       } else {
         Lines << Current;
         Current.clear();
@@ -54,13 +95,10 @@ void WrapText(const std::function<int(const QString &)> &Measure, const QString 
       Lines << Current;
       Current.clear();
     }
-    qsizetype Fits = 0;
-    while (Fits < Word.size() && Measure(Word.left(Fits + 1)) < Width)
-      ++Fits;
     if (Fits == 0)
       break;
-    Lines << Word.left(Fits);
-    Rest.remove(0, Fits);
+    Lines << Word.left(Fits).toString();
+    Pos += Fits;
   }
   if (!Current.isEmpty())
     Lines << Current;

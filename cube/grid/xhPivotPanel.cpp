@@ -223,8 +223,9 @@ void TDimPivotPanel::DimButtonClick() {
     return;
   QPointer<TDimPivotPanel> Self(this);
   Grid->ShowDimensionMembersAt(FDimState, mapToGlobal(QPoint(0, 17)));
-  // The dialog may have rebuilt the panels; a button still here shows the new filter and name.
-  if (Self)
+  // The dialog may have rebuilt the panels, or the cube data may be gone with the state;
+  // a button still here with its state shows the new filter and name.
+  if (Self && FDimState)
     SetDimension(FDimIndex, FDimState);
 }
 

@@ -14,6 +14,7 @@
 // implements; they include nothing of it.
 
 #include "cube/engine/xhConsts.h"
+#include "cube/engine/xhDimensionStates.h"
 #include "platform/gui/ControlDrag.h"
 #include "platform/gui/PageScroller.h"
 #include "platform/gui/Panel.h"
@@ -23,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-class TDimensionState;
 class TDimPivotPanel;
 class TGridInfo;
 class TPivotPanel;
@@ -117,7 +117,7 @@ public:
 
   TPivotPanel *OwnerPanel() const { return FOwnerPanel; }
   int DimIndex() const { return FDimIndex; }
-  TDimensionState *DimState() const { return FDimState; }
+  TDimensionState *DimState() const { return FDimState.data(); }
   QString DimCaption() const { return FDimCaption; }
   void SetDimCaption(const QString &Value);
   TxhSpeedButton *DimButton() const { return FDimButton; }
@@ -141,7 +141,8 @@ private:
   std::unique_ptr<TDragImageList> FDragImages;
   std::unique_ptr<TDragControlObject> FDragObject;
   int FDimIndex = -1;
-  TDimensionState *FDimState = nullptr;
+  // Guarded: the view's states go with its cube data while a dialog of the button runs.
+  QPointer<TDimensionState> FDimState;
   QString FDimCaption;
   QString FGlyphName;
   TxhSpeedButton *FDimButton;

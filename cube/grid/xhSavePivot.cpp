@@ -45,6 +45,7 @@ TfmIcons::TfmIcons(QWidget *Owner) : TForm(Owner) {
 
 void TfmIcons::ShowFor(TGridInfo *View, std::function<void()> SaveState) {
   FView = View;
+  FWatch.WatchView(View);
   FSaveState = std::move(SaveState);
   FillStates();
   SelectCurrent();
@@ -93,13 +94,18 @@ void TfmIcons::SelectCurrent() {
 }
 
 void TfmIcons::cbPivotStates1Change(int Index) {
-  if (Index >= 0 && FView)
+  if (Index >= 0 && FView && !FWatch.Lost())
     FView->RestorePivotState(cbPivotStates->itemText(Index));
 }
 
 void TfmIcons::btSavePivotClick() {
+  // The name query runs a modal loop: the grid, and this window with it, may be gone
+  // when it returns.
+  const QPointer<TfmIcons> Self(this);
   if (FSaveState)
     FSaveState();
+  if (!Self || FWatch.Lost())
+    return;
   FillStates();
   SelectCurrent();
 }

@@ -6,8 +6,10 @@
 // soon as it loses activation, like a drop-down list.
 
 #include "cube/grid/xhDialogTexts.h"
+#include "cube/engine/gui/xhEditWatch.h"
 #include "platform/gui/Form.h"
 
+#include <QPointer>
 #include <functional>
 
 class QComboBox;
@@ -22,7 +24,8 @@ public:
 
   // Fills the combo from View's states and shows the window without
   // modality, with the focus; the caller has placed it. SaveState is the
-  // grid's operation that asks for a name and saves the layout under it.
+  // grid's operation that asks for a name and saves the layout under it. The window
+  // closes when the view's cube data or the view go (its list no longer fits).
   void ShowFor(TGridInfo *View, std::function<void()> SaveState);
 
   QWidget *ToolPanel;
@@ -43,8 +46,9 @@ private:
   void btSavePivotClick();
   void btDeletePivotClick();
 
-  TGridInfo *FView = nullptr;
+  QPointer<TGridInfo> FView;
   std::function<void()> FSaveState;
+  TEditWatch FWatch{[this] { close(); }};
 };
 
 namespace CubeTexts {

@@ -3,6 +3,7 @@
 
 #include "cube/grid/xhVorantisGrid.h"
 
+#include "cube/engine/gui/xhEditWatch.h"
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhGridExportStructure.h"
 #include "cube/engine/xhPivotStates.h"
@@ -10,6 +11,8 @@
 #include "platform/gui/InputQuery.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QPainter>
 #include <algorithm>
 
@@ -306,10 +309,18 @@ void TCustomVorantisGrid::ShowSavePivotStateDialog() {
   if (!FInternalGrid->ViewActive())
     return;
   QString Name;
-  // A blank name counts as Cancel: a state named so could never be chosen again.
+  // The query's modal loop may see the grid destroyed or its cube closed: then there
+  // is nothing to save into. A blank name counts as Cancel: a state named so could
+  // never be chosen again.
+  const QPointer<TCustomVorantisGrid> Self(this);
+  TEditWatch Watch([Self] {
+    if (QDialog *Query = Self ? Self->findChild<QDialog *>(QStringLiteral("InputQuery")) : nullptr)
+      Query->reject();
+  });
+  Watch.WatchView(FGridInfo);
   if (WideInputQuery(CubeTexts::xhSavePivotStateDialogCaption.Localized(),
                      CubeTexts::xhSavePivotStateDialogPrompt.Localized(), Name, this) &&
-      !Name.trimmed().isEmpty())
+      Self && !Watch.Lost() && FInternalGrid->ViewActive() && !Name.trimmed().isEmpty())
     FGridInfo->SavePivotState(Name, TMemberSaveMode::All);
 }
 

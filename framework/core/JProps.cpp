@@ -3,9 +3,9 @@
 #include "framework/core/JPropsStorage.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/Stream.h"
 
-#include <QSaveFile>
 
 // --- TPersistStoredComponent ---------------------------------------------------------
 
@@ -247,11 +247,7 @@ void TStoredComponent::LoadFromStream(TStream &Stream) {
 void TStoredComponent::SaveToFile(const QString &FileName) {
   TMemoryStream Memory;
   SaveToStream(Memory);
-  QSaveFile File(FileName);
-  if (!File.open(QIODevice::WriteOnly))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
-  if (File.write(Memory.Memory(), Memory.Size()) != Memory.Size() || !File.commit())
-    throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, File.errorString()));
+  TReplacingFileStream::SaveBytes(FileName, Memory.Memory(), Memory.Size());
 }
 
 void TStoredComponent::LoadFromFile(const QString &FileName) {

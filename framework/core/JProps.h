@@ -38,9 +38,10 @@ class TStream;
 
 class TPersistStoredComponent : public TJmInterfacedComponent, public IProfileStored {
   Q_OBJECT
+  // The identity comes first in every stored text; readers take either order.
+  Q_PROPERTY(QString Stored_IdStored READ GetStored_IdStored WRITE SetStored_IdStored)
   Q_PROPERTY(QString Stored_Name READ GetStored_Name WRITE SetStored_Name)
   Q_CLASSINFO("default:Stored_Name", "<domyślny>")
-  Q_PROPERTY(QString Stored_IdStored READ GetStored_IdStored WRITE SetStored_IdStored)
   Q_PROPERTY(int Stored_Type READ GetStored_Type WRITE SetStored_Type)
   Q_PROPERTY(QString Stored_Version READ GetStored_Version WRITE SetStored_Version)
   Q_CLASSINFO("default:Stored_Version", "6.0")

@@ -11,10 +11,9 @@ namespace {
 
 const QString FloatMask = QStringLiteral("###,##0.00;-###,##0.00;\"\"");
 
-// Older writers left "'" before an "ó" of a label.
-QString RepairLabel(QString Text) { return Text.replace(QStringLiteral("'\u00F3"), QStringLiteral("\u00F3")); }
-
 } // namespace
+
+QString RepairDisplayLabel(QString Text) { return Text.replace(QStringLiteral("'\u00F3"), QStringLiteral("\u00F3")); }
 
 TFieldDefsItem::TFieldDefsItem(TCollection *Collection)
     : TJCollectionItem(Collection), FExtOptions(new TFieldDefsOptions(this)),
@@ -71,9 +70,9 @@ void TFieldDefsItem::SetFieldIndex(int Value) {
     SetIndex(Value);
 }
 
-QString TFieldDefsItem::DisplayLabel() const { return RepairLabel(FDisplayLabel); }
+QString TFieldDefsItem::DisplayLabel() const { return RepairDisplayLabel(FDisplayLabel); }
 
-void TFieldDefsItem::SetDisplayLabel(const QString &Value) { FDisplayLabel = RepairLabel(Value); }
+void TFieldDefsItem::SetDisplayLabel(const QString &Value) { FDisplayLabel = RepairDisplayLabel(Value); }
 
 TDataSource *TFieldDefsItem::ListSource() const {
   TDataSource *Source = FListSource;

@@ -24,6 +24,9 @@
 class TFieldDefsItem;
 class TStrings;
 
+// A label with the apostrophe older writers left before an "ó" taken out.
+QString RepairDisplayLabel(QString Text);
+
 using TGetListSourceEvent = std::function<void(TObject *Sender, TFieldDefsItem *Item, TDataSource *&DataSource)>;
 
 class TFieldDefsItem : public TJCollectionItem {

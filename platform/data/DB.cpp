@@ -124,6 +124,57 @@ double BcdToDouble(const TBcd &Value) {
   return Result;
 }
 
+namespace {
+
+// The magnitude's digits without leading zeros of the integer part and
+// trailing zeros of the fraction.
+struct TBcdDigits {
+  bool Negative = false;
+  const char *Int = nullptr;
+  int IntLen = 0;
+  const char *Frac = nullptr;
+  int FracLen = 0;
+};
+
+TBcdDigits SplitBcdText(const char *T, int L) {
+  TBcdDigits D;
+  int I = 0;
+  const bool Minus = L > 0 && T[0] == '-';
+  if (Minus)
+    ++I;
+  while (I < L && T[I] == '0')
+    ++I;
+  D.Int = T + I;
+  while (I < L && T[I] != '.')
+    ++I;
+  D.IntLen = int(T + I - D.Int);
+  if (I < L)
+    ++I;
+  D.Frac = T + I;
+  D.FracLen = L - I;
+  while (D.FracLen > 0 && D.Frac[D.FracLen - 1] == '0')
+    --D.FracLen;
+  D.Negative = Minus && (D.IntLen > 0 || D.FracLen > 0);
+  return D;
+}
+
+} // namespace
+
+int CompareBcd(const TBcd &A, const TBcd &B) {
+  char TA[72], TB[72];
+  const TBcdDigits DA = SplitBcdText(TA, BcdToChars(A, TA));
+  const TBcdDigits DB = SplitBcdText(TB, BcdToChars(B, TB));
+  if (DA.Negative != DB.Negative)
+    return DA.Negative ? -1 : 1;
+  int R = DA.IntLen - DB.IntLen;
+  if (R == 0)
+    R = memcmp(DA.Int, DB.Int, size_t(DA.IntLen));
+  for (int I = 0; R == 0 && I < std::max(DA.FracLen, DB.FracLen); ++I)
+    R = (I < DA.FracLen ? DA.Frac[I] : '0') - (I < DB.FracLen ? DB.Frac[I] : '0');
+  R = R < 0 ? -1 : (R > 0 ? 1 : 0);
+  return DA.Negative ? -R : R;
+}
+
 TBcd DoubleToBcd(double Value) {
   TBcd Result;
   if (!std::isfinite(Value))

@@ -205,5 +205,7 @@ QByteArray BcdToBytes(const TBcd &Value);
 // The same with the given decimal separator.
 QString BcdToStr(const TBcd &Value, QChar DecimalSeparator = QLatin1Char('.'));
 double BcdToDouble(const TBcd &Value);
+// Compares the exact values (-0 equals 0; trailing fraction zeros do not count): <0, 0, >0.
+int CompareBcd(const TBcd &A, const TBcd &B);
 // At most 15 significant digits (the double's precision), no trailing zeros.
 TBcd DoubleToBcd(double Value);

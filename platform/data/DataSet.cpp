@@ -318,6 +318,11 @@ bool TDataSet::GetBlobData(const TField *Field, QByteArray &Value) const {
   return false;
 }
 
+void TDataSet::SetBlobData(TField *Field, const QByteArray *Value) {
+  (void)Value;
+  Error(QString::fromLatin1(DBText::FieldReadOnly).arg(Field->DisplayName()));
+}
+
 QString TDataSet::MemoText(const TField *Field, const QByteArray &Bytes) const {
   (void)Field;
   return AnsiToWide(Bytes);

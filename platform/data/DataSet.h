@@ -173,6 +173,10 @@ public:
   int CalcFieldsSize() const { return FCalcFieldsSize; }
   virtual bool IsSequenced() const { return true; }
   virtual bool GetBlobData(const TField *Field, QByteArray &Value) const;
+  // Writes a blob or memo field's whole value (nil: Null) into the record
+  // being edited; data sets that hold no blobs raise "Field '%s' cannot be
+  // modified".
+  virtual void SetBlobData(TField *Field, const QByteArray *Value);
   // The text of a memo field's bytes: Windows-1250 unless the data set's
   // source says otherwise.
   virtual QString MemoText(const TField *Field, const QByteArray &Bytes) const;

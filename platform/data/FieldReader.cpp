@@ -2,6 +2,7 @@
 
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FloatText.h"
 
 #include <charconv>
 #include <climits>
@@ -136,6 +137,15 @@ bool TFieldReader::ExactInt32Slow(int32_t &Value) const {
   case TValueKind::Integer: return ExactInt32(Value);
   case TValueKind::Float:
   case TValueKind::Decimal: return ExactDouble(AsDouble(), Value);
+  case TValueKind::Text:
+  case TValueKind::Other: {
+    // A text that is no number is no integer either: the caller names the value, the
+    // field and the dimension, where the field's conversion spoke of a floating point
+    // value. An empty text reads as 0, as the field converts it.
+    const QString S = FField->AsString();
+    double D = 0;
+    return (S.isEmpty() || TryStrToFloat(S, D)) && ExactDouble(D, Value);
+  }
   default: return ExactDouble(FField->AsFloat(), Value);
   }
 }

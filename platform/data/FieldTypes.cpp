@@ -814,7 +814,28 @@ QByteArray TBlobField::AsBytes() const {
   return Value;
 }
 
+void TBlobField::SetAsBytes(const QByteArray &Value) {
+  if (!DataSet())
+    DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+  DataSet()->SetBlobData(this, &Value);
+}
+
 QString TBlobField::GetAsString() const { return AnsiToWide(AsBytes()); }
+
+void TBlobField::SetAsStringValue(const QString &Value) {
+  bool Ok = true;
+  const QByteArray Bytes = WideToAnsi(Value, &Ok);
+  if (!Ok)
+    DatabaseError(QString::fromLatin1(DBText::CharacterNotInCodePage).arg(DisplayName()));
+  SetAsBytes(Bytes);
+}
+
+void TBlobField::SetAsVariantValue(const Variant &Value) {
+  if (VarIsNull(Value) || VarIsEmpty(Value))
+    Clear();
+  else
+    SetAsString(Value.AsString());
+}
 
 Variant TBlobField::GetAsVariant() const {
   QByteArray Value;

@@ -240,6 +240,13 @@ bool TField::GetBlobBytes(QByteArray &Value) const {
   return FDataSet->GetBlobData(this, Value);
 }
 
+Variant TField::OldValue() const {
+  if (!FDataSet || !FDataSet->Active())
+    return Variant::Null();
+  TDataSet::TTempState Old(FDataSet, dsOldValue);
+  return GetAsVariant();
+}
+
 QString TField::DisplayText() const {
   QString Text;
   if (OnGetText)
@@ -319,4 +326,29 @@ QStringList SplitFieldNames(const QString &Names) {
       Result << Name;
   }
   return Result;
+}
+
+int64_t PlainDataSize(TFieldType Type, int64_t Size) {
+  switch (Type) {
+  case ftString:
+  case ftFixedChar: return Size + 1;
+  case ftWideString: return 2 * Size + 4;
+  case ftSmallint:
+  case ftWord:
+  case ftBoolean: return 2;
+  case ftInteger:
+  case ftAutoInc:
+  case ftDate: return 4;
+  case ftLargeint:
+  case ftTime:
+  case ftDateTime:
+  case ftTimeStamp:
+  case ftFloat:
+  case ftCurrency: return 8;
+  case ftBCD:
+  case ftFMTBcd: return int64_t(sizeof(TBcd));
+  case ftBytes: return Size;
+  case ftVarBytes: return Size + 2;
+  default: return -1;
+  }
 }

@@ -223,6 +223,11 @@ public:
   virtual void Change();
   // The whole value of a blob or memo field.
   virtual bool GetBlobBytes(QByteArray &Value) const;
+  // The value the current record had before its pending changes, as the data
+  // set keeps it (state dsOldValue): the client data set answers the value
+  // before the changes its change log holds (Null for an inserted record);
+  // data sets that keep no such value answer Null.
+  Variant OldValue() const;
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;
@@ -617,17 +622,22 @@ public:
   Q_INVOKABLE explicit TVarBytesField(TComponent *AOwner = nullptr);
 };
 
-// Blobs: the value comes whole from the data set (GetBlobData).
+// Blobs: the value comes whole from the data set (GetBlobData) and goes to
+// it whole (SetBlobData; data sets that hold no blobs refuse it).
 class TBlobField : public TField {
   Q_OBJECT
 public:
   Q_INVOKABLE explicit TBlobField(TComponent *AOwner = nullptr);
   bool IsBlob() const override { return true; }
   QByteArray AsBytes() const;
+  void SetAsBytes(const QByteArray &Value);
 
 protected:
   QString GetAsString() const override;
+  // The text's Windows-1250 bytes (a character the code page cannot hold raises).
+  void SetAsStringValue(const QString &Value) override;
   Variant GetAsVariant() const override;
+  void SetAsVariantValue(const Variant &Value) override;
 };
 
 // Text blobs in Windows-1250.
@@ -711,3 +721,7 @@ template <class T> TField *FieldClassOf(TComponent *Owner) { return new T(Owner)
 
 // Parses a ";"-separated list of field names (blanks around names ignored).
 QStringList SplitFieldNames(const QString &Names);
+
+// Bytes of the plain native form (the table at the top) of a value of Type
+// and Size; -1 for blobs, memos, variants and types no field class stands for.
+int64_t PlainDataSize(TFieldType Type, int64_t Size);

@@ -35,11 +35,35 @@
 #include "platform/data/RowArrayDataSet.h"
 #include "platform/data/RowStore.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_field;
+struct st_mysql_res;
+
+// Called about ten times a second while a statement, or a row of a result read as it
+// comes, waits for the server, while one is installed (the program's progress dialog
+// installs one around the operation it runs); without one the client library blocks.
+// Returning True cancels: the connection asks the server over a short second
+// connection to stop the statement (KILL QUERY), waits for it to end and raises the
+// server's error ("Query execution was interrupted"); the connection stays usable.
+using TServerWaitHook = std::function<bool()>;
+void SetServerWaitHook(TServerWaitHook Hook);
+const TServerWaitHook &ServerWaitHook();
+
+// Installs a hook for a scope, the previous one back at its end.
+class TServerWaitScope {
+public:
+  explicit TServerWaitScope(TServerWaitHook Hook);
+  ~TServerWaitScope();
+  TServerWaitScope(const TServerWaitScope &) = delete;
+  TServerWaitScope &operator=(const TServerWaitScope &) = delete;
+
+private:
+  TServerWaitHook FOld;
+};
 
 // A failure reported by the client library or the server; ErrorCode is the
 // server's error number (0 for failures of our own).
@@ -110,6 +134,9 @@ public:
   st_mysql *CheckConnected() const;
   // Runs an encoded statement; raises EMySQLError with the server's message.
   void RealQuery(const QByteArray &Statement);
+  // The next row of a result read as it comes (nil at its end or on an error, as
+  // mysql_fetch_row), waiting through the server wait hook.
+  char **FetchRow(st_mysql_res *Result);
   // Remembers and raises the handle's last error. A lost connection is marked
   // closed; the caller lets go of the handle's results and calls DropIfLost.
   [[noreturn]] void RaiseLastError();
@@ -134,6 +161,12 @@ private:
   void DoDisconnect();
   int64_t ReadExecResults();
   bool IsUtf8() const;
+  // Drives a started non-blocking call of the client library to its end: Status is
+  // what the library waits for, Continue continues the call and returns the next.
+  // The hook is asked while it waits; a cancel kills the statement on the server.
+  void WaitForServer(int Status, const std::function<int(int Ready)> &Continue);
+  // KILL QUERY of this connection's statement from a second, short connection.
+  void KillStatement();
   // The character set on the wire: the connected one, else the one set.
   bool WireUtf8() const { return FHandle ? FUtf8 : IsUtf8(); }
 

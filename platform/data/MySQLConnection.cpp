@@ -7,6 +7,9 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
 
 namespace {
 const char *const SNotConnected = "Not connected to a database server";
@@ -38,6 +41,108 @@ QByteArray EscapeBytes(const QByteArray &Raw) {
   return Out;
 }
 } // namespace
+
+// --- waiting for the server
+
+namespace {
+
+TServerWaitHook &WaitHookSlot() {
+  static TServerWaitHook Hook;
+  return Hook;
+}
+
+constexpr int HookEveryMs = 100;
+
+} // namespace
+
+void SetServerWaitHook(TServerWaitHook Hook) { WaitHookSlot() = std::move(Hook); }
+
+const TServerWaitHook &ServerWaitHook() { return WaitHookSlot(); }
+
+TServerWaitScope::TServerWaitScope(TServerWaitHook Hook) : FOld(std::move(WaitHookSlot())) {
+  WaitHookSlot() = std::move(Hook);
+}
+
+TServerWaitScope::~TServerWaitScope() { WaitHookSlot() = std::move(FOld); }
+
+void TMySQLConnection::WaitForServer(int Status, const std::function<int(int Ready)> &Continue) {
+  using TClock = std::chrono::steady_clock;
+  const TServerWaitHook &Hook = ServerWaitHook();
+  bool Killed = false;
+  auto LastHook = TClock::now();
+  while (Status != 0) {
+    // The library's own timeout, when it set one, is kept.
+    const bool LibraryTimeout = Status & MYSQL_WAIT_TIMEOUT;
+    const auto Deadline = TClock::now() + std::chrono::milliseconds(LibraryTimeout ? mysql_get_timeout_value_ms(FHandle) : 0);
+    int Ready = 0;
+    while (Ready == 0) {
+      // The hook is asked every HookEveryMs whether rows arrive or not.
+      if (!Killed && Hook && TClock::now() - LastHook >= std::chrono::milliseconds(HookEveryMs)) {
+        LastHook = TClock::now();
+        if (Hook()) {
+          KillStatement();
+          Killed = true;
+        }
+      }
+      int Slice = HookEveryMs;
+      if (LibraryTimeout)
+        Slice = int(std::clamp<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count(), 0, Slice));
+      pollfd P{int(mysql_get_socket(FHandle)), 0, 0};
+      if (Status & MYSQL_WAIT_READ)
+        P.events |= POLLIN;
+      if (Status & MYSQL_WAIT_WRITE)
+        P.events |= POLLOUT;
+      if (Status & MYSQL_WAIT_EXCEPT)
+        P.events |= POLLPRI;
+      const int N = ::poll(&P, 1, Slice);
+      if (N < 0 && errno == EINTR)
+        continue;
+      if (N < 0) { // let the library meet the failure
+        Ready = Status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+        break;
+      }
+      if (N > 0) {
+        if (P.revents & (POLLIN | POLLHUP | POLLERR))
+          Ready |= Status & MYSQL_WAIT_READ;
+        if (P.revents & (POLLOUT | POLLHUP | POLLERR))
+          Ready |= Status & MYSQL_WAIT_WRITE;
+        if (P.revents & POLLPRI)
+          Ready |= MYSQL_WAIT_EXCEPT;
+      } else if (LibraryTimeout && TClock::now() >= Deadline) {
+        Ready = MYSQL_WAIT_TIMEOUT;
+      }
+    }
+    Status = Continue(Ready);
+  }
+}
+
+void TMySQLConnection::KillStatement() {
+  // A second session of the same user may stop this one's statement; it waits no
+  // longer than a few seconds to connect. A failure leaves the statement to end.
+  MYSQL *K = mysql_init(nullptr);
+  if (!K)
+    return;
+  const unsigned Timeout = 5;
+  mysql_options(K, MYSQL_OPT_CONNECT_TIMEOUT, &Timeout);
+  const QByteArray Host = HostName.toUtf8(), User = UserName.toUtf8(), Pass = Password.toUtf8();
+  const QByteArray Socket = UnixSocket.toLocal8Bit();
+  if (mysql_real_connect(K, Host.isEmpty() ? nullptr : Host.constData(), User.constData(), Pass.constData(), nullptr,
+                         unsigned(Port), Socket.isEmpty() ? nullptr : Socket.constData(), 0)) {
+    const QByteArray Kill = "KILL QUERY " + QByteArray::number(qulonglong(mysql_thread_id(FHandle)));
+    mysql_real_query(K, Kill.constData(), (unsigned long)Kill.size());
+  }
+  mysql_close(K);
+}
+
+char **TMySQLConnection::FetchRow(MYSQL_RES *Result) {
+  if (!ServerWaitHook())
+    return mysql_fetch_row(Result);
+  MYSQL_ROW Row = nullptr;
+  const int Status = mysql_fetch_row_start(&Row, Result);
+  WaitForServer(Status, [&](int Ready) { return mysql_fetch_row_cont(&Row, Result, Ready); });
+  return Row;
+}
 
 TMySQLConnection::TMySQLConnection(TComponent *AOwner) : TComponent(AOwner) {}
 
@@ -102,6 +207,8 @@ void TMySQLConnection::DoConnect() {
   FUtf8 = IsUtf8();
   const QByteArray Charset = (FUtf8 ? QStringLiteral("utf8mb4") : QStringLiteral("cp1250")).toLatin1();
   mysql_options(H, MYSQL_SET_CHARSET_NAME, Charset.constData());
+  // The statements and streamed rows can then be waited for through the wait hook.
+  mysql_options(H, MYSQL_OPT_NONBLOCK, nullptr);
   const QByteArray Host = HostName.toUtf8(), User = UserName.toUtf8(), Pass = Password.toUtf8();
   const QByteArray Db = Encode(DatabaseName), Socket = UnixSocket.toLocal8Bit();
   if (!mysql_real_connect(H, Host.isEmpty() ? nullptr : Host.constData(), User.constData(), Pass.constData(),
@@ -204,7 +311,14 @@ void TMySQLConnection::ReleaseStreams() {
 void TMySQLConnection::RealQuery(const QByteArray &Statement) {
   MYSQL *H = CheckConnected();
   ReleaseStreams();
-  if (mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size()) != 0) {
+  int Failed = 0;
+  if (ServerWaitHook()) {
+    const int Status = mysql_real_query_start(&Failed, H, Statement.constData(), (unsigned long)Statement.size());
+    WaitForServer(Status, [&](int Ready) { return mysql_real_query_cont(&Failed, H, Ready); });
+  } else {
+    Failed = mysql_real_query(H, Statement.constData(), (unsigned long)Statement.size());
+  }
+  if (Failed != 0) {
     try {
       RaiseLastError();
     } catch (...) {

@@ -291,7 +291,7 @@ void TMySQLQuery::ParseRow(char **Values, const unsigned long *Lengths, uint8_t 
 }
 
 void TMySQLQuery::FetchAll(MYSQL_RES *Result) {
-  while (MYSQL_ROW Row = mysql_fetch_row(Result)) {
+  while (MYSQL_ROW Row = FConnection->FetchRow(Result)) {
     ParseRow(Row, mysql_fetch_lengths(Result), FStore.AppendRow(),
              [this](const char *Data, uint32_t Length) { return FStore.AddBytes(Data, Length); });
     ++FRowCount;
@@ -307,7 +307,7 @@ bool TMySQLQuery::FetchNext() {
   if (!FStream)
     return false;
   try {
-    MYSQL_ROW Values = mysql_fetch_row(FStream);
+    MYSQL_ROW Values = FConnection->FetchRow(FStream);
     if (!Values) {
       if (mysql_errno(FConnection->Handle()))
         FConnection->RaiseLastError();

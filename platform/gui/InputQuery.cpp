@@ -2,19 +2,25 @@
 
 #include "platform/gui/InputQuery.h"
 
+#include "platform/rtl/Scope.h"
+
 #include <QInputDialog>
+#include <QPointer>
 
 bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent, const QFont *Font) {
-  QInputDialog Dialog(Parent);
+  // On the heap with a guard: the parent may be destroyed while the loop runs, and with
+  // it the dialog (a dialog on the stack would then be freed twice).
+  const QPointer<QInputDialog> Dialog = new QInputDialog(Parent);
+  const TScopeExit Free([&] { delete Dialog.data(); });
   if (Font)
-    Dialog.setFont(*Font);
-  Dialog.setObjectName(QStringLiteral("InputQuery"));
-  Dialog.setWindowTitle(Caption);
-  Dialog.setLabelText(Prompt);
-  Dialog.setInputMode(QInputDialog::TextInput);
-  Dialog.setTextValue(Value);
-  if (Dialog.exec() != QDialog::Accepted)
+    Dialog->setFont(*Font);
+  Dialog->setObjectName(QStringLiteral("InputQuery"));
+  Dialog->setWindowTitle(Caption);
+  Dialog->setLabelText(Prompt);
+  Dialog->setInputMode(QInputDialog::TextInput);
+  Dialog->setTextValue(Value);
+  if (Dialog->exec() != QDialog::Accepted || !Dialog)
     return false;
-  Value = Dialog.textValue();
+  Value = Dialog->textValue();
   return true;
 }

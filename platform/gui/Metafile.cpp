@@ -474,7 +474,7 @@ public:
   }
 
   void Text(QPoint Origin, const QString &Text, const std::vector<int> &Dx, const QRect &Clip) override {
-    const QByteArray Bytes = WideToAnsi(Text);
+    const QByteArray Bytes = WideToAnsi(Text, nullptr, TUndefinedBytes::Refused);
     const uint32_t Len = uint32_t(Bytes.size());
     const bool Clipped = !Clip.isNull();
     Record(0x0A32, 4 + (Clipped ? 4 : 0) + (Len + 1) / 2 + Len); // EXTTEXTOUT

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <vector>
 
 void TCustomTreeView::SetSelected(TTreeNode *Node) {
   setCurrentItem(Node);
@@ -166,20 +167,27 @@ bool SortLevel(QList<QTreeWidgetItem *> &Items, const TCustomTreeView::TNodeComp
   return true;
 }
 
-void SortChildren(QTreeWidgetItem *Item, const TCustomTreeView::TNodeCompare &Compare) {
-  QList<QTreeWidgetItem *> Children;
-  Children.reserve(Item->childCount());
-  for (int I = 0; I < Item->childCount(); ++I)
-    Children.push_back(Item->child(I));
-  // Taking the children out and adding them again costs more than the sort:
-  // only when their order changes.
-  if (SortLevel(Children, Compare)) {
-    Item->takeChildren();
-    Item->addChildren(Children);
+// Sorts the levels below Item, with a list of pending items: trees may be thousands of
+// levels deep.
+void SortChildren(QTreeWidgetItem *Top, const TCustomTreeView::TNodeCompare &Compare) {
+  std::vector<QTreeWidgetItem *> Pending{Top};
+  while (!Pending.empty()) {
+    QTreeWidgetItem *Item = Pending.back();
+    Pending.pop_back();
+    QList<QTreeWidgetItem *> Children;
+    Children.reserve(Item->childCount());
+    for (int I = 0; I < Item->childCount(); ++I)
+      Children.push_back(Item->child(I));
+    // Taking the children out and adding them again costs more than the sort:
+    // only when their order changes.
+    if (SortLevel(Children, Compare)) {
+      Item->takeChildren();
+      Item->addChildren(Children);
+    }
+    for (QTreeWidgetItem *Child : std::as_const(Children))
+      if (Child->childCount() > 0)
+        Pending.push_back(Child);
   }
-  for (QTreeWidgetItem *Child : std::as_const(Children))
-    if (Child->childCount() > 0)
-      SortChildren(Child, Compare);
 }
 
 } // namespace

@@ -52,13 +52,16 @@ QString AnsiToWide(const char *Data, qsizetype Len) {
 
 namespace {
 
-bool ConvertToAnsi(const QChar *In, qsizetype Len, char *Out) {
+bool IsUndefinedByte(unsigned char B) { return B == 0x81 || B == 0x83 || B == 0x88 || B == 0x90 || B == 0x98; }
+
+bool ConvertToAnsi(const QChar *In, qsizetype Len, char *Out, TUndefinedBytes Undefined) {
   const auto &Table = Reverse().Bytes;
+  const bool Refused = Undefined == TUndefinedBytes::Refused;
   bool AllOk = true;
   for (qsizetype I = 0; I < Len; ++I) {
     const char16_t C = In[I].unicode();
     const unsigned char B = Table[C];
-    if (B == 0 && C != 0) {
+    if ((B == 0 && C != 0) || (Refused && IsUndefinedByte(B))) {
       AllOk = false;
       Out[I] = '?';
     } else
@@ -69,25 +72,25 @@ bool ConvertToAnsi(const QChar *In, qsizetype Len, char *Out) {
 
 } // namespace
 
-QByteArray WideToAnsi(const QString &Text, bool *Ok) {
+QByteArray WideToAnsi(const QString &Text, bool *Ok, TUndefinedBytes Undefined) {
   QByteArray Result(Text.size(), Qt::Uninitialized);
-  const bool AllOk = ConvertToAnsi(Text.constData(), Text.size(), Result.data());
+  const bool AllOk = ConvertToAnsi(Text.constData(), Text.size(), Result.data(), Undefined);
   if (Ok)
     *Ok = AllOk;
   return Result;
 }
 
-bool AppendWideToAnsi(QByteArray &Out, QStringView Text) {
+bool AppendWideToAnsi(QByteArray &Out, QStringView Text, TUndefinedBytes Undefined) {
   const qsizetype Start = Out.size();
   Out.resize(Start + Text.size());
-  return ConvertToAnsi(Text.data(), Text.size(), Out.data() + Start);
+  return ConvertToAnsi(Text.data(), Text.size(), Out.data() + Start, Undefined);
 }
 
-int WideCharToAnsi(char16_t C) {
+int WideCharToAnsi(char16_t C, TUndefinedBytes Undefined) {
   if (C == 0)
     return 0;
   const unsigned char B = Reverse().Bytes[C];
-  return B == 0 ? -1 : B;
+  return B == 0 || (Undefined == TUndefinedBytes::Refused && IsUndefinedByte(B)) ? -1 : B;
 }
 
 bool IsAnsiRepresentable(const QString &Text) {

@@ -117,9 +117,13 @@ bool IsWhiteSpace(const QString &Text) {
       QStringLiteral("XML error at line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(Reason));
 }
 
-void Parse(QXmlStreamReader &R, TXmlElement &Root) {
+void Parse(QXmlStreamReader &R, TXmlElement &Root, qsizetype DocumentSize) {
   TXmlElement *Current = nullptr;
   int Depth = 0;
+  // Text beyond a few times the document can only come from entities used many times
+  // (each within QXmlStreamReader's limit): a 72 KB text grew to 96 million characters.
+  const qsizetype MaxText = TXmlDocument::MaxExpansion * DocumentSize + 64 * 1024;
+  qsizetype TextRead = 0;
   while (!R.atEnd()) {
     switch (R.readNext()) {
     case QXmlStreamReader::DTD:
@@ -137,6 +141,9 @@ void Parse(QXmlStreamReader &R, TXmlElement &Root) {
         Current = Current->Add(R.name().toString());
       break;
     case QXmlStreamReader::Characters:
+      TextRead += R.text().size();
+      if (TextRead > MaxText)
+        ReadError(R, QStringLiteral("its entities expand the text beyond %1 characters").arg(MaxText));
       if (Current) {
         if (Current->Text.size() + R.text().size() > TXmlDocument::MaxTextLength)
           ReadError(R, QStringLiteral("the text of element \"%1\" is longer than %2 characters")
@@ -167,13 +174,13 @@ void Parse(QXmlStreamReader &R, TXmlElement &Root) {
 void TXmlDocument::LoadFromString(const QString &Text) {
   QXmlStreamReader R(Text);
   TXmlElement Read;
-  Parse(R, Read);
+  Parse(R, Read, Text.size());
   FRoot.TakeFrom(Read);
 }
 
 void TXmlDocument::LoadFromBytes(const QByteArray &Bytes) {
   QXmlStreamReader R(Bytes);
   TXmlElement Read;
-  Parse(R, Read);
+  Parse(R, Read, Bytes.size());
   FRoot.TakeFrom(Read);
 }

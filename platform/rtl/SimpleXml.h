@@ -19,8 +19,10 @@
 // white space (indentation) is dropped. The whole document is read before the
 // caller sees anything; it is refused with EXmlError (line, column and reason)
 // when it is not well-formed, declares an external entity, expands entities
-// beyond QXmlStreamReader's limit, nests elements deeper than MaxDepth or holds
-// an element text longer than MaxTextLength characters.
+// beyond QXmlStreamReader's limit, nests elements deeper than MaxDepth, holds
+// an element text longer than MaxTextLength characters, or when its texts
+// together are longer than MaxExpansion times the document plus 64 Ki characters
+// (declared entities used over and over: stored texts never need that).
 
 #include "platform/rtl/Exception.h"
 
@@ -68,6 +70,7 @@ class TXmlDocument {
 public:
   static constexpr int MaxDepth = 256;
   static constexpr qsizetype MaxTextLength = 16 * 1024 * 1024;
+  static constexpr qsizetype MaxExpansion = 4;
 
   TXmlElement &Root() { return FRoot; }
   const TXmlElement &Root() const { return FRoot; }

@@ -1,6 +1,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/LargeBlock.h"
+#include "platform/rtl/ReplacingFileStream.h"
 
 #include <QFile>
 #include <cerrno>
@@ -139,10 +140,7 @@ void TMemoryStream::LoadFromFile(const QString &FileName) {
   LoadFromStream(F);
 }
 
-void TMemoryStream::SaveToFile(const QString &FileName) {
-  TFileStream F(FileName, fmCreate);
-  SaveToStream(F);
-}
+void TMemoryStream::SaveToFile(const QString &FileName) { TReplacingFileStream::SaveBytes(FileName, FMemory, FSize); }
 
 TBytesStream::TBytesStream(const QByteArray &Bytes) {
   WriteBuffer(Bytes.constData(), Bytes.size());

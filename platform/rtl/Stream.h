@@ -51,6 +51,8 @@ public:
   void LoadFromStream(TStream &Stream);
   void SaveToStream(TStream &Stream);
   void LoadFromFile(const QString &FileName);
+  // Replaces the file whole through TReplacingFileStream (its rules for modes, links
+  // and read-only targets).
   void SaveToFile(const QString &FileName);
 
 private:

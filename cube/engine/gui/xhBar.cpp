@@ -12,11 +12,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr int DisplayEvery = 500;
+constexpr auto InputEvery = std::chrono::milliseconds(100);
 
 // The digits of Value with Decimals places, the integer part grouped by thousands.
 QString GroupedNumber(double Value, int Decimals) {
@@ -121,16 +126,57 @@ void THProgressDlg::reject() {
   SetModalResult(mrCancel);
 }
 
+// Marks input due every InputEvery on a thread of its own while it lives: a busy loop
+// of the main thread cannot run a Qt timer, and reading the clock for every item
+// would cost more than many an item.
+class THProgressDlg::TTicker {
+public:
+  explicit TTicker(std::atomic<bool> &Due)
+      : FThread([this, &Due] {
+          std::unique_lock Lock(FMutex);
+          while (!FCondition.wait_for(Lock, InputEvery, [this] { return FStop; }))
+            Due.store(true, std::memory_order_relaxed);
+        }) {}
+  ~TTicker() {
+    {
+      std::lock_guard Lock(FMutex);
+      FStop = true;
+    }
+    FCondition.notify_one();
+    FThread.join();
+  }
+  TTicker(const TTicker &) = delete;
+  TTicker &operator=(const TTicker &) = delete;
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FCondition;
+  bool FStop = false;
+  std::thread FThread; // last: started once the rest is made
+};
+
 int THProgressDlg::IncProgress() {
   ++FCount;
   if (++FStep >= DisplayEvery) {
     FStep = 0;
-    if (isHidden())
-      show();
     ProgressText->setText(FFormatText.isEmpty() ? QString::number(FCount) : FormatProgress(FFormatText, FCount));
-    QCoreApplication::processEvents();
+    HandleInput();
+  } else if (FInputDue.load(std::memory_order_relaxed)) {
+    HandleInput();
   }
   return FCancelled ? -1 : 0;
+}
+
+bool THProgressDlg::PollInput() {
+  HandleInput();
+  return FCancelled;
+}
+
+void THProgressDlg::HandleInput() {
+  FInputDue.store(false, std::memory_order_relaxed);
+  if (isHidden())
+    show();
+  QCoreApplication::processEvents();
 }
 
 void THProgressDlg::ResetProgress() {
@@ -152,7 +198,9 @@ void THProgressDlg::HandleMessage(TMessage &Message) {
 
 void THProgressDlg::RunOperation() {
   FRunning = true;
+  FInputDue = false;
   try {
+    const TTicker Ticker(FInputDue);
     if (FOperation)
       FOperation(this);
   } catch (const Exception &E) {

@@ -3,16 +3,20 @@
 // dialog, which then starts Operation itself from a message it posts on its
 // activation, so the operation runs inside the dialog's modal loop. The
 // operation calls IncProgress per item: every 500 items the count is shown and
-// pending input handled, so Cancel (the button, Escape or closing the window)
-// takes effect; IncProgress then returns -1 and the operation is expected to
-// raise. The dialog always ends with mrCancel; the caller looks at Failed,
+// pending input handled, and besides pending input is handled about ten times a
+// second whatever the number of items (a timer marks it due), so Cancel (the
+// button, Escape or closing the window) takes effect; IncProgress then returns -1
+// and the operation is expected to raise. PollInput handles pending input at once
+// (an operation waiting for a server calls it while it waits). The dialog always ends with mrCancel; the caller looks at Failed,
 // ErrorText, the message of whatever ended the operation, and Error, the
 // exception itself (to raise it again as it was).
 
 #include "platform/gui/Form.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class TButton;
@@ -35,6 +39,8 @@ public:
 
   // Counts one item; returns -1 once the user cancelled, else 0.
   int IncProgress();
+  // Handles pending input now; whether the user cancelled.
+  bool PollInput();
   void ResetProgress();
 
   const TOperation &Operation() const { return FOperation; }
@@ -63,8 +69,10 @@ protected:
   void HandleMessage(TMessage &Message) override;
 
 private:
+  class TTicker;
   void CancelButtonClick();
   void RunOperation();
+  void HandleInput();
   void Fail(const QString &Message);
 
   bool FCancelled = false;
@@ -77,4 +85,6 @@ private:
   TOperation FOperation;
   QString FFormatText;
   int FStep = 0;
+  // Set by the ticker while the operation runs: the next item handles input.
+  std::atomic<bool> FInputDue{false};
 };

@@ -1,6 +1,7 @@
 #include "cube/engine/gui/xhCubeProgressDialog.h"
 
 #include "cube/engine/gui/xhBar.h"
+#include "platform/data/MySQL.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,6 +16,7 @@ public:
   void SetFormatText(const QString &Text) override { FDialog.SetFormatText(Text); }
   void SetCaption(const QString &Caption) override { FDialog.setWindowTitle(Caption); }
   int IncProgress() override { return FDialog.IncProgress(); }
+  bool CancelRequested() override { return FDialog.PollInput(); }
 
 private:
   THProgressDlg &FDialog;
@@ -26,7 +28,12 @@ TProgressOutcome RunInProgressDialog(const QString &Caption, const std::function
   THProgressDlg Dialog(nullptr);
   Dialog.setWindowTitle(Caption);
   TDialogProgress Progress(Dialog);
-  Dialog.SetOperation([&](THProgressDlg *) { Operation(Progress); });
+  Dialog.SetOperation([&](THProgressDlg *) {
+    // While a statement waits for the server the dialog reads its input too; a cancel
+    // then stops the statement on the server.
+    const TServerWaitScope Waiting([&Dialog] { return Dialog.PollInput(); });
+    Operation(Progress);
+  });
   Dialog.ShowModal();
   TProgressOutcome Outcome;
   // Failed, not a non-empty ErrorText: an exception without a message still

@@ -1,6 +1,7 @@
 #include "cube/engine/gui/xhFormulaForm.h"
 
 #include "cube/engine/xhFormula.h"
+#include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/BitmapResource.h"
@@ -179,6 +180,7 @@ void TfmFormula::showEvent(QShowEvent *Event) {
 
 void TfmFormula::Prepare(TSummaryView *View, TSummaryInfo *Item) {
   FView = View;
+  FWatch.WatchView(dynamic_cast<TGridInfo *>(View));
   FItem = Item;
   FParser.reset();
   lblError->hide();
@@ -207,14 +209,25 @@ void TfmFormula::Prepare(TSummaryView *View, TSummaryInfo *Item) {
 
 std::unique_ptr<TFormulaParser> TfmFormula::Execute(TSummaryView *View, TSummaryInfo *Item) {
   Prepare(View, Item);
-  if (ShowModal() != mrOk)
+  if (ShowModal() != mrOk || FWatch.Lost())
     return nullptr;
   return std::move(FParser);
 }
 
 QString TfmFormula::FormulaText() const { return edFormula->toPlainText(); }
 
+void TfmFormula::Forget() {
+  FHighlighter->SetContext(nullptr, nullptr);
+  FView = nullptr;
+  FItem = nullptr;
+  reject();
+}
+
 void TfmFormula::btnOkClick() {
+  if (FWatch.Lost()) {
+    SetModalResult(mrCancel);
+    return;
+  }
   try {
     FParser = std::make_unique<TFormulaParser>(FormulaText(), FItem, FView);
   } catch (const EParseError &E) {

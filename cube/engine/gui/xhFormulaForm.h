@@ -5,6 +5,7 @@
 // and OK, which accepts only a formula that parses. HighlightFormula colours any
 // rich edit holding a formula (the summaries dialog shows formulas with it too).
 
+#include "cube/engine/gui/xhEditWatch.h"
 #include "cube/engine/xhConsts.h"
 #include "platform/gui/Form.h"
 
@@ -85,6 +86,10 @@ private:
   TFormulaHighlighter *FHighlighter;
   TSummaryInfo *FItem = nullptr;
   TSummaryView *FView = nullptr;
+  // A view going away (or its cube data) closes the editor as Cancel; from then on it
+  // looks at neither the view nor the item (both may be gone).
+  TEditWatch FWatch{[this] { Forget(); }};
+  void Forget();
   bool FHasError = false;
   bool FRehighlighting = false;
   std::unique_ptr<TFormulaParser> FParser;

@@ -4,6 +4,7 @@
 #include "cube/engine/xhGridInfo_p.h"
 
 #include "cube/engine/xhDataSet.h"
+#include "cube/engine/gui/xhEditWatch.h"
 #include "cube/engine/gui/xhFactTableEditor.h"
 #include "cube/engine/xhVorantis.h"
 
@@ -62,12 +63,23 @@ bool TGridInfo::EditFactTable(int GridRow, int GridCol, int DataRow, int DataCol
   if (OnGetFactTableEditor)
     OnGetFactTableEditor(OwnerGrid(), Args);
   TModalResult Result = mrNone;
+  // The editor's loop may see the cube closed or refreshed, or this view destroyed with
+  // its grid: the editor then ends as Cancel, the rows edited in it no longer reach this
+  // view (whatever its buttons still do) and nothing is read back.
+  const QPointer<TGridInfo> Self(this);
+  TEditWatch Watch([Form = QPointer<TForm>(Args.Editor), Edited = DataSet.get()] {
+    Edited->BeforeDelete = nullptr;
+    Edited->AfterPost = nullptr;
+    if (Form)
+      Form->reject();
+  });
+  Watch.WatchView(this);
   if (Args.Editor) {
     // A replacement form asked to be freed goes however the dialog ends.
     std::unique_ptr<TForm> Replacement(Args.FreeEditor && Args.Editor != Editor.get() ? Args.Editor : nullptr);
     Result = Args.Editor->ShowModal();
   }
-  if (Result != mrOk)
+  if (Result != mrOk || !Self || Watch.Lost())
     return false;
 
   FEditResult = EditResultOf(*DataSet);

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 namespace {
 
 constexpr int CheckSize = 13;
@@ -93,10 +95,16 @@ void SetCheckState(TxhTreeNode *Node, TCheckBoxState State) {
 }
 
 void SetCheckStateRecursive(TxhTreeNode *Node, TCheckBoxState State) {
-  StoreState(Node, State);
-  for (int I = 0; I < Node->Count(); ++I)
-    if (TxhTreeNode *Child = Node->Item(I))
-      SetCheckStateRecursive(Child, State);
+  // The whole subtree, with a list of its own (member trees may be thousands deep).
+  std::vector<TxhTreeNode *> Pending{Node};
+  while (!Pending.empty()) {
+    TxhTreeNode *N = Pending.back();
+    Pending.pop_back();
+    StoreState(N, State);
+    for (int I = N->Count() - 1; I >= 0; --I)
+      if (TxhTreeNode *Child = N->Item(I))
+        Pending.push_back(Child);
+  }
 }
 
 void UpdateCheckStateFromChildren(TxhTreeNode *Node) {

@@ -67,6 +67,10 @@ TEST(FactPass, PlainIntegerKeys) {
       {"NULL raises", ftInteger, {1, N}, dnException, {}, {}, u"The dimension member is null.\r\nDimension: Key"},
       {"beyond 32 bits", ftLargeint, {int64_t(1) << 31}, dnTreatAsZero, {}, {},
        u"The key value is not a 32-bit integer.\r\nDimension: Key\r\nField: Key\r\nValue: 2147483648"},
+      {"a fraction", ftFloat, {2.0, 2.5}, dnTreatAsZero, {}, {},
+       u"The key value is not a 32-bit integer.\r\nDimension: Key\r\nField: Key\r\nValue: 2"},
+      {"text that is no number", ftWideString, {Variant(u"12"), Variant(u"=1+1")}, dnTreatAsZero, {}, {},
+       u"The key value is not a 32-bit integer.\r\nDimension: Key\r\nField: Key\r\nValue: =1+1"},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -265,11 +265,38 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
   TMemoryStream SingleBytes;
   WriteObject(SingleBytes, &Single, 0x705);
   OneName = OneName.left(NamesAt) + SingleBytes.ToBytes() + Hex("FF07");
-  // Nodes nested one inside the other far deeper than any header tree.
-  auto Deep = std::make_unique<TOpenDimNode>();
-  TOpenDimNode *Leaf = Deep.get();
-  for (int I = 0; I < TOpenDimNode::MaxDepth + 5; ++I)
-    Leaf = AddNode(*Leaf->Children, I);
+  // Nodes nested one inside the other far deeper than any header tree, made by hand:
+  // the writer leaves out what lies deeper than the reader takes.
+  const auto Nested = [](int Levels) {
+    QByteArray Deep;
+    for (int Level = Levels - 1; Level >= 0; --Level) {
+      TMemoryStream S;
+      WriteTag(S, 0x800);
+      WriteTag(S, 0x81E);
+      WriteInteger(S, Level);
+      if (!Deep.isEmpty()) {
+        TMemoryStream List; // the children: a list block holding one node
+        WriteTag(List, 256);
+        WriteTag(List, 276);
+        WriteInteger(List, 1);
+        WriteTag(List, 281);
+        List.WriteBuffer(Deep.constData(), Deep.size());
+        WriteTag(List, 511);
+        WriteTag(S, 0x805);
+        WriteValueType(S, svObject);
+        const int32_t Size = int32_t(List.Size());
+        S.WriteBuffer(&Size, 4);
+        S.WriteBuffer(List.Memory(), List.Size());
+      }
+      WriteTag(S, 0x8FF);
+      Deep = S.ToBytes();
+    }
+    return Deep;
+  };
+  const QByteArray Deep = Nested(TOpenDimNode::MaxDepth + 5);
+  TBytesStream Deepest(Nested(TOpenDimNode::MaxDepth));
+  TOpenDimNode Read;
+  Read.LoadFromStream(Deepest); // as deep as the reader goes
   TValueSortData Sort;
   Sort.State = 1;
   QByteArray BadState = Saved(Sort);
@@ -285,7 +312,7 @@ TEST(PivotStateBlocks, MalformedBlocksAreRefused) {
       {"sort type 4", BadSort, [](TStream &S) { TStreamedDimState().LoadFromStream(S); }},
       {"value sort state 3", BadState, [](TStream &S) { TValueSortData().LoadFromStream(S); }},
       {"one name for two states", OneName, [](TStream &S) { TPivotStates().LoadFromStream(S); }},
-      {"nodes nested too deep", Saved(*Deep), [](TStream &S) { TOpenDimNode().LoadFromStream(S); }},
+      {"nodes nested too deep", Deep, [](TStream &S) { TOpenDimNode().LoadFromStream(S); }},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 #include <random>
 
-using namespace StreamFuzz;
+// Named one by one: the driver's TReader would clash with the object-text reader in a
+// unity batch.
+using StreamFuzz::DriveReaders;
+using StreamFuzz::SeedStreams;
+using StreamFuzz::TFuzzRecord;
+using StreamFuzz::TReaderOutcome;
 
 namespace {
 

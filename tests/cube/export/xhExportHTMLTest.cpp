@@ -1,3 +1,5 @@
+#include "SaveRules.h"
+
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportHTML.h"
 #include "platform/gui/GuiTestSupport.h"
@@ -161,7 +163,7 @@ TEST_F(HtmlExport, CellsAndAttributes) {
   EXPECT_TRUE(Html.contains(u"<TABLE  BORDER=\"0\"  CELLSPACING=\"1\"  CELLPADDING=\"1\"  BGCOLOR=#C0C0C0>\r\n"));
   // A header row has no width of its own; cells have their column's width in pixels.
   EXPECT_TRUE(Html.contains(u"<TR>\r\n<TD COLSPAN=\"5\" ALIGN=\"CENTER\" BGCOLOR=#FFFFFF>Nag\xb3&oacute;wek</TD>\r\n</TR>"_qs));
-  EXPECT_TRUE(Html.contains(u"<TD COLSPAN=\"2\" ALIGN=\"LEFT\" WIDTH=\"80\" BGCOLOR=#FFFFFF>Rok</TD>\r\n"_qs));
+  EXPECT_TRUE(Html.contains(u"<TD COLSPAN=\"2\" ALIGN=\"LEFT\" WIDTH=\"80\" BGCOLOR=#FFFFFF SDNUM=\"1033;0;@\">Rok</TD>\r\n"_qs));
   EXPECT_TRUE(Html.contains(u"<TD ALIGN=\"RIGHT\" WIDTH=\"64\" BGCOLOR=#FFFFFF>1234,50</TD>\r\n"_qs));
   EXPECT_TRUE(Html.contains(u"<TD ALIGN=\"RIGHT\" WIDTH=\"64\" BGCOLOR=#FFFFFF>&nbsp;</TD>\r\n"_qs));
   EXPECT_EQ(TVorantisGridExportToHTML::ColorHex(clRed), u"FF0000");
@@ -186,7 +188,7 @@ TEST_F(HtmlExport, EmptyCornerAndUnencodableCharacters) {
   SetText(Grid.Structure, 1, 2, gckLabel, u"Kraków 日本 €"_qs);
   const QByteArray Bytes = Export();
   EXPECT_TRUE(Bytes.contains("<TD ALIGN=\"LEFT\">&nbsp;</TD>\r\n"));
-  EXPECT_TRUE(Bytes.contains("<TD ALIGN=\"LEFT\">Krak&oacute;w &#26085;&#26412; \x80</TD>\r\n"));
+  EXPECT_TRUE(Bytes.contains("<TD ALIGN=\"LEFT\" SDNUM=\"1033;0;@\">Krak&oacute;w &#26085;&#26412; \x80</TD>\r\n"));
   const THtmlTable T = ParseHtml(Bytes, u"windows-1250"_qs);
   EXPECT_EQ(T.Errors, QStringList());
   EXPECT_EQ(T.Grid[1][1], QString(QChar(0xA0)));
@@ -239,3 +241,19 @@ TEST(HtmlText, CharacterSetsAgreeWithPython) {
   EXPECT_EQ(CharsetName(csKOI_8r), u"koi8-r");
   EXPECT_EQ(CharsetName(csUTF_8), u"utf-8");
 }
+
+namespace {
+
+// A file export keeps the program's one rule for saves.
+void SaveHtmlExport(const QString &Path, bool Big) {
+  TFixtureGrid Grid;
+  if (Big)
+    SetText(Grid.Structure, 1, 4, gckLabel, SaveRules::NoiseText(true));
+  TVorantisGridExportToHTML Exporter;
+  Exporter.SetGrid(&Grid);
+  Exporter.ExportToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(HtmlExportSaveRules, SaveHtmlExport)

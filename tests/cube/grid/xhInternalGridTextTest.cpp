@@ -1,7 +1,9 @@
 #include "cube/grid/xhInternalGridText.h"
 #include "platform/gui/TextMeasurer.h"
 
+#include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -56,6 +58,83 @@ TEST_F(TextTest, WrapText) {
     QStringList Lines{QStringLiteral("old")};
     WrapText(Canvas, QString::fromUtf16(C.Text), C.Width, Lines);
     EXPECT_EQ(Lines, C.Expected);
+  }
+}
+
+namespace {
+
+// The wrapping as first written (the rest of the text measured again for every line):
+// the reference the linear one must agree with.
+QStringList ReferenceWrap(const std::function<int(const QString &)> &Measure, const QString &Text, int Width) {
+  QStringList Lines;
+  QString Current, Rest = Text;
+  while (!Rest.isEmpty()) {
+    const qsizetype Blank = Rest.indexOf(QLatin1Char(' '));
+    const QString Word = Blank < 0 ? Rest : Rest.left(Blank);
+    if (Measure(Word) < Width) {
+      const QString Candidate = (Current + QLatin1Char(' ') + Word).trimmed();
+      if (Measure(Candidate) < Width || Current.isEmpty()) {
+        Current = Candidate;
+        qsizetype Next = Word.size();
+        while (Next < Rest.size() && Rest[Next] == QLatin1Char(' '))
+          ++Next;
+        Rest.remove(0, Next);
+      } else {
+        Lines << Current;
+        Current.clear();
+      }
+      continue;
+    }
+    if (!Current.isEmpty()) {
+      Lines << Current;
+      Current.clear();
+    }
+    qsizetype Fits = 0;
+    while (Fits < Word.size() && Measure(Word.left(Fits + 1)) < Width)
+      ++Fits;
+    if (Fits == 0)
+      break;
+    Lines << Word.left(Fits);
+    Rest.remove(0, Fits);
+  }
+  if (!Current.isEmpty())
+    Lines << Current;
+  return Lines;
+}
+
+} // namespace
+
+// Random texts of words, blanks and long runs wrap as the first version did, with
+// characters of different widths; a 60,000-character name is measured in time linear
+// in its length (it was measured 164 million characters' worth in an export).
+TEST(WrapTextWork, AgreesWithTheReferenceAndStaysLinear) {
+  int64_t Measured = 0;
+  const auto Measure = [&](const QString &S) {
+    Measured += S.size();
+    int W = 0;
+    for (const QChar C : S)
+      W += C == u'i' ? 3 : C == u'm' ? 12 : 7;
+    return W;
+  };
+  std::mt19937 Random(27);
+  for (int Round = 0; Round < 2000; ++Round) {
+    QString Text;
+    const int Length = int(Random() % 90);
+    for (int I = 0; I < Length; ++I)
+      Text += QChar(u" imxa"[Random() % 5]);
+    if (Round % 10 == 0)
+      Text += QString(int(Random() % 200), u'x');
+    const int Width = int(Random() % 120) - 5;
+    QStringList Lines;
+    WrapText(Measure, Text, Width, Lines);
+    ASSERT_EQ(Lines, ReferenceWrap(Measure, Text, Width)) << Text.toStdString() << " / " << Width;
+  }
+  for (const QString &Name : {QString(60000, u'x'), QString(60000, u'x') + u" tail"_qs}) {
+    Measured = 0;
+    QStringList Lines;
+    WrapText(Measure, Name, 100, Lines);
+    EXPECT_EQ(Lines.size(), 60000 / 14 + 2 - (Name.size() == 60000 ? 1 : 0));
+    EXPECT_LT(Measured, 40 * int64_t(Name.size())) << "characters measured";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "StoredTestClasses.h"
 
+#include "SaveRules.h"
+
 #include "framework/core/JObjectText.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Stream.h"
@@ -47,6 +49,23 @@ TEST(StoredComponent, NewComponentIdentity) {
   EXPECT_EQ(
       ComponentToObjectText(&S, true),
       QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_Type = 3000\r\n  Descryption = 'd'\r\nend\r\n"));
+}
+
+TEST(StoredComponent, IdentityComesBeforeTheName) {
+  TStoredComponent S;
+  S.SetName(QStringLiteral("Stored1"));
+  S.SetStored_IdStored(QStringLiteral("ID7"));
+  S.SetStored_Name(QStringLiteral("Nazwa"));
+  EXPECT_EQ(ComponentToObjectText(&S, true),
+            QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_IdStored = 'ID7'\r\n  Stored_Name = "
+                           "'Nazwa'\r\n  Stored_Type = 3000\r\nend\r\n"));
+  // Texts of the other order read as well.
+  TStoredComponent Read;
+  Read.SetName(QStringLiteral("Stored1"));
+  ObjectTextToComponent(&Read, QStringLiteral("object Stored1: TStoredComponent\r\n  Stored_Name = 'Inna'\r\n"
+                                              "  Stored_IdStored = 'ID8'\r\nend\r\n"));
+  EXPECT_EQ(Read.GetStored_IdStored(), QStringLiteral("ID8"));
+  EXPECT_EQ(Read.GetStored_Name(), QStringLiteral("Inna"));
 }
 
 TEST(StoredComponent, UnlistedKeysSurvive) {
@@ -142,6 +161,18 @@ TEST(StoredComponent, FilesHoldWindows1250Bytes) {
   EXPECT_THROW(S.SaveToFile(Dir.filePath(QStringLiteral("no/such/folder.txt"))), Exception);
   EXPECT_THROW(Back.LoadFromFile(Dir.filePath(QStringLiteral("missing.txt"))), EFOpenError);
 }
+
+namespace {
+
+void SaveStoredComponent(const QString &Path, bool Big) {
+  TRawStored S;
+  S.Content = SaveRules::NoiseText(Big);
+  S.SaveToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(StoredComponentSaveRules, SaveStoredComponent)
 
 TEST(StoredComponent, EmptyStreamClearsAndLoadsNothing) {
   TCountStored C;

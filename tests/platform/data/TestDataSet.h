@@ -132,22 +132,9 @@ private:
     std::vector<uint8_t> Data;
   };
   static int NativeSize(TFieldType Type, int Size) {
-    switch (Type) {
-    case ftString:
-    case ftFixedChar: return Size + 1;
-    case ftWideString: return 2 * Size + 4;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean: return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate: return 4;
-    case ftBCD:
-    case ftFMTBcd: return int(sizeof(TBcd));
-    case ftBytes: return Size;
-    case ftVarBytes: return Size + 2;
-    default: return 8;
-    }
+    // Types without a plain native form keep 8 bytes nobody reads.
+    const int64_t Bytes = PlainDataSize(Type, Size);
+    return Bytes < 0 ? 8 : int(Bytes);
   }
   int FieldOffset(const TField *Field) const {
     const int No = Field->FieldNo();

@@ -1,6 +1,7 @@
 // The conformance suite over the tests' own data set, so the model's rules are
-// checked without a server.
+// checked without a server, and over the client data set.
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetConformance.h"
 #include "platform/data/TestDataSet.h"
 
@@ -24,7 +25,24 @@ TConformanceSubject TestSubject() {
   return S;
 }
 
+TConformanceSubject ClientSubject() {
+  TConformanceSubject S;
+  S.Name = "TClientDataSet";
+  S.Open = [](TComponent *Owner, TConformanceTable Table) {
+    return OpenStandardTable(new TClientDataSet(Owner), Table);
+  };
+  S.OpenPrepared = [](TComponent *Owner, const std::function<void(TDataSet *)> &Prepare) {
+    return OpenStandardTable(new TClientDataSet(Owner), TConformanceTable::Standard, Prepare);
+  };
+  S.Editable = true;
+  S.InsertsAtEnd = true;
+  S.ReopenKeepsRecords = false;
+  return S;
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Test, DataSetConformance, ::testing::Values(TestSubject()),
                          [](const auto &) { return std::string("TTestDataSet"); });
+INSTANTIATE_TEST_SUITE_P(Client, DataSetConformance, ::testing::Values(ClientSubject()),
+                         [](const auto &) { return std::string("TClientDataSet"); });

@@ -1,5 +1,6 @@
 #include "ErrorOf.h"
 #include "FileSizeLimit.h"
+#include "SaveRules.h"
 
 #include "platform/rtl/ReplacingFileStream.h"
 
@@ -74,3 +75,19 @@ TEST(ReplacingFileStream, FailuresNameTheFileAndKeepTheOldOne) {
   EXPECT_EQ(FileBytes(Path), "old");
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{u"out.txt"_qs});
 }
+
+namespace {
+
+void SaveThroughStream(const QString &Path, bool Big) {
+  const QByteArray Bytes = SaveRules::Noise(Big);
+  TReplacingFileStream File(Path);
+  File.WriteBuffer(Bytes.constData(), Bytes.size());
+  File.Commit();
+}
+
+void SaveMemoryStream(const QString &Path, bool Big) { TBytesStream(SaveRules::Noise(Big)).SaveToFile(Path); }
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(ReplacingFileStreamRules, SaveThroughStream)
+KELMO_SAVE_RULES_TESTS(MemoryStreamSaveRules, SaveMemoryStream)

@@ -1,3 +1,4 @@
+#include "AllocationWatch.h"
 #include "ErrorOf.h"
 #include "platform/rtl/SimpleXml.h"
 
@@ -98,12 +99,17 @@ TEST(SimpleXml, RefusesHostileDocumentsAndKeepsThePreviousOne) {
                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
                        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]><r>&e;&e;&e;&e;</r>"_qs;
   const QString Huge = u"<r><a>"_qs + QString(TXmlDocument::MaxTextLength + 1, u'x') + u"</a></r>"_qs;
+  // Each entity within QXmlStreamReader's limit, used 24,000 times in many elements: 96
+  // million characters from 72 KB (721 KB took 1.9 GB and ended the program).
+  const QString Spread = u"<!DOCTYPE r [<!ENTITY e \""_qs + QString(4000, u'e') + u"\">]><r>"_qs +
+                         (u"<a>"_qs + u"&e;"_qs.repeated(20) + u"</a>"_qs).repeated(1200) + u"</r>"_qs;
   const struct {
     const char *Name;
     QString Text;
     const char *Reason;
   } Cases[] = {
       {"entity bomb", Bomb, "Entity expands to more characters than the entity expansion limit."},
+      {"entities used many times", Spread, "its entities expand the text beyond 403280 characters"},
       {"external entity", u"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"_qs,
        "the external entity \"x\" is not read"},
       {"public external entity", u"<!DOCTYPE r [<!ENTITY x PUBLIC \"-//p\" \"http://h/x\">]><r/>"_qs,
@@ -121,7 +127,11 @@ TEST(SimpleXml, RefusesHostileDocumentsAndKeepsThePreviousOne) {
     SCOPED_TRACE(C.Name);
     TXmlDocument Doc;
     Doc.LoadFromString(u"<kept><a>1</a></kept>"_qs);
+    TAllocationWatch Watch; // under AddressSanitizer: no block beyond the document's few times
     const QString Error = ErrorOf<EXmlError>([&] { Doc.LoadFromString(C.Text); });
+    if (Watch.Active() && C.Text.size() < TXmlDocument::MaxTextLength) {
+      EXPECT_LT(Watch.Largest(), size_t(16 * 1024 * 1024));
+    }
     EXPECT_TRUE(Error.startsWith(u"XML error at line "_qs)) << Error.toStdString();
     EXPECT_TRUE(Error.endsWith(QString::fromUtf8(C.Reason))) << Error.toStdString();
     EXPECT_EQ(Outline(Doc.Root()), u"kept=\nkept/a=1\n"_qs);

@@ -7,6 +7,7 @@
 #include "../xhVorantisTestUtil.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -132,6 +133,51 @@ TEST_F(CubeUnderDialog, CancelledActivationLeavesTheCubeInactive) {
   EXPECT_EQ(ErrorOf([&] { Cube.SetActive(true); }), CancelledText);
   EXPECT_FALSE(Cube.Active());
   EXPECT_EQ(Cube.FactTable(), nullptr);
+}
+
+// Input is read on a timer whatever the number of rows, and a cancel pending when the
+// last row was read still leaves the cube as it was: slow rows (20 ms each, far fewer
+// than the 500 of a display update) stop soon after Escape; Escape at the last row
+// stops the open before it completes.
+TEST_F(CubeUnderDialog, ACancelAtAnyMomentLeavesTheCubeAsItWas) {
+  struct TCase {
+    const char *Name;
+    int EscapeAt; // -1: the last row
+    int SleepMs;
+    int StopBefore; // the row by which the cancel must have been seen
+  };
+  for (const TCase C : {TCase{"slow rows", 3, 20, 15}, TCase{"at the last row", -1, 0, 21}}) {
+    SCOPED_TRACE(C.Name);
+    TComponent Own;
+    TVorantis &Fresh = *new TVorantis(&Own);
+    Fresh.Options()->SetShowProgressBar(true);
+    auto *Rows = MakeTable(&Own, QStringLiteral("Rows"), {{u"Id", ftInteger}, {u"Amount", ftFloat}}, {});
+    for (int I = 0; I < 20; ++I)
+      Rows->AppendRecord({I % 13, 1.0});
+    Rows->First();
+    Fresh.SetDataSet(Rows);
+    AddItem(Fresh, QStringLiteral("Id"), ftInteger, dsDimension);
+    AddItem(Fresh, QStringLiteral("Amount"), ftFloat, dsSummary);
+    int LastRow = 0;
+    bool Posted = false;
+    Fresh.OnReadFactTable = [&](TObject *, int Row) {
+      LastRow = Row;
+      if (C.SleepMs)
+        QThread::msleep(C.SleepMs);
+      const bool Now = C.EscapeAt < 0 ? Row == Rows->RecordCount() : Row == C.EscapeAt;
+      if (Now && !Posted)
+        for (QWidget *W : QApplication::topLevelWidgets())
+          if (auto *D = qobject_cast<THProgressDlg *>(W); D && D->Running()) {
+            GuiTest::PostKey(D, Qt::Key_Escape);
+            Posted = true;
+          }
+    };
+    EXPECT_EQ(ErrorOf([&] { Fresh.SetActive(true); }), CancelledText);
+    EXPECT_TRUE(Posted);
+    EXPECT_LT(LastRow, C.StopBefore);
+    EXPECT_FALSE(Fresh.Active());
+    EXPECT_EQ(Fresh.FactTable(), nullptr);
+  }
 }
 
 // A failure inside the dialog is raised again after it closes as it was raised,

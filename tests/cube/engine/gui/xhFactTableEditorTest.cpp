@@ -302,3 +302,40 @@ TEST_F(FactTableEditor, GridAndNavigatorFollowTheDataSet) {
 }
 
 } // namespace
+
+// The editor's loop sees the cube closed, its facts refreshed or the view destroyed with
+// its grid: the editor ends as Cancel at once, a click on OK afterwards does nothing and
+// the application hears of no edit.
+TEST_F(FactTableEditor, EndsAsCancelWhenTheCubeOrTheViewGoes) {
+  enum class TChange { Closed, Refreshed, ViewDestroyed };
+  for (const TChange C : {TChange::Closed, TChange::Refreshed, TChange::ViewDestroyed}) {
+    SCOPED_TRACE(int(C));
+    TDrillCube F;
+    bool Fired = false, ShownAfterChange = true;
+    F.View->OnGetFactTableEditor = [&](TObject *, TOnGetFactTableEditorEventArgs &Args) {
+      WhenShown(Args.Editor, [&](TEditorDriver &D) {
+        D.Type(0, u"Amount"_qs, u"99"_qs);
+        switch (C) {
+        case TChange::Closed: F.Cube->SetActive(false); break;
+        case TChange::Refreshed: F.Cube->NotifyDataChanged(); break;
+        case TChange::ViewDestroyed:
+          delete F.View;
+          F.View = nullptr;
+          break;
+        }
+        ShownAfterChange = D.Form->isVisible();
+        GuiTest::Click(D.Form->btnOk, D.Form->btnOk->rect().center());
+        if (D.Form->isVisible())
+          D.Form->SetModalResult(mrAbort);
+      });
+    };
+    F.View->OnEditFactTable = [&](TObject *, TOnEditFactTableEventArgs &Args) {
+      Fired = true;
+      Args.Result = true;
+    };
+    const int Row = F.Row(u"N"_qs), Col = F.Col(u"2023"_qs);
+    EXPECT_FALSE(F.View->EditFactTable(0, 0, Row, Col));
+    EXPECT_FALSE(ShownAfterChange);
+    EXPECT_FALSE(Fired);
+  }
+}

@@ -1,5 +1,6 @@
 #include "cube/engine/gui/xhFormulaForm.h"
 
+#include "cube/engine/HeaderTreesTestUtil.h"
 #include "cube/engine/SummaryTestView.h"
 #include "cube/engine/xhFormula.h"
 #include "cube/engine/gui/xhTreeView.h"
@@ -196,3 +197,34 @@ TEST_F(FormulaFormTest, HighlightFormulaColoursAReadOnlyEdit) {
 }
 
 } // namespace
+
+// Over a real view: the view's cube closed or the view destroyed while the editor is
+// open ends it as Cancel at once; typing and a click on OK afterwards do nothing.
+TEST(FormulaFormOverAView, EndsAsCancelWhenTheViewsDataGo) {
+  GuiTest::App();
+  for (const bool DestroyView : {false, true}) {
+    SCOPED_TRACE(DestroyView);
+    TTinyView F;
+    TSummaryInfo *Calc = F.View->SummarySettings()->Add();
+    Calc->SetDisplayName(u"twice"_qs);
+    Calc->SetFormula(u"\"amount\" * 2"_qs);
+    TfmFormula Form;
+    bool ShownAfterChange = true;
+    QTimer::singleShot(0, [&] {
+      GuiTest::PressKey(Form.edFormula, u'1', Qt::NoModifier, u"1"_qs);
+      if (DestroyView) {
+        delete F.View;
+        F.View = nullptr;
+      } else {
+        F.Cube->SetActive(false);
+      }
+      ShownAfterChange = Form.isVisible();
+      GuiTest::PressKey(Form.edFormula, u'2', Qt::NoModifier, u"2"_qs);
+      GuiTest::Click(Form.btnOk, Form.btnOk->rect().center());
+      if (Form.isVisible())
+        Form.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(Form.Execute(F.View, Calc), nullptr);
+    EXPECT_FALSE(ShownAfterChange);
+  }
+}

@@ -1,0 +1,228 @@
+#pragma once
+// The client data set: records held in memory, with a change log, indexes,
+// aggregate fields and a data packet file. Every framework list view keeps its
+// rows in one.
+//
+// Records: CreateDataSet makes an empty data set from the field definitions
+// (or the persistent fields); every field type with a field class is held,
+// blobs, memos and variants included. Records are kept in the order they were
+// added (the default order); Insert and Append both add at that end.
+//
+// Change log: while LogChanges is on (the default) every post, insertion and
+// deletion is logged with what the record was before, so it can be undone
+// step by step (UndoLastChange), per record (RevertRecord) or as a whole
+// (CancelUpdates), or accepted (MergeChangeLog). Each record has its update
+// status and its original values (TField::OldValue); CreateDelta hands the
+// pending changes out as a read-only data set.
+//
+// Indexes: the definitions in IndexDefs are the indexes (adding one adds the
+// index, deleting one deletes it); IndexName selects one, IndexFieldNames
+// orders ascending by a ";"-list of fields instead. Sorting is stable (equal
+// keys keep the default order) and compares texts the platform's way
+// (WideCompareStr, WideCompareText for fields that ignore letter case); Null
+// sorts first. An index once built follows every change; a unique index
+// refuses a duplicate key on post ("Key violation"). Bookmarks stay valid
+// across index changes. FindKey, FindNearest and the set-key state search the
+// current index.
+//
+// Aggregate fields (AggFields) compute SUM, MIN, MAX, AVG, COUNT(*) and
+// COUNT(x) over a field or an arithmetic expression of fields and numbers
+// while AggregatesActive is on and the field is Active: Null over no records
+// (COUNT 0), kept current through every change without a pass over the
+// records. Sums of floating-point values are exact before their one rounding,
+// so they never drift however often records change.
+//
+// The data packet (SaveToFile, LoadFromFile, the stream forms and XMLData) is
+// the data set's own XML: field and index definitions, every record and the
+// change log (see docs/ARCHITECTURE.md). Loading checks the whole packet
+// before it touches the data set; a damaged packet is refused whole with
+// EDatabaseError naming its line and the fault, and the data set stays as it was.
+
+#include "platform/data/IndexDefs.h"
+#include "platform/data/RowArrayDataSet.h"
+
+#include <memory>
+#include <vector>
+
+class TStream;
+class TClientDataSetPrivate;
+
+enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
+
+class TClientDataSet : public TRowArrayDataSet {
+  Q_OBJECT
+  Q_PROPERTY(bool AggregatesActive READ AggregatesActive WRITE SetAggregatesActive)
+  Q_PROPERTY(QString CommandText READ CommandText WRITE SetCommandText)
+  Q_PROPERTY(bool FetchOnDemand READ FetchOnDemand WRITE SetFetchOnDemand)
+  Q_PROPERTY(TIndexDefs *IndexDefs READ IndexDefs WRITE SetIndexDefs)
+  Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+  Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
+  Q_PROPERTY(int PacketRecords READ PacketRecords WRITE SetPacketRecords)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+  Q_CLASSINFO("default:AggregatesActive", "false")
+  Q_CLASSINFO("default:FetchOnDemand", "true")
+  Q_CLASSINFO("default:PacketRecords", "-1")
+  Q_CLASSINFO("default:ReadOnly", "false")
+
+public:
+  Q_INVOKABLE explicit TClientDataSet(TComponent *AOwner = nullptr);
+  ~TClientDataSet() override;
+
+  // --- records
+  // Opens an empty data set with the field definitions (made from the
+  // persistent fields when there are none). Open does the same for a data set
+  // without records; closing lets the records go.
+  void CreateDataSet();
+  // Deletes every record and empties the change log (not logged).
+  void EmptyDataSet();
+  int RecordCount() const override;
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+  // --- change log
+  bool LogChanges() const;
+  void SetLogChanges(bool Value);
+  // Changes in the log: one per logged post, insertion and deletion.
+  int ChangeCount() const;
+  // The current record's status; usUnmodified without one.
+  TUpdateStatus UpdateStatus() const;
+  // Undoes the last logged change; with FollowChange the record it restored
+  // becomes current. False when the log is empty.
+  bool UndoLastChange(bool FollowChange);
+  // Undoes every logged change of the current record.
+  void RevertRecord();
+  // Undoes the whole log.
+  void CancelUpdates();
+  // Accepts the log: the records become unmodified, deleted ones go.
+  void MergeChangeLog();
+  // The pending changes as an open, read-only client data set owned by Owner:
+  // one record per changed record (in the order of its first change), its
+  // update status, the new values (a deleted record's last ones) and, as
+  // OldValue, the original ones (Null for an inserted record).
+  TClientDataSet *CreateDelta(TComponent *Owner = nullptr) const;
+
+  // --- indexes
+  TIndexDefs *IndexDefs() const { return FIndexDefs; }
+  void SetIndexDefs(TIndexDefs *Value);
+  QString IndexName() const { return FIndexName; }
+  // Raises "Index 'X' not found" on an open data set; clears IndexFieldNames.
+  void SetIndexName(const QString &Value);
+  QString IndexFieldNames() const { return FIndexFieldNames; }
+  // Ascending by the ";"-listed fields (letter case counts); clears IndexName.
+  void SetIndexFieldNames(const QString &Value);
+  // The fields of the current index.
+  int IndexFieldCount() const;
+  TField *IndexFields(int Index) const;
+  // Adds a definition (and so the index); a unique index over records that
+  // already hold a duplicate key raises "Key violation" and is not added.
+  void AddIndex(const QString &Name, const QString &Fields, TIndexOptions Options,
+                const QString &DescFields = QString(), const QString &CaseInsFields = QString(),
+                int GroupingLevel = 0);
+  // Deletes the definition and its index; "Index 'X' not found" when none.
+  void DeleteIndex(const QString &Name);
+
+  // --- searching the current index
+  // The set-key state: the fields write into the search key.
+  void SetKey();
+  // The same, keeping the key last set.
+  void EditKey();
+  // The record whose first KeyFieldCount index fields equal the key (compared
+  // as the index compares); False (cursor unchanged) when none.
+  bool GotoKey();
+  // The first record whose key is at or after the search key, else the last.
+  void GotoNearest();
+  // SetKey with the values for the first index fields, then GotoKey/GotoNearest.
+  bool FindKey(const std::vector<Variant> &KeyValues);
+  void FindNearest(const std::vector<Variant> &KeyValues);
+  // How many index fields the key counts; 0 (the default): all of them.
+  int KeyFieldCount() const { return FKeyFieldCount; }
+  void SetKeyFieldCount(int Value) { FKeyFieldCount = Value; }
+
+  // --- aggregates
+  bool AggregatesActive() const { return FAggregatesActive; }
+  void SetAggregatesActive(bool Value);
+  // Raises EDatabaseError naming the field for an expression it cannot compute.
+  Variant AggregateValue(const TField *Field) const override;
+
+  // --- provider settings (the SQL side uses them)
+  bool FetchOnDemand() const { return FFetchOnDemand; }
+  void SetFetchOnDemand(bool Value) { FFetchOnDemand = Value; }
+  int PacketRecords() const { return FPacketRecords; }
+  void SetPacketRecords(int Value) { FPacketRecords = Value; }
+  bool ProviderEOF() const { return FProviderEOF; }
+  void SetProviderEOF(bool Value) { FProviderEOF = Value; }
+  QString CommandText() const { return FCommandText; }
+  void SetCommandText(const QString &Value) { FCommandText = Value; }
+
+  // --- the data packet
+  // A pending edit is posted first. The file is replaced only once the whole
+  // packet is written.
+  void SaveToFile(const QString &FileName);
+  void SaveToStream(TStream &Stream);
+  QString XMLData();
+  // The data set (open or closed) takes the packet's definitions, records and
+  // change log and is open afterwards.
+  void LoadFromFile(const QString &FileName);
+  void LoadFromStream(TStream &Stream);
+  void SetXMLData(const QString &Text);
+
+  // --- the record-buffer interface
+  bool GetFieldData(const TField *Field, void *Buffer) const override;
+  void SetFieldData(TField *Field, const void *Buffer) override;
+  bool GetBlobData(const TField *Field, QByteArray &Value) const override;
+  void SetBlobData(TField *Field, const QByteArray *Value) override;
+  TFieldAccess FieldAccess(const TField *Field) const override;
+  int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
+
+protected:
+  int64_t RowCount() const override;
+  void FillRecord(int64_t Position, TRecordBuffer Buffer) override;
+  int64_t RowId(int64_t Position) const override;
+  int64_t FindRow(int64_t Id, int64_t Hint) const override;
+  int RecordDataSize() const override;
+
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override;
+  void InternalInitFieldDefs() override;
+  void InitRecord(TRecordBuffer Buffer) override;
+  void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalEdit() override;
+  void InternalInsert() override;
+  bool GetCanModify() const override;
+
+private:
+  friend class TClientDataSetPrivate;
+
+  // Makes the index current again after a change of definitions or names,
+  // keeping the current record.
+  void SwitchOrder();
+  // IndexName and IndexFieldNames together (one of them empty).
+  void SetIndex(const QString &Name, const QString &Fields);
+  // The set-key state with KeyValues in the first index fields.
+  void AssignSearchKey(const std::vector<Variant> &KeyValues);
+  // Ends the set-key state; the first position of the current index at or
+  // after the key, and how many index fields the key counts.
+  int64_t KeyStart(size_t &Count);
+  // Goes to the record of row Id when it is shown, else keeps the position in
+  // range, and fills the buffers again.
+  void ResyncTo(int64_t Id);
+  // The current record's row id; NoId without one.
+  int64_t CurrentRowId() const;
+  // Loads the packet of Bytes (or Text); Source names the file in errors.
+  void DoLoad(const QByteArray &Bytes, const QString *Text, const QString &Source);
+
+  std::unique_ptr<TClientDataSetPrivate> d;
+  TIndexDefs *FIndexDefs;
+  QString FIndexName;
+  QString FIndexFieldNames;
+  QString FCommandText;
+  int FPacketRecords = -1;
+  int FKeyFieldCount = 0;
+  bool FFetchOnDemand = true;
+  bool FProviderEOF = true;
+  bool FAggregatesActive = false;
+  bool FReadOnly = false;
+};
