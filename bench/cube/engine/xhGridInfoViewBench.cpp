@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 
@@ -174,9 +176,14 @@ struct THierSales {
   }
 };
 
+THierSales &HierSales() {
+  static THierSales H;
+  return H;
+}
+
 // Category 3 opened to its 1,000 products, the window repainted from it.
 void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
-  static THierSales H;
+  THierSales &H = HierSales();
   TGridInfo &View = *H.View;
   static TColdRun Cold;
   double Shown = 0;
@@ -207,6 +214,40 @@ void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
   State.counters["children"] = double(Node->Children()->Count());
 }
 BENCHMARK(BM_ExpandOneNodeOf1000Children)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// The floor of that opening on one thread: every fact row's product read once
+// and the amounts of category 3 added up. Nothing keeps the rows of a member
+// apart, so the opening reads every row's product at the least.
+void BM_ReadEveryRowsProductOnce(benchmark::State &State) {
+  THierSales &H = HierSales();
+  const TFactTable &Facts = *H.Cube->FactTable();
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int64_t Size = Facts.RecordSize();
+  const int32_t ProductAt = 0, AmountAt = 4 * Facts.DimensionCount();
+  double Sum = 0, FirstMs = -1;
+  for (auto _ : State) {
+    const auto T0 = std::chrono::steady_clock::now();
+    Sum = 0;
+    for (int64_t R = 0; R < Facts.Count(); ++R) {
+      int32_t Member;
+      std::memcpy(&Member, Data + R * Size + ProductAt, 4);
+      if (Member / 1000 == 3) {
+        double V;
+        std::memcpy(&V, Data + R * Size + AmountAt, 8);
+        Sum += V;
+      }
+    }
+    benchmark::DoNotOptimize(Sum);
+    if (FirstMs < 0)
+      FirstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+  }
+  double Category = 0;
+  H.View->GetCellValue(H.View->RowTree()->Items(3), H.View->ColumnLeaves().back(), 0, stSum, sstValue, Category);
+  if (!Near(Sum, Category))
+    State.SkipWithError("wrong answer");
+  State.counters["first_ms"] = FirstMs;
+}
+BENCHMARK(BM_ReadEveryRowsProductOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // Product and month on the rows, year on the columns: every product opened to its months.
 void BM_ExpandEveryProductToMonths(benchmark::State &State) {
