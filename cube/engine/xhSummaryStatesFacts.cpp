@@ -12,7 +12,7 @@
 #include "platform/rtl/Scope.h"
 
 #include <algorithm>
-#include <barrier>
+#include <atomic>
 #include <cmath>
 #include <latch>
 #include <optional>
@@ -308,37 +308,37 @@ template <int S> void AddSlice(const TSlice &Slice, const TAddRow<S> &Add, doubl
   }
 }
 
-// The fact scan of a dense level on several threads, in steps. In each step
-// every thread finds the cells of the rows of its slice of the table (reading
-// their members: the work when a part of a level is counted) and copies out
-// the counted rows; the calling thread, a step behind, adds the rows of the
-// step before, slice after slice, so every cell's rows are added in table
-// order by one thread: its sum is the one a single thread makes, to the bit.
-// Two sets of slices alternate between steps. False (nothing added) when the
-// system would not start the threads.
+// The fact scan of a part of a level on several threads. The table is cut
+// into slices; any thread takes the next slice not yet taken, finds its
+// counted rows (reading every row's member: the work when a part is counted)
+// and copies them out into one of a ring of buffers. The calling thread adds
+// the slices in table order as they come, taking slices itself while the
+// next is not ready, so every cell's rows are added in table order by one
+// thread: its sum is the one a single thread makes, to the bit. A thread the
+// system holds back delays only the slice it took (in steps closed by a
+// barrier it held back every thread: 71 ms where one thread took 58). False
+// (nothing added) when the system would not start the threads.
 template <int S>
 bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const TAddRow<S> &Add, double *Cells,
                         int Stride, int Threads) {
   const int64_t Total = Facts.Count();
-  const int NS = Add.Summaries();
   const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
-  std::vector<TSlice> Sets[2];
-  for (std::vector<TSlice> &Set : Sets)
-    for (int T = 0; T < Threads; ++T)
-      Set.emplace_back(SliceRows, NS);
-  const int64_t StepRows = int64_t(Threads) * SliceRows;
-  const int64_t Steps = (Total + StepRows - 1) / StepRows;
-  auto Collect = [&](int64_t K, int T) {
-    CollectSlice(Facts, Counted, Add, std::min(Total, K * StepRows + int64_t(T) * SliceRows), SliceRows,
-                 Sets[K % 2][size_t(T)]);
+  const int64_t Slices = (Total + SliceRows - 1) / SliceRows;
+  const int Ring = 2 * Threads;
+  std::vector<TSlice> Buffers;
+  for (int I = 0; I < Ring; ++I)
+    Buffers.emplace_back(SliceRows, Add.Summaries());
+  // Per buffer: the slice it holds once copied out (-1: none yet).
+  std::vector<std::atomic<int64_t>> Holds(static_cast<size_t>(Ring));
+  for (std::atomic<int64_t> &H : Holds)
+    H.store(-1);
+  std::atomic<int64_t> Next{0}, Added{0};
+  auto Collect = [&](int64_t J) {
+    CollectSlice(Facts, Counted, Add, J * SliceRows, SliceRows, Buffers[size_t(J % Ring)]);
+    std::atomic<int64_t> &H = Holds[size_t(J % Ring)];
+    H.store(J, std::memory_order_release);
+    H.notify_all();
   };
-  auto AddStep = [&](int64_t K) {
-    for (const TSlice &Slice : Sets[K % 2])
-      AddSlice(Slice, Add, Cells, Stride);
-  };
-  // Step K: every thread collects its slice of step K, this one having first
-  // added step K - 1; the barrier closes the step.
-  std::barrier<> Sync(Threads);
   std::latch Ready(1);
   bool Go = false;
   std::vector<std::thread> Helpers;
@@ -347,14 +347,16 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
     TScopeExit Start([&] { Ready.count_down(); });
     for (int T = 1; T < Threads; ++T) {
       try {
-        Helpers.emplace_back([&, T] {
+        Helpers.emplace_back([&] {
           Ready.wait();
           if (!Go)
             return;
-          for (int64_t K = 0; K <= Steps; ++K) {
-            if (K < Steps)
-              Collect(K, T);
-            Sync.arrive_and_wait();
+          for (int64_t J = Next.fetch_add(1); J < Slices; J = Next.fetch_add(1)) {
+            // Its buffer is free once the slice a ring before was added.
+            for (int64_t A = Added.load(std::memory_order_acquire); J >= A + Ring;
+                 A = Added.load(std::memory_order_acquire))
+              Added.wait(A);
+            Collect(J);
           }
         });
       } catch (...) {
@@ -370,12 +372,19 @@ bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const 
   // Short of threads, the helpers started go home untouched: the caller scans alone.
   if (!Go)
     return false;
-  for (int64_t K = 0; K <= Steps; ++K) {
-    if (K > 0)
-      AddStep(K - 1);
-    if (K < Steps)
-      Collect(K, 0);
-    Sync.arrive_and_wait();
+  for (int64_t K = 0; K < Slices; ++K) {
+    std::atomic<int64_t> &H = Holds[size_t(K % Ring)];
+    for (int64_t Seen = H.load(std::memory_order_acquire); Seen != K; Seen = H.load(std::memory_order_acquire)) {
+      // Not ready: a free slice taken here meanwhile, else wait for it.
+      int64_t J = Next.load();
+      if (J < Slices && J < K + Ring && Next.compare_exchange_weak(J, J + 1))
+        Collect(J);
+      else
+        H.wait(Seen);
+    }
+    AddSlice(Buffers[size_t(K % Ring)], Add, Cells, Stride);
+    Added.store(K + 1, std::memory_order_release);
+    Added.notify_all();
   }
   return true;
 }
