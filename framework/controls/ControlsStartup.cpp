@@ -6,15 +6,11 @@
 #include "framework/core/JStartup.h"
 
 void InstallControlsStartupUnits() {
-  InstallStartupUnit(
-      QStringLiteral("UIServices"),
-      [] {
-        JGUIToolsInitialization();
-        JDubleCalendarInitialization();
-      },
-      [] {
-        CloseProgressWindow();
-        JDubleCalendarFinalization();
-        JGUIToolsFinalization();
-      });
+  InstallStartupUnit(QStringLiteral("UIServices"), QStringLiteral("JGUITools"), JGUIToolsInitialization,
+                     JGUIToolsFinalization);
+  InstallStartupUnit(QStringLiteral("UIServices"), QStringLiteral("JDubleCalendar"), JDubleCalendarInitialization,
+                     [] {
+                       CloseProgressWindow();
+                       JDubleCalendarFinalization();
+                     });
 }

@@ -344,7 +344,7 @@ void SortAgentInitialization() { Shared() = std::make_unique<TDBSortAgent>(); }
 
 void SortAgentFinalization() { Shared().reset(); }
 
-void InstallSortAgentUnit() { InstallStartupUnit(QStringLiteral("DataAccess"), SortAgentInitialization, SortAgentFinalization); }
+void InstallSortAgentUnit() { InstallStartupUnit(QStringLiteral("DataAccess"), QStringLiteral("SortAgent"), SortAgentInitialization, SortAgentFinalization); }
 
 TDBSortAgent *SortAgentFor(TDataSet *DataSet) {
   // Before start-up (and in tests without it) one agent of this unit serves.

@@ -109,3 +109,10 @@ QString GetWherePart(const QString &Text);
 // and BodyStart -1, Body empty. Returns whether ClausePos was set.
 bool FindSQLClause(const QString &Text, TSQLClauseSet Clauses, qsizetype &ClausePos, QString &Body,
                    qsizetype &BodyStart);
+
+// ---- Table name
+// The first table named after FROM (the statement's first FROM outside quotes
+// and comments), with its qualifier joined by "." and the quotes of each part
+// removed ("`shop`.`orders` o" gives shop.orders). '' when there is none, or
+// when FROM is followed by a sub-select.
+QString GetTableNameFromSQL(const QString &Text);

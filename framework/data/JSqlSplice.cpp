@@ -254,3 +254,63 @@ bool FindSQLClause(const QString &Text, TSQLClauseSet Clauses, qsizetype &Clause
   Body = F.Keyword ? Text.mid(F.BodyStart, F.BodyEnd - F.BodyStart) : QString();
   return ClausePos >= 0;
 }
+
+// ---------------------------------------------------------------------------
+// Table name
+
+namespace {
+
+// A name token without its quotes: `a``b` is a`b, "a""b" is a"b.
+QString UnquotedName(const QString &Token) {
+  if (Token.isEmpty())
+    return Token;
+  const QChar Q = Token.front();
+  if (Q != u'`' && Q != u'"' && Q != u'\'')
+    return Token;
+  QString Body = UnquoteToken(Token);
+  Body.replace(QString(2, Q), QString(Q));
+  return Body;
+}
+
+} // namespace
+
+QString GetTableNameFromSQL(const QString &Text) {
+  TSQLSelectParts Parts;
+  QString Rest;
+  if (SplitSelectStatement(Text, SQLDialect(), Parts)) {
+    Rest = Parts.From;
+  } else {
+    // Any other statement: after its first FROM word.
+    QString Scan = Text;
+    QString Token;
+    while (true) {
+      SkipSQLBlanksAndComments(Scan, SQLDialect());
+      if (ReadSQLToken(Scan, Token) == sttNone)
+        return QString();
+      if (Token.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0)
+        break;
+    }
+    Rest = Scan;
+  }
+  QString Name;
+  QString Token;
+  // Blanks, line breaks and comments before the name.
+  for (qsizetype Before = -1; Before != Rest.size();) {
+    Before = Rest.size();
+    SkipSQLBlanksAndComments(Rest, SQLDialect());
+    while (!Rest.isEmpty() && Rest.front().isSpace())
+      Rest.remove(0, 1);
+  }
+  int Type = ReadSQLToken(Rest, Token);
+  while (true) {
+    if (Type != sttWord && Type != sttQuoted && Type != sttNumber)
+      return Name.isEmpty() || Name.endsWith(u'.') ? QString() : Name;
+    Name += UnquotedName(Token);
+    // A qualifier goes on only with a "." right after the name.
+    if (Rest.isEmpty() || Rest.front() != u'.')
+      return Name;
+    ReadSQLToken(Rest, Token);
+    Name += u'.';
+    Type = ReadSQLToken(Rest, Token);
+  }
+}

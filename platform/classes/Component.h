@@ -103,6 +103,10 @@ public:
   // Called by the reader with the component whose block holds this one's
   // (containers take it as their parent); nothing in the base.
   virtual void SetParentComponent(TComponent *Value);
+  // The object whose published properties and class name stand for this component in
+  // object text: the component itself, or the control that a control's component part
+  // belongs to.
+  virtual QObject *PublishedObject() { return this; }
 
 protected:
   virtual void Loaded();

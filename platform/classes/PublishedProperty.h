@@ -1,9 +1,9 @@
 #pragma once
 // Published properties: which of them an object stores in its object text.
 //
-// Published properties are the Q_PROPERTYs declared from TPersistent down, i.e. with
-// an index from TPersistent::staticMetaObject.propertyOffset() on (QObject's
-// objectName is not one); enumerations are Q_ENUMs and sets Q_FLAGs (element values
+// Published properties are the Q_PROPERTYs declared below Qt's own classes: from
+// TPersistent down (QObject's objectName is not one), and for a control from
+// TCustomControl down (QWidget's are not); enumerations are Q_ENUMs and sets Q_FLAGs (element values
 // are bits) so
 // their value names are the program's names. Two class-info entries, inherited and
 // overridable by redeclaring them in a descendant, complete a declaration:

@@ -60,7 +60,7 @@ void TReader::ReadRoot(TComponent *Root, const TNode &Node) {
 
 void TReader::PlanObject(TComponent *Target, const TNode &Node, const QString &Context) {
   for (const TProperty &P : Node.Properties)
-    PlanProperty(Target, P, Context);
+    PlanProperty(Target->PublishedObject(), P, Context);
   for (const TNode &Child : Node.Children)
     PlanChild(Target, Child, Context);
 }

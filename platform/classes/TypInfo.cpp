@@ -144,7 +144,12 @@ TClassInfo &ClassInfoOf(const QMetaObject *Meta) {
   auto &Slot = Cache()[Meta];
   if (!Slot) {
     Slot = std::make_unique<TClassInfo>();
-    const int First = TPersistent::staticMetaObject.propertyOffset();
+    // Published are the properties declared below Qt's own classes: from TPersistent
+    // down, and for a control from TCustomControl down (not QWidget's).
+    const QMetaObject *QtBase = Meta;
+    while (QtBase && !(QtBase->className()[0] == 'Q' && QChar::isUpper(char32_t(QtBase->className()[1]))))
+      QtBase = QtBase->superClass();
+    const int First = QtBase ? QtBase->propertyCount() : TPersistent::staticMetaObject.propertyOffset();
     for (int I = First; I < Meta->propertyCount(); ++I) {
       TPropInfo Info;
       Info.Prop = Meta->property(I);

@@ -46,9 +46,10 @@ TNode TWriter::WriteRoot(TComponent *Root, bool IgnoreChildren) {
 TNode TWriter::WriteComponent(TComponent *Component, bool IgnoreChildren, int Depth) {
   CheckDepth(Depth, Component->Name());
   TNode Node;
-  Node.ClassName = Component->ClassName();
-  Node.Name = Component->Name();
-  WriteObjectProperties(Component, QString(), Node.Properties, Depth);
+  const QObject *Published = Component->PublishedObject();
+  Node.ClassName = QString::fromLatin1(Published->metaObject()->className());
+  Node.Name = Published->objectName();
+  WriteObjectProperties(Published, QString(), Node.Properties, Depth);
   if (!IgnoreChildren)
     Component->GetChildren([&](TComponent *Child) { Node.Children.push_back(WriteComponent(Child, false, Depth + 1)); },
                            FRoot);

@@ -77,16 +77,24 @@ enum TDataEvent {
 
 class TField;
 
-// What a data event carries: the field of deFieldChange and deFocusControl, or
-// the number of records the window moved by for deDataSetScroll.
+// What a data event carries: the field of deFieldChange and deFocusControl, the
+// number of records the window moved by for deDataSetScroll, and an integer code
+// that tools add to say what happens (the record-tag tool's codes on
+// deCheckBrowseMode; 0 when none).
 struct TDataEventInfo {
   TField *Field = nullptr;
   int Distance = 0;
+  int Code = 0;
   TDataEventInfo() = default;
   TDataEventInfo(TField *AField) : Field(AField) {}
   static TDataEventInfo Scrolled(int Distance) {
     TDataEventInfo Info;
     Info.Distance = Distance;
+    return Info;
+  }
+  static TDataEventInfo Coded(int Code, TField *Field = nullptr) {
+    TDataEventInfo Info(Field);
+    Info.Code = Code;
     return Info;
   }
 };

@@ -169,11 +169,15 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FieldCount() == 0;
   InternalOpen();
+  // A filter text that names no field fails the open before any record is read.
+  if (FFiltered && HasFilterText())
+    FilterExpression();
   UpdateBufferCount();
   FBOF = true;
 }
 
 void TDataSet::CloseCursor() {
+  FFilterExpression.reset();
   SetBufListSize(0);
   FBufferCount = 0;
   if (IsCursorOpen())
@@ -247,6 +251,7 @@ Variant TDataSet::AggregateValue(const TField *Field) const {
 }
 
 void TDataSet::DestroyFields() {
+  FFilterExpression.reset();
   std::vector<TField *> List = FFields.FList;
   FFields.FList.clear();
   for (TField *F : List) {
@@ -462,6 +467,8 @@ void ApplicationHandleException() {
 
 void TDataSet::SetFiltered(bool Value) {
   if (Active()) {
+    if (Value && HasFilterText())
+      FilterExpression(); // raises before anything changes
     CheckBrowseMode();
     if (FFiltered != Value) {
       FFiltered = Value;
@@ -469,6 +476,46 @@ void TDataSet::SetFiltered(bool Value) {
     }
   } else
     FFiltered = Value;
+}
+
+void TDataSet::SetFilter(const QString &Value) {
+  if (Value == FFilterText)
+    return;
+  if (!Active()) {
+    TFilterExpression::CheckSyntax(Value);
+    FFilterText = Value;
+    FFilterExpression.reset();
+    return;
+  }
+  // Compiled before anything changes, so a text that fails leaves the old one.
+  auto Compiled = std::make_unique<TFilterExpression>(Value, this, FFilterOptions);
+  CheckBrowseMode();
+  FFilterText = Value;
+  FFilterExpression = std::move(Compiled);
+  if (FFiltered)
+    First();
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  if (Value == FFilterOptions)
+    return;
+  if (!Active() || FFilterText.isEmpty()) {
+    FFilterOptions = Value;
+    FFilterExpression.reset();
+    return;
+  }
+  auto Compiled = std::make_unique<TFilterExpression>(FFilterText, this, Value);
+  CheckBrowseMode();
+  FFilterOptions = Value;
+  FFilterExpression = std::move(Compiled);
+  if (FFiltered)
+    First();
+}
+
+const TFilterExpression &TDataSet::FilterExpression() {
+  if (!FFilterExpression)
+    FFilterExpression = std::make_unique<TFilterExpression>(FFilterText, this, FFilterOptions);
+  return *FFilterExpression;
 }
 
 void TDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {

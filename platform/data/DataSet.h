@@ -19,10 +19,12 @@
 #include "platform/data/DB.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/Fields.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Variant.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDataSource;
@@ -140,6 +142,14 @@ public:
   virtual void SetFiltered(bool Value);
   const TFilterRecordEvent &OnFilterRecord() const { return FOnFilterRecord; }
   virtual void SetOnFilterRecord(const TFilterRecordEvent &Value);
+  // The filter text (FilterExpression.h): while Filtered, a row-array data set
+  // shows the records it accepts that OnFilterRecord accepts too. A text that
+  // cannot be read (or, on an open data set, names no field of it) raises
+  // EDatabaseError naming the position, and the filter in force stays.
+  const QString &Filter() const { return FFilterText; }
+  void SetFilter(const QString &Value);
+  TFilterOptions FilterOptions() const { return FFilterOptions; }
+  void SetFilterOptions(TFilterOptions Value);
 
   // Searching. KeyFields is a ";"-list; several fields take a variant array.
   virtual bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options);
@@ -309,6 +319,11 @@ protected:
   // Closes without events while the descendant part still exists; the
   // destructors of descendants that open a cursor call it first.
   void CloseOnDestroy();
+  // A filter text is set.
+  bool HasFilterText() const { return !FFilterText.isEmpty(); }
+  // The filter text compiled for the open data set's fields (made on first
+  // use after opening, kept until the data set closes).
+  const TFilterExpression &FilterExpression();
   // Fields matching KeyValues (a single value or an array) as Locate does.
   bool RecordMatches(const std::vector<TField *> &Fields, const Variant &KeyValues, TLocateOptions Options) const;
   int BufferCount() const { return FBufferCount; }
@@ -365,6 +380,9 @@ private:
   bool FForwardOnly = false;
   int FCalculating = 0; // nesting of CalculateFields
   TFilterRecordEvent FOnFilterRecord;
+  QString FFilterText;
+  TFilterOptions FFilterOptions;
+  std::unique_ptr<TFilterExpression> FFilterExpression;
 
   // The buffer window: FBuffers holds FBufferCount buffers and one spare.
   std::vector<TRecordBuffer> FBuffers;

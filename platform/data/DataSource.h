@@ -107,10 +107,12 @@ protected:
   virtual void LayoutChanged() { DataSetChanged(); }
   virtual void RecordChanged(TField *Field) { (void)Field; }
   virtual void UpdateData() {}
+  // Every event of the data source; a link that listens for codes (Info.Code)
+  // overrides it and calls the base.
+  virtual void DataEvent(TDataEvent Event, TDataEventInfo Info);
 
 private:
   friend class TDataSource;
-  void DataEvent(TDataEvent Event, TDataEventInfo Info);
   void SetActive(bool Value);
   void SetEditing(bool Value);
   void UpdateState();

@@ -69,17 +69,19 @@ void TRowArrayDataSet::Fill(int64_t Position, TRecordBuffer Buffer) {
 }
 
 bool TRowArrayDataSet::IsAccepted(int64_t Position) {
-  if (!Filtered() || !OnFilterRecord() || Position < 0 || Position >= RowCount())
+  if (!Filtered() || (!OnFilterRecord() && !HasFilterText()) || Position < 0 || Position >= RowCount())
     return true;
+  const TFilterExpression *Text = HasFilterText() ? &FilterExpression() : nullptr;
   Fill(Position, TempBuffer());
-  const TDataSetState Old = SetTempState(dsFilter);
-  bool Accept = true;
-  try {
-    OnFilterRecord()(this, Accept);
-  } catch (...) {
-    InternalHandleException();
+  TTempState Filtering(this, dsFilter);
+  bool Accept = !Text || Text->Accepts();
+  if (Accept && OnFilterRecord()) {
+    try {
+      OnFilterRecord()(this, Accept);
+    } catch (...) {
+      InternalHandleException();
+    }
   }
-  RestoreState(Old);
   return Accept;
 }
 

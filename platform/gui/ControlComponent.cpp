@@ -4,6 +4,8 @@
 
 TControlComponent::TControlComponent(TCustomControl &Control) : TComponent(nullptr), FControl(Control) {}
 
+QObject *TControlComponent::PublishedObject() { return &FControl; }
+
 void TControlComponent::Notification(TComponent *AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   FControl.Notification(AComponent, Operation);

@@ -15,6 +15,8 @@ public:
   explicit TControlComponent(TCustomControl &Control);
 
   TCustomControl &Control() const { return FControl; }
+  // Object text writes and reads the control's published properties under its name.
+  QObject *PublishedObject() override;
 
 protected:
   void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -637,8 +637,11 @@ void TCustomGrid::Paint() {
         }
         Cv.FillRect(Cell);
         DrawCell(C, R, Cell, State);
-        if (State.testFlag(gdFocused) && ShowFocusRect && !(FEditor && FEditor->isVisible()))
-          Cv.DrawFocusRect(Cell);
+        if (State.testFlag(gdFocused) && ShowFocusRect && !(FEditor && FEditor->isVisible())) {
+          const TRect Focus = FocusRectBounds(C, R, Cell);
+          if (!Focus.IsEmpty())
+            Cv.DrawFocusRect(Focus);
+        }
       }
       PaintLines(Cell, FixedCol, FixedRow);
     });
@@ -661,6 +664,8 @@ void TCustomGrid::PaintLines(const TRect &Cell, bool FixedCol, bool FixedRow) {
 }
 
 void TCustomGrid::DrawCell(int, int, const TRect &, TGridDrawState) {}
+
+TRect TCustomGrid::FocusRectBounds(int, int, const TRect &Cell) { return Cell; }
 
 bool TCustomGrid::event(QEvent *Event) {
   // With goTabs Tab moves between cells instead of leaving the grid.

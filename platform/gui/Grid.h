@@ -194,6 +194,9 @@ protected:
   // One shown cell of the default Paint, over the default face: ARect is the cell without
   // its lines (drawing is not clipped to it).
   virtual void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
+  // Where the default Paint draws the focused current cell's focus rectangle (Cell: the
+  // cell without its lines); an empty rectangle draws none.
+  virtual TRect FocusRectBounds(int ACol, int ARow, const TRect &Cell);
 
   // Hooks of the editing and moving steps.
   virtual bool EditorAcceptsChar(QChar Ch);

@@ -34,12 +34,14 @@ protected:
   void mousePressEvent(QMouseEvent *Event) override;
   void mouseDoubleClickEvent(QMouseEvent *Event) override;
   void wheelEvent(QWheelEvent *Event) override;
-
-private:
-  void KeyDown(TKey &Key, TShiftState Shift);
-  void KeyPress(QChar Ch);
+  // The editor's own key steps: KeyDown for every key (navigation keys go to the grid),
+  // KeyPress for every character typed (the grid's KeyPress first); descendants with
+  // drop-downs take keys before them.
+  virtual void KeyDown(TKey &Key, TShiftState Shift);
+  virtual void KeyPress(QChar Ch);
   bool CaretAtStart() const;
   bool CaretAtEnd() const;
 
+private:
   TCustomGrid &FGrid;
 };

@@ -113,10 +113,18 @@ public:
   void Popup(int X, int Y);
   // The QMenu the items make (the caller owns it).
   QMenu *BuildMenu(QWidget *Parent = nullptr) const;
+  // Whether a control shows the menu by itself on a right click (True by default).
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+  // The control that showed the menu last (set by that control; forgotten when it goes).
+  QObject *PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(QObject *Value) { FPopupComponent = Value; }
 
   // Installed by tests; an empty hook restores the menu loop. Returns the former one.
   static TPopupHook SetPopupHook(TPopupHook Hook);
 
 private:
   TMenuItem *FItems;
+  bool FAutoPopup = true;
+  QPointer<QObject> FPopupComponent;
 };

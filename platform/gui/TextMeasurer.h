@@ -9,6 +9,15 @@
 
 class TFont;
 
+// A font's metrics in pixels, as layout code of the platform's grids reads them.
+struct TTextMetric {
+  int Height = 0;          // a line: ascent + descent (TextHeight)
+  int InternalLeading = 0; // the part of Height above the characters' em (accents)
+  int ExternalLeading = 0; // the space the font asks for between lines
+  int AveCharWidth = 0;    // width of an average lower-case character
+  int Overhang = 0;        // extra width of synthesized styles: none here, always 0
+};
+
 class TTextMeasurer {
 public:
   virtual ~TTextMeasurer();
@@ -16,6 +25,8 @@ public:
   virtual int TextWidth(const TFont &Font, const QString &Text) = 0;
   // Height of a line (ascent + descent) in pixels.
   virtual int TextHeight(const TFont &Font) = 0;
+  // The base: TextHeight, no leadings, the width of "x".
+  virtual TTextMetric Metrics(const TFont &Font);
 };
 
 // Every character is CharWidth pixels wide and every line LineHeight pixels high,
@@ -25,6 +36,8 @@ public:
   TFixedWidthMeasurer(int CharWidth, int LineHeight) : FCharWidth(CharWidth), FLineHeight(LineHeight) {}
   int TextWidth(const TFont &, const QString &Text) override { return FCharWidth * int(Text.size()); }
   int TextHeight(const TFont &) override { return FLineHeight; }
+  // No leadings; the average character is as wide as every other.
+  TTextMetric Metrics(const TFont &) override { return {FLineHeight, 0, 0, FCharWidth, 0}; }
 
 private:
   int FCharWidth;

@@ -334,5 +334,5 @@ TEST_F(GUIToolsTest, StartUpInstallsThePopupAndTheGlyphs) {
   FinalizeUnits();
   EXPECT_FALSE(PopupCalendarFactory());
   EXPECT_EQ(ProgressWindow(), nullptr);
-  InstallStartupUnit(u"UIServices"_qs, nullptr, nullptr);
+  ClearStartupSlot(u"UIServices"_qs);
 }

@@ -189,19 +189,19 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_EQ(Names, QStringList({u"ObjReaderWriter"_qs, u"DataAccess"_qs, u"JClasses"_qs, u"JDateTexts"_qs,
                                 u"JSysInfo"_qs, u"JmTimeUtils"_qs, u"JFormMerge"_qs, u"UIServices"_qs,
                                 u"JAppIdentity"_qs}));
-  EXPECT_THROW(InstallStartupUnit(u"JClasses"_qs, nullptr, nullptr), EInvalidOperation);
-  EXPECT_THROW(InstallStartupUnit(u"ObjReaderWriter"_qs, nullptr, nullptr), EInvalidOperation)
+  EXPECT_THROW(InstallStartupUnit(u"JClasses"_qs, u"X"_qs, nullptr, nullptr), EInvalidOperation);
+  EXPECT_THROW(InstallStartupUnit(u"ObjReaderWriter"_qs, u"X"_qs, nullptr, nullptr), EInvalidOperation)
       << "the object-to-XML unit is the framework's own";
 
   InstallStartupUnit(
-      u"DataAccess"_qs,
+      u"DataAccess"_qs, u"Translations"_qs,
       [&] {
         Log << u"data access"_qs;
         AppLanguages = std::make_shared<TDictionaryLanguages>(&Log);
       },
       [&] { Log << u"data access done"_qs; });
   InstallStartupUnit(
-      u"UIServices"_qs,
+      u"UIServices"_qs, u"GuiSupport"_qs,
       [&] {
         Log << u"ui services"_qs;
         GuiSupport = std::make_shared<TRecordingGuiSupport>();
@@ -254,6 +254,38 @@ TEST(JStartup, StartsInOrderAndShutsDownInReverse) {
   EXPECT_TRUE(RegistryRoot.isEmpty());
   EXPECT_EQ(FormMergeArray, nullptr);
   EXPECT_TRUE(AppDefaultTitle.isEmpty() && AppPathText.isEmpty());
-  InstallStartupUnit(u"DataAccess"_qs, nullptr, nullptr);
-  InstallStartupUnit(u"UIServices"_qs, nullptr, nullptr);
+  ClearStartupSlot(u"DataAccess"_qs);
+  ClearStartupSlot(u"UIServices"_qs);
 }
+
+namespace {
+
+TEST(JStartup, SlotEntriesRunInOrderFinishInReverseAndKeepTheirPlaceWhenReplaced) {
+  QStringList Log;
+  const auto Entry = [&](const QString &Slot, const QString &Name, const QString &Tag) {
+    InstallStartupUnit(
+        Slot, Name, [&Log, Tag] { Log << Tag + u" up"_qs; }, [&Log, Tag] { Log << Tag + u" down"_qs; });
+  };
+  Entry(u"DataAccess"_qs, u"A"_qs, u"a1"_qs);
+  Entry(u"UIServices"_qs, u"C"_qs, u"c"_qs);
+  Entry(u"DataAccess"_qs, u"B"_qs, u"b"_qs);
+  Entry(u"UIServices"_qs, u"D"_qs, u"d"_qs);
+  Entry(u"DataAccess"_qs, u"A"_qs, u"a2"_qs); // replaces A in place, not at the end
+  QStringList Names;
+  for (const TStartupUnit &Unit : StartupUnits())
+    for (const TStartupEntry &E : Unit.Entries)
+      Names << Unit.Name + u":"_qs + E.Name;
+  EXPECT_EQ(Names, QStringList({u"DataAccess:A"_qs, u"DataAccess:B"_qs, u"UIServices:C"_qs, u"UIServices:D"_qs}));
+
+  InitializeUnits();
+  InitializeUnits(); // nothing runs twice
+  EXPECT_EQ(Log, QStringList({u"a2 up"_qs, u"b up"_qs, u"c up"_qs, u"d up"_qs}));
+  Log.clear();
+  FinalizeUnits();
+  EXPECT_EQ(Log, QStringList({u"d down"_qs, u"c down"_qs, u"b down"_qs, u"a2 down"_qs}));
+  ClearStartupSlot(u"DataAccess"_qs);
+  ClearStartupSlot(u"UIServices"_qs);
+  EXPECT_THROW(ClearStartupSlot(u"JClasses"_qs), EInvalidOperation);
+}
+
+} // namespace

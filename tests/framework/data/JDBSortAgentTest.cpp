@@ -291,11 +291,11 @@ TEST(DBSortAgent, HelpersAndTheStartUpEntry) {
   // The shared agent lives from the "DataAccess" entry's start to its end.
   EXPECT_EQ(DBSortAgent(), nullptr);
   InstallSortAgentUnit();
-  const TStartupUnit *Unit = nullptr;
+  const TStartupEntry *Unit = nullptr;
   for (const TStartupUnit &U : StartupUnits())
-    if (U.Name == QLatin1String("DataAccess"))
-      Unit = &U;
-  ASSERT_TRUE(Unit && Unit->Initialization && Unit->Finalization);
+    if (U.Name == QLatin1String("DataAccess") && !U.Entries.empty())
+      Unit = &U.Entries.front();
+  ASSERT_TRUE(Unit && Unit->Name == QLatin1String("SortAgent") && Unit->Initialization && Unit->Finalization);
   Unit->Initialization();
   ASSERT_NE(DBSortAgent(), nullptr);
   EXPECT_EQ(SortAgentFor(P.D), DBSortAgent());

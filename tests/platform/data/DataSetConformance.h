@@ -260,6 +260,88 @@ TEST_P(DataSetConformance, FilterShowsAcceptedRecordsOnly) {
   EXPECT_EQ(Ids(D), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_P(DataSetConformance, FilterTextSelectsTheRecordsItAccepts) {
+  TDataSet *D = OpenTable();
+  D->SetFiltered(true);
+  // Expected IDs from the table above, read by hand.
+  const bool EmptyIsNull = GetParam().EmptyStringIsNull;
+  struct TCase {
+    const char *Text;
+    TFilterOptions Options;
+    std::vector<int> Ids;
+  };
+  const std::vector<TCase> Cases = {
+      {"ID > 2", {}, {3, 4, 5}},
+      {"id >= 2 aNd Id <= 3", {}, {2, 3}},
+      {"AMOUNT IS NULL", {}, {2}},
+      {"amount Is Not null AND AMOUNT < 1", {}, {3, 4}},
+      {"BORN IS NULL or ID = 5", {}, {3, 5}},
+      {"NOT (ID IN (1, 3, 5))", {}, {2, 4}},
+      {"ID not in (1,2)", {}, {3, 4, 5}},
+      {"NAME LIKE 'Smith%'", {}, {1, 2}},
+      {"NAME like 'Smit_'", {}, {1}},
+      {"NAME LIKE '%ŁĆ'", {}, {5}},
+      {"NAME LIKE 'smith%'", foCaseInsensitive, {1, 2}},
+      {"NAME = 'Smith*'", {}, {1, 2}},
+      {"NAME = 'Smith*'", foNoPartialCompare, {}},
+      {"NAME = 'Smith'", {}, {1}},
+      {"NAME = 'smith'", {}, {}},
+      {"NAME = 'smith'", foCaseInsensitive, {1}},
+      {"NAME = 'zażółć'", foCaseInsensitive, {5}},
+      {"[NAME] <> 'Smith'", {}, EmptyIsNull ? std::vector<int>{2, 3, 5} : std::vector<int>{2, 3, 4, 5}},
+      {"ID < '12'", {}, {1, 2, 3, 4, 5}},
+      {"ID = '2'", {}, {2}},
+      {"AMOUNT >= -3 AND AMOUNT < 10.5", {}, {3, 4}},
+      {"AMOUNT > '0.3'", {}, {1, 5}},
+      {"BORN > '2003-01-01'", {}, {4, 5}},
+      {"NOT AMOUNT > 0", {}, {3}},
+      {"NAME = 'O''Brien' OR ID = 1", {}, {1}},
+      {"(ID = 1 OR ID = 2) AND NOT (AMOUNT IS NULL)", {}, {1}},
+      {"", {}, {1, 2, 3, 4, 5}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    D->SetFilterOptions(C.Options);
+    D->SetFilter(QString::fromUtf8(C.Text));
+    EXPECT_EQ(Ids(D), C.Ids);
+  }
+
+  // A text that cannot be read raises naming the position; the filter in
+  // force stays, and so do the records it shows.
+  D->SetFilterOptions({});
+  D->SetFilter(QStringLiteral("ID >= 4"));
+  const struct {
+    const char *Text;
+    const char *Position;
+  } Refused[] = {
+      {"ID = 'x'", "position 6"},          {"ID >", "position 5"},
+      {"(ID = 1", "position 8"},           {"ID = 1 AND", "position 11"},
+      {"NOSUCH = 1", "position 1"},        {"NAME = 'abc", "position 8"},
+      {"NAME LIKE 5", "position 11"},      {"ID IS 5", "position 7"},
+      {"ID = 1 ID = 2", "position 8"},     {"ID ! 2", "position 4"},
+      {"BORN = 'yesterday'", "position 8"}, {"NAME > ID", "position 1"},
+      {"ID > 1e9", "position 7"},          {"ID IN (1,", "position 10"},
+  };
+  for (const auto &R : Refused) {
+    SCOPED_TRACE(R.Text);
+    try {
+      D->SetFilter(QString::fromUtf8(R.Text));
+      ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError &E) {
+      EXPECT_TRUE(E.Message().contains(QLatin1String(R.Position))) << E.Message().toStdString();
+    }
+    EXPECT_EQ(D->Filter(), QStringLiteral("ID >= 4"));
+    EXPECT_EQ(Ids(D), (std::vector<int>{4, 5}));
+  }
+
+  // The filter event narrows what the text accepts.
+  D->SetOnFilterRecord([](TDataSet *DS, bool &Accept) { Accept = Id(DS) != 5; });
+  EXPECT_EQ(Ids(D), (std::vector<int>{4}));
+  D->SetOnFilterRecord({});
+  D->SetFiltered(false);
+  EXPECT_EQ(Ids(D), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_P(DataSetConformance, LocateOptions) {
   TDataSet *D = OpenTable();
   const auto CI = TLocateOptions(loCaseInsensitive);

@@ -46,3 +46,43 @@ INSTANTIATE_TEST_SUITE_P(Test, DataSetConformance, ::testing::Values(TestSubject
                          [](const auto &) { return std::string("TTestDataSet"); });
 INSTANTIATE_TEST_SUITE_P(Client, DataSetConformance, ::testing::Values(ClientSubject()),
                          [](const auto &) { return std::string("TClientDataSet"); });
+
+namespace {
+
+TEST(FilterText, AClosedDataSetChecksTheSyntaxAndBindsTheFieldsWhenItOpens) {
+  TTestDataSet D;
+  D.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+  EXPECT_THROW(D.SetFilter(QStringLiteral("ID >")), EDatabaseError);
+  EXPECT_THROW(D.SetFilter(QStringLiteral("ID > ") + QString(400, u'9')), EDatabaseError) << "no finite number";
+  EXPECT_TRUE(D.Filter().isEmpty());
+  D.SetFilter(QStringLiteral("NOSUCH = 1")); // no fields to bind yet
+  D.SetFiltered(true);
+  try {
+    D.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(QLatin1String("'NOSUCH'"))) << E.Message().toStdString();
+  }
+  EXPECT_FALSE(D.Active());
+
+  D.SetFilter(QStringLiteral("id > 1"));
+  D.Open();
+  for (int I = 1; I <= 3; ++I)
+    D.AppendRecord({I});
+  std::vector<int> Ids;
+  for (D.First(); !D.Eof(); D.Next())
+    Ids.push_back(D.Fields()[0]->AsInteger());
+  EXPECT_EQ(Ids, (std::vector<int>{2, 3}));
+
+  // Switching Filtered on compiles first: a text that fails leaves it off.
+  D.SetFiltered(false);
+  D.Close();
+  D.SetFilter(QStringLiteral("NOSUCH = 2"));
+  D.Open();
+  D.AppendRecord({5});
+  EXPECT_THROW(D.SetFiltered(true), EDatabaseError);
+  EXPECT_FALSE(D.Filtered());
+  EXPECT_EQ(D.Fields()[0]->AsInteger(), 5);
+}
+
+} // namespace
