@@ -507,13 +507,15 @@ private:
   // Drops what an opening or closing in Group may leave pointing at freed nodes.
   void DropLayout(TDimGroup Group);
   void MakeButtons(TLabelNode *Node);
-  void OpenNode(TLabelNode *Node, bool Hierarchy);
+  // Alone: the node is opened by itself (not one of many opened together), so
+  // only the cells under it are computed.
+  void OpenNode(TLabelNode *Node, bool Hierarchy, bool Alone = false);
   void CloseNode(TLabelNode *Node);
   void ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &Saved);
   // Opens the nodes of one list; the pairs of their children go to Pending.
   void ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
                   std::vector<std::pair<TLabelNodes *, const TOpenDimNodes *>> &Pending);
-  void PrefetchForNode(const TLabelNode *Node, bool Hierarchy);
+  void PrefetchForNode(const TLabelNode *Node, bool Hierarchy, bool Alone);
   const TIntegerArray &GroupDims(TDimGroup Group) const;
   bool PivotNode(TLabelNode *Node, TPivotAction Action);
   // Member order, then the value sort, then relayout.

@@ -106,7 +106,7 @@ void TGridInfo::ExpandNode(TLabelNode *Node, bool Children) {
   const int DimID = Node->DimID(), Member = Node->Member();
   {
     TGridUpdate Update(this, TViewChange::NodeToggled, TRelayFlag::KeepScrollPosition);
-    OpenNode(Node, Children);
+    OpenNode(Node, Children, true);
   }
   if (OnExpandDimValue)
     OnExpandDimValue(OwnerGrid(), DimID, Member, true);

@@ -202,12 +202,12 @@ void TGridInfo::DropLayout(TDimGroup Group) {
   }
 }
 
-void TGridInfo::OpenNode(TLabelNode *Node, bool Hierarchy) {
+void TGridInfo::OpenNode(TLabelNode *Node, bool Hierarchy, bool Alone) {
   if (Node->IsExpanded() || !(Hierarchy ? Node->HierarchyButton() : Node->NextButton()))
     return;
   const TDimGroup Group = Node->Siblings()->Group();
   DropLayout(Group);
-  PrefetchForNode(Node, Hierarchy);
+  PrefetchForNode(Node, Hierarchy, Alone);
   const TIntegerArray &Dims = GroupDims(Group);
   auto Children = std::make_unique<TLabelNodes>(Node);
   FNodeAddress.assign(size_t(ActiveCount()), -1);
@@ -297,7 +297,7 @@ void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
   }
 }
 
-void TGridInfo::PrefetchForNode(const TLabelNode *Node, bool Hierarchy) {
+void TGridInfo::PrefetchForNode(const TLabelNode *Node, bool Hierarchy, bool Alone) {
   const int A = ActiveCount();
   if (A == 0 || !FSummaryStates || FSummaryStates->Count() == 0)
     return;
@@ -319,6 +319,36 @@ void TGridInfo::PrefetchForNode(const TLabelNode *Node, bool Hierarchy) {
     Keep(Node->DimID(), Node->Level() + 1);
   else
     Keep(GroupDims(Node->Siblings()->Group()).Items(Node->DimIndex() + 1), 1);
+  // A node opened alone needs the cells under it only: the part of each level
+  // whose member of one path dimension is on the path (its children, for a
+  // hierarchy opened), that dimension chosen for the smallest share of its
+  // level's positions. Nodes opened together take whole levels at once.
+  TLevelPart Part;
+  if (Alone) {
+    double Share = 1;
+    auto Consider = [&](int Dim, std::vector<int32_t> Positions) {
+      const TDimensionState *State = ActiveState(Dim);
+      int32_t AtLevel = 0;
+      for (int32_t P = 0; P < State->ViewSize(); ++P)
+        AtLevel += State->GetMemberLevel(P) == Levels[Dim];
+      const double S = AtLevel > 0 ? double(Positions.size()) / AtLevel : 1;
+      if (S < Share) {
+        Share = S;
+        Part.Dim = Dim;
+        Part.Positions = std::move(Positions);
+      }
+    };
+    const int NodeDim = ActivePosition(Node->DimID());
+    if (Hierarchy && NodeDim >= 0) {
+      std::vector<int32_t> Children(size_t(Node->DimState()->ChildCount(Node->Member())));
+      for (size_t I = 0; I < Children.size(); ++I)
+        Children[I] = Node->DimState()->ChildPosition(Node->Member(), int(I));
+      Consider(NodeDim, std::move(Children));
+    }
+    for (int I = 0; I < A; ++I)
+      if (Path[size_t(I)] >= 0 && !(Hierarchy && I == NodeDim))
+        Consider(I, {Path[size_t(I)]});
+  }
   // The other area's shown dimensions, the deepest first: coarser levels come
   // from the finer ones fetched before them.
   const TIntegerArray &Other = Node->Siblings()->Group() == dgRow ? FShownColumns : FShownRows;
@@ -326,7 +356,7 @@ void TGridInfo::PrefetchForNode(const TLabelNode *Node, bool Hierarchy) {
     const uint32_t Saved = Mask;
     for (int32_t K = 0; K < D; ++K)
       Keep(Other.Items(K), 1);
-    FSummaryStates->FetchLevel(Mask, Levels);
+    FSummaryStates->FetchLevel(Mask, Levels, Part.Dim >= 0 ? &Part : nullptr);
     Mask = Saved;
   }
 }

@@ -36,6 +36,7 @@ TSummaryStates::~TSummaryStates() = default;
 void TSummaryStates::ClearLevels() {
   FLevelIds.clear();
   FLevelKeys.clear();
+  FLevelCovers.clear();
   for (int32_t I = 0; I < Count(); ++I) {
     TSummaryState *S = Items(I);
     S->FLevels.clear();
@@ -48,11 +49,24 @@ int TSummaryStates::FindLevel(TLevelId Id) const {
   return It != FLevelIds.end() && *It == Id ? int(It - FLevelIds.begin()) : -1;
 }
 
-int TSummaryStates::ChooseSource(TLevelId Id) const {
+int TSummaryStates::ChooseSource(TLevelId Id) const { return ChooseSource(Id, nullptr); }
+
+int TSummaryStates::ChooseSource(TLevelId Id, const TCover *Need) const {
+  // A part serves when it covers every position asked of the same dimension.
+  auto Serves = [Need](const TCover *Has) {
+    if (!Has)
+      return true;
+    if (!Need || Need->Dim != Has->Dim)
+      return false;
+    for (size_t P = 0; P < Need->Covered.size(); ++P)
+      if (Need->Covered[P] && !Has->Holds(int32_t(P)))
+        return false;
+    return true;
+  };
   int Best = -1;
   for (size_t I = 0; I < FLevelIds.size(); ++I) {
     const TLevelId &L = FLevelIds[I];
-    if (L.Offset != Id.Offset || L.Mask == Id.Mask || (L.Mask & ~Id.Mask) != 0)
+    if (L.Offset != Id.Offset || L.Mask == Id.Mask || (L.Mask & ~Id.Mask) != 0 || !Serves(FLevelCovers[I].get()))
       continue;
     if (Best < 0 || FLevelKeys[I]->Count() < FLevelKeys[size_t(Best)]->Count())
       Best = int(I);
@@ -70,9 +84,23 @@ TLevelId TSummaryStates::LevelIdOf(const int32_t *LevelVector) const {
   return Id;
 }
 
-void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const {
+void TSummaryStates::LevelVectorOf(TLevelId Id, int32_t *LevelVector) const {
+  uint64_t Offset = Id.Offset;
+  for (int I = 0; I < FView->ActiveCount(); ++I) {
+    const uint64_t W = FView->ActiveState(I)->LevelWeight();
+    LevelVector[I] = int32_t(Offset / W);
+    Offset -= uint64_t(LevelVector[I]) * W;
+    if (Id.Mask >> I & 1)
+      LevelVector[I] = -1;
+  }
+}
+
+void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps,
+                                 const TCover *Cover) const {
   const int A = FView->ActiveCount();
   Maps.Mask = Mask;
+  Maps.Part = Cover != nullptr;
+  Maps.PartDim = Cover ? Cover->Dim : -1;
   Maps.PosMap.assign(size_t(A), {});
   Maps.Targets.assign(size_t(A), {});
   Maps.LocalWeight.assign(size_t(A), 0);
@@ -98,11 +126,14 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
     const bool Mapped = State->Depth() > 1;
     if (Mapped)
       State->AncestorsAtLevel(LevelVector[I], Ancestors);
+    // Outside a part's positions a row counts in no cell of the part.
+    const TCover *Part = Cover && Cover->Dim == I ? Cover : nullptr;
+    auto Counts = [&](int32_t P, int32_t To) { return To >= 0 && State->IsIncluded(P) && (!Part || Part->Holds(To)); };
     // Digit = the rank of the cell's position among those that take rows.
     std::vector<int32_t> Digit(size_t(Size), -1);
     for (int32_t P = 0; P < Size; ++P) {
       const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
-      if (To >= 0 && State->IsIncluded(P))
+      if (Counts(P, To))
         Digit[size_t(To)] = 0;
     }
     std::vector<int32_t> &Targets = Maps.Targets[size_t(I)];
@@ -116,41 +147,147 @@ void TSummaryStates::PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLev
     Maps.LocalSpace *= uint64_t(Targets.size());
     for (int32_t P = 0; P < Size; ++P) {
       const int32_t To = Mapped ? Ancestors[size_t(P)] : P;
-      if (To >= 0 && State->IsIncluded(P))
+      if (Counts(P, To))
         Map[size_t(P)] = uint64_t(Digit[size_t(To)]) * Weight;
     }
   }
 }
 
-int TSummaryStates::FetchLevel(uint32_t Mask, const int32_t *LevelVector) {
+int TSummaryStates::FetchLevel(uint32_t Mask, const int32_t *LevelVector, const TLevelPart *Part) {
+  const int A = FView->ActiveCount();
   int32_t Vector[TGridInfo::MaxActiveDimensions];
-  for (int I = 0; I < FView->ActiveCount(); ++I)
+  for (int I = 0; I < A; ++I)
     Vector[I] = Mask >> I & 1 ? -1 : LevelVector[I];
   const TLevelId Id = LevelIdOf(Vector);
   const int Found = FindLevel(Id);
-  return Found >= 0 ? Found : BuildLevel(Id, Vector);
+  if (Found >= 0 && LevelWhole(Found))
+    return Found;
+  if (!Part || Part->Dim < 0 || Part->Dim >= A || (Mask >> Part->Dim & 1)) {
+    if (Found < 0)
+      return BuildLevel(Id, Vector);
+    AddToLevel(Found, nullptr);
+    return Found;
+  }
+  // The positions asked that the cached part (if any) lacks.
+  const TDimensionState *State = FView->ActiveState(Part->Dim);
+  const TCover *Has = Found >= 0 ? FLevelCovers[size_t(Found)].get() : nullptr;
+  if (Has && Has->Dim != Part->Dim) {
+    AddToLevel(Found, nullptr);
+    return Found;
+  }
+  auto More = std::make_unique<TCover>();
+  More->Dim = Part->Dim;
+  More->Covered.assign(size_t(State->ViewSize()), 0);
+  for (int32_t P : Part->Positions)
+    if (P >= 0 && P < State->ViewSize() && State->GetMemberLevel(P) == Vector[Part->Dim] && !More->Covered[size_t(P)] &&
+        !(Has && Has->Holds(P))) {
+      More->Covered[size_t(P)] = 1;
+      ++More->CoveredCount;
+    }
+  if (Found >= 0 && More->CoveredCount == 0)
+    return Found;
+  // A part that would cover most of the level's positions costs about what
+  // the whole level does: the level is made whole.
+  int32_t AtLevel = 0;
+  for (int32_t P = 0; P < State->ViewSize(); ++P)
+    AtLevel += State->GetMemberLevel(P) == Vector[Part->Dim];
+  const int32_t After = More->CoveredCount + (Has ? Has->CoveredCount : 0);
+  const bool Whole = int64_t(After) * 2 > AtLevel;
+  if (Found < 0)
+    return Whole ? BuildLevel(Id, Vector) : BuildLevel(Id, Vector, std::move(More));
+  AddToLevel(Found, Whole ? nullptr : std::move(More));
+  return Found;
 }
 
-int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector) {
+void TSummaryStates::ComputeCells(TLevelId Id, const int32_t *LevelVector, const TCover *Cover, TInt64Array &Keys,
+                                  std::vector<std::unique_ptr<TTotals>> &Totals) {
   TLevelMaps Maps;
-  PrepareMaps(Id.Mask, LevelVector, Maps);
+  PrepareMaps(Id.Mask, LevelVector, Maps, Cover);
   // A cached level is read a cell at a time (a key to decode per cell), the
   // facts a row at a time with table look-ups: the source must be well smaller.
   const TFactTable *Facts = FView->Cube() ? FView->Cube()->FactTable() : nullptr;
   const int64_t Rows = Facts ? Facts->Count() : 0;
-  const int Source = ChooseSource(Id);
+  const int Source = ChooseSource(Id, Cover);
+  if (Source >= 0 && int64_t(FLevelKeys[size_t(Source)]->Count()) * 2 <= Rows)
+    DeriveCells(Source, Maps, Keys, Totals);
+  else
+    ScanCells(Maps, Keys, Totals);
+}
+
+int TSummaryStates::BuildLevel(TLevelId Id, const int32_t *LevelVector, std::unique_ptr<TCover> Cover) {
   auto Keys = std::make_unique<TInt64Array>();
   std::vector<std::unique_ptr<TTotals>> Totals;
-  if (Source >= 0 && int64_t(FLevelKeys[size_t(Source)]->Count()) * 2 <= Rows)
-    DeriveCells(Source, Maps, *Keys, Totals);
-  else
-    ScanCells(Maps, *Keys, Totals);
+  ComputeCells(Id, LevelVector, Cover.get(), *Keys, Totals);
+  FBuildCounts.Parts += Cover != nullptr;
   const int At = int(std::lower_bound(FLevelIds.begin(), FLevelIds.end(), Id) - FLevelIds.begin());
   FLevelIds.insert(FLevelIds.begin() + At, Id);
   FLevelKeys.insert(FLevelKeys.begin() + At, std::move(Keys));
+  FLevelCovers.insert(FLevelCovers.begin() + At, std::move(Cover));
   for (int I = 0; I < Count(); ++I)
     Items(I)->FLevels.insert(Items(I)->FLevels.begin() + At, std::move(Totals[size_t(I)]));
   return At;
+}
+
+void TSummaryStates::AddToLevel(int Level, std::unique_ptr<TCover> More) {
+  TCover &Has = *FLevelCovers[size_t(Level)];
+  if (!More) {
+    // Every position the part lacks.
+    More = std::make_unique<TCover>();
+    More->Dim = Has.Dim;
+    More->Covered.resize(Has.Covered.size());
+    for (size_t P = 0; P < Has.Covered.size(); ++P)
+      More->Covered[P] = !Has.Covered[P];
+    More->CoveredCount = int32_t(Has.Covered.size()) - Has.CoveredCount;
+    ++FBuildCounts.Completed;
+  } else {
+    ++FBuildCounts.Parts;
+  }
+  const TLevelId Id = FLevelIds[size_t(Level)];
+  int32_t Vector[TGridInfo::MaxActiveDimensions];
+  LevelVectorOf(Id, Vector);
+  TInt64Array NewKeys;
+  std::vector<std::unique_ptr<TTotals>> NewTotals;
+  ComputeCells(Id, Vector, More.get(), NewKeys, NewTotals);
+
+  // The two parts hold different cells: merged by key, each cell's values as computed.
+  TInt64Array &OldKeys = *FLevelKeys[size_t(Level)];
+  const int32_t N1 = OldKeys.Count(), N2 = NewKeys.Count(), N = N1 + N2;
+  const auto *K1 = static_cast<const uint64_t *>(OldKeys.Data());
+  const auto *K2 = static_cast<const uint64_t *>(NewKeys.Data());
+  // Where each merged cell comes from: its index in the old part, or ~index in the new.
+  std::vector<int32_t> From(static_cast<size_t>(N));
+  auto Keys = std::make_unique<TInt64Array>();
+  Keys->SetCount(N);
+  auto *K = static_cast<uint64_t *>(Keys->Data());
+  for (int32_t I = 0, J = 0, O = 0; O < N; ++O) {
+    const bool Old = J >= N2 || (I < N1 && K1[I] < K2[J]);
+    K[O] = Old ? K1[I] : K2[J];
+    From[size_t(O)] = Old ? I++ : ~J++;
+  }
+  for (int S = 0; S < Count(); ++S) {
+    std::unique_ptr<TTotals> &Kept = Items(S)->FLevels[size_t(Level)];
+    const TTotals &Added = *NewTotals[size_t(S)];
+    auto Merged = std::make_unique<TTotals>(N);
+    auto *Sums = static_cast<double *>(Merged->Sums.Data());
+    auto *Counts = static_cast<int32_t *>(Merged->Counts.Data());
+    for (int32_t O = 0; O < N; ++O) {
+      const int32_t F = From[size_t(O)];
+      const TTotals &T = F >= 0 ? *Kept : Added;
+      const int32_t C = F >= 0 ? F : ~F;
+      Sums[O] = T.Sums.Items(C);
+      Counts[O] = T.Counts.Items(C);
+    }
+    // The second pass is made again on demand, over the merged cells.
+    Kept = std::move(Merged);
+  }
+  FLevelKeys[size_t(Level)] = std::move(Keys);
+  if (More->CoveredCount + Has.CoveredCount >= int32_t(Has.Covered.size())) {
+    FLevelCovers[size_t(Level)].reset();
+    return;
+  }
+  for (size_t P = 0; P < Has.Covered.size(); ++P)
+    Has.Covered[P] |= More->Covered[P];
+  Has.CoveredCount += More->CoveredCount;
 }
 
 void TSummaryStates::DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
@@ -211,6 +348,8 @@ bool TSummaryStates::GetAggregate(TSummaryState &State, const int32_t *Address, 
   int Level = FindLevel(Id);
   if (Level < 0)
     Level = BuildLevel(Id, LevelVector);
+  else if (const TCover *Part = FLevelCovers[size_t(Level)].get(); Part && !Part->Holds(Address[Part->Dim]))
+    AddToLevel(Level, nullptr); // a cell outside the part: the level made whole, once
   if (Function > stAverage) {
     bool ValueOrder = Function == stMedian;
     if (!ValueOrder && State.Info() && !State.Info()->IsCalculated())
@@ -254,6 +393,9 @@ int64_t TSummaryStates::CacheBytes(bool WithSecondPass) const {
   int64_t Bytes = 0;
   for (const auto &Keys : FLevelKeys)
     Bytes += int64_t(Keys->Count()) * 8;
+  for (const auto &Cover : FLevelCovers)
+    if (Cover)
+      Bytes += int64_t(Cover->Covered.size());
   for (int32_t I = 0; I < Count(); ++I) {
     const TSummaryState *S = Items(I);
     auto Add = [&](const TTotals *T) {

@@ -14,6 +14,13 @@
 // Its cells are kept in ascending key order in one key list shared by every
 // summary; each summary has its sums and counts in that order.
 //
+// A level may hold only part of its cells: those whose member of one active
+// dimension stands at some of its positions (the children of a node opened
+// alone). Such a part costs the rows under those positions, not the level;
+// parts grow as more is opened, and a cell asked outside the part completes
+// the level. Every cell's rows go into it in table order however the level
+// came together, so a part holds the same sums as the whole level.
+//
 // A fact row counts when every dimension's member is shown and included
 // (visible with all its ancestors). In a level it counts in the cell of its
 // members' ancestors at the level's hierarchy levels, and in no cell when a
@@ -101,6 +108,13 @@ private:
   std::vector<std::unique_ptr<TTotals>> FLevels;
 };
 
+// Part of a level: the cells whose member of active dimension Dim stands at
+// one of Positions (positions at the level's hierarchy level of Dim).
+struct TLevelPart {
+  int Dim = -1;
+  std::vector<int32_t> Positions;
+};
+
 // A level's identity: ordered by mask, then offset.
 struct TLevelId {
   uint32_t Mask = 0;
@@ -127,13 +141,19 @@ public:
   const TInt64Array &LevelKeys(int I) const { return *FLevelKeys[size_t(I)]; }
   // Index of a cached level, -1 when none.
   int FindLevel(TLevelId Id) const;
+  // The cached level holds every cell (not only a part).
+  bool LevelWhole(int I) const { return !FLevelCovers[size_t(I)]; }
   // The cached level a new level Id would be derived from: the one with the
   // fewest cells among those whose mask is a strict subset of Id's with the
-  // same offset (the first in identifier order on a tie); -1 when none.
+  // same offset and that hold every cell (for a part: every cell of the part;
+  // the first in identifier order on a tie); -1 when none.
   int ChooseSource(TLevelId Id) const;
   // The level of that mask with per active dimension the hierarchy level
   // (ignored where totalled): fetched, or built and cached. Returns its index.
-  int FetchLevel(uint32_t Mask, const int32_t *LevelVector);
+  // With Part (its dimension not totalled) the cached level holds at least
+  // that part's cells, built or added to as needed; a level that would then
+  // hold most of its cells is made whole instead.
+  int FetchLevel(uint32_t Mask, const int32_t *LevelVector, const TLevelPart *Part = nullptr);
   // Mask and offset of a level vector (-1 entries are totalled).
   TLevelId LevelIdOf(const int32_t *LevelVector) const;
 
@@ -144,8 +164,8 @@ public:
   // value order is asked and it was made without.
   void EnsureSecondPass(TSummaryState &State, int Level, bool ValueOrder);
 
-  // Bytes held by cached levels: keys, sums and counts, and the second-pass
-  // records when WithSecondPass.
+  // Bytes held by cached levels: keys, sums and counts, what parts cover,
+  // and the second-pass records when WithSecondPass.
   int64_t CacheBytes(bool WithSecondPass) const;
 
   // How the levels built since these states were made came about: read from
@@ -157,23 +177,52 @@ public:
     int Sparse = 0;
     // Of the sparse ones from the facts: counted by sorting the rows by cell.
     int Sorted = 0;
+    // Parts built or added to a cached level, and levels made whole after a part.
+    int Parts = 0;
+    int Completed = 0;
   };
   const TBuildCounts &BuildCounts() const { return FBuildCounts; }
 
   // The numbering of a level's cells while it is built (the aggregation's own).
   struct TLevelMaps;
+  // Which positions of one active dimension a part of a level covers.
+  struct TCover {
+    int Dim = -1;
+    // By position of the dimension: 1 where the part holds the cells.
+    std::vector<uint8_t> Covered;
+    int32_t CoveredCount = 0;
+    bool Holds(int32_t Position) const {
+      return Position >= 0 && size_t(Position) < Covered.size() && Covered[size_t(Position)];
+    }
+  };
 
 private:
-  int BuildLevel(TLevelId Id, const int32_t *LevelVector);
-  // The maps of a level (LevelVector: the hierarchy level per non-totalled active dimension).
-  void PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps) const;
+  // Builds and caches the level, or the part Cover of it.
+  int BuildLevel(TLevelId Id, const int32_t *LevelVector, std::unique_ptr<TCover> Cover = nullptr);
+  // Adds the cells of More (positions the cached part does not cover) to the
+  // cached level; with More nil, every cell it lacks (the level is then whole).
+  void AddToLevel(int Level, std::unique_ptr<TCover> More);
+  // The cells of a level (of the part Cover when given) into Keys and Totals.
+  void ComputeCells(TLevelId Id, const int32_t *LevelVector, const TCover *Cover, TInt64Array &Keys,
+                    std::vector<std::unique_ptr<TTotals>> &Totals);
+  // The level vector of a level identity (-1 where totalled).
+  void LevelVectorOf(TLevelId Id, int32_t *LevelVector) const;
+  int ChooseSource(TLevelId Id, const TCover *Need) const;
+  // The maps of a level (LevelVector: the hierarchy level per non-totalled
+  // active dimension); with Cover, only rows and cells of the part count.
+  void PrepareMaps(uint32_t Mask, const int32_t *LevelVector, TLevelMaps &Maps, const TCover *Cover = nullptr) const;
   // A level from the cached level Source, or from the fact table.
   void DeriveCells(int Source, const TLevelMaps &Maps, TInt64Array &Keys,
                    std::vector<std::unique_ptr<TTotals>> &Totals);
   void ScanCells(const TLevelMaps &Maps, TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals);
   // A sparse level of about a cell a row from the facts: rows sorted by cell, then summed per cell.
-  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, TInt64Array &Keys,
+  void SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, uint64_t Cells, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;
+  // The cells of (local index, row) pairs sorted by local index: each run
+  // summed, the cells added after those in Keys and Totals.
+  template <class TPair>
+  void SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, const std::vector<TPair> &Pairs, TInt64Array &Keys,
+               std::vector<std::unique_ptr<TTotals>> &Totals) const;
   // The counted cells of an accumulator as a key list and one TTotals per summary.
   void EmitCells(TCellAccumulator &Acc, const TLevelMaps &Maps, TInt64Array &Keys,
                  std::vector<std::unique_ptr<TTotals>> &Totals) const;
@@ -181,5 +230,7 @@ private:
   TGridInfo *FView;
   std::vector<TLevelId> FLevelIds;
   std::vector<std::unique_ptr<TInt64Array>> FLevelKeys;
+  // Nil for a whole level.
+  std::vector<std::unique_ptr<TCover>> FLevelCovers;
   TBuildCounts FBuildCounts;
 };

@@ -8,9 +8,15 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
 #include "platform/rtl/LargeBlock.h"
+#include "platform/rtl/ProcessInfo.h"
+#include "platform/rtl/Scope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <latch>
+#include <optional>
+#include <thread>
 #include <utility>
 
 // --- cell numbering helpers
@@ -89,7 +95,7 @@ namespace {
 
 // Ascending by local index: a radix sort on the bits the indexes use, a
 // comparison sort for few cells.
-void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
+template <class TPair> void SortByLocal(std::vector<TPair> &Cells) {
   if (Cells.size() < 4096) {
     std::sort(Cells.begin(), Cells.end());
     return;
@@ -97,7 +103,7 @@ void SortByLocal(std::vector<std::pair<uint64_t, int64_t>> &Cells) {
   uint64_t Any = 0;
   for (const auto &C : Cells)
     Any |= C.first;
-  std::vector<std::pair<uint64_t, int64_t>> Other(Cells.size());
+  std::vector<TPair> Other(Cells.size());
   constexpr int Bits = 11;
   constexpr size_t Radix = size_t(1) << Bits;
   std::vector<size_t> Start(Radix);
@@ -191,6 +197,12 @@ TRowMaps::TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps
     // member indexes of the facts are in range, checked when a cube is read).
     if (!Zero)
       Add(4 * State->DimID(), Table);
+    if (I == Maps.PartDim) {
+      FPartIn.assign(Table.size() + 1, 0);
+      for (size_t M = 0; M < Table.size(); ++M)
+        FPartIn[M] = Table[M] != NoCell;
+      FPart = TPartFilter{4 * State->DimID(), uint32_t(Table.size()), FPartIn.data()};
+    }
   }
   // Inactive dimensions that leave members out filter the rows.
   for (int32_t D = 0; D < States->Count(); ++D) {
@@ -224,22 +236,187 @@ namespace {
 template <int S> struct TAddRow {
   int NS;
   int32_t ValueOffset;
-  void operator()(const char *Rec, double *Cell) const {
-    for (int I = 0; I < (S > 0 ? S : NS); ++I) {
+  int Summaries() const { return S > 0 ? S : NS; }
+  // Values: the row's values one after the other (unaligned in a record).
+  void Values(const char *Values, double *Cell) const {
+    for (int I = 0; I < Summaries(); ++I) {
       double V;
-      std::memcpy(&V, Rec + ValueOffset + 8 * I, 8);
+      std::memcpy(&V, Values + 8 * I, 8);
       const bool Valid = V == V;
       Cell[2 * I] += Valid ? V : 0.0;
       Cell[2 * I + 1] += Valid ? 1.0 : 0.0;
     }
   }
+  void operator()(const char *Rec, double *Cell) const { Values(Rec + ValueOffset, Cell); }
 };
 
-// Adds the counted rows into a dense array of cells, in blocks: the cells of a block's rows first, then the additions with the
-// cell a few rows ahead already on its way from memory (a large level's cells
-// lie beyond the caches, each row's at random).
+} // namespace
+
+TPartScanThreads &PartScanThreads() {
+  static TPartScanThreads Setting;
+  return Setting;
+}
+
+namespace {
+
+// Threads of one scan at most.
+constexpr int MaxScanThreads = 8;
+
+// The counted rows of a slice of the table: local indexes and values, in
+// table order (copied out: the thread that adds them finds them in its cache).
+// Room for every row, taken by the calling thread and left unwritten: only
+// the pages the counted rows fill become memory, and no helper thread
+// allocates (its own heap would keep what it freed).
+struct TSlice {
+  TSlice(int32_t Rows, int Summaries)
+      : Locals(new uint64_t[size_t(Rows)]), Values(new double[size_t(Rows) * size_t(Summaries)]) {}
+  std::unique_ptr<uint64_t[]> Locals;
+  std::unique_ptr<double[]> Values;
+  int32_t Count = 0;
+};
+
+// Finds the counted rows among Rows rows from First and copies them out.
 template <int S>
-void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride) {
+void CollectSlice(const TFactTable &Facts, const TRowMaps &Counted, const TAddRow<S> &Add, int64_t First, int64_t Rows,
+                  TSlice &Slice) {
+  const int NS = Add.Summaries();
+  const int64_t End = std::min<int64_t>(Facts.Count(), First + Rows);
+  constexpr int32_t Block = 512;
+  const char *Recs[Block];
+  int32_t N = 0;
+  for (int64_t R = First; R < End; R += Block) {
+    const int32_t Found = CollectFacts(Facts, Counted, int32_t(R), int32_t(std::min<int64_t>(Block, End - R)), Recs,
+                                       Slice.Locals.get() + N);
+    double *Values = Slice.Values.get() + size_t(N) * size_t(NS);
+    for (int32_t I = 0; I < Found; ++I)
+      std::memcpy(Values + size_t(I) * size_t(NS), Recs[I] + Add.ValueOffset, size_t(NS) * 8);
+    N += Found;
+  }
+  Slice.Count = N;
+}
+
+// Adds a slice's rows to their cells, in its order.
+template <int S> void AddSlice(const TSlice &Slice, const TAddRow<S> &Add, double *Cells, int Stride) {
+  constexpr int32_t Ahead = 12;
+  const int NS = Add.Summaries();
+  const uint64_t *Locals = Slice.Locals.get();
+  const char *Values = reinterpret_cast<const char *>(Slice.Values.get());
+  for (int32_t I = 0; I < Slice.Count; ++I) {
+    if (I + Ahead < Slice.Count)
+      __builtin_prefetch(Cells + Locals[I + Ahead] * Stride, 1);
+    Add.Values(Values + size_t(I) * size_t(NS) * 8, Cells + Locals[I] * Stride);
+  }
+}
+
+// The fact scan of a part of a level on several threads. The table is cut
+// into slices; any thread takes the next slice not yet taken, finds its
+// counted rows (reading every row's member: the work when a part is counted)
+// and copies them out into one of a ring of buffers. The calling thread adds
+// the slices in table order as they come, taking slices itself while the
+// next is not ready, so every cell's rows are added in table order by one
+// thread: its sum is the one a single thread makes, to the bit. A thread the
+// system holds back delays only the slice it took (in steps closed by a
+// barrier it held back every thread: 71 ms where one thread took 58). False
+// (nothing added) when the system would not start the threads.
+template <int S>
+bool AccumulateParallel(const TFactTable &Facts, const TRowMaps &Counted, const TAddRow<S> &Add, double *Cells,
+                        int Stride, int Threads) {
+  const int64_t Total = Facts.Count();
+  const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
+  const int64_t Slices = (Total + SliceRows - 1) / SliceRows;
+  const int Ring = 2 * Threads;
+  std::vector<TSlice> Buffers;
+  for (int I = 0; I < Ring; ++I)
+    Buffers.emplace_back(SliceRows, Add.Summaries());
+  // Per buffer: the slice it holds once copied out (-1: none yet).
+  std::vector<std::atomic<int64_t>> Holds(static_cast<size_t>(Ring));
+  for (std::atomic<int64_t> &H : Holds)
+    H.store(-1);
+  std::atomic<int64_t> Next{0}, Added{0};
+  auto Collect = [&](int64_t J) {
+    CollectSlice(Facts, Counted, Add, J * SliceRows, SliceRows, Buffers[size_t(J % Ring)]);
+    std::atomic<int64_t> &H = Holds[size_t(J % Ring)];
+    H.store(J, std::memory_order_release);
+    H.notify_all();
+  };
+  std::latch Ready(1);
+  bool Go = false;
+  std::vector<std::thread> Helpers;
+  Helpers.reserve(size_t(Threads));
+  {
+    TScopeExit Start([&] { Ready.count_down(); });
+    for (int T = 1; T < Threads; ++T) {
+      try {
+        Helpers.emplace_back([&] {
+          Ready.wait();
+          if (!Go)
+            return;
+          for (int64_t J = Next.fetch_add(1); J < Slices; J = Next.fetch_add(1)) {
+            // Its buffer is free once the slice a ring before was added.
+            for (int64_t A = Added.load(std::memory_order_acquire); J >= A + Ring;
+                 A = Added.load(std::memory_order_acquire))
+              Added.wait(A);
+            Collect(J);
+          }
+        });
+      } catch (...) {
+        break;
+      }
+    }
+    Go = int(Helpers.size()) == Threads - 1;
+  }
+  TScopeExit Join([&] {
+    for (std::thread &H : Helpers)
+      H.join();
+  });
+  // Short of threads, the helpers started go home untouched: the caller scans alone.
+  if (!Go)
+    return false;
+  for (int64_t K = 0; K < Slices; ++K) {
+    std::atomic<int64_t> &H = Holds[size_t(K % Ring)];
+    for (int64_t Seen = H.load(std::memory_order_acquire); Seen != K; Seen = H.load(std::memory_order_acquire)) {
+      // Not ready: a free slice taken here meanwhile, else wait for it.
+      int64_t J = Next.load();
+      if (J < Slices && J < K + Ring && Next.compare_exchange_weak(J, J + 1))
+        Collect(J);
+      else
+        H.wait(Seen);
+    }
+    AddSlice(Buffers[size_t(K % Ring)], Add, Cells, Stride);
+    Added.store(K + 1, std::memory_order_release);
+    Added.notify_all();
+  }
+  return true;
+}
+
+// Adds the counted rows into a dense array of cells. A part of a level on a
+// large table is counted on the idle processors: finding its few rows among
+// all is the work there. A whole level's work is its additions, which stay in
+// one thread to keep their order: it is counted here alone.
+template <int S>
+void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRow<S> &Add, double *Cells, int Stride,
+                     bool Part) {
+  if (Part && Facts.Count() >= PartScanThreads().MinRows) {
+    const int Threads = PartScanThreads().Threads > 0 ? PartScanThreads().Threads
+                                                      : std::min(IdleProcessors(), MaxScanThreads);
+    if (Threads > 1 && AccumulateParallel(Facts, Rows, Add, Cells, Stride, Threads))
+      return;
+  }
+  if (Rows.Part().Offset >= 0) {
+    // A part alone: slice after slice, its few rows found, copied out, then
+    // added. Adding them as they are found, a few at a time among the reads
+    // of every row, took half as long again.
+    const int32_t SliceRows = std::max(PartScanThreads().SliceRows, 1);
+    TSlice Slice(SliceRows, Add.Summaries());
+    for (int64_t From = 0; From < Facts.Count(); From += SliceRows) {
+      CollectSlice(Facts, Rows, Add, From, SliceRows, Slice);
+      AddSlice(Slice, Add, Cells, Stride);
+    }
+    return;
+  }
+  // In blocks: the cells of a block's rows first, then the additions with the
+  // cell a few rows ahead already on its way from memory (a large level's
+  // cells lie beyond the caches, each row's at random).
   constexpr int32_t Block = 512, Ahead = 12;
   const char *Recs[Block];
   double *At[Block];
@@ -260,11 +437,12 @@ void AccumulateDense(const TFactTable &Facts, const TRowMaps &Rows, const TAddRo
   }
 }
 
-template <int S> void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc) {
+template <int S>
+void AccumulateRows(const TFactTable &Facts, const TRowMaps &Rows, TCellAccumulator &Acc, bool Part) {
   const TAddRow<S> Add{Acc.Summaries(), 4 * Facts.DimensionCount()};
   if (Acc.Dense()) {
     const int Stride = 2 * Acc.Summaries();
-    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride);
+    AccumulateDense(Facts, Rows, Add, Acc.ValuesData(), Stride, Part);
     return;
   }
   ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Add(Rec, Acc.Values(Acc.Cell(Local))); });
@@ -330,7 +508,7 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
       // as the rows, touched at random.
       if (Facts->Count() >= SortedMinRows && Cells * 4 >= uint64_t(Facts->Count())) {
         ++FBuildCounts.Sorted;
-        SortCells(*Facts, Rows, Maps, Keys, Totals);
+        SortCells(*Facts, Rows, Maps, Cells, Keys, Totals);
         for (int I = 0; I < S; ++I)
           Items(I)->FComputed = true;
         return;
@@ -338,9 +516,9 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
       Acc.Reserve(Cells);
     }
     switch (S) {
-    case 1: AccumulateRows<1>(*Facts, Rows, Acc); break;
-    case 2: AccumulateRows<2>(*Facts, Rows, Acc); break;
-    default: AccumulateRows<0>(*Facts, Rows, Acc);
+    case 1: AccumulateRows<1>(*Facts, Rows, Acc, Maps.Part); break;
+    case 2: AccumulateRows<2>(*Facts, Rows, Acc, Maps.Part); break;
+    default: AccumulateRows<0>(*Facts, Rows, Acc, Maps.Part);
     }
   }
   EmitCells(Acc, Maps, Keys, Totals);
@@ -348,41 +526,93 @@ void TSummaryStates::ScanCells(const TLevelMaps &Maps, TInt64Array &Keys,
     Items(I)->FComputed = true;
 }
 
-void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps,
-                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+namespace {
+
+// (local index, row) of every counted row whose local index lies in
+// [First, First + Span), sorted by local index; the sort is stable, so each
+// cell's rows stay in table order. Expected: about how many there are.
+template <class TPair>
+std::vector<TPair> SortedRows(const TFactTable &Facts, const TRowMaps &Rows, uint64_t First, uint64_t Span,
+                              int64_t Expected) {
   const char *Data = static_cast<const char *>(Facts.Data());
   const int32_t Size = Facts.RecordSize();
-  // (local index, row) of every counted row, sorted by local index; the sort
-  // is stable, so each cell's rows stay in table order.
-  std::vector<std::pair<uint64_t, int64_t>> Pairs;
-  Pairs.reserve(size_t(Facts.Count()));
-  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) { Pairs.emplace_back(Local, (Rec - Data) / Size); });
+  // Every row written, kept when in the range: no branch to guess per row.
+  std::vector<TPair> Pairs(size_t(Expected) + 1);
+  size_t N = 0;
+  ScanFacts(Facts, Rows, [&](const char *Rec, uint64_t Local) {
+    if (N == Pairs.size() - 1)
+      Pairs.resize(Pairs.size() + Pairs.size() / 2);
+    Pairs[N] = {static_cast<typename TPair::first_type>(Local),
+                static_cast<typename TPair::second_type>((Rec - Data) / Size)};
+    N += Local - First < Span;
+  });
+  Pairs.resize(N);
   SortByLocal(Pairs);
+  return Pairs;
+}
+
+} // namespace
+
+void TSummaryStates::SortCells(const TFactTable &Facts, const TRowMaps &Rows, const TLevelMaps &Maps, uint64_t Cells,
+                               TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  // Pairs of 32-bit halves where the local indexes allow: half the memory.
+  const bool Narrow = Maps.LocalSpace <= (uint64_t(1) << 32);
+  // The level is counted in ranges of local indexes, one scan of the facts
+  // each, so that the sort's two lists of pairs hold one range's rows: at
+  // most a sixteenth of the level's own memory beside it. All at once they
+  // came to a third of the level (10 M rows, 277 MB of cells: 370 MB at the
+  // peak, now 312); a thirty-second would give 303 MB but twice the scans
+  // (2 s became 3.5 s).
+  const int S = Count();
+  const double PairBytes = 2.0 * (Narrow ? 8 : 16) * double(Facts.Count());
+  const double LevelBytes = double(std::max<uint64_t>(Cells, 1)) * (8 + 12.0 * S);
+  const int Ranges = int(std::clamp(std::ceil(PairBytes * 16 / LevelBytes), 1.0, 64.0));
+  const uint64_t Span = Maps.LocalSpace / uint64_t(Ranges) + 1;
+  Keys.Clear();
+  Totals.clear();
+  for (int Sum = 0; Sum < S; ++Sum)
+    Totals.push_back(std::make_unique<TTotals>(0));
+  const int64_t Expected = Facts.Count() / Ranges + Facts.Count() / Ranges / 8 + 1024;
+  for (int R = 0; R < Ranges; ++R) {
+    const uint64_t First = uint64_t(R) * Span;
+    if (Narrow)
+      SumRuns(Facts, Maps, SortedRows<std::pair<uint32_t, uint32_t>>(Facts, Rows, First, Span, Expected), Keys, Totals);
+    else
+      SumRuns(Facts, Maps, SortedRows<std::pair<uint64_t, int64_t>>(Facts, Rows, First, Span, Expected), Keys, Totals);
+  }
+}
+
+template <class TPair>
+void TSummaryStates::SumRuns(const TFactTable &Facts, const TLevelMaps &Maps, const std::vector<TPair> &Pairs,
+                             TInt64Array &Keys, std::vector<std::unique_ptr<TTotals>> &Totals) const {
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int64_t Size = Facts.RecordSize();
   int32_t Runs = 0;
   for (size_t I = 0; I < Pairs.size(); ++I)
     Runs += I == 0 || Pairs[I].first != Pairs[I - 1].first;
   const int S = Count();
-  Keys.Clear();
-  Keys.SetCount(Runs);
+  // The cells are added after those of the ranges before.
+  int32_t N = Keys.Count();
+  Keys.SetCount(N + Runs);
   auto *KeyData = static_cast<uint64_t *>(Keys.Data());
-  Totals.clear();
   std::vector<double *> Sums;
   std::vector<int32_t *> Counts;
   for (int Sum = 0; Sum < S; ++Sum) {
-    Totals.push_back(std::make_unique<TTotals>(Runs));
-    Sums.push_back(static_cast<double *>(Totals.back()->Sums.Data()));
-    Counts.push_back(static_cast<int32_t *>(Totals.back()->Counts.Data()));
+    TTotals &T = *Totals[size_t(Sum)];
+    T.Sums.SetCount(N + Runs);
+    T.Counts.SetCount(N + Runs);
+    Sums.push_back(static_cast<double *>(T.Sums.Data()));
+    Counts.push_back(static_cast<int32_t *>(T.Counts.Data()));
   }
   const int32_t ValueOffset = 4 * Facts.DimensionCount();
   std::vector<double> RunSums(static_cast<size_t>(S));
   std::vector<int32_t> RunCounts(static_cast<size_t>(S));
-  int32_t N = 0;
   for (size_t I = 0; I < Pairs.size();) {
     std::fill(RunSums.begin(), RunSums.end(), 0.0);
     std::fill(RunCounts.begin(), RunCounts.end(), 0);
     size_t J = I;
     for (; J < Pairs.size() && Pairs[J].first == Pairs[I].first; ++J) {
-      const char *Rec = Data + Pairs[J].second * Size;
+      const char *Rec = Data + int64_t(Pairs[J].second) * Size;
       for (int Sum = 0; Sum < S; ++Sum) {
         double V;
         std::memcpy(&V, Rec + ValueOffset + 8 * Sum, 8);
@@ -514,18 +744,10 @@ void TSummaryStates::EnsureSecondPass(TSummaryState &State, int Level, bool Valu
   if (T.SecondPass && (!ValueOrder || T.ValueOrder))
     return;
   const TLevelId Id = FLevelIds[size_t(Level)];
-  const int A = FView->ActiveCount();
   int32_t LevelVector[TGridInfo::MaxActiveDimensions];
-  uint64_t Offset = Id.Offset;
-  for (int I = 0; I < A; ++I) {
-    const uint64_t W = FView->ActiveState(I)->LevelWeight();
-    LevelVector[I] = int32_t(Offset / W);
-    Offset -= uint64_t(LevelVector[I]) * W;
-    if (Id.Mask >> I & 1)
-      LevelVector[I] = -1;
-  }
+  LevelVectorOf(Id, LevelVector);
   TLevelMaps Maps;
-  PrepareMaps(Id.Mask, LevelVector, Maps);
+  PrepareMaps(Id.Mask, LevelVector, Maps, FLevelCovers[size_t(Level)].get());
   const TInt64Array &Keys = *FLevelKeys[size_t(Level)];
   const int32_t N = Keys.Count();
   const auto *KeyData = static_cast<const uint64_t *>(Keys.Data());

@@ -14,7 +14,9 @@
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhSummaryStates.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 
@@ -23,6 +25,10 @@ constexpr uint64_t NoCell = ~uint64_t(0);
 
 struct TSummaryStates::TLevelMaps {
   uint32_t Mask = 0;
+  // Only the cells of a part of the level count: those whose member of
+  // active dimension PartDim is among the part's positions.
+  bool Part = false;
+  int PartDim = -1;
   // Per active dimension: the contribution of each digit (position, or the
   // view size for a total) to the local index, NoCell when the cell or row
   // counts in no cell of the level. Valid contributions sum below LocalSpace.
@@ -75,6 +81,19 @@ struct TRowDim {
   const uint32_t *Map32;
 };
 
+// Whether a row's member of a part's dimension is in the part: a byte per
+// member index, one more (0) for any index out of range.
+struct TPartFilter {
+  int32_t Offset = -1;
+  uint32_t Count = 0;
+  const uint8_t *In = nullptr;
+  bool Keeps(const char *Rec) const {
+    int32_t M;
+    std::memcpy(&M, Rec + Offset, 4);
+    return In[std::min(uint32_t(M), Count)];
+  }
+};
+
 // The member-index maps of a fact scan: the active dimensions' (from a
 // level's position maps) and a filter for every inactive dimension that
 // leaves members out.
@@ -82,6 +101,9 @@ class TRowMaps {
 public:
   TRowMaps(const TGridInfo &View, const TSummaryStates::TLevelMaps &Maps);
   const std::vector<TRowDim> &Dims() const { return FDims; }
+  // For a part of a level: the rows whose member of the part's dimension is
+  // in the part (Offset -1 otherwise). A cheap first look: most rows fail it.
+  const TPartFilter &Part() const { return FPart; }
   // Local indexes may reach the top bit (a space beyond 2^63 cells).
   bool Wide() const { return FWide; }
   // Local indexes stay below 2^31: the 32-bit tables are made.
@@ -93,39 +115,84 @@ private:
   std::vector<std::vector<uint64_t>> FTables;
   std::vector<std::vector<uint32_t>> FTables32;
   std::vector<TRowDim> FDims;
+  std::vector<uint8_t> FPartIn;
+  TPartFilter FPart;
   bool FWide;
   bool FNarrow;
 };
 
+// The local index of the fact row at Rec; Bad shows a row that counts in no
+// cell: below 2^63 cells in the top bit of the OR of the entries (of the
+// 32-bit entries below 2^31 cells).
+template <int K, bool Wide, bool Narrow>
+inline uint64_t LocalOfRow(const char *Rec, const TRowDim *Dims, int DynK, bool &Counts) {
+  const int N = K > 0 ? K : DynK;
+  uint64_t Local = 0, Bad = 0;
+  for (int I = 0; I < N; ++I) {
+    int32_t M;
+    std::memcpy(&M, Rec + Dims[I].Offset, 4);
+    if constexpr (Narrow) {
+      const uint32_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map32[M] : ~uint32_t(0);
+      Local += V;
+      Bad |= V;
+      continue;
+    }
+    const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
+    Local += V;
+    if constexpr (Wide)
+      Bad |= V == NoCell;
+    else
+      Bad |= V;
+  }
+  Counts = Narrow ? !(Bad >> 31) : Wide ? !Bad : !(Bad >> 63);
+  return Local;
+}
+
 // Calls Fn(Record, Local) for every fact row that counts in a cell. K > 0
-// fixes the number of row dimensions at compile time. Below 2^63 cells a
-// left-out row shows in the top bit of the OR of the entries (of the 32-bit
-// entries below 2^31 cells).
+// fixes the number of row dimensions at compile time.
 template <int K, bool Wide, bool Narrow, class TFn>
 void ScanFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK, TFn &&Fn) {
-  const int N = K > 0 ? K : DynK;
   for (int32_t R = 0; R < Rows; ++R) {
     const char *Rec = Data + int64_t(R) * Stride;
-    uint64_t Local = 0, Bad = 0;
-    for (int I = 0; I < N; ++I) {
-      int32_t M;
-      std::memcpy(&M, Rec + Dims[I].Offset, 4);
-      if constexpr (Narrow) {
-        const uint32_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map32[M] : ~uint32_t(0);
-        Local += V;
-        Bad |= V;
-        continue;
-      }
-      const uint64_t V = uint32_t(M) < Dims[I].Count ? Dims[I].Map[M] : NoCell;
-      Local += V;
-      if constexpr (Wide)
-        Bad |= V == NoCell;
-      else
-        Bad |= V;
-    }
-    if (Narrow ? !(Bad >> 31) : Wide ? !Bad : !(Bad >> 63))
+    bool Counts;
+    const uint64_t Local = LocalOfRow<K, Wide, Narrow>(Rec, Dims, DynK, Counts);
+    if (Counts)
       Fn(Rec, Local);
   }
+}
+
+// The same into arrays, without a branch per row (a part of a level counts a
+// few rows among many, at random): the counted rows' records and local indexes
+// in table order; returns how many. With a part's filter, the rows that pass
+// it are found first and only those read further.
+template <int K, bool Wide, bool Narrow>
+int32_t CollectFactRows(const char *Data, int64_t Stride, int32_t Rows, const TRowDim *Dims, int DynK,
+                        const TPartFilter &Part, const char **Recs, uint64_t *Locals) {
+  int32_t N = 0;
+  if (Part.Offset >= 0) {
+    int32_t C = 0;
+    for (int32_t R = 0; R < Rows; ++R) {
+      const char *Rec = Data + int64_t(R) * Stride;
+      Recs[C] = Rec;
+      C += Part.Keeps(Rec);
+    }
+    for (int32_t I = 0; I < C; ++I) {
+      const char *Rec = Recs[I];
+      bool Counts;
+      Locals[N] = LocalOfRow<K, Wide, Narrow>(Rec, Dims, DynK, Counts);
+      Recs[N] = Rec;
+      N += Counts;
+    }
+    return N;
+  }
+  for (int32_t R = 0; R < Rows; ++R) {
+    const char *Rec = Data + int64_t(R) * Stride;
+    bool Counts;
+    Locals[N] = LocalOfRow<K, Wide, Narrow>(Rec, Dims, DynK, Counts);
+    Recs[N] = Rec;
+    N += Counts;
+  }
+  return N;
 }
 
 // Which fact rows a scan visits: every Step-th of Count rows from First
@@ -135,6 +202,30 @@ struct TRowRange {
   int32_t Count = -1;
   int32_t Step = 1;
 };
+
+// Calls Run(K, Wide, Narrow) with the scan's compile-time parameters: the
+// number of row dimensions fixed where it is small.
+template <class TRun> void DispatchScan(const TRowMaps &Maps, TRun &&Run) {
+  using std::bool_constant, std::integral_constant;
+  const int N = int(Maps.Dims().size());
+  if (Maps.Wide()) {
+    Run(integral_constant<int, 0>{}, bool_constant<true>{}, bool_constant<false>{});
+    return;
+  }
+  auto Fixed = [&](auto Narrow) {
+    switch (N) {
+    case 1: Run(integral_constant<int, 1>{}, bool_constant<false>{}, Narrow); break;
+    case 2: Run(integral_constant<int, 2>{}, bool_constant<false>{}, Narrow); break;
+    case 3: Run(integral_constant<int, 3>{}, bool_constant<false>{}, Narrow); break;
+    case 4: Run(integral_constant<int, 4>{}, bool_constant<false>{}, Narrow); break;
+    default: Run(integral_constant<int, 0>{}, bool_constant<false>{}, Narrow);
+    }
+  };
+  if (Maps.Narrow())
+    Fixed(bool_constant<true>{});
+  else
+    Fixed(bool_constant<false>{});
+}
 
 // A fact scan with the number of row dimensions fixed where it is small.
 template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Maps, TFn &&Fn, TRowRange Range = {}) {
@@ -146,29 +237,26 @@ template <class TFn> void ScanFacts(const TFactTable &Facts, const TRowMaps &Map
   const int64_t Size = int64_t(Facts.RecordSize()) * Range.Step;
   const TRowDim *D = Maps.Dims().data();
   const int N = int(Maps.Dims().size());
-  if (Rows <= 0)
-    return;
-  if (Maps.Wide()) {
-    ScanFactRows<0, true, false>(Data, Size, Rows, D, N, Fn);
-    return;
-  }
-  if (!Maps.Narrow()) {
-    switch (N) {
-    case 1: ScanFactRows<1, false, false>(Data, Size, Rows, D, N, Fn); break;
-    case 2: ScanFactRows<2, false, false>(Data, Size, Rows, D, N, Fn); break;
-    case 3: ScanFactRows<3, false, false>(Data, Size, Rows, D, N, Fn); break;
-    case 4: ScanFactRows<4, false, false>(Data, Size, Rows, D, N, Fn); break;
-    default: ScanFactRows<0, false, false>(Data, Size, Rows, D, N, Fn);
-    }
-    return;
-  }
-  switch (N) {
-  case 1: ScanFactRows<1, false, true>(Data, Size, Rows, D, N, Fn); break;
-  case 2: ScanFactRows<2, false, true>(Data, Size, Rows, D, N, Fn); break;
-  case 3: ScanFactRows<3, false, true>(Data, Size, Rows, D, N, Fn); break;
-  case 4: ScanFactRows<4, false, true>(Data, Size, Rows, D, N, Fn); break;
-  default: ScanFactRows<0, false, true>(Data, Size, Rows, D, N, Fn);
-  }
+  DispatchScan(Maps, [&](auto K, auto Wide, auto Narrow) {
+    ScanFactRows<K.value, Wide.value, Narrow.value>(Data, Size, Rows, D, N, Fn);
+  });
+}
+
+// The counted rows among Count rows from First into Recs and Locals (room for
+// Count each); returns how many.
+inline int32_t CollectFacts(const TFactTable &Facts, const TRowMaps &Maps, int32_t First, int32_t Count,
+                            const char **Recs, uint64_t *Locals) {
+  if (Count <= 0)
+    return 0;
+  const char *Data = static_cast<const char *>(Facts.Data()) + int64_t(First) * Facts.RecordSize();
+  const TRowDim *D = Maps.Dims().data();
+  const int N = int(Maps.Dims().size());
+  int32_t Found = 0;
+  DispatchScan(Maps, [&](auto K, auto Wide, auto Narrow) {
+    Found = CollectFactRows<K.value, Wide.value, Narrow.value>(Data, Facts.RecordSize(), Count, D, N, Maps.Part(), Recs,
+                                                               Locals);
+  });
+  return Found;
 }
 
 // Cells of a level while it is built, with per summary a sum and a count
@@ -228,6 +316,16 @@ private:
   std::vector<int32_t> FDenseCells;
   std::vector<std::pair<uint64_t, int32_t>> FSorted;
 };
+
+// How the fact scan of a part of a level shares its work out: among at most
+// Threads threads (0: the idle processors, up to 8) from MinRows rows on, in
+// slices of SliceRows rows. The tests make small tables take that path.
+struct TPartScanThreads {
+  int Threads = 0;
+  int64_t MinRows = 1 << 20;
+  int32_t SliceRows = 1 << 16;
+};
+TPartScanThreads &PartScanThreads();
 
 // Whether a local space of that size is counted in a plain array, given the
 // number of entries that will be added.

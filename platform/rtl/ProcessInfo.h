@@ -17,3 +17,8 @@ struct TSystemRelease {
   QString Version; // "#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 (2024-02-01)"
 };
 TSystemRelease SystemRelease();
+
+// Processors this program may run on that other programs leave idle: those
+// it may use (its affinity) less the system's load of the last minute,
+// counting the calling thread as idle; at least 1.
+int IdleProcessors();

@@ -4,8 +4,8 @@
 // cell values of 40 data rows). Each times cold levels (none cached) and
 // reports its first run in the process as "first_ms" besides the warm loop;
 // duckdb/compare.mjs runs each in a fresh process beside DuckDB's GROUP BY of
-// the level shown. Memory: the peak resident memory the operation added, next
-// to the bytes of the levels it cached.
+// the level shown. Memory: the peak resident memory the operation added and
+// the heap it still holds afterwards, next to the bytes of the levels it cached.
 
 #include "bench/cube/engine/SalesCube.h"
 
@@ -13,6 +13,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <cstring>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -35,12 +38,21 @@ void ResetPeak() {
     Refs.write("5");
 }
 
-// Times one cold operation; the first is kept with the memory it added.
+// Resident bytes once the heap gave back what it holds free: the memory in use.
+double HeldBytes() {
+  malloc_trim(0);
+  return StatusBytes("VmRSS:");
+}
+
+// Times one cold operation; the first is kept with the memory it added: at
+// its peak (resident) and what the heap still holds after it, beside the
+// bytes of the levels it added to the cache.
 struct TColdRun {
-  double FirstMs = -1, PeakAddedBytes = 0;
-  template <class TBody> void Time(benchmark::State &State, TBody &&Body) {
+  double FirstMs = -1, PeakAddedBytes = 0, HeldAfter = 0, CacheAddedBytes = 0;
+  template <class TBody> void Time(benchmark::State &State, TGridInfo *View, TBody &&Body) {
     const bool First = FirstMs < 0;
-    const double Before = First ? StatusBytes("VmRSS:") : 0;
+    const double Before = First ? HeldBytes() : 0;
+    const double CacheBefore = First && View->SummaryStates() ? double(View->SummaryStates()->CacheBytes(false)) : 0;
     if (First)
       ResetPeak();
     State.ResumeTiming();
@@ -51,11 +63,15 @@ struct TColdRun {
     if (First) {
       FirstMs = Ms;
       PeakAddedBytes = StatusBytes("VmHWM:") - Before;
+      HeldAfter = HeldBytes() - Before;
+      CacheAddedBytes = double(View->SummaryStates()->CacheBytes(false)) - CacheBefore;
     }
   }
   void Report(benchmark::State &State, const TGridInfo &View) const {
     State.counters["first_ms"] = FirstMs;
     State.counters["peak_added_mb"] = PeakAddedBytes / (1 << 20);
+    State.counters["held_mb"] = HeldAfter / (1 << 20);
+    State.counters["cache_added_mb"] = CacheAddedBytes / (1 << 20);
     State.counters["cache_mb"] = double(View.SummaryStates()->CacheBytes(false)) / (1 << 20);
     int64_t Cells = 0;
     for (int I = 0; I < View.SummaryStates()->LevelCount(); ++I)
@@ -111,7 +127,7 @@ void BM_AttachDefaultLayout(benchmark::State &State) {
     Owner.reset();
     Owner = std::make_unique<TComponent>();
     View = new TGridInfo(Owner.get());
-    Cold.Time(State, [&] {
+    Cold.Time(State, View, [&] {
       View->SetCube(S.Cube);
       Shown = PaintWindow(*View, 0);
     });
@@ -160,21 +176,27 @@ struct THierSales {
   }
 };
 
+THierSales &HierSales() {
+  static THierSales H;
+  return H;
+}
+
 // Category 3 opened to its 1,000 products, the window repainted from it.
 void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
-  static THierSales H;
+  THierSales &H = HierSales();
   TGridInfo &View = *H.View;
   static TColdRun Cold;
   double Shown = 0;
   TLabelNode *Node = nullptr;
   for (auto _ : State) {
     State.PauseTiming();
-    if (Node)
-      View.CollapseNode(Node);
+    // Closed again (also when an earlier repetition left it open: a rebuild would reopen it).
+    if (TLabelNode *Open = View.RowTree()->Items(3); Open->IsExpanded())
+      View.CollapseNode(Open);
     View.ClearAggregates();
     View.Rebuild(false); // closed, the top levels cached
     Node = View.RowTree()->Items(3);
-    Cold.Time(State, [&] {
+    Cold.Time(State, &View, [&] {
       View.ExpandNode(Node, true);
       Shown = PaintWindow(View, 3);
     });
@@ -193,6 +215,40 @@ void BM_ExpandOneNodeOf1000Children(benchmark::State &State) {
 }
 BENCHMARK(BM_ExpandOneNodeOf1000Children)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
+// The floor of that opening on one thread: every fact row's product read once
+// and the amounts of category 3 added up. Nothing keeps the rows of a member
+// apart, so the opening reads every row's product at the least.
+void BM_ReadEveryRowsProductOnce(benchmark::State &State) {
+  THierSales &H = HierSales();
+  const TFactTable &Facts = *H.Cube->FactTable();
+  const char *Data = static_cast<const char *>(Facts.Data());
+  const int64_t Size = Facts.RecordSize();
+  const int32_t ProductAt = 0, AmountAt = 4 * Facts.DimensionCount();
+  double Sum = 0, FirstMs = -1;
+  for (auto _ : State) {
+    const auto T0 = std::chrono::steady_clock::now();
+    Sum = 0;
+    for (int64_t R = 0; R < Facts.Count(); ++R) {
+      int32_t Member;
+      std::memcpy(&Member, Data + R * Size + ProductAt, 4);
+      if (Member / 1000 == 3) {
+        double V;
+        std::memcpy(&V, Data + R * Size + AmountAt, 8);
+        Sum += V;
+      }
+    }
+    benchmark::DoNotOptimize(Sum);
+    if (FirstMs < 0)
+      FirstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+  }
+  double Category = 0;
+  H.View->GetCellValue(H.View->RowTree()->Items(3), H.View->ColumnLeaves().back(), 0, stSum, sstValue, Category);
+  if (!Near(Sum, Category))
+    State.SkipWithError("wrong answer");
+  State.counters["first_ms"] = FirstMs;
+}
+BENCHMARK(BM_ReadEveryRowsProductOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
 // Product and month on the rows, year on the columns: every product opened to its months.
 void BM_ExpandEveryProductToMonths(benchmark::State &State) {
   TSales &S = Sales();
@@ -204,7 +260,7 @@ void BM_ExpandEveryProductToMonths(benchmark::State &State) {
     S.View->CollapseAllNodes(Dim);
     S.View->ClearAggregates();
     S.View->Rebuild(false);
-    Cold.Time(State, [&] {
+    Cold.Time(State, S.View, [&] {
       S.View->ExpandAllNodes(Dim);
       PaintWindow(*S.View, 0);
     });
@@ -232,7 +288,7 @@ void BM_LayoutProductByCustomer(benchmark::State &State) {
   for (auto _ : State) {
     State.PauseTiming();
     S.Layout({}, {});
-    Cold.Time(State, [&] {
+    Cold.Time(State, S.View, [&] {
       S.View->MoveDim(Customer, dgCol, 0);
       S.View->MoveDim(Product, dgRow, 0);
       Shown = PaintWindow(*S.View, 0);

@@ -7,7 +7,11 @@
 
 #include "GridInfoTestUtil.h"
 
+#include "cube/engine/xhSummaryStates_p.h"
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -179,3 +183,185 @@ TEST(LevelPaths, FactsAndCachedLevelsDenseAndSparseGiveTheSameCells) {
 }
 
 } // namespace
+
+namespace {
+
+// A level's cells as kept: key, and per summary the sum's bits and the count.
+using TKeptCells = std::map<uint64_t, std::array<std::pair<uint64_t, int32_t>, 2>>;
+
+TKeptCells KeptCells(TSummaryStates &States, int Level) {
+  TKeptCells Cells;
+  const TInt64Array &Keys = States.LevelKeys(Level);
+  for (int32_t I = 0; I < Keys.Count(); ++I)
+    for (int Sum = 0; Sum < 2; ++Sum) {
+      const TTotals &T = *States.Items(Sum)->Level(Level);
+      uint64_t Bits;
+      const double V = T.Sums.Items(I);
+      std::memcpy(&Bits, &V, 8);
+      Cells[uint64_t(Keys.Items(I))][size_t(Sum)] = {Bits, T.Counts.Items(I)};
+    }
+  return Cells;
+}
+
+// The digit of a dimension in a key (its position).
+int32_t DigitOf(TGridInfo &View, int A, uint64_t Key) {
+  for (int I = 0; I < A; ++I)
+    Key %= View.ActiveState(I)->DigitWeight();
+  return int32_t(Key / View.ActiveState(A)->DigitWeight());
+}
+
+// Values with every bit of the mantissa in use (NaN kept), so that a sum
+// added up in another order shows in its last bits.
+void RoughValues(TPathsCube &Cube, std::mt19937 &Rng) {
+  std::uniform_real_distribution<double> Real(-100, 100);
+  for (auto &V : Cube.Values)
+    for (double &X : V)
+      if (!std::isnan(X))
+        X = Real(Rng);
+}
+
+// Restores the scan's thread setting.
+struct TThreadsGuard {
+  TPartScanThreads Saved = PartScanThreads();
+  ~TThreadsGuard() { PartScanThreads() = Saved; }
+};
+
+} // namespace
+
+TEST(LevelPaths, PartsOfALevelHoldTheWholeLevelsCellsToTheBit) {
+  // On one thread and shared out among threads in small slices (many steps).
+  const struct {
+    const char *Name;
+    TPartScanThreads Setting;
+  } Settings[] = {{"one thread", {1, 0, 64}}, {"three threads", {3, 0, 7}}, {"eight threads", {8, 0, 64}}};
+  TThreadsGuard Guard;
+  std::mt19937 Rng(20270301);
+  auto Uniform = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+  int Parts = 0, Completed = 0, ByCell = 0;
+  for (const auto &S : Settings) {
+    SCOPED_TRACE(S.Name);
+    PartScanThreads() = S.Setting;
+    for (int Round = 0; Round < 24; ++Round) {
+      SCOPED_TRACE(Round);
+      TPathsCube Random(Rng, Round % 2 == 1);
+      RoughValues(Random, Rng);
+      TViewFixture F(Random.Spec);
+      ASSERT_TRUE(F.View->IsActive());
+      TDimensionStates &Dims = *F.View->DimensionStates();
+      for (int32_t D = 0; D < Dims.Count(); ++D)
+        for (int H = Uniform(0, 1); H > 0; --H)
+          Dims.Items(D)->SetMemberVisible(Uniform(0, Dims.Items(D)->ViewSize() - 1), false);
+      TSummaryStates &States = *F.View->SummaryStates();
+      const int A = F.View->ActiveCount();
+      TLevel Level(static_cast<size_t>(A));
+      uint32_t Mask = 0;
+      for (int I = 0; I < A; ++I) {
+        Level[size_t(I)] = I > 0 && Uniform(0, 2) == 0 ? -1 : Uniform(1, F.View->ActiveState(I)->Depth());
+        Mask |= uint32_t(Level[size_t(I)] < 0) << I;
+      }
+      F.View->ClearAggregates();
+      const TKeptCells Whole = KeptCells(States, States.FetchLevel(Mask, Level.data()));
+      // The part's dimension: one not totalled; its positions at the level in random groups.
+      int PartDim = 0;
+      while (Level[size_t(PartDim)] < 0)
+        ++PartDim;
+      const TDimensionState &State = *F.View->ActiveState(PartDim);
+      std::vector<int32_t> AtLevel;
+      for (int32_t P = 0; P < State.ViewSize(); ++P)
+        if (State.GetMemberLevel(P) == Level[size_t(PartDim)])
+          AtLevel.push_back(P);
+      std::shuffle(AtLevel.begin(), AtLevel.end(), Rng);
+      F.View->ClearAggregates();
+      std::vector<bool> Covered(size_t(State.ViewSize()), false);
+      int Index = -1;
+      // Parts grow to a random share (a level made whole on the way past half),
+      // then the rest comes at once.
+      const size_t Stop = size_t(Uniform(1, int(AtLevel.size())));
+      for (size_t From = 0; From < Stop && (Index < 0 || !States.LevelWhole(Index));) {
+        TLevelPart Part{PartDim, {}};
+        for (size_t To = std::min(AtLevel.size(), From + size_t(Uniform(1, 3))); From < To; ++From) {
+          Part.Positions.push_back(AtLevel[From]);
+          Covered[size_t(AtLevel[From])] = true;
+        }
+        Index = States.FetchLevel(Mask, Level.data(), &Part);
+        // The cells of the covered positions, exactly; no other cell.
+        TKeptCells Expected;
+        for (const auto &[Key, Cell] : Whole)
+          if (Covered[size_t(DigitOf(*F.View, PartDim, Key))])
+            Expected[Key] = Cell;
+        if (!States.LevelWhole(Index)) {
+          ++Parts;
+          ASSERT_EQ(KeptCells(States, Index), Expected);
+        }
+      }
+      // A cell outside the part (or the whole level asked) completes it.
+      if (Index >= 0 && !States.LevelWhole(Index)) {
+        // An included position at the level of each dimension, outside the part for its own.
+        std::vector<int32_t> Address(size_t(A), -1);
+        bool Outside = true;
+        for (int I = 0; I < A; ++I) {
+          const TDimensionState &D = *F.View->ActiveState(I);
+          for (int32_t P = 0; Level[size_t(I)] >= 0 && P < D.ViewSize() && Address[size_t(I)] < 0; ++P)
+            if (D.GetMemberLevel(P) == Level[size_t(I)] && D.IsIncluded(P) && (I != PartDim || !Covered[size_t(P)]))
+              Address[size_t(I)] = P;
+          Outside = Outside && (Level[size_t(I)] < 0 || Address[size_t(I)] >= 0);
+        }
+        double V;
+        if (Outside && Uniform(0, 1) == 0) {
+          F.Value(Address, 0, stCount, V);
+          ++ByCell;
+        } else
+          States.FetchLevel(Mask, Level.data());
+        Index = States.FindLevel(States.LevelIdOf(Level.data()));
+        ASSERT_TRUE(States.LevelWhole(Index));
+        ++Completed;
+      }
+      ASSERT_EQ(KeptCells(States, Index), Whole);
+    }
+  }
+  EXPECT_GT(Parts, 50);
+  EXPECT_GT(Completed, 10);
+  EXPECT_GT(ByCell, 5);
+}
+
+TEST(LevelPaths, PartsGiveEveryFunctionOfTheirCells) {
+  TThreadsGuard Guard;
+  PartScanThreads() = {4, 0, 16};
+  std::mt19937 Rng(20270302);
+  auto Uniform = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+  for (int Round = 0; Round < 16; ++Round) {
+    SCOPED_TRACE(Round);
+    TPathsCube Random(Rng, Round % 2 == 1);
+    TViewFixture F(Random.Spec);
+    const int A = F.View->ActiveCount();
+    TLevel Level(static_cast<size_t>(A));
+    for (int I = 0; I < A; ++I)
+      Level[size_t(I)] = I > 0 && Uniform(0, 2) == 0 ? -1 : Uniform(1, F.View->ActiveState(I)->Depth());
+    uint32_t Mask = 0;
+    for (int I = 0; I < A; ++I)
+      Mask |= uint32_t(Level[size_t(I)] < 0) << I;
+    const TDimensionState &State = *F.View->ActiveState(0);
+    TLevelPart Part{0, {}};
+    for (int32_t P = 0; P < State.ViewSize(); ++P)
+      if (State.GetMemberLevel(P) == Level[0] && Uniform(0, 2) == 0)
+        Part.Positions.push_back(P);
+    F.View->ClearAggregates();
+    const int Index = F.View->SummaryStates()->FetchLevel(Mask, Level.data(), &Part);
+    const bool Whole = F.View->SummaryStates()->LevelWhole(Index);
+    // Every cell of the part against the facts, second-pass functions included (made over the part).
+    for (const auto &[Address, Stats] : ReferenceLevel(*F.View, Level)) {
+      if (!Whole && std::find(Part.Positions.begin(), Part.Positions.end(), Address[0]) == Part.Positions.end())
+        continue;
+      for (int Sum = 0; Sum < 2; ++Sum)
+        for (TFunction Fn : Functions) {
+          double Want = 0, Got = 0;
+          const bool Has = Stats[size_t(Sum)].Get(Fn, Want);
+          ASSERT_EQ(F.Value(Address, Sum, Fn, Got), Has) << SummaryTypeCaption(Fn).toStdString();
+          if (Has) {
+            ASSERT_TRUE(Near(Got, Want, 1e-9)) << SummaryTypeCaption(Fn).toStdString() << " " << Got << " expected " << Want;
+          }
+        }
+    }
+    EXPECT_EQ(F.View->SummaryStates()->LevelWhole(Index), Whole); // no cell outside the part was asked
+  }
+}

@@ -133,6 +133,7 @@ const e2all = await duck(
   (r) => sum(r, 2),
 );
 row('(7) the same beside the GROUP BY of the level it builds (product x year)', v2, e2all);
+row('(7) floor: every row\'s product read once on one thread', engine('BM_ReadEveryRowsProductOnce'));
 const v3 = engine('BM_ExpandEveryProductToMonths');
 const e3 = await duck(
   'SELECT product, month, year, SUM(amount), COUNT(amount), SUM(qty), COUNT(qty) FROM facts GROUP BY product, month, year',
@@ -173,4 +174,5 @@ console.log(`(5) after (3): ${q3.counters.cache_bytes_first_pass} bytes without 
   `(${((q3.counters.cache_bytes_second_pass - q3.counters.cache_bytes_first_pass) / cells3).toFixed(0)} per cell for the second pass)`);
 for (const [label, r] of [['(6)', v1], ['(7)', v2], ['(8)', v3], ['(9)', v4]])
   console.log(`${label} memory: peak added ${r.counters.peak_added_mb.toFixed(1)} MB by the first run, ` +
-    `levels cached ${r.counters.cache_mb.toFixed(1)} MB (${r.counters.cached_cells} cells)`);
+    `held after it ${r.counters.held_mb.toFixed(1)} MB, levels cached ${r.counters.cache_mb.toFixed(1)} MB ` +
+    `(${r.counters.cached_cells} cells)`);
