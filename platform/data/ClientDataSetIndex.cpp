@@ -297,7 +297,7 @@ void TClientDataSetPrivate::Build(TRowOrder &Order) {
   Order.Rows.Assign(std::move(Slots));
 }
 
-QString TClientDataSetPrivate::SpecOf(const TIndexDef &Def) {
+QString TClientDataSetPrivate::KeyTextOf(const TIndexDef &Def) {
   return Def.Fields() + QLatin1Char('\n') + Def.DescFields() + QLatin1Char('\n') + Def.CaseInsFields() +
          QLatin1Char('\n') + QString::number(int(Def.Options()));
 }
@@ -310,7 +310,7 @@ std::unique_ptr<TRowOrder> TClientDataSetPrivate::OrderOfDef(const TIndexDef &De
     DatabaseError(QStringLiteral("Index '%1' has no fields").arg(Def.Name()), q);
   Order->Unique = Def.IsUnique();
   Order->DefId = Def.ID();
-  Order->Spec = SpecOf(Def);
+  Order->KeyText = KeyTextOf(Def);
   return Order;
 }
 
@@ -348,7 +348,7 @@ void TClientDataSetPrivate::ValidateIndexes() {
   TIndexDefs *Defs = q->IndexDefs();
   for (auto It = Indexes.begin(); It != Indexes.end();) {
     const auto *Def = static_cast<const TIndexDef *>(Defs->FindItemID(It->first));
-    if (Def && SpecOf(*Def) == It->second->Spec) {
+    if (Def && KeyTextOf(*Def) == It->second->KeyText) {
       It->second->Name = Def->Name();
       ++It;
       continue;

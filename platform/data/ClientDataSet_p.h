@@ -208,7 +208,7 @@ public:
   // The definition this index was built from (its collection ID) and how it
   // read then; -1 for the default order and IndexFieldNames.
   int DefId = -1;
-  QString Spec;
+  QString KeyText;
   TBlockList<uint32_t> Rows;
 };
 
@@ -276,7 +276,7 @@ public:
   int64_t PositionOf(const TRowOrder &Order, uint32_t Slot) const;
   void Build(TRowOrder &Order);
   std::unique_ptr<TRowOrder> OrderOfDef(const TIndexDef &Def);
-  static QString SpecOf(const TIndexDef &Def);
+  static QString KeyTextOf(const TIndexDef &Def);
   // The built order of Def (building it now when needed).
   TRowOrder &IndexOrder(const TIndexDef &Def);
   // Raises "Key violation" when Values' key is held by another visible row of

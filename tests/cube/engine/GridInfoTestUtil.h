@@ -53,7 +53,7 @@ struct TViewFixture {
     Cube->Options()->SetShowProgressBar(false);
     View->SetCube(Cube);
   }
-  explicit TViewFixture(const TSyntheticCube &Spec) : TViewFixture() { Spec.LoadInto(*Cube); }
+  explicit TViewFixture(const TSyntheticCube &Shape) : TViewFixture() { Shape.LoadInto(*Cube); }
   ~TViewFixture() {
     delete View;
     DeliverRelays();

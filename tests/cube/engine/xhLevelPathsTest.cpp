@@ -23,7 +23,7 @@ constexpr TFunction Functions[] = {stSum,      stCount,      stAverage,  stMin, 
 // Wide: two flat dimensions of hundreds of members and few rows (sparse
 // levels); else small flat dimensions under many rows (levels derived).
 struct TPathsCube {
-  TSyntheticCube Spec;
+  TSyntheticCube Shape;
   std::vector<std::vector<int32_t>> Members;
   std::vector<std::array<double, 2>> Values;
 
@@ -40,18 +40,18 @@ struct TPathsCube {
       } else {
         Dim.Members = Wide && D < 3 ? Uniform(150, 400) : Uniform(1, 5);
       }
-      Spec.Dims.push_back(Dim);
+      Shape.Dims.push_back(Dim);
     }
-    Spec.Summaries = {u"A"_qs, u"B"_qs};
-    Spec.Rows = Wide ? Uniform(0, 6000) : Uniform(0, 3000); // wide: up to 6,000 cells, past a radix sort's threshold
-    for (int32_t R = 0; R < Spec.Rows; ++R) {
+    Shape.Summaries = {u"A"_qs, u"B"_qs};
+    Shape.Rows = Wide ? Uniform(0, 6000) : Uniform(0, 3000); // wide: up to 6,000 cells, past a radix sort's threshold
+    for (int32_t R = 0; R < Shape.Rows; ++R) {
       std::vector<int32_t> M;
-      for (const TSyntheticDim &D : Spec.Dims)
+      for (const TSyntheticDim &D : Shape.Dims)
         M.push_back(Uniform(0, D.Members - 1));
       Members.push_back(M);
       Values.push_back({Uniform(-400, 400) * 0.25, Uniform(0, 30) == 0 ? NAN : Uniform(0, 40) * 0.25});
     }
-    Spec.Row = [this](int32_t R, int32_t *M, double *V) {
+    Shape.Row = [this](int32_t R, int32_t *M, double *V) {
       std::copy(Members[size_t(R)].begin(), Members[size_t(R)].end(), M);
       V[0] = Values[size_t(R)][0];
       V[1] = Values[size_t(R)][1];
@@ -126,7 +126,7 @@ TEST(LevelPaths, FactsAndCachedLevelsDenseAndSparseGiveTheSameCells) {
   for (int Round = 0; Round < 40; ++Round) {
     SCOPED_TRACE(Round);
     TPathsCube Random(Rng, Round % 2 == 1);
-    TViewFixture F(Random.Spec);
+    TViewFixture F(Random.Shape);
     ASSERT_TRUE(F.View->IsActive());
     TDimensionStates &Dims = *F.View->DimensionStates();
     for (int32_t D = 0; D < Dims.Count(); ++D) {
@@ -245,7 +245,7 @@ TEST(LevelPaths, PartsOfALevelHoldTheWholeLevelsCellsToTheBit) {
       SCOPED_TRACE(Round);
       TPathsCube Random(Rng, Round % 2 == 1);
       RoughValues(Random, Rng);
-      TViewFixture F(Random.Spec);
+      TViewFixture F(Random.Shape);
       ASSERT_TRUE(F.View->IsActive());
       TDimensionStates &Dims = *F.View->DimensionStates();
       for (int32_t D = 0; D < Dims.Count(); ++D)
@@ -332,7 +332,7 @@ TEST(LevelPaths, PartsGiveEveryFunctionOfTheirCells) {
   for (int Round = 0; Round < 16; ++Round) {
     SCOPED_TRACE(Round);
     TPathsCube Random(Rng, Round % 2 == 1);
-    TViewFixture F(Random.Spec);
+    TViewFixture F(Random.Shape);
     const int A = F.View->ActiveCount();
     TLevel Level(static_cast<size_t>(A));
     for (int I = 0; I < A; ++I)

@@ -137,7 +137,7 @@ TEST(Aggregation, RowsOnMembersWithChildrenCountInTheirCellAncestorsAndTotals) {
 // A random cube: a parent/child dimension of uneven depth with rows on
 // parents, flat dimensions, random layout, hidden members and groups.
 struct TRandomCube {
-  TSyntheticCube Spec;
+  TSyntheticCube Shape;
   std::vector<std::vector<int32_t>> Members;
   std::vector<std::vector<double>> Values;
 
@@ -153,18 +153,18 @@ struct TRandomCube {
       } else {
         Dim.Members = Uniform(1, 6);
       }
-      Spec.Dims.push_back(Dim);
+      Shape.Dims.push_back(Dim);
     }
-    Spec.Summaries = {u"A"_qs, u"B"_qs};
-    Spec.Rows = Uniform(0, 250);
-    for (int32_t R = 0; R < Spec.Rows; ++R) {
+    Shape.Summaries = {u"A"_qs, u"B"_qs};
+    Shape.Rows = Uniform(0, 250);
+    for (int32_t R = 0; R < Shape.Rows; ++R) {
       std::vector<int32_t> M;
-      for (const TSyntheticDim &D : Spec.Dims)
+      for (const TSyntheticDim &D : Shape.Dims)
         M.push_back(Uniform(0, D.Members - 1));
       Members.push_back(M);
       Values.push_back({Uniform(-400, 400) * 0.25, Uniform(0, 30) == 0 ? NAN : Uniform(0, 40) * 0.25});
     }
-    Spec.Row = [this](int32_t R, int32_t *M, double *V) {
+    Shape.Row = [this](int32_t R, int32_t *M, double *V) {
       std::copy(Members[size_t(R)].begin(), Members[size_t(R)].end(), M);
       V[0] = Values[size_t(R)][0];
       V[1] = Values[size_t(R)][1];
@@ -179,7 +179,7 @@ TEST(Aggregation, EveryDerivedLevelEqualsTheSameCellsFromTheFacts) {
   for (int Round = 0; Round < 60; ++Round) {
     SCOPED_TRACE(Round);
     TRandomCube Random(Rng);
-    TViewFixture F(Random.Spec);
+    TViewFixture F(Random.Shape);
     ASSERT_TRUE(F.View->IsActive());
     TDimensionStates &States = *F.View->DimensionStates();
     for (int32_t D = 0; D < States.Count(); ++D) {

@@ -60,8 +60,8 @@ protected:
     QApplication::processEvents();
   }
 
-  void Load(const TSyntheticCube &Spec) {
-    Spec.LoadInto(*Cube);
+  void Load(const TSyntheticCube &Shape) {
+    Shape.LoadInto(*Cube);
     Deliver();
   }
   // The view's change messages reach the grid.

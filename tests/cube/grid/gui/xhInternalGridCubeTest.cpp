@@ -369,9 +369,9 @@ TEST_F(CubeGridTest, TextOfADataCellAfterOnDrawCell) {
 }
 
 TEST_F(CubeGridTest, TypedDrawEventsWithoutOnDrawCell) {
-  TSyntheticCube Spec = TinyCube();
-  Spec.Dims[Region].Captions[0] = u"Nörth Ωmega"_qs;
-  Load(Spec);
+  TSyntheticCube Shape = TinyCube();
+  Shape.Dims[Region].Captions[0] = u"Nörth Ωmega"_qs;
+  Load(Shape);
   Grid->clearFocus();
   Flush();
   TFont Red;
