@@ -217,7 +217,11 @@ void TFilterItem::BuildSQL() {
     }
     case ffLike:
     case ffLikeBegin: {
-      const QString T = EscapeMySQLString(HasValue(FValueDown) ? FValueDown.AsString() : QString());
+      // A backslash in a LIKE pattern escapes the next character; the user's
+      // backslash is meant as itself, so it is doubled before the literal escaping.
+      QString Pattern = HasValue(FValueDown) ? FValueDown.AsString() : QString();
+      Pattern.replace(u'\\', QStringLiteral("\\\\"));
+      const QString T = EscapeMySQLString(Pattern);
       if (FFlag == ffLikeBegin)
         FSQL = QStringLiteral("(%1 LIKE '%2%')").arg(Field, T);
       else if (T.contains(u'%') || T.contains(u'_'))

@@ -73,7 +73,7 @@ TEST(TFilterItem, ConditionTexts) {
       {ffLike, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE '%ab%')"_qs},
       {ffLike, ftString, Variant(u"a%b"), N, false, u"", u"", u"(f LIKE 'a%b')"_qs},
       {ffLike, ftString, Variant(u"a_b"), N, false, u"", u"", u"(f LIKE 'a_b')"_qs},
-      {ffLike, ftString, Variant(u"O'B\\"), N, false, u"", u"", u"(f LIKE '%O\\'B\\\\%')"_qs},
+      {ffLike, ftString, Variant(u"O'B\\"), N, false, u"", u"", u"(f LIKE '%O\\'B\\\\\\\\%')"_qs},
       {ffLike, ftString, Variant(u"ab"), N, true, u"", u"", u"not (f LIKE '%ab%')"_qs},
       {ffLikeBegin, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE 'ab%')"_qs},
       {ffLikeBegin, ftInteger, Variant(12), N, false, u"", u"", u"(f LIKE '12%')"_qs},
