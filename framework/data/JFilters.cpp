@@ -2,8 +2,11 @@
 
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlParams.h"
+#include "platform/data/Params.h"
 
 #include <QStringList>
+#include <QScopeGuard>
 #include <QUuid>
 
 QString OrAndText(TOrAnd OrAnd) {
@@ -284,6 +287,53 @@ QString TFilterItem::GetDescription() const {
   return R;
 }
 
+void TFilterItem::Assign(TPersistent *Source) {
+  auto *Src = qobject_cast<TFilterItem *>(Source);
+  if (!Src) {
+    TJCollectionItem::Assign(Source);
+    return;
+  }
+  if (Src == this)
+    return;
+  TCollection *Owner = Collection();
+  if (Owner)
+    Owner->BeginUpdate();
+  auto EndUpdate = qScopeGuard([Owner] {
+    if (Owner)
+      Owner->EndUpdate();
+  });
+  FActive = Src->FActive;
+  FName = Src->FName;
+  FValueDown = Src->FValueDown;
+  FValueUp = Src->FValueUp;
+  FAvaibleFlags = Src->FAvaibleFlags;
+  FFieldName = Src->FFieldName;
+  FDisplayLabel = Src->FDisplayLabel;
+  FAliasName = Src->FAliasName;
+  FLookUpSQL = Src->FLookUpSQL;
+  FSubSelectSQL = Src->FSubSelectSQL;
+  FFlag = Src->FFlag;
+  FNeg = Src->FNeg;
+  FVisible = Src->FVisible;
+  FFieldType = Src->FFieldType;
+  FKindFilter = Src->FKindFilter;
+  FExtraAndStatement = Src->FExtraAndStatement;
+  FNestedOrAnd = Src->FNestedOrAnd;
+  FValueDownText = Src->FValueDownText;
+  FValueUpText = Src->FValueUpText;
+  FItemNumber = Src->FItemNumber;
+  FObjGUID = Src->FObjGUID;
+  FEditTime = Src->FEditTime;
+  OnCustomSQLStatement = Src->OnCustomSQLStatement;
+  ValueArrayIN()->Clear();
+  if (Src->FValueArrayIN)
+    for (int I = 0; I < Src->FValueArrayIN->Count(); ++I)
+      FValueArrayIN->AddValue(Src->FValueArrayIN->GetValue(I));
+  FNestedFilters->Clear();
+  for (int I = 0; I < Src->FNestedFilters->Count(); ++I)
+    FNestedFilters->Add()->Assign(Src->FNestedFilters->Items(I));
+}
+
 // ---- TFilterCollection
 
 TFilterCollection::TFilterCollection(int Level)
@@ -376,6 +426,37 @@ QString TFilterCollection::GetDescription(QChar Separator, const QString &Exclud
       Lines << Item->GetDescription();
   }
   return Lines.join(Separator);
+}
+
+void TFilterCollection::FillBoundsFromParams(TParams *Params) {
+  for (int I = 0; Params && I < Params->Count(); ++I) {
+    auto *P = qobject_cast<TJmParamPersist *>(Params->Items(I));
+    TFilterItem *Item = P ? FindByName(P->FilterName()) : nullptr;
+    if (!Item)
+      continue;
+    const bool Up = P->FilterValueKind() == pfvkFilterUpValue;
+    if (HasValue(Up ? Item->ValueUp() : Item->ValueDown()))
+      continue;
+    bool NeedsQuotes = false;
+    const Variant V = P->GetTypedValue(true, NeedsQuotes);
+    if (Up)
+      Item->SetValueUp(V);
+    else
+      Item->SetValueDown(V);
+  }
+}
+
+void TFilterCollection::CopyBoundsToParams(TParams *Params) const {
+  for (int I = 0; Params && I < Params->Count(); ++I) {
+    auto *P = qobject_cast<TJmParamPersist *>(Params->Items(I));
+    const TFilterItem *Item = P ? FindByName(P->FilterName()) : nullptr;
+    if (!Item)
+      continue;
+    const Variant V = !Item->Active()                               ? Variant::Null()
+                      : P->FilterValueKind() == pfvkFilterUpValue ? Item->ValueUp()
+                                                                    : Item->ValueDown();
+    P->SetValue(HasValue(V) ? V : Variant::Null());
+  }
 }
 
 int TFilterCollection::CompareItems(TCollectionItem *Item1, TCollectionItem *Item2) {

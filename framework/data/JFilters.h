@@ -64,6 +64,7 @@ QString OrAndText(TOrAnd OrAnd);
 
 class TFilterCollection;
 class TFilterItem;
+class TParams;
 
 // Gets the last word on an item's condition text.
 using TCustomSQLStatementEvent = std::function<void(TFilterItem *Sender, const QString &FieldName, QString &SQL)>;
@@ -142,6 +143,11 @@ public:
   void TakeNewItemNumber();
   void MarkEdited();
 
+  // From another item: every value, the bound texts, the IN list, the nested
+  // filters, the number, the GUID, the edit time and the handler (not the
+  // cached condition).
+  void Assign(TPersistent *Source) override;
+
   // The field as SQL: the alias joined to the field name.
   QString FieldSQLName() const;
 
@@ -217,6 +223,12 @@ public:
   bool IsFiltering() const;
   // Active items not named in the ";"-separated Excluded list.
   QString GetDescription(QChar Separator, const QString &Excluded) const;
+
+  // Parameters bound to an item by filter name give it their SQL value as
+  // the lower (or upper) bound when that bound has no value.
+  void FillBoundsFromParams(TParams *Params);
+  // Parameters bound to an item take its bound when it is active, else Null.
+  void CopyBoundsToParams(TParams *Params) const;
 
   int CompareItems(TCollectionItem *Item1, TCollectionItem *Item2) override;
 

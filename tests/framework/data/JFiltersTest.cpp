@@ -4,6 +4,8 @@
 
 #include "framework/data/JFilters.h"
 #include "framework/data/JSql.h"
+#include "framework/data/JSqlParams.h"
+#include "platform/data/Params.h"
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -287,6 +289,78 @@ TEST(TFilterCollection, CountsAndDescriptions) {
   EXPECT_EQ(Filters.CountItems(kfSQL, 3), 1);
   Item->SetFieldName(QString());
   EXPECT_EQ(Item->GetDescription(), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TFilterItem, AssignCopiesNestedItemsAndLists) {
+  TFilterItem *Copy = nullptr;
+  TFilterCollection Target;
+  {
+    TFilterCollection Source;
+    TFilterItem *S = Source.Add();
+    S->SetFieldName(u"id"_qs);
+    S->SetAliasName(u"t"_qs);
+    S->SetActive(true);
+    S->SetNeg(true);
+    S->SetValueDownText(u"Kowalski"_qs);
+    S->TakeNewItemNumber();
+    S->NestedFilters()->Add()->SetFieldName(u"k"_qs);
+    S->NestedFilters()->Items(0)->SetFlag(ffIN);
+    S->NestedFilters()->Items(0)->ValueArrayIN()->AddValue(Variant(3));
+    S->NestedFilters()->Items(0)->SetActive(true);
+    S->NestedFilters()->Items(0)->NestedFilters()->Add();
+    S->NestedFilters()->Items(0)->NestedFilters()->Clear();
+    S->SetNestedOrAnd(oaOR);
+    const QString SQL = S->GetSQLCondition();
+    Copy = Target.Add();
+    Copy->Assign(S);
+    EXPECT_EQ(Copy->GetSQLCondition(), SQL);
+    EXPECT_EQ(Copy->ObjGUID(), S->ObjGUID());
+    EXPECT_EQ(Copy->ItemNumber(), -1);
+    EXPECT_EQ(Copy->GetDescription(), S->GetDescription());
+  }
+  // The copy owns what it copied.
+  EXPECT_EQ(Copy->GetSQLCondition(), u"not ((k in (3)))"_qs);
+  EXPECT_EQ(Copy->NestedFilters()->Level(), 1);
+}
+
+TEST(TFilterCollection, BoundsAndParameters) {
+  TFilterCollection Filters;
+  TFilterItem *Item = Filters.Add();
+  Item->SetName(u"qty"_qs);
+  Item->SetFieldType(FieldTypes::ftInteger);
+  Item->SetValueDown(Variant::Null());
+  Item->SetValueUp(Variant(9));
+  TParams Params(nullptr, TCollectionItemClass::Of<TJmParamPersist>());
+  auto Add = [&](const char16_t *Name, const char16_t *Filter, TParamFilterValueKind Kind, const Variant &V) {
+    auto *P = static_cast<TJmParamPersist *>(Params.Add());
+    P->SetName(QString::fromUtf16(Name));
+    P->SetDataType(FieldTypes::ftInteger);
+    P->SetFilterName(QString::fromUtf16(Filter));
+    P->SetFilterValueKind(Kind);
+    P->SetValue(V);
+    return P;
+  };
+  TJmParamPersist *Low = Add(u"low", u"QTY", pfvkFilterDownValue, Variant(2));
+  TJmParamPersist *High = Add(u"high", u"qty", pfvkFilterUpValue, Variant(5));
+  TJmParamPersist *Loose = Add(u"loose", u"none", pfvkFilterDownValue, Variant(7));
+  // Only a bound without a value is filled.
+  Filters.FillBoundsFromParams(&Params);
+  EXPECT_EQ(Item->ValueDown().AsInteger(), 2);
+  EXPECT_EQ(Item->ValueUp().AsInteger(), 9);
+  // An inactive item clears its parameters; an active one gives its bounds.
+  Filters.CopyBoundsToParams(&Params);
+  EXPECT_TRUE(VarIsNull(Low->Value()));
+  EXPECT_TRUE(VarIsNull(High->Value()));
+  EXPECT_EQ(Loose->Value().AsInteger(), 7);
+  Item->SetActive(true);
+  Item->SetValueDown(Variant());
+  Filters.CopyBoundsToParams(&Params);
+  EXPECT_TRUE(VarIsNull(Low->Value()));
+  EXPECT_EQ(High->Value().AsInteger(), 9);
 }
 
 } // namespace
