@@ -155,7 +155,7 @@ TEST(TFilterCollection, NestedItems) {
   Parent->SetFieldName(u"id"_qs);
   Parent->SetAliasName(u"p"_qs);
   Parent->SetActive(true);
-  Parent->SetLookUpSQL(u"p.id in (select o from x where #FilterItem# group by o having count(*) = %d)"_qs);
+  Parent->SetLookUpSQL(u"p.id in (select o from x where n LIKE 'a%' group by o having count(*) = %d)"_qs);
   TFilterCollection *Nested = Parent->NestedFilters();
   EXPECT_EQ(Nested->Level(), 1);
   EXPECT_EQ(Parent->NestedFilters()->Add()->NestedFilters()->Level(), 2);
@@ -176,7 +176,7 @@ TEST(TFilterCollection, NestedItems) {
   Parent->SetNestedOrAnd(oaOR);
   const QString Joined = u"(((k1 = 'k1') OR (k2 = 'k2') OR (p.id = (k3 in (7)))))"_qs;
   EXPECT_EQ(Parent->GetSQLCondition(),
-            AddSQLCondition(u"p.id in (select o from x where #FilterItem# group by o having count(*) = 3)"_qs,
+            AddSQLCondition(u"p.id in (select o from x where n LIKE 'a%' group by o having count(*) = 3)"_qs,
                             u"((k1 = 'k1') OR (k2 = 'k2') OR (p.id = (k3 in (7))))"_qs, sjAnd));
   EXPECT_TRUE(Parent->Active());
   // "%d" at the very start stays.
