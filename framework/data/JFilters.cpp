@@ -1,0 +1,466 @@
+#include "framework/data/JFilters.h"
+
+#include "framework/data/JSql.h"
+#include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlParams.h"
+#include "platform/data/Params.h"
+
+#include <QStringList>
+#include <QScopeGuard>
+#include <QUuid>
+
+QString OrAndText(TOrAnd OrAnd) {
+  switch (OrAnd) {
+  case oaOR: return QStringLiteral(" OR ");
+  case oaAND: return QStringLiteral(" AND ");
+  case oaDelimiter: return QStringLiteral(", ");
+  }
+  return QString();
+}
+
+namespace {
+
+bool HasValue(const Variant &V) { return !VarIsNull(V) && !VarIsEmpty(V); }
+
+bool IsDateType(TFieldType T) { return T == FieldTypes::ftDate || T == FieldTypes::ftDateTime; }
+
+// A text as a date, today when it does not read.
+TDateTime TextToDateOrToday(const Variant &V) {
+  try {
+    return VarToDateTime(V);
+  } catch (const Exception &) {
+    return Date();
+  }
+}
+
+} // namespace
+
+// ---- TFilterItem
+
+TFilterItem::TFilterItem(TCollection *Collection) : TJCollectionItem(Collection) {
+  auto *Owner = qobject_cast<TFilterCollection *>(Collection);
+  if (Owner) {
+    const QString Field = QStringLiteral("Field%1").arg(Owner->Count() + 1);
+    if (Owner->IndexOfName(Field) < 0)
+      SetFieldName(Field);
+  }
+  FValueDown = Variant(QStringLiteral("a"));
+  FValueUp = Variant(QStringLiteral("z"));
+  FNestedFilters = new TFilterCollection(Owner ? Owner->Level() + 1 : 1);
+  FObjGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+  FEditTime = Now();
+}
+
+TFilterItem::~TFilterItem() {
+  delete FNestedFilters;
+  delete FValueArrayIN;
+}
+
+TFilterCollection *TFilterItem::FilterCollection() const { return qobject_cast<TFilterCollection *>(Collection()); }
+
+void TFilterItem::SetName(const QString &Value) {
+  if (!Value.isEmpty() && Value.compare(FName, Qt::CaseInsensitive) != 0)
+    if (const TFilterCollection *C = FilterCollection(); C && C->IndexOfName(Value) >= 0)
+      throw EListError(QStringLiteral("String list does not allow duplicates"));
+  FName = Value;
+}
+
+void TFilterItem::SetFieldName(const QString &Value) {
+  FFieldName = Value;
+  if (FName.isEmpty())
+    SetName(FAliasName.isEmpty() ? Value : FAliasName + u'_' + Value);
+}
+
+Variant TFilterItem::NormalizedBound(const Variant &Value) const {
+  if (!IsDateType(FFieldType))
+    return Value;
+  if (VarIsNumeric(Value) && !VarIsType(Value, varBoolean))
+    return Variant::FromDate(Value.AsDouble());
+  if (FFieldType == FieldTypes::ftDate && VarIsStr(Value))
+    return Variant::FromDate(TextToDateOrToday(Value));
+  return Value;
+}
+
+void TFilterItem::SetValueDown(const Variant &Value) { FValueDown = NormalizedBound(Value); }
+void TFilterItem::SetValueUp(const Variant &Value) { FValueUp = NormalizedBound(Value); }
+
+void TFilterItem::SetFieldType(TFieldType Value) {
+  FFieldType = Value;
+  if (Value == FieldTypes::ftDate) {
+    FValueDown = NormalizedBound(FValueDown);
+    FValueUp = NormalizedBound(FValueUp);
+  }
+}
+
+void TFilterItem::SetAvaibleFlags(TSetFilterFlag Value) {
+  if (Value.IsEmpty())
+    Value = {ffEqu};
+  if (Value.Contains(ffLike))
+    Value.Include(ffLikeBegin);
+  FAvaibleFlags = Value;
+  if (!Value.Contains(FFlag))
+    for (int F = ffEqu; F <= ffLogicSQL; ++F)
+      if (Value.Contains(TFilterFlag(F))) {
+        FFlag = TFilterFlag(F);
+        break;
+      }
+}
+
+bool TFilterItem::Visible() const {
+  if (FNestedFilters->Count() > 0) {
+    for (int I = 0; I < FNestedFilters->Count(); ++I)
+      if (FNestedFilters->Items(I)->Visible())
+        return true;
+    return false;
+  }
+  return FVisible;
+}
+
+TArrayIN *TFilterItem::ValueArrayIN() {
+  if (!FValueArrayIN)
+    FValueArrayIN = new TArrayIN();
+  return FValueArrayIN;
+}
+
+void TFilterItem::TakeNewItemNumber() {
+  if (TFilterCollection *C = FilterCollection())
+    FItemNumber = --C->FItemCounter;
+}
+
+void TFilterItem::MarkEdited() { FEditTime = Now(); }
+
+QString TFilterItem::GetDisplayName() const {
+  if (!FName.isEmpty())
+    return FName;
+  if (!FFieldName.isEmpty())
+    return FFieldName;
+  return TJCollectionItem::GetDisplayName();
+}
+
+QString TFilterItem::FieldSQLName() const {
+  if (FAliasName.isEmpty())
+    return FFieldName;
+  if (FAliasName.indexOf(u'.') > 0)
+    return FAliasName + FFieldName;
+  return FAliasName + u'.' + FFieldName;
+}
+
+QString TFilterItem::BoundLiteral(const Variant &Value) const {
+  if (FFieldType == FieldTypes::ftString)
+    return HasValue(Value) ? QuoteSQLValue(Value) : QStringLiteral("''");
+  if (IsDateType(FFieldType)) {
+    TDateTime D;
+    if (VarIsType(Value, varDate) || (VarIsNumeric(Value) && !VarIsType(Value, varBoolean)))
+      D = Value.AsDouble();
+    else if (VarIsStr(Value) && Value.AsString().size() >= 7)
+      D = TextToDateOrToday(Value);
+    else
+      D = Date();
+    return FFieldType == FieldTypes::ftDate ? QuoteSQLDate(D) : QuoteSQLDateTime(D);
+  }
+  try {
+    return QuoteSQLValue(Value);
+  } catch (const EConvertError &) {
+    return QStringLiteral("NULL");
+  }
+}
+
+QString TFilterItem::BoundText(const Variant &Value, const QString &DisplayText) const {
+  if (!DisplayText.isEmpty())
+    return DisplayText;
+  return HasValue(Value) ? Value.AsString() : QString();
+}
+
+void TFilterItem::BuildSQL() {
+  FSQL.clear();
+  if (FKindFilter == kfLocal || FKindFilter == kfParam)
+    return;
+  const QString Field = FieldSQLName();
+  if (FNestedFilters->Count() > 0) {
+    const int N = FNestedFilters->CountActive(kfBoth);
+    FActive = N > 0;
+    if (N == 0)
+      return;
+    FNestedFilters->FParentField = Field;
+    QString SQL = FLookUpSQL;
+    if (SQL.indexOf(QStringLiteral("%d")) > 0)
+      SQL.replace(QStringLiteral("%d"), QString::number(N));
+    const QString Nested = FNestedFilters->GetSQL(FNestedOrAnd);
+    FSQL = SQL.isEmpty() ? Nested : AddSQLCondition(SQL, Nested, sjAnd);
+  } else {
+    const QString Down = BoundLiteral(FValueDown);
+    switch (FFlag) {
+    case ffEqu: FSQL = QStringLiteral("(%1 = %2)").arg(Field, Down); break;
+    case ffLess: FSQL = QStringLiteral("(%1 <= %2)").arg(Field, Down); break;
+    case ffGreater: FSQL = QStringLiteral("(%1 >= %2)").arg(Field, Down); break;
+    case ffBetween: FSQL = QStringLiteral("(%1 between %2 and %3)").arg(Field, Down, BoundLiteral(FValueUp)); break;
+    case ffIN: {
+      const QString List = GetSQLList(FValueArrayIN);
+      if (List.isEmpty())
+        break;
+      FSQL = QStringLiteral("(%1 in (%2))").arg(Field, List);
+      if (!FSubSelectSQL.isEmpty()) {
+        QString Sub = FSubSelectSQL;
+        Sub.replace(QStringLiteral("#FilterItem#"), FSQL);
+        const TFilterCollection *C = FilterCollection();
+        Sub.replace(QStringLiteral("#objGUID#"), C ? C->ParentField() : QString());
+        FSQL = Sub;
+      }
+      break;
+    }
+    case ffAND: {
+      QStringList Parts;
+      const QString Text = BoundText(FValueDown, FValueDownText);
+      for (const QString &P : Text.split(u';', Qt::SkipEmptyParts))
+        Parts << QStringLiteral("(Locate('%1', CONCAT(';', %2, ';')) > 0)")
+                     .arg(EscapeMySQLString(QString(u';' + P + u';')), Field);
+      if (!Parts.isEmpty())
+        FSQL = u'(' + Parts.join(QStringLiteral(" AND ")) + u')';
+      break;
+    }
+    case ffLike:
+    case ffLikeBegin: {
+      // A backslash in a LIKE pattern escapes the next character; the user's
+      // backslash is meant as itself, so it is doubled before the literal escaping.
+      QString Pattern = HasValue(FValueDown) ? FValueDown.AsString() : QString();
+      Pattern.replace(u'\\', QStringLiteral("\\\\"));
+      const QString T = EscapeMySQLString(Pattern);
+      if (FFlag == ffLikeBegin)
+        FSQL = QStringLiteral("(%1 LIKE '%2%')").arg(Field, T);
+      else if (T.contains(u'%') || T.contains(u'_'))
+        FSQL = QStringLiteral("(%1 LIKE '%2')").arg(Field, T);
+      else
+        FSQL = QStringLiteral("(%1 LIKE '%%2%')").arg(Field, T);
+      break;
+    }
+    case ffLogic: FSQL = u'(' + Field + u')'; break;
+    case ffLogicSQL: FSQL = FLookUpSQL; break;
+    }
+  }
+  if (FSQL.isEmpty())
+    return;
+  if (FNeg)
+    FSQL = QStringLiteral("not ") + FSQL;
+  if (!FExtraAndStatement.isEmpty())
+    FSQL = u'(' + FExtraAndStatement + QStringLiteral(" AND ") + FSQL + u')';
+  if (OnCustomSQLStatement)
+    OnCustomSQLStatement(this, FFieldName, FSQL);
+}
+
+QString TFilterItem::GetSQLCondition() {
+  BuildSQL();
+  return FSQL;
+}
+
+QString TFilterItem::CachedSQLCondition() {
+  if (FSQL.isEmpty())
+    BuildSQL();
+  return FSQL;
+}
+
+QString TFilterItem::GetDescription() const {
+  if (FFieldName.isEmpty())
+    return QString();
+  static const char16_t *const Formats[] = {
+      u" • %1%2 = \"%3\"",      u" • %1%2 <= \"%3\"",         u" • %1%2 >= \"%3\"",
+      u" • %1%2 od \"%3\" do \"%4\"", u" • %1%2 zawiera \"%3\"", u" • %1%2 i \"%3\"",
+      u" • %1%2 zawiera się w \"%3\"", u" • %1%2 zaczyna się na \"%3\"", u" • %1%2 spełnia warunek ",
+      u" • %1%2 spełnia warunek "};
+  const QString Neg = FNeg ? QStringLiteral("neg. ") : QString();
+  QString S = QString::fromUtf16(Formats[FFlag]);
+  // One pass, so a "%" in a label or a bound is never read as a placeholder.
+  QString R;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    if (S[I] == u'%' && I + 1 < S.size()) {
+      switch (S[I + 1].unicode()) {
+      case u'1': R += Neg; break;
+      case u'2': R += DisplayLabel(); break;
+      case u'3': R += BoundText(FValueDown, FValueDownText); break;
+      case u'4': R += BoundText(FValueUp, FValueUpText); break;
+      default: R += S[I]; continue;
+      }
+      ++I;
+      continue;
+    }
+    R += S[I];
+  }
+  return R;
+}
+
+void TFilterItem::Assign(TPersistent *Source) {
+  auto *Src = qobject_cast<TFilterItem *>(Source);
+  if (!Src) {
+    TJCollectionItem::Assign(Source);
+    return;
+  }
+  if (Src == this)
+    return;
+  TCollection *Owner = Collection();
+  if (Owner)
+    Owner->BeginUpdate();
+  auto EndUpdate = qScopeGuard([Owner] {
+    if (Owner)
+      Owner->EndUpdate();
+  });
+  FActive = Src->FActive;
+  FName = Src->FName;
+  FValueDown = Src->FValueDown;
+  FValueUp = Src->FValueUp;
+  FAvaibleFlags = Src->FAvaibleFlags;
+  FFieldName = Src->FFieldName;
+  FDisplayLabel = Src->FDisplayLabel;
+  FAliasName = Src->FAliasName;
+  FLookUpSQL = Src->FLookUpSQL;
+  FSubSelectSQL = Src->FSubSelectSQL;
+  FFlag = Src->FFlag;
+  FNeg = Src->FNeg;
+  FVisible = Src->FVisible;
+  FFieldType = Src->FFieldType;
+  FKindFilter = Src->FKindFilter;
+  FExtraAndStatement = Src->FExtraAndStatement;
+  FNestedOrAnd = Src->FNestedOrAnd;
+  FValueDownText = Src->FValueDownText;
+  FValueUpText = Src->FValueUpText;
+  FItemNumber = Src->FItemNumber;
+  FObjGUID = Src->FObjGUID;
+  FEditTime = Src->FEditTime;
+  OnCustomSQLStatement = Src->OnCustomSQLStatement;
+  ValueArrayIN()->Clear();
+  if (Src->FValueArrayIN)
+    for (int I = 0; I < Src->FValueArrayIN->Count(); ++I)
+      FValueArrayIN->AddValue(Src->FValueArrayIN->GetValue(I));
+  FNestedFilters->Clear();
+  for (int I = 0; I < Src->FNestedFilters->Count(); ++I)
+    FNestedFilters->Add()->Assign(Src->FNestedFilters->Items(I));
+}
+
+// ---- TFilterCollection
+
+TFilterCollection::TFilterCollection(int Level)
+    : TCustomSortCollection(TCollectionItemClass::Of<TFilterItem>()), FLevel(Level) {}
+
+TFilterCollection::~TFilterCollection() { Clear(); }
+
+TFilterItem *TFilterCollection::Items(int Index) const {
+  return static_cast<TFilterItem *>(TCollection::Items(Index));
+}
+
+TFilterItem *TFilterCollection::Add() { return static_cast<TFilterItem *>(TCollection::Add()); }
+
+QString TFilterCollection::GetSQL(TOrAnd OrAnd) {
+  QString R;
+  for (int I = 0; I < Count(); ++I) {
+    TFilterItem *Item = Items(I);
+    Item->GetSQLCondition();
+    if (!Item->Active() || Item->KindFilter() == kfLocal)
+      continue;
+    if (Item->NestedFilters()->Count() > 0 && Item->NestedFilters()->CountActive(kfBoth) == 0)
+      continue;
+    const QString C = Item->CachedSQLCondition();
+    if (C.isEmpty())
+      continue;
+    if (!R.isEmpty())
+      R += OrAndText(OrAnd);
+    R += C;
+  }
+  return R.isEmpty() ? R : u'(' + R + u')';
+}
+
+int TFilterCollection::CountItems(TKindFilter Kind, int Flags) const {
+  int N = 0;
+  for (int I = 0; I < Count(); ++I) {
+    const TFilterItem *Item = Items(I);
+    if (Kind != kfBoth && Item->KindFilter() != Kind)
+      continue;
+    if ((Flags & 1) && !Item->Visible())
+      continue;
+    if ((Flags & 2) && !Item->Active())
+      continue;
+    ++N;
+  }
+  return N;
+}
+
+int TFilterCollection::CountParam() const {
+  int N = 0;
+  for (int I = 0; I < Count(); ++I)
+    N += Items(I)->KindFilter() == kfParam;
+  return N;
+}
+
+int TFilterCollection::CountNonParam() const { return Count() - CountParam(); }
+
+int TFilterCollection::IndexOfName(const QString &Name) const {
+  for (int I = 0; I < Count(); ++I)
+    if (Items(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
+      return I;
+  return -1;
+}
+
+TFilterItem *TFilterCollection::FindByName(const QString &Name) const {
+  const int I = IndexOfName(Name);
+  return I >= 0 ? Items(I) : nullptr;
+}
+
+TFilterItem *TFilterCollection::FindByGuid(const QString &Guid) const {
+  for (int I = 0; I < Count(); ++I) {
+    TFilterItem *Item = Items(I);
+    if (Item->ObjGUID().compare(Guid, Qt::CaseInsensitive) == 0)
+      return Item;
+    if (TFilterItem *Nested = Item->NestedFilters()->FindByGuid(Guid))
+      return Nested;
+  }
+  return nullptr;
+}
+
+bool TFilterCollection::IsEmptyOrActive() const { return Count() == 0 || CountActive(kfBoth) > 0; }
+
+bool TFilterCollection::IsFiltering() const { return CountActive(kfBoth) > 0; }
+
+QString TFilterCollection::GetDescription(QChar Separator, const QString &Excluded) const {
+  const QStringList Skip = Excluded.split(u';', Qt::SkipEmptyParts);
+  QStringList Lines;
+  for (int I = 0; I < Count(); ++I) {
+    const TFilterItem *Item = Items(I);
+    if (Item->Active() && !Skip.contains(Item->Name(), Qt::CaseInsensitive))
+      Lines << Item->GetDescription();
+  }
+  return Lines.join(Separator);
+}
+
+void TFilterCollection::FillBoundsFromParams(TParams *Params) {
+  for (int I = 0; Params && I < Params->Count(); ++I) {
+    auto *P = qobject_cast<TJmParamPersist *>(Params->Items(I));
+    TFilterItem *Item = P ? FindByName(P->FilterName()) : nullptr;
+    if (!Item)
+      continue;
+    const bool Up = P->FilterValueKind() == pfvkFilterUpValue;
+    if (HasValue(Up ? Item->ValueUp() : Item->ValueDown()))
+      continue;
+    bool NeedsQuotes = false;
+    const Variant V = P->GetTypedValue(true, NeedsQuotes);
+    if (Up)
+      Item->SetValueUp(V);
+    else
+      Item->SetValueDown(V);
+  }
+}
+
+void TFilterCollection::CopyBoundsToParams(TParams *Params) const {
+  for (int I = 0; Params && I < Params->Count(); ++I) {
+    auto *P = qobject_cast<TJmParamPersist *>(Params->Items(I));
+    const TFilterItem *Item = P ? FindByName(P->FilterName()) : nullptr;
+    if (!Item)
+      continue;
+    const Variant V = !Item->Active()                               ? Variant::Null()
+                      : P->FilterValueKind() == pfvkFilterUpValue ? Item->ValueUp()
+                                                                    : Item->ValueDown();
+    P->SetValue(HasValue(V) ? V : Variant::Null());
+  }
+}
+
+int TFilterCollection::CompareItems(TCollectionItem *Item1, TCollectionItem *Item2) {
+  const int A = static_cast<TFilterItem *>(Item1)->ItemNumber();
+  const int B = static_cast<TFilterItem *>(Item2)->ItemNumber();
+  return A < B ? -1 : (A > B ? 1 : 0);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// A small infix expression language compiled once into postfix order and
+// evaluated many times against named variables; the data-set aggregates use it
+// for their per-row expressions, setting one variable per field before each
+// evaluation.
+//
+// Values are integers (64-bit), doubles, strings and booleans. An integer meets
+// a double in doubles and "/" always divides in doubles, so QTY * PRICE keeps
+// PRICE's fraction; otherwise the right operand takes the left one's type.
+// A division by zero anywhere makes the whole result the text "-".
+
+#include "platform/classes/Component.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+KELMO_EXCEPTION(EParseException, Exception)
+
+class TJParser;
+// A function pops its argument count (an integer) and then its arguments from
+// the parser's stack and leaves its result in Result.
+using TParserFunction = void (*)(TJParser &Parser, Variant &Result);
+
+enum class TParserTokenKind : int {
+  ptkFunction = 0,
+  ptkVariable = 1,
+  ptkOperator = 2,
+  ptkString = 3,
+  ptkInteger = 4,
+  ptkFloat = 5,
+  ptkBoolean = 6,
+};
+
+class TJParser : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(QString Equation READ Equation WRITE SetEquation)
+
+public:
+  // The expression holds at most this many tokens; a longer one is a syntax error.
+  static constexpr int MaxTokens = 301;
+  static constexpr int StackSize = 300;
+  static constexpr int MaxFunctions = 20;
+
+  Q_INVOKABLE explicit TJParser(TComponent *AOwner = nullptr);
+  ~TJParser() override;
+
+  const QString &Equation() const { return FEquation; }
+  // Stores the text and compiles it; on a syntax error the compiled expression
+  // stays empty and EParseException is raised.
+  void SetEquation(const QString &Text);
+  // Evaluates the compiled expression; the result is the one value left.
+  void Evaluate(Variant &Result);
+  Variant Evaluate();
+
+  // Upper-cases the name. Null becomes the integer 0; other values are
+  // normalised to integer, double, string or boolean (Empty and arrays fail).
+  // An existing variable keeps its value when given Null.
+  void SetVariable(const QString &Name, const Variant &Value);
+  // Null when the name is unknown.
+  void GetVariable(const QString &Name, Variant &Value) const;
+  Variant GetVariable(const QString &Name) const;
+  QString GetVariableName(int Index) const;
+  int VariableCount() const { return int(FVariables.size()); }
+
+  // An existing entry takes the routine when one is given; a new entry is
+  // added while fewer than MaxFunctions exist.
+  void RegisterFunction(const QString &Name, TParserFunction Routine);
+  TParserFunction FindFunction(const QString &Name) const;
+
+  // The evaluation stack, for function routines.
+  void Push(const Variant &Value);
+  Variant Pop();
+  // Pops the argument count and checks it lies in [Min, Max] (Max < 0: no
+  // limit); raises the wrong-arguments message naming Name otherwise.
+  int PopArgCount(const QString &Name, int Min, int Max);
+
+  // The compiled tokens, for tests: kind and value of each.
+  int TokenCount() const { return int(FTokens.size()); }
+  TParserTokenKind TokenKind(int Index) const { return FTokens.at(size_t(Index)).Kind; }
+  const Variant &TokenValue(int Index) const { return FTokens.at(size_t(Index)).Value; }
+
+  enum class TOp : unsigned char;
+
+private:
+  struct TToken {
+    TParserTokenKind Kind;
+    TOp Op;
+    int Index; // variable index, or the function's index (-1: look up by name)
+    Variant Value;
+  };
+  struct TVariable {
+    QString Name;
+    Variant Value;
+  };
+  struct TFunction {
+    QString Name;
+    TParserFunction Routine;
+  };
+  class TCompiler;
+  friend class TCompiler;
+
+  int VariableIndex(const QString &UpperName) const;
+  int AddVariable(const QString &UpperName);
+  int FunctionIndex(const QString &UpperName) const;
+
+  QString FEquation;
+  std::vector<TToken> FTokens;
+  std::vector<TVariable> FVariables;
+  std::vector<TFunction> FFunctions;
+  std::array<Variant, StackSize> FStack;
+  int FTop = 0;
+};
