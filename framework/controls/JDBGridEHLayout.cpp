@@ -9,6 +9,7 @@
 #include "framework/controls/JGUITools.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/dbgui/DataSetThumb.h"
 #include "platform/gui/TextMeasurer.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Scope.h"
@@ -444,22 +445,7 @@ void TCustomDBGridEH::DrivenScroll(TScrollBarKind Kind, TScrollCode Code, int Po
     case scBottom: DS->Last(); break;
     case scPosition:
     case scTrack:
-      if (DS->IsSequenced()) {
-        if (Pos <= 1)
-          DS->First();
-        else if (Pos >= DS->RecordCount())
-          DS->Last();
-        else
-          DS->SetRecNo(Pos);
-      } else {
-        switch (Pos) {
-        case 0: DS->First(); break;
-        case 1: FDataLink->MoveBy(-FVisibleRows); break;
-        case 3: FDataLink->MoveBy(FVisibleRows); break;
-        case 4: DS->Last(); break;
-        default: break;
-        }
-      }
+      MoveDataSetToThumb(DS, Pos, FVisibleRows, [&](int N) { FDataLink->MoveBy(N); });
       break;
     default: break;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/dbgui/DataSetThumb.h"
 #include "platform/gui/TextMeasurer.h"
 
 #include <algorithm>
@@ -287,22 +288,7 @@ void TDBLookupListBox::DrivenScroll(TScrollBarKind Kind, TScrollCode Code, int P
   case scTop: DS->First(); SelectCurrent(); break;
   case scBottom: DS->Last(); SelectCurrent(); break;
   case scPosition:
-    if (DS->IsSequenced()) {
-      if (Pos <= 1)
-        DS->First();
-      else if (Pos >= DS->RecordCount())
-        DS->Last();
-      else
-        DS->SetRecNo(Pos);
-    } else {
-      switch (Pos) {
-      case 0: DS->First(); break;
-      case 1: DS->MoveBy(-FRows); break;
-      case 3: DS->MoveBy(FRows); break;
-      case 4: DS->Last(); break;
-      default: break;
-      }
-    }
+    MoveDataSetToThumb(DS, Pos, FRows, [DS](int N) { DS->MoveBy(N); });
     SelectCurrent();
     break;
   default: break;
