@@ -1,0 +1,142 @@
+// The SQL work service without a server: the version rule over stubbed
+// numbers, session lines checked before anything runs, the start-up entry,
+// and the program's exit hook inside and before the event loop.
+
+#include "framework/core/CoreTestSupport.h"
+#include "framework/core/JAppExit.h"
+#include "framework/core/JStartup.h"
+#include "framework/data/JSqlWork.h"
+#include "platform/rtl/StringList.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Answers the version query with a stubbed number and records every statement.
+class TStubbedWork : public TSqlWork {
+public:
+  double VersionNumber = 0;
+  QStringList Statements;
+  void GetValue(const QString &SQL, const QString &FieldName, Variant &Value, const TParams *) override {
+    Statements << SQL;
+    Value = FieldName == u"verNo"_qs ? Variant(VersionNumber) : Variant(u"stub"_qs);
+  }
+};
+
+TEST(SqlWork, VersionFiveRule) {
+  const struct {
+    double Number;
+    bool Five;
+  } Cases[] = {{4.2, false}, {5.0, false}, {5.1, true}, {10.1, true}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Number);
+    TStubbedWork Work;
+    Work.VersionNumber = C.Number;
+    Work.SetupSession();
+    EXPECT_EQ(Work.IsServerVersion5(), C.Five);
+    QString Text;
+    Work.GetServerVersionText(Text);
+    EXPECT_EQ(Text, u"stub"_qs);
+    EXPECT_EQ(Work.Statements, QStringList({u"SELECT LEFT(version(),3)+ 0.1 AS verNo "_qs,
+                                            u"select @@version as Version"_qs}));
+  }
+}
+
+TEST(SqlWork, BadSessionNamesRaiseNamingTheLine) {
+  const QString Bad[] = {u"a b=1"_qs, u"=1"_qs, u"x;DROP=1"_qs, u"`q`=1"_qs, u"a-b=1"_qs, u"ż=1"_qs};
+  for (const QString &Line : Bad) {
+    SCOPED_TRACE(Line.toStdString());
+    TStubbedWork Work;
+    Work.GetSessionVariables()->Add(u"ok_1.$x=1"_qs);
+    Work.GetSessionVariables()->Add(Line);
+    try {
+      Work.SetupSession();
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &E) {
+      EXPECT_TRUE(E.Message().contains(u"line 2"_qs) && E.Message().contains(Line)) << E.Message().toStdString();
+    }
+  }
+}
+
+TEST(SqlWork, WithoutConnection) {
+  TSqlWork Work;
+  EXPECT_EQ(Work.GetConnection(), nullptr);
+  EXPECT_EQ(Work.ExecSQL(u"SELECT 1"_qs, true), -1);
+  EXPECT_EQ(Work.GetConnectionId(), 0.0);
+  TDataSet *D = nullptr;
+  EXPECT_EQ(Work.ExecuteStatement(u"SELECT 1"_qs, nullptr, D), -1);
+  EXPECT_EQ(D, nullptr);
+  Work.Reconnect(); // nothing to reconnect
+  Work.StartTransaction();
+  Work.EndTransaction(true);
+  QObject *Object = new QObject;
+  Work.FreeObject(Object);
+  EXPECT_EQ(Object, nullptr);
+  Work.FreeObject(Object);
+  EXPECT_EQ(Work.GetObject(), &Work);
+}
+
+TEST(SqlWork, StartUpEntry) {
+  InstallSqlWorkStartupUnit();
+  QStringList Names;
+  for (const TStartupUnit &Unit : StartupUnits())
+    if (Unit.Name == QLatin1String("DataAccess"))
+      for (const TStartupEntry &E : Unit.Entries)
+        Names << E.Name;
+  EXPECT_EQ(Names.last(), u"JSqlWork"_qs);
+  InitializeUnits();
+  ASSERT_TRUE(ConnectSupport);
+  EXPECT_TRUE(dynamic_cast<TSqlWork *>(ConnectSupport->GetObject()));
+  FinalizeUnits();
+  EXPECT_FALSE(ConnectSupport);
+  ClearStartupSlot(u"DataAccess"_qs);
+}
+
+TEST(ApplicationExit, HookIsCalledThenTheOperationAborts) {
+  QList<int> Codes;
+  const TApplicationExitHook Old = SetApplicationExitHook([&](int Code) { Codes << Code; });
+  EXPECT_THROW(TerminateApplication(1), EAbort);
+  SetApplicationExitHook(Old);
+  EXPECT_EQ(Codes, QList<int>({1}));
+}
+
+TEST(ApplicationExit, BeforeTheLoopMainReturnsTheCode) {
+  // A child process plays main(): the default hook before any event loop.
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    const int Code = RunMain([] {
+      TerminateApplication(1);
+      return 0;
+    });
+    _exit(Code);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 1);
+}
+
+TEST(ApplicationExit, InsideTheLoopTheLoopEndsWithTheCode) {
+  int Argc = 1;
+  char Name[] = "t";
+  char *Argv[] = {Name, nullptr};
+  std::unique_ptr<QCoreApplication> Own;
+  if (!QCoreApplication::instance())
+    Own = std::make_unique<QCoreApplication>(Argc, Argv);
+  bool Aborted = false;
+  QTimer::singleShot(0, [&] {
+    try {
+      TerminateApplication(1);
+    } catch (const EAbort &) {
+      Aborted = true;
+    }
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 1);
+  EXPECT_TRUE(Aborted);
+}
+
+} // namespace
