@@ -6,9 +6,14 @@
 #include "framework/core/JAppExit.h"
 #include "framework/core/JStartup.h"
 #include "framework/data/JSqlWork.h"
+#include "platform/data/MySQL.h"
+#include "platform/data/SQLConnections.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +142,43 @@ TEST(ApplicationExit, InsideTheLoopTheLoopEndsWithTheCode) {
   });
   EXPECT_EQ(QCoreApplication::exec(), 1);
   EXPECT_TRUE(Aborted);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SqlWork, ConnectionDriverSetUp) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  QFile Drivers(Dir.filePath(u"drivers.ini"_qs));
+  ASSERT_TRUE(Drivers.open(QIODevice::WriteOnly));
+  Drivers.write("[MySQL]\nVendorLib=libmariadb.so.3\nLibraryName=lib.so\nGetDriverFunc=getSQLDriverMYSQL\n");
+  Drivers.close();
+  SetDriversFileName(Drivers.fileName());
+  TScopeExit Back([] { SetDriversFileName(QString()); });
+
+  TMySQLConnection C;
+  TStringList Params({u"DriverName=MySQL"_qs, u"HostName=h.pl"_qs, u"Port=3308"_qs, u"Database=baza"_qs,
+                      u"User_Name=ala"_qs, u"Password=kot"_qs, u"UnixSocket=/s.sock"_qs,
+                      u"CharacterSet=utf8mb4"_qs});
+  SetConnectionDriverFromIni(&C, QString(), Params);
+  EXPECT_EQ(QStringList({C.HostName, QString::number(C.Port), C.DatabaseName, C.UserName, C.Password, C.UnixSocket,
+                         C.CharacterSet, C.DriverName, C.VendorLib, C.LibraryName, C.GetDriverFunc}),
+            QStringList({u"h.pl"_qs, u"3308"_qs, u"baza"_qs, u"ala"_qs, u"kot"_qs, u"/s.sock"_qs, u"utf8mb4"_qs,
+                         u"MySQL"_qs, u"libmariadb.so.3"_qs, u"lib.so"_qs, u"getSQLDriverMYSQL"_qs}));
+  EXPECT_TRUE(C.Params().Equals(Params));
+  // The connection's own list given back: kept as it is.
+  SetConnectionDriverFromAdmin(&C, u"mysql"_qs, C.Params());
+  EXPECT_TRUE(C.Params().Equals(Params));
+  try {
+    SetConnectionDriverFromAdmin(&C, u"Other"_qs, Params);
+    ADD_FAILURE() << "another driver is refused";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(u"\"Other\""_qs)) << E.Message().toStdString();
+  }
+  TStringList BadPort({u"Port=33x"_qs});
+  EXPECT_THROW(SetConnectionDriverFromAdmin(&C, u"MySQL"_qs, BadPort), EDatabaseError);
 }
 
 } // namespace
