@@ -16,7 +16,9 @@
 // Reconnect asked while one runs (from inside its own dialogs) returns at once.
 
 #include "framework/data/JDBPersist.h"
+#include "platform/data/MySQL.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -68,7 +70,8 @@ private:
   // Opens the connection once more; True when connected.
   bool ReopenConnection();
 
-  TMySQLConnection *FConnection = nullptr;
+  // Forgets a connection destroyed by its owner.
+  QPointer<TMySQLConnection> FConnection;
   std::unique_ptr<TJmSQLDataSetQuery> FQuery;
   std::unique_ptr<TStringList> FSessionVariables;
   bool FServerVersion5 = false;

@@ -82,6 +82,15 @@ TEST(SqlWork, WithoutConnection) {
   EXPECT_EQ(Object, nullptr);
   Work.FreeObject(Object);
   EXPECT_EQ(Work.GetObject(), &Work);
+
+  // A connection its owner destroys is forgotten, not used.
+  auto *Connection = new TMySQLConnection;
+  Work.SetConnection(Connection);
+  EXPECT_EQ(Work.GetConnection(), Connection);
+  EXPECT_EQ(Work.ExecSQL(u"SELECT 1"_qs, false), -1) << "not connected";
+  delete Connection;
+  EXPECT_EQ(Work.GetConnection(), nullptr);
+  EXPECT_EQ(Work.ExecSQLText(u"SELECT 1"_qs), -1);
 }
 
 TEST(SqlWork, StartUpEntry) {
