@@ -34,6 +34,7 @@
 #include "platform/data/ProviderSupport.h"
 #include "platform/data/RowArrayDataSet.h"
 #include "platform/data/RowStore.h"
+#include "platform/rtl/StringList.h"
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,14 @@ private:
 };
 
 class TMySQLQuery;
+class TMySQLConnection;
+
+// Asked before a connection with LoginPrompt on connects (the program's login
+// dialog installs one): it may change the user name and password; False
+// cancels the connect with the silent EAbort. Without one nothing is asked.
+using TLoginHook = std::function<bool(TMySQLConnection *Connection)>;
+void SetLoginHook(TLoginHook Hook);
+const TLoginHook &LoginHook();
 
 class TMySQLConnection : public TComponent {
   Q_OBJECT
@@ -104,6 +113,20 @@ public:
   QString UnixSocket;
   // "cp1250" (the default) or "utf8mb4"; applies at the next connect.
   QString CharacterSet = QStringLiteral("cp1250");
+  // The login hook is asked before connecting.
+  bool LoginPrompt = true;
+  // The driver ("MySQL", the only one) and the driver's library names, which
+  // mean nothing here.
+  QString DriverName = QStringLiteral("MySQL");
+  QString VendorLib, LibraryName, GetDriverFunc;
+
+  // The connection's parameters, "name=value" lines.
+  TStringList &Params() { return FParams; }
+  const TStringList &Params() const { return FParams; }
+  const QString &ConnectionName() const { return FConnectionName; }
+  // Closes the connection, loads the named connection's parameters from the
+  // connections file (SQLConnections.h) and takes them; "" only forgets the name.
+  void SetConnectionName(const QString &Name);
 
   // False once the client library reported the connection lost.
   bool Connected() const { return FHandle != nullptr && !FLost; }
@@ -189,6 +212,8 @@ private:
   int FErrorCode = 0;
   QString FErrorText;
   std::vector<TMySQLQuery *> FQueries;
+  TStringList FParams;
+  QString FConnectionName;
 };
 
 // A read-only data set over the rows of one statement. Open runs the SQL text

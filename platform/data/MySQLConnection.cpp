@@ -201,6 +201,8 @@ void TMySQLConnection::DropIfLost() {
 void TMySQLConnection::DoConnect() {
   if (BeforeConnect)
     BeforeConnect(this);
+  if (LoginPrompt && LoginHook() && !LoginHook()(this))
+    throw EAbort();
   MYSQL *H = mysql_init(nullptr);
   if (!H)
     throw EMySQLError(QStringLiteral("Out of memory"), 0);
