@@ -20,7 +20,7 @@
 
 namespace {
 
-struct TRow {
+struct TSaleRow {
   Variant Qty;
   Variant Price;
 };
@@ -66,9 +66,9 @@ protected:
     Agg->SetDataSource(Source);
     Agg->AggCollection()->Shell = Shell;
   }
-  void Fill(const std::vector<TRow> &Rows) {
+  void Fill(const std::vector<TSaleRow> &Rows) {
     int Id = 0;
-    for (const TRow &R : Rows)
+    for (const TSaleRow &R : Rows)
       D->AppendRecord({++Id, R.Qty, R.Price, Variant(u"x"), 0.0});
     D->First();
   }
@@ -229,7 +229,7 @@ TEST_F(AggTest, TakingRowsOutRecomputesOverTheRowsLeft) {
 
 TEST_F(AggTest, TagToolSequencesKeepTotalsEqualToTheRows) {
   std::mt19937 Random(20261213);
-  std::vector<TRow> Rows;
+  std::vector<TSaleRow> Rows;
   for (int I = 0; I < 40; ++I)
     Rows.push_back({int(Random() % 7) - 2, (int(Random() % 16) + 1) / 4.0});
   Fill(Rows);

@@ -25,7 +25,7 @@ struct TRow {
   const char *Day;
 };
 
-const TRow Rows[] = {
+const TRow FilterRows[] = {
     {1, u"O'Brien"_qs, 1, 0.5, "2024-01-01"},      {2, u"back\\slash"_qs, 2, 1.5, "2024-01-05"},
     {3, u"100%"_qs, 3, 1.25, "2024-01-31"},        {4, u"a_b"_qs, 4, 2.5, "2024-02-29"},
     {5, u"x;y"_qs, 5, 3.75, "2024-03-01"},         {6, u"*/ end"_qs, 6, -1.5, "2023-12-31"},
@@ -53,7 +53,7 @@ protected:
          {u"DROP TABLE IF EXISTS canary, flt"_qs, u"CREATE TABLE canary (id INT)"_qs,
           u"CREATE TABLE flt (id INT PRIMARY KEY, name VARCHAR(100), qty INT, price DOUBLE, day DATE)"_qs})
       Server->MustRun(Sql);
-    for (const TRow &R : Rows)
+    for (const TRow &R : FilterRows)
       Server->MustRun(QStringLiteral("INSERT INTO flt VALUES (%1, %2, %3, %4, '%5')")
                           .arg(QString::number(R.Id), QuoteSQLValue(R.Name), QString::number(R.Qty),
                                QuoteSQLValue(R.Price), QLatin1String(R.Day)));
@@ -86,7 +86,7 @@ protected:
 
 int HandCount(const std::function<bool(const TRow &)> &Test) {
   int N = 0;
-  for (const TRow &R : Rows)
+  for (const TRow &R : FilterRows)
     N += Test(R);
   return N;
 }
@@ -96,7 +96,7 @@ TEST_P(FiltersOnServer, StringConditionsWithHostileBounds) {
   TFilterItem *Item = Filters.Add();
   Item->SetFieldName(u"name"_qs);
   Item->SetAliasName(u"flt"_qs);
-  const int Total = int(std::size(Rows));
+  const int Total = int(std::size(FilterRows));
   for (const QString &V : Probes) {
     SCOPED_TRACE(V.toStdString());
     Item->SetValueDown(Variant(V));
