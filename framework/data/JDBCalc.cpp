@@ -155,14 +155,13 @@ void TAggItem::TakeRow(const Variant &Value, bool Checked, bool Remove) {
 }
 
 Variant TAggItem::Evaluate(TDataSet *DataSet, bool Resolve) {
-  if (FRowExpr.trimmed().isEmpty())
-    return Null();
   if (!FParser)
     FParser = std::make_unique<TJParser>();
-  if (FCompiled != FRowExpr || FParser->Equation() != FRowExpr) {
-    FCompiled.clear();
+  // Compiled again only when the text changed (shared text compares at once).
+  if (FParser->Equation() != FRowExpr || FParser->TokenCount() == 0) {
+    if (FRowExpr.trimmed().isEmpty())
+      return Null();
     FParser->SetEquation(FRowExpr);
-    FCompiled = FRowExpr;
     Resolve = true;
   }
   if (Resolve || int(FVarFields.size()) != FParser->VariableCount()) {
@@ -206,16 +205,30 @@ void TAggCollection::ClearResults() {
     Items(I)->ClearResults();
 }
 
+void TAggCollection::Resolve(TDataSet *DataSet) {
+  // Looked up once per recalculation or single row; a missing field raises
+  // only when a row needs it.
+  for (int I = 0; I < Count(); ++I) {
+    TAggItem *Item = Items(I);
+    Item->FVarFields.clear();
+    Item->FValueField = Item->AssociateField().isEmpty() ? nullptr : DataSet->FindField(Item->AssociateField());
+  }
+  FCheck = FCheckField.isEmpty() ? nullptr : DataSet->FindField(FCheckField);
+}
+
 void TAggCollection::Calculate(TDataSet *DataSet, bool Remove, bool TestChecked) {
   bool Checked = false;
   if (TestChecked && !FCheckField.isEmpty())
-    Checked = DataSet->FieldByName(FCheckField)->AsFloat() != 0;
+    Checked = (FCheck ? FCheck : DataSet->FieldByName(FCheckField))->AsFloat() != 0;
   for (int I = 0; I < Count(); ++I) {
     TAggItem *Item = Items(I);
     Variant Value;
-    if (UseFieldValues)
-      Value = Item->AssociateField().isEmpty() ? Null() : DataSet->FieldByName(Item->AssociateField())->AsVariant();
-    else
+    if (UseFieldValues) {
+      if (!Item->AssociateField().isEmpty())
+        Value = (Item->FValueField ? Item->FValueField : DataSet->FieldByName(Item->AssociateField()))->AsVariant();
+      else
+        Value = Null();
+    } else
       Value = Item->Evaluate(DataSet, false);
     if (Item->NumericOnly && !VarIsNull(Value) && !VarIsEmpty(Value) && !VarIsNumeric(Value))
       Value = Variant(0);
@@ -226,9 +239,7 @@ void TAggCollection::Calculate(TDataSet *DataSet, bool Remove, bool TestChecked)
 void TAggCollection::CalculateAndNotify(TDataSet *DataSet, bool Remove, bool TestChecked) {
   // A single row: the fields are looked up again, the data set may have been
   // reopened since.
-  if (!UseFieldValues)
-    for (int I = 0; I < Count(); ++I)
-      Items(I)->FVarFields.clear();
+  Resolve(DataSet);
   Calculate(DataSet, Remove, TestChecked);
   if (OnCalcEvent)
     OnCalcEvent(DataSet);
@@ -240,7 +251,6 @@ void TAggCollection::Recalculate(TDataSet *DataSet) {
     return;
   for (int I = 0; I < Count(); ++I) {
     TAggItem *Item = Items(I);
-    Item->FVarFields.clear();
     if (!Item->DisplayFormat().isEmpty())
       continue;
     if (auto *F = qobject_cast<TNumericField *>(DataSet->FindField(Item->AssociateField())))
@@ -256,8 +266,12 @@ void TAggCollection::Recalculate(TDataSet *DataSet) {
     RestoreDataSetPosition(DataSet, Position);
   });
   CloseDetailDataSets(DataSet, false, Details);
-  for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
-    CalculateAndNotify(DataSet, false, TestChecked);
+  Resolve(DataSet);
+  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+    Calculate(DataSet, false, TestChecked);
+    if (OnCalcEvent)
+      OnCalcEvent(DataSet);
+  }
 }
 
 void TAggCollection::HandleDataEvent(TDataSet *DataSet, int Code) {

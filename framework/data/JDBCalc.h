@@ -128,8 +128,8 @@ private:
   QString FName;
   // The compiled RowExpr and, per parser variable, the field read for it.
   std::unique_ptr<TJParser> FParser;
-  QString FCompiled;
   std::vector<TField *> FVarFields;
+  TField *FValueField = nullptr;
 };
 
 class TAggCollection : public TCollection {
@@ -172,8 +172,10 @@ public:
 
 private:
   friend class TAggConteners;
+  void Resolve(TDataSet *DataSet);
   void Calculate(TDataSet *DataSet, bool Remove, bool TestChecked);
   TAggConteners *FOwner;
+  TField *FCheck = nullptr;
   QPointer<TDataSet> FDataSet;
   QString FCheckField;
   // Between a tag tool's "before" and "after" codes: the tag field's own
