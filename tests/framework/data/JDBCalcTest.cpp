@@ -199,6 +199,13 @@ TEST_F(AggTest, EdgeCasesOfItemsAndSwitches) {
   } catch (const Exception &E) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("NOPE"))) << E.Message().toStdString();
   }
+  EXPECT_FALSE(D->ControlsDisabled()) << "the failed walk gives the controls back";
+
+  // A destroyed data set leaves the container without one, and nothing to display.
+  delete D;
+  D = nullptr;
+  EXPECT_EQ(Agg->AggCollection()->DataSet(), nullptr);
+  EXPECT_EQ(Avg->DisplayResult(), QString());
 }
 
 // Taking a row out recomputes products, minimums and maximums over the rows
