@@ -5,6 +5,8 @@
 //                    every row of the client data set
 //   ServerSums       MariaDB computing the same sums over the same table (the
 //                    floor; target: AggRecalculate at most 2x)
+//   AggWalk          the same data set walked once, reading the two fields as
+//                    values (what the totals cannot go below)
 //   AggCheckRow      one checked row taken out and put back as the tag tool's
 //                    two codes do (target: under 5 us for both)
 //
@@ -110,6 +112,26 @@ void BM_ServerSums(benchmark::State &State) {
   State.SetItemsProcessed(State.iterations() * AggRows);
 }
 BENCHMARK(BM_ServerSums)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_AggWalk(benchmark::State &State) {
+  TAggData &S = AggData();
+  REQUIRE_SERVER(S);
+  TAggSetup A(S.Conn);
+  TField *Qty = A.D->FieldByName(QStringLiteral("qty"));
+  TField *Price = A.D->FieldByName(QStringLiteral("price"));
+  double Sum = 0;
+  for (auto _ : State) {
+    Sum = 0;
+    A.D->DisableControls();
+    for (A.D->First(); !A.D->Eof(); A.D->Next())
+      Sum += Qty->AsVariant().AsDouble() + Price->AsVariant().AsDouble();
+    A.D->EnableControls();
+  }
+  if (std::fabs(Sum - S.Sums[0] - S.Sums[1]) > 1e-9 * Sum)
+    State.SkipWithError("the sum differs from the server's");
+  State.SetItemsProcessed(State.iterations() * AggRows);
+}
+BENCHMARK(BM_AggWalk)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_AggCheckRow(benchmark::State &State) {
   TAggData &S = AggData();
