@@ -20,12 +20,13 @@ bool TAggItem::TTotal::TLess::operator()(const Variant &A, const Variant &B) con
 }
 
 void TAggItem::TTotal::Take(TSumFunction F, const Variant &Value, bool Remove) {
+  // A text that is no number raises here, before anything changes.
+  const double D = F == sfMin || F == sfMax ? 0.0 : Value.AsDouble();
   Values += Remove ? -1 : 1;
   switch (F) {
   case sfSUM:
   case sfAvg: {
     const bool Int = VarIsOrdinal(Value) && !VarIsType(Value, varBoolean);
-    const double D = Value.AsDouble();
     Sum += Remove ? -D : D;
     if (IsInt && Int) {
       const int64_t I = Value.AsInt64();
@@ -38,7 +39,6 @@ void TAggItem::TTotal::Take(TSumFunction F, const Variant &Value, bool Remove) {
   case sfMul: {
     // The product of the values other than 0 beside the count of zeros, so a
     // removed 0 or value divides nothing by 0.
-    const double D = Value.AsDouble();
     if (D == 0) {
       Zeros += Remove ? -1 : 1;
       break;
@@ -143,15 +143,16 @@ void TAggItem::ClearResults() {
 
 void TAggItem::TakeRow(const Variant &Value, bool Checked, bool Remove) {
   FCleared = true;
+  // A value that is no number raises before anything is counted.
+  if (!VarIsNull(Value) && !VarIsEmpty(Value)) {
+    FAll.Take(FSumFunction, Value, Remove);
+    if (Checked)
+      FChecked.Take(FSumFunction, Value, Remove);
+  }
   const int Step = Remove ? -1 : 1;
   FAll.Count += Step;
   if (Checked)
     FChecked.Count += Step;
-  if (VarIsNull(Value) || VarIsEmpty(Value))
-    return;
-  FAll.Take(FSumFunction, Value, Remove);
-  if (Checked)
-    FChecked.Take(FSumFunction, Value, Remove);
 }
 
 Variant TAggItem::Evaluate(TDataSet *DataSet, bool Resolve) {

@@ -201,6 +201,16 @@ TEST_F(AggTest, EdgeCasesOfItemsAndSwitches) {
   }
   EXPECT_FALSE(D->ControlsDisabled()) << "the failed walk gives the controls back";
 
+  // A text that is no number raises and counts nothing.
+  TAggConteners Texts;
+  TAggItem *Name = Texts.AggCollection()->Add();
+  Name->SetRowExpr(QStringLiteral("NAME"));
+  Texts.AggCollection()->ClearResults();
+  D->First();
+  EXPECT_THROW(Texts.AggCollection()->CalculateAndNotify(D, false, false), Exception);
+  EXPECT_EQ(Name->RowCount(), 0);
+  EXPECT_EQ(Name->VarResult(), Variant(0));
+
   // A destroyed data set leaves the container without one, and nothing to display.
   delete D;
   D = nullptr;
