@@ -197,6 +197,11 @@ TAggCollection::TAggCollection(TAggConteners *Owner)
     : TCollection(TCollectionItemClass::Of<TAggItem>()), FOwner(Owner) {}
 TAggCollection::~TAggCollection() = default;
 
+void TAggCollection::SetDataSet(TDataSet *Value) {
+  FDataSet = Value;
+  FDataSetGuard = Value;
+}
+
 TAggItem *TAggCollection::Items(int Index) const { return static_cast<TAggItem *>(TCollection::Items(Index)); }
 TAggItem *TAggCollection::Add() { return static_cast<TAggItem *>(TCollection::Add()); }
 TPersistent *TAggCollection::GetOwner() const { return FOwner; }
@@ -307,15 +312,16 @@ void TAggCollection::HandleDataEvent(TDataSet *DataSet, int Code) {
 }
 
 void TAggCollection::LoadFromAggregateFields(const TStringList &List) {
-  if (!FDataSet)
+  TDataSet *Data = DataSet();
+  if (!Data)
     return;
   for (int I = 0; I < List.Count(); ++I) {
     const QString Entry = List.Strings(I);
     const int Sep = Entry.indexOf(u';');
     if (Sep < 0)
       continue;
-    auto *Agg = qobject_cast<TAggregateField *>(FDataSet->AggFields().FindField(Entry.mid(Sep + 1)));
-    TField *Field = FDataSet->FindField(Entry.left(Sep));
+    auto *Agg = qobject_cast<TAggregateField *>(Data->AggFields().FindField(Entry.mid(Sep + 1)));
+    TField *Field = Data->FindField(Entry.left(Sep));
     if (!Agg || !Field)
       continue;
     TAggItem *Item = Add();
@@ -396,7 +402,7 @@ void TAggConteners::Recalculate() {
 
 void TAggConteners::Notification(TComponent *AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FAggCollection->DataSet())
+  if (Operation == opRemove && FAggCollection->IsDataSet(AComponent))
     FAggCollection->SetDataSet(nullptr);
 }
 

@@ -143,8 +143,10 @@ public:
   TAggItem *Add();
   TPersistent *GetOwner() const override;
 
-  TDataSet *DataSet() const { return FDataSet; }
-  void SetDataSet(TDataSet *Value) { FDataSet = Value; }
+  // Nil once the data set is destroyed.
+  TDataSet *DataSet() const { return FDataSetGuard ? FDataSet : nullptr; }
+  void SetDataSet(TDataSet *Value);
+  bool IsDataSet(const QObject *Object) const { return Object && FDataSetGuard.data() == Object; }
   // On: each item takes its row value from the field named by AssociateField
   // instead of evaluating RowExpr.
   bool UseFieldValues = false;
@@ -176,7 +178,10 @@ private:
   void Calculate(TDataSet *DataSet, bool Remove, bool TestChecked);
   TAggConteners *FOwner;
   TField *FCheck = nullptr;
-  QPointer<TDataSet> FDataSet;
+  // A guard of the object, not of the data set, so that it is never cast
+  // down while the data set is being destroyed.
+  TDataSet *FDataSet = nullptr;
+  QPointer<QObject> FDataSetGuard;
   QString FCheckField;
   // Between a tag tool's "before" and "after" codes: the tag field's own
   // change must not recalculate, or the "after" code would count the row twice.

@@ -381,8 +381,8 @@ TEST_F(AggTest, FooterTextsUnderTheCommaLocale) {
   D->First();
   Price->SetDisplayFormat(QString());
   EXPECT_EQ(GetFieldFooterText(Price, Price), QStringLiteral("1") + T + QStringLiteral("234,50"));
-  D->Close();
-  EXPECT_EQ(GetFieldFooterText(Price, Price), QString()) << "closed data set";
+  TFloatField Loose(&Owner);
+  EXPECT_EQ(GetFieldFooterText(Price, &Loose), QString()) << "a target without an open data set";
 }
 
 TEST(AggHelpers, NamesAndTypes) {
