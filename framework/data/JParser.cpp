@@ -638,7 +638,7 @@ Variant TJParser::Evaluate() {
   return R;
 }
 
-void TJParser::SetVariable(const QString &Name, const Variant &Value) {
+static Variant NormalisedValue(const Variant &Value) {
   Variant V;
   switch (Value.Type()) {
   case varNull: V = Variant(0LL); break;
@@ -650,6 +650,15 @@ void TJParser::SetVariable(const QString &Name, const Variant &Value) {
   case varBoolean: V = Value; break;
   default: JParserEval::TypeError();
   }
+  return V;
+}
+
+void TJParser::SetVariableAt(int Index, const Variant &Value) {
+  FVariables.at(size_t(Index)).Value = NormalisedValue(Value);
+}
+
+void TJParser::SetVariable(const QString &Name, const Variant &Value) {
+  Variant V = NormalisedValue(Value);
   const QString Upper = Name.toUpper();
   const int Index = VariableIndex(Upper);
   if (Index >= 0) {

@@ -59,6 +59,9 @@ public:
   // normalised to integer, double, string or boolean (Empty and arrays fail).
   // An existing variable keeps its value when given Null.
   void SetVariable(const QString &Name, const Variant &Value);
+  // The variable at Index (0 .. VariableCount - 1) takes the value, Null as 0;
+  // for callers that resolved the names once.
+  void SetVariableAt(int Index, const Variant &Value);
   // Null when the name is unknown.
   void GetVariable(const QString &Name, Variant &Value) const;
   Variant GetVariable(const QString &Name) const;
