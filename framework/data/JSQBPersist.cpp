@@ -207,9 +207,13 @@ void TSQBPersist::Assign(TPersistent *Source) {
 }
 
 bool TSQBPersist::ReadGuard(bool Active) {
-  if (Active)
+  // A read inside a larger load (an owner's) leaves the bracket to the owner.
+  if (Active && !(ComponentState() & csReading)) {
     BeginLoading();
-  else if (ComponentState() & csReading)
+    FLoadingHere = true;
+  } else if (!Active && FLoadingHere) {
+    FLoadingHere = false;
     EndLoading();
+  }
   return TJStoredComponentPersist::ReadGuard(Active);
 }

@@ -253,4 +253,5 @@ private:
   std::unique_ptr<TFieldDefsCollection> FFieldDefsCollection;
   std::unique_ptr<TSQBParams> FParams;
   std::unique_ptr<TSQBParams> FParamsHash;
+  bool FLoadingHere = false;
 };

@@ -226,6 +226,16 @@ TEST(TSQBParams, CountsAndAddParam) {
 TEST(TSQBParamPersist, ValueUnderTwoNamesAndAssign) {
   TSQBParams Params;
   TSQBParamPersist *P = Params.AddParam();
+  // Published after the parameter's own properties, all three stored.
+  const QMetaObject &Meta = TSQBParamPersist::staticMetaObject;
+  ASSERT_EQ(Meta.propertyOffset(), TJmParamPersist::staticMetaObject.propertyCount());
+  ASSERT_EQ(Meta.propertyCount() - Meta.propertyOffset(), 3);
+  const char *const Added[] = {"ParamValue", "ParamText", "DisplayLabel"};
+  for (int N = 0; N < 3; ++N) {
+    SCOPED_TRACE(Added[N]);
+    EXPECT_STREQ(Meta.property(Meta.propertyOffset() + N).name(), Added[N]);
+    EXPECT_TRUE(Meta.property(Meta.propertyOffset() + N).isStored());
+  }
   P->SetName(u"KWOTA"_qs);
   P->SetFieldType(ftFloat);
   P->setProperty("ParamText", u"2.5"_qs);
@@ -492,5 +502,12 @@ TEST_F(SQBPersistXml, ReadingWithoutSQLAndDamagedTexts) {
   EXPECT_EQ(To.Properties()->Title, u"A"_qs);
   EXPECT_EQ(To.GetSQLText(), QString());
   EXPECT_EQ(To.Changes, 0);
+  EXPECT_FALSE(To.ComponentState().testAnyFlags(csLoading | csReading));
+
+  // Inside a load that began outside, the read leaves the load running.
+  To.BeginLoading();
+  To.SetStoredText(From.GetStoredText());
+  EXPECT_TRUE(To.ComponentState().testFlag(csReading));
+  To.EndLoading();
   EXPECT_FALSE(To.ComponentState().testAnyFlags(csLoading | csReading));
 }
