@@ -790,7 +790,7 @@ void TFilterConteners::LoadProps() {
   auto Stored = std::make_unique<TFilterConteners>();
   if (ObjectForm) {
     Stored->SetName(Name() + Name());
-    ObjectTextToComponent(Stored.get(), FixObjectHeader(Text, Stored.get()));
+    ObjectTextToComponent(Stored.get(), Text);
   } else {
     Stored->SetName(Name());
     Stored->Filters()->Assign(FFilters.get());

@@ -123,6 +123,7 @@ class TFilterItem : public TJCollectionItem, public ISQLHolder {
   Q_PROPERTY(QString LookUpResultFieldName READ LookUpResultFieldName WRITE SetLookUpResultFieldName)
   Q_PROPERTY(QString LookUpSQL READ LookUpSQL WRITE SetLookUpSQL)
   Q_PROPERTY(QStringList SQLLookUp READ GetSQLLookUpList WRITE SetSQLLookUpList)
+  Q_CLASSINFO("stored:SQLLookUp", "IsSQLLookUpStored")
   Q_PROPERTY(QString SubSelectSQL READ SubSelectSQL WRITE SetSubSelectSQL)
   Q_PROPERTY(JFilterTypes::TFilterFlag Flag READ Flag WRITE SetFlag)
   Q_CLASSINFO("default:Flag", "ffEqu")
@@ -302,6 +303,7 @@ public:
   Q_INVOKABLE bool IsValueDownStored() const { return IsBoundStored(FValueDown, u'a'); }
   Q_INVOKABLE bool IsValueUpStored() const { return IsBoundStored(FValueUp, u'z'); }
   Q_INVOKABLE bool IsDisplayLabelStored() const { return !FDisplayLabel.isEmpty(); }
+  Q_INVOKABLE bool IsSQLLookUpStored() const { return FSQLLookUp->Count() > 0; }
   JFilterTypes::TSetFilterFlagBits GetAvaibleFlagBits() const;
   void SetAvaibleFlagBits(JFilterTypes::TSetFilterFlagBits Value);
   QStringList GetSQLLookUpList() const { return FSQLLookUp->ToStringList(); }
