@@ -445,7 +445,11 @@ TClientDataSet *TFilterItem::GetLookUpDataSet() {
   const QString SQL = LookUpSQL();
   if (FNestedFilters->Count() > 0 || SQL.trimmed().isEmpty() || FFlag == ffLogicSQL || !ConnectSupport)
     return nullptr;
-  FLookUpDataSet.reset(ConnectSupport->OpenClientDataSet(SQL, nullptr));
+  // A statement that fails leaves its data set closed (the data set logs why).
+  std::unique_ptr<TClientDataSet> Opened(ConnectSupport->OpenClientDataSet(SQL, nullptr));
+  if (!Opened || !Opened->Active())
+    return nullptr;
+  FLookUpDataSet = std::move(Opened);
   return FLookUpDataSet.get();
 }
 
@@ -492,7 +496,7 @@ void TFilterItem::UpdateLookupText() {
       Transient.reset(ConnectSupport->OpenClientDataSet(LookUpSQL(), nullptr));
       D = Transient.get();
     }
-    if (!D)
+    if (!D || !D->Active())
       return;
     const QString Result = FLookUpResultFieldName.section(u';', 0, 0).trimmed();
     if (FFlag == ffIN) {

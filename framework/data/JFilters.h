@@ -260,8 +260,8 @@ public:
   // The item's own opened data set, else the handler's, else (for an item
   // without nested items whose LookUpSQL is set and whose Flag is not
   // ffLogicSQL) a client data set opened from LookUpSQL through the SQL work
-  // service and kept by the item. Nil when there is none; an error of the
-  // server passes.
+  // service and kept by the item. Nil when there is none or it does not
+  // open (the data set logs the server's error).
   TClientDataSet *GetLookUpDataSet();
   bool IsLookUpSQLItem() const { return false; }
   void DoCustomSettings();
