@@ -626,6 +626,16 @@ TEST(TFilterConteners, LoadingMergesByNameOnly) {
   Merged->GetSQLCondition();
   EXPECT_EQ(Calls, 1) << "the item keeps its handler";
 
+  // A text written by hand (as an older program wrote it) reads through the same setters.
+  Target.SetStoredText(u"object Flt: TFilterConteners\r\n  Filters = <\r\n    item\r\n      Active = True\r\n"
+                       "      Name = 'NAZWA'\r\n      ValueDown = 'Kowal'#347'ki'\r\n      AvaibleFlags = [ffLike]\r\n"
+                       "      FieldName = 'nazwisko'\r\n      AliasName = 'k.'\r\n      Flag = ffLikeBegin\r\n"
+                       "      FieldType = ftWideString\r\n    end>\r\n  EditorPagePosition = 3\r\nend\r\n"_qs);
+  EXPECT_EQ(Merged->GetSQLCondition(), u"(k.nazwisko LIKE 'Kowalśki%')"_qs);
+  EXPECT_EQ(Merged->AvaibleFlags(), (TSetFilterFlag{ffLike, ffLikeBegin}));
+  EXPECT_EQ(Target.EditorPagePosition(), 3);
+  EXPECT_EQ(Target.Filters()->Count(), 2);
+
   // A text that does not read changes nothing.
   const QString Before = FiltersText(Target);
   Target.RawText = Text.left(Text.size() / 2);
