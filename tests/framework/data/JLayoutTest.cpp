@@ -2,37 +2,18 @@
 // lines, the upgrade of older lines, TLayout through the profile interface and
 // its start-up entry, and TPersistLayout's initial state.
 
+#include "LayoutTestSupport.h"
+
 #include "framework/core/JStartup.h"
 #include "framework/data/JDBPersist.h"
-#include "framework/data/JDBUtils.h"
 #include "framework/data/JLayout.h"
 #include "framework/data/JSqlWork.h"
-#include "platform/data/ClientDataSet.h"
 #include "platform/rtl/Scope.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-// ID integer, NAME string(20), CREATED date, AMOUNT float; persistent fields
-// with the platform's defaults, the data set closed.
-std::unique_ptr<TClientDataSet> Orders() {
-  auto D = std::make_unique<TClientDataSet>();
-  D->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-  D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
-  D->FieldDefs().Add(QStringLiteral("CREATED"), ftDate);
-  D->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
-  CreateFieldsFromDefs(D.get(), false);
-  return D;
-}
-
-QString FieldOrder(TDataSet *D) {
-  QStringList Names;
-  for (int I = 0; I < D->FieldCount(); ++I)
-    Names << D->Fields()[I]->FieldName();
-  return Names.join(u',');
-}
 
 QString FormatOf(const TField *F) {
   if (const auto *N = qobject_cast<const TNumericField *>(F))
@@ -54,7 +35,7 @@ QStringList StateOf(const TField *F) {
 }
 
 TEST(LayoutText, WritesOneLinePerFieldInFieldOrder) {
-  auto D = Orders();
+  auto D = LayoutOrders();
   TField *Name = D->FieldByName(u"NAME"_qs);
   Name->SetDisplayLabel(u"Klient | nazwa\\ziemia\nb"_qs);
   Name->SetReadOnly(true);
@@ -79,9 +60,9 @@ TEST(LayoutText, WritesOneLinePerFieldInFieldOrder) {
   EXPECT_EQ(GetLayoutText(nullptr), QString());
 
   // Applied to a fresh data set, the text gives the same fields back.
-  auto Fresh = Orders();
+  auto Fresh = LayoutOrders();
   ApplyLayoutText(Fresh.get(), GetLayoutText(D.get()));
-  EXPECT_EQ(FieldOrder(Fresh.get()), u"ID,AMOUNT,NAME,CREATED"_qs);
+  EXPECT_EQ(LayoutFieldOrder(Fresh.get()), u"ID,AMOUNT,NAME,CREATED"_qs);
   for (const char *Field : {"ID", "NAME", "CREATED", "AMOUNT"}) {
     SCOPED_TRACE(Field);
     const QString FieldName = QString::fromLatin1(Field);
@@ -94,7 +75,7 @@ TEST(LayoutText, WritesOneLinePerFieldInFieldOrder) {
 }
 
 TEST(LayoutText, AppliesEachPartOfALine) {
-  auto Defaults = Orders();
+  auto Defaults = LayoutOrders();
   const struct {
     const char *Name;
     const char16_t *Text;
@@ -146,13 +127,13 @@ TEST(LayoutText, AppliesEachPartOfALine) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto D = Orders();
+    auto D = LayoutOrders();
     D->DisableControls();
     ApplyLayoutText(D.get(), QString::fromUtf16(C.Text));
     EXPECT_TRUE(D->ControlsDisabled()) << "controls disabled before stay disabled";
     D->EnableControls();
     EXPECT_FALSE(D->ControlsDisabled());
-    EXPECT_EQ(FieldOrder(D.get()), QString::fromUtf16(C.Order));
+    EXPECT_EQ(LayoutFieldOrder(D.get()), QString::fromUtf16(C.Order));
     for (int I = 0; I < D->FieldCount(); ++I) {
       const TField *F = D->Fields()[I];
       SCOPED_TRACE(F->FieldName().toStdString());
@@ -220,7 +201,7 @@ TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
   InitializeUnits();
   ASSERT_TRUE(CreateLayout);
 
-  auto D = Orders();
+  auto D = LayoutOrders();
   std::shared_ptr<ILayout> Layout = CreateLayout(D.get());
   ASSERT_TRUE(dynamic_cast<TLayout *>(Layout.get()));
   EXPECT_TRUE(Layout->GetLayoutFlag());
@@ -246,7 +227,7 @@ TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
   // A filled profile is applied to the data set.
   Profile.Text = u"AMOUNT=AMOUNT|0|Suma\r\nID=ID|1\r\nNAME=NAME|2\r\nCREATED=CREATED|3\r\n"_qs;
   Stored->ExchangeWithStore(&Profile);
-  EXPECT_EQ(FieldOrder(D.get()), u"AMOUNT,ID,NAME,CREATED"_qs);
+  EXPECT_EQ(LayoutFieldOrder(D.get()), u"AMOUNT,ID,NAME,CREATED"_qs);
   EXPECT_EQ(D->FieldByName(u"AMOUNT"_qs)->DisplayLabel(), u"Suma"_qs);
   Layout->GetLayoutText(Kept);
   EXPECT_EQ(Kept, Profile.Text);
@@ -264,10 +245,10 @@ TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
   D.reset();
   EXPECT_EQ(Stored->GetStoredText(), Profile.Pending) << "the kept text, not read again";
   Layout->ApplyToDataSet();
-  auto Other = Orders();
+  auto Other = LayoutOrders();
   Layout->SetDataSet(Other.get());
   Layout->ApplyToDataSet();
-  EXPECT_EQ(FieldOrder(Other.get()), u"AMOUNT,ID,NAME,CREATED"_qs);
+  EXPECT_EQ(LayoutFieldOrder(Other.get()), u"AMOUNT,ID,NAME,CREATED"_qs);
 
   // Without a data set nothing is read or applied.
   TLayout Unbound;
@@ -281,7 +262,7 @@ TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
 }
 
 TEST(PersistLayout, KeepsItsFirstStateAndHasNoLayoutText) {
-  auto D = Orders();
+  auto D = LayoutOrders();
   TPersistLayout Persist;
   Persist.SetName(u"GridLayout"_qs);
   ILayout &Layout = Persist;
@@ -307,12 +288,12 @@ TEST(PersistLayout, KeepsItsFirstStateAndHasNoLayoutText) {
   Name->SetIndex(0);
   Layout.ApplyToDataSet();
   EXPECT_EQ(Name->DisplayLabel(), u"NAME"_qs);
-  EXPECT_EQ(FieldOrder(D.get()), u"ID,NAME,CREATED,AMOUNT"_qs);
+  EXPECT_EQ(LayoutFieldOrder(D.get()), u"ID,NAME,CREATED,AMOUNT"_qs);
 
   // Back to the state it had when made: no field properties.
   Persist.RestoreInitialProps();
   EXPECT_EQ(Persist.Fields()->Count(), 0);
-  EXPECT_EQ(FieldOrder(D.get()), u"ID,NAME,CREATED,AMOUNT"_qs);
+  EXPECT_EQ(LayoutFieldOrder(D.get()), u"ID,NAME,CREATED,AMOUNT"_qs);
 }
 
 } // namespace
