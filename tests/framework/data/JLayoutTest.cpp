@@ -59,9 +59,19 @@ TEST(LayoutText, WritesOneLinePerFieldInFieldOrder) {
                                     "CREATED=CREATED|3|\\_|_|12|0|0|2|0\r\n"_qs);
   EXPECT_EQ(GetLayoutText(nullptr), QString());
 
-  // Applied to a fresh data set, the text gives the same fields back.
+  // Applied to a fresh open data set, the text gives the same fields back,
+  // each still reading its own value.
   auto Fresh = LayoutOrders();
+  Fresh->CreateDataSet();
+  Fresh->Append();
+  Fresh->FieldByName(u"ID"_qs)->SetAsInteger(7);
+  Fresh->FieldByName(u"NAME"_qs)->SetAsString(u"Żak"_qs);
+  Fresh->FieldByName(u"AMOUNT"_qs)->SetAsFloat(2.5);
+  Fresh->Post();
   ApplyLayoutText(Fresh.get(), GetLayoutText(D.get()));
+  EXPECT_EQ(Fresh->Fields()[1]->AsFloat(), 2.5);
+  EXPECT_EQ(Fresh->Fields()[2]->AsString(), u"Żak"_qs);
+  EXPECT_EQ(Fresh->Fields()[0]->AsInteger(), 7);
   EXPECT_EQ(LayoutFieldOrder(Fresh.get()), u"ID,AMOUNT,NAME,CREATED"_qs);
   for (const char *Field : {"ID", "NAME", "CREATED", "AMOUNT"}) {
     SCOPED_TRACE(Field);
