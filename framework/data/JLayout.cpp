@@ -31,6 +31,36 @@ QString EscapeLayoutText(const QString &Text) {
   return R;
 }
 
+// A field name as the key of its line: escaped, and "=" as "\=" so the first
+// unescaped "=" ends the key.
+QString LayoutKey(const QString &FieldName) {
+  return EscapeLayoutText(FieldName).replace(u'=', QLatin1String("\\="));
+}
+
+// The position of the "=" that ends a line's key; -1 when there is none.
+qsizetype LayoutKeyEnd(const QString &Line) {
+  for (qsizetype I = 0; I < Line.size(); ++I) {
+    if (Line[I] == u'\\')
+      ++I;
+    else if (Line[I] == u'=')
+      return I;
+  }
+  return -1;
+}
+
+struct TLayoutLine {
+  QString Key;
+  QString Value;
+};
+
+// The index of the line of Key (letter case aside); -1 when there is none.
+qsizetype FindLayoutLine(const std::vector<TLayoutLine> &Lines, const QString &Key) {
+  const auto Found = std::find_if(Lines.begin(), Lines.end(), [&Key](const TLayoutLine &Line) {
+    return Line.Key.compare(Key, Qt::CaseInsensitive) == 0;
+  });
+  return Found == Lines.end() ? -1 : Found - Lines.begin();
+}
+
 // A text part of a line: "_" for an empty text, "\_" for the text "_".
 QString LayoutPart(const QString &Text) {
   if (Text.isEmpty())
@@ -138,12 +168,21 @@ void ApplyLayoutParts(TField *Field, const QStringList &Parts, int &NewPosition)
 QString GetLayoutText(TDataSet *DataSet) {
   if (!DataSet)
     return QString();
-  TStringList Lines;
+  // A name=value list: a second field of the same name takes the first one's line.
+  std::vector<TLayoutLine> Lines;
   for (int I = 0; I < DataSet->FieldCount(); ++I) {
     const TField *Field = DataSet->Fields()[I];
-    Lines.SetValues(EscapeLayoutText(Field->FieldName()), LayoutLine(Field));
+    const QString Key = LayoutKey(Field->FieldName());
+    const qsizetype Found = FindLayoutLine(Lines, Key);
+    if (Found >= 0)
+      Lines[size_t(Found)].Value = LayoutLine(Field);
+    else
+      Lines.push_back({Key, LayoutLine(Field)});
   }
-  return Lines.Text();
+  QString Text;
+  for (const TLayoutLine &Line : Lines)
+    Text += Line.Key + u'=' + Line.Value + QLatin1String("\r\n");
+  return Text;
 }
 
 QString UpgradeLayoutLine(const QString &Line) {
@@ -172,9 +211,13 @@ void ApplyLayoutText(TDataSet *DataSet, const QString &Text) {
     return;
   TStringList Source;
   Source.SetText(Text);
-  TStringList Lines;
-  for (int I = 0; I < Source.Count(); ++I)
-    Lines.Add(UpgradeLayoutLine(Source.Strings(I)));
+  std::vector<TLayoutLine> Lines;
+  for (int I = 0; I < Source.Count(); ++I) {
+    const QString Line = UpgradeLayoutLine(Source.Strings(I));
+    const qsizetype End = LayoutKeyEnd(Line);
+    if (End >= 0)
+      Lines.push_back({Line.left(End), Line.mid(End + 1)});
+  }
 
   TBracketScope<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls> Controls(DataSet);
   struct TPlace {
@@ -187,9 +230,9 @@ void ApplyLayoutText(TDataSet *DataSet, const QString &Text) {
   for (int I = 0; I < Count; ++I)
     Places.push_back({DataSet->Fields()[I], I});
   for (TPlace &Place : Places) {
-    const QString Value = Lines.Values(EscapeLayoutText(Place.Field->FieldName()));
-    if (!Value.isEmpty())
-      ApplyLayoutParts(Place.Field, SplitLayoutParts(Value), Place.Position);
+    const qsizetype Found = FindLayoutLine(Lines, LayoutKey(Place.Field->FieldName()));
+    if (Found >= 0 && !Lines[size_t(Found)].Value.isEmpty())
+      ApplyLayoutParts(Place.Field, SplitLayoutParts(Lines[size_t(Found)].Value), Place.Position);
   }
   for (int Position = 0; Position < Count; ++Position) {
     const auto Found = std::find_if(Places.begin(), Places.end(),

@@ -10,7 +10,8 @@
 // separator when the line is read. Inside the texts "\", "|", CR and LF are
 // written "\\", "\|", "\r" and "\n", and a text that is exactly "_" as "\_",
 // so a label holding them neither shifts the parts after it nor breaks the
-// line. Lines of the older form, ";"-separated, are upgraded as they are
+// line. The key is the name escaped the same way with "=" as "\=": it ends
+// at the first unescaped "=". Lines of the older form, ";"-separated, are upgraded as they are
 // read (UpgradeLayoutLine).
 //
 // TLayout keeps a layout as one such text and is stored in profiles through

@@ -38,10 +38,10 @@ TEST(LayoutTextFuzz, DamagedTextsApplyAndReadBack) {
   Source->FieldByName(u"AMOUNT"_qs)->SetIndex(0);
   const QString Seed = GetLayoutText(Source.get()) +
                        u"ID=ID;1;Nr;###,##0.00;-###,##0.00;\"\";15;1;1;1;4\r\nGHOST=GHOST|0|Duch|_|1|1|0|2|5\r\n"_qs;
-  static const char *const Inserts[] = {"|",    "||",     "\\",           "\\|",     "_",     "=",           "\r\n",
-                                        "\n",   "\r",     ";",            "\"",      "0|\"",  "|###",        "#",
-                                        "-1",   "7",      "99999999999",  "$7FFFFFFF", "0x10", "ID=",         "amount=",
-                                        "NAME", "AMOUNT=AMOUNT;3;", "\\n", "\\_",   "\x01", "CREATED=CREATED|-5|"};
+  static const char *const Inserts[] = {
+      "|", "||", "\\", "\\|", "\\n", "\\_", "\\=", "_", "=", "\r\n", "\n", "\r", ";", "\"", "0|\"", "|###", "#",
+      "-1", "7", "99999999999", "$7FFFFFFF", "0x10", "\x01", "ID=", "amount=", "NAME", "AMOUNT=AMOUNT;3;",
+      "CREATED=CREATED|-5|"};
   std::mt19937 Rng(20261213);
   const QString Names = SortedFieldNames(Source.get());
   for (int I = 0, N = FuzzIterations(3000); I < N; ++I) {

@@ -6,6 +6,7 @@
 
 #include "framework/core/JStartup.h"
 #include "framework/data/JDBPersist.h"
+#include "framework/data/JDBUtils.h"
 #include "framework/data/JLayout.h"
 #include "framework/data/JSqlWork.h"
 #include "platform/rtl/Scope.h"
@@ -82,6 +83,27 @@ TEST(LayoutText, WritesOneLinePerFieldInFieldOrder) {
       Got[1] = Want[1]; // a date format is not written
     EXPECT_EQ(Got, Want);
   }
+}
+
+TEST(LayoutText, NamesWithBarsAndLineBreaksStayOnTheirLine) {
+  const auto Make = [] {
+    auto D = std::make_unique<TClientDataSet>();
+    D->FieldDefs().Add(u"A"_qs, ftInteger);
+    D->FieldDefs().Add(u"suma|netto\nb"_qs, ftFloat);
+    D->FieldDefs().Add(u"B\r\nA=1|9|Wstawiona"_qs, ftInteger);
+    CreateFieldsFromDefs(D.get(), false);
+    return D;
+  };
+  auto D = Make();
+  D->Fields()[1]->SetDisplayLabel(u"Suma"_qs);
+  D->Fields()[2]->SetIndex(0);
+  const QString Text = GetLayoutText(D.get());
+  EXPECT_EQ(Text.count(u"\r\n"_qs), 3) << Text.toStdString();
+  auto Fresh = Make();
+  ApplyLayoutText(Fresh.get(), Text);
+  EXPECT_EQ(GetLayoutText(Fresh.get()), Text);
+  EXPECT_EQ(Fresh->Fields()[1]->DisplayLabel(), u"A"_qs) << "no line of another field reached A";
+  EXPECT_EQ(Fresh->Fields()[2]->DisplayLabel(), u"Suma"_qs);
 }
 
 TEST(LayoutText, AppliesEachPartOfALine) {
