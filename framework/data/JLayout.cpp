@@ -7,6 +7,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -53,13 +54,24 @@ struct TLayoutLine {
   QString Value;
 };
 
-// The index of the line of Key (letter case aside); -1 when there is none.
-qsizetype FindLayoutLine(const std::vector<TLayoutLine> &Lines, const QString &Key) {
-  const auto Found = std::find_if(Lines.begin(), Lines.end(), [&Key](const TLayoutLine &Line) {
-    return Line.Key.compare(Key, Qt::CaseInsensitive) == 0;
-  });
-  return Found == Lines.end() ? -1 : Found - Lines.begin();
-}
+// Lines by key, letter case aside; the first line of a key is the one found.
+class TLayoutLines {
+public:
+  std::vector<TLayoutLine> Lines;
+
+  // The line of Key; nil when there is none.
+  TLayoutLine *Find(const QString &Key) {
+    const auto Found = FIndex.constFind(Key.toCaseFolded());
+    return Found == FIndex.cend() ? nullptr : &Lines[*Found];
+  }
+  void Add(const QString &Key, const QString &Value) {
+    FIndex.insert(Key.toCaseFolded(), Lines.size());
+    Lines.push_back({Key, Value});
+  }
+
+private:
+  QHash<QString, size_t> FIndex;
+};
 
 // A text part of a line: "_" for an empty text, "\_" for the text "_".
 QString LayoutPart(const QString &Text) {
@@ -169,18 +181,17 @@ QString GetLayoutText(TDataSet *DataSet) {
   if (!DataSet)
     return QString();
   // A name=value list: a second field of the same name takes the first one's line.
-  std::vector<TLayoutLine> Lines;
+  TLayoutLines Lines;
   for (int I = 0; I < DataSet->FieldCount(); ++I) {
     const TField *Field = DataSet->Fields()[I];
     const QString Key = LayoutKey(Field->FieldName());
-    const qsizetype Found = FindLayoutLine(Lines, Key);
-    if (Found >= 0)
-      Lines[size_t(Found)].Value = LayoutLine(Field);
+    if (TLayoutLine *Line = Lines.Find(Key))
+      Line->Value = LayoutLine(Field);
     else
-      Lines.push_back({Key, LayoutLine(Field)});
+      Lines.Add(Key, LayoutLine(Field));
   }
   QString Text;
-  for (const TLayoutLine &Line : Lines)
+  for (const TLayoutLine &Line : Lines.Lines)
     Text += Line.Key + u'=' + Line.Value + QLatin1String("\r\n");
   return Text;
 }
@@ -211,12 +222,12 @@ void ApplyLayoutText(TDataSet *DataSet, const QString &Text) {
     return;
   TStringList Source;
   Source.SetText(Text);
-  std::vector<TLayoutLine> Lines;
+  TLayoutLines Lines;
   for (int I = 0; I < Source.Count(); ++I) {
     const QString Line = UpgradeLayoutLine(Source.Strings(I));
     const qsizetype End = LayoutKeyEnd(Line);
-    if (End >= 0)
-      Lines.push_back({Line.left(End), Line.mid(End + 1)});
+    if (End >= 0 && !Lines.Find(Line.left(End)))
+      Lines.Add(Line.left(End), Line.mid(End + 1));
   }
 
   TBracketScope<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls> Controls(DataSet);
@@ -230,9 +241,9 @@ void ApplyLayoutText(TDataSet *DataSet, const QString &Text) {
   for (int I = 0; I < Count; ++I)
     Places.push_back({DataSet->Fields()[I], I});
   for (TPlace &Place : Places) {
-    const qsizetype Found = FindLayoutLine(Lines, LayoutKey(Place.Field->FieldName()));
-    if (Found >= 0 && !Lines[size_t(Found)].Value.isEmpty())
-      ApplyLayoutParts(Place.Field, SplitLayoutParts(Lines[size_t(Found)].Value), Place.Position);
+    const TLayoutLine *Line = Lines.Find(LayoutKey(Place.Field->FieldName()));
+    if (Line && !Line->Value.isEmpty())
+      ApplyLayoutParts(Place.Field, SplitLayoutParts(Line->Value), Place.Position);
   }
   for (int Position = 0; Position < Count; ++Position) {
     const auto Found = std::find_if(Places.begin(), Places.end(),
