@@ -7,6 +7,7 @@
 #include "FieldDefsTestSupport.h"
 
 #include "framework/core/JmTimeText.h"
+#include "framework/data/JmFields.h"
 #include "platform/classes/PublishedProperty.h"
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/FormatSettings.h"
