@@ -97,7 +97,11 @@ void TPersistentDataSetBrowseShell::SendNotify(TShellMessage Message) {
     OnNotify(this, Message);
   if (NotifyWindow) {
     TShellNotifyEvent Event(Message, this);
-    QCoreApplication::sendEvent(NotifyWindow, &Event);
+    // Without an application object Qt delivers no event: hand it over directly.
+    if (QCoreApplication::instance())
+      QCoreApplication::sendEvent(NotifyWindow, &Event);
+    else
+      NotifyWindow->event(&Event);
   }
 }
 
