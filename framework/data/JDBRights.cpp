@@ -2,6 +2,7 @@
 
 #include "framework/core/JAppExit.h"
 #include "framework/core/JClasses.h"
+#include "framework/core/JStartup.h"
 #include "framework/data/JBrowseIntf.h"
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JDBIntf.h"
@@ -293,9 +294,13 @@ void PrepareConnectionParams(TMySQLConnection *Connection) {
     ConnectionHook->ConnectionPrepared(Connection->ConnectionName(), &Params);
 }
 
+QString LoginFailureText;
+
 void JDBRightsInitialization() {
   if (!Places)
     Places = new TPlaces;
+  LoginFailureText = QStringLiteral("Weryfikacja nie powiodła się.\r\nNie masz uprawnień administratora.") +
+                     u' ' + QStringLiteral("Niewłaściwa nazwa użytkownika lub niepoprawne hasło.");
 }
 
 void JDBRightsFinalization() {
@@ -305,4 +310,10 @@ void JDBRightsFinalization() {
   ConnectionHook = nullptr;
   LastForeignRecordKey = Variant();
   ResetChosenDatabases();
+  LoginFailureText.clear();
+}
+
+void InstallDBRightsStartupUnit() {
+  InstallStartupUnit(QStringLiteral("DataAccess"), QStringLiteral("JDBRights"), JDBRightsInitialization,
+                     JDBRightsFinalization);
 }

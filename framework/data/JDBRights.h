@@ -120,6 +120,12 @@ void ResetChosenDatabases();
 extern const QString ChooseDatabaseCaption;   // "Wybierz bazę (serwer) danych: "
 extern const QString CancelStartText;         // "Anulowanie uruchamiania."
 extern const QString NoRightToChooseText;     // "Nie masz uprawnień do wyboru bazy ..."
+// The refused administrative login's text, built at start-up.
+extern QString LoginFailureText;
 
+// The "JDBRights" start-up routines: Places made, and at the end freed with the
+// services and the remembered choices forgotten.
 void JDBRightsInitialization();
 void JDBRightsFinalization();
+// Appends the "JDBRights" entry to the "DataAccess" slot.
+void InstallDBRightsStartupUnit();

@@ -4,6 +4,7 @@
 
 #include "framework/core/CoreTestSupport.h"
 #include "framework/data/JDBBrowseShell.h"
+#include "framework/core/JStartup.h"
 #include "framework/data/JDBRights.h"
 #include "platform/data/TestDataSet.h"
 
@@ -223,6 +224,21 @@ TEST(Places, BrowseShellsAreNeverOfferedARequest) {
   P.Actors().RemoveActor(&A);
   P.Actors().RemoveActor(&A);
   EXPECT_EQ(P.Actors().Count(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RightsStartUp, PlacesLiveFromStartToEnd) {
+  InstallDBRightsStartupUnit();
+  InitializeUnits();
+  ASSERT_NE(Places, nullptr);
+  EXPECT_EQ(LoginFailureText, u"Weryfikacja nie powiodła się.\r\nNie masz uprawnień administratora. Niewłaściwa "
+                              u"nazwa użytkownika lub niepoprawne hasło."_qs);
+  FinalizeUnits();
+  EXPECT_EQ(Places, nullptr);
+  ClearStartupSlot(u"DataAccess"_qs);
 }
 
 } // namespace
