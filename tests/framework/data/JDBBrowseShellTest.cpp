@@ -4,11 +4,16 @@
 
 #include "BrowseShellTestSupport.h"
 
+#include "framework/core/CoreTestSupport.h"
+#include "framework/core/JTempFolder.h"
+
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JFilters.h"
 #include "platform/data/Fields.h"
 #include "platform/data/TestDataSet.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +266,72 @@ TEST(BrowseShellTexts, CommentTextsCannotEndTheComment) {
   for (const auto &C : Cases) {
     EXPECT_EQ(SQLCommentText(C.In), C.Out);
     EXPECT_FALSE(SQLCommentText(C.In).contains(u"*/"_qs));
+  }
+}
+
+} // namespace
+
+namespace {
+
+class TDebuggedApplication : public TApplicationSupportClass {
+public:
+  bool IsDebuggerPresent() override { return true; }
+};
+
+class TEmptyProfile : public IProfile {
+public:
+  bool IsProfileEmpty() override { return true; }
+  QString GetProfileText() override { return QString(); }
+  void SetProfileText(const QString &) override {}
+  void SaveProfile() override {}
+};
+
+class TAcceptingEditor : public IFiltersEditor {
+public:
+  bool EditFilters(TFilterConteners *) override { return true; }
+  bool CanEdit() override { return true; }
+  bool CanChoose() override { return true; }
+};
+
+TEST_F(BrowseShellOnRows, UnderADebuggerTheStatementGoesToThePrivateFolder) {
+  const QString File = BrowseShellDebugFileName();
+  QFile::remove(File);
+  Shell->BaseSQL = u"SELECT *\r\nFROM towary"_qs;
+  Shell->Refresh(false);
+  EXPECT_FALSE(QFile::exists(File)) << "no debugger, no file";
+  TServiceScope<IApplicationSupport> Debugged(ApplicationSupport, std::make_shared<TDebuggedApplication>());
+  Shell->Refresh(false);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(F.readAll()), u"SELECT *  FROM towary"_qs);
+  EXPECT_EQ(QFileInfo(File).path(), PrivateTempFolder());
+  F.remove();
+}
+
+TEST_F(BrowseShellOnRows, AcceptedFiltersAreSavedWhenAskedAndAProfileServiceExists) {
+  auto Gui = std::make_shared<TRecordingGuiSupport>();
+  TServiceScope<IGuiSupport> GuiScope(GuiSupport, Gui);
+  TServiceScope<IFiltersEditor> EditorScope(FiltersEditor, std::make_shared<TAcceptingEditor>());
+  TFilterCollection Filters;
+  Filters.Add()->SetFieldName(u"ID"_qs);
+  Shell->FilterCollection = &Filters;
+  int Saves = 0;
+  Shell->SaveFiltersToProfile = [&Saves] { ++Saves; };
+  struct TCase {
+    bool SaveAfter;
+    bool Profile;
+    int Saves;
+  };
+  for (const TCase &C : {TCase{false, true, 0}, TCase{true, false, 0}, TCase{true, true, 1}}) {
+    SCOPED_TRACE(C.SaveAfter * 2 + C.Profile);
+    Saves = 0;
+    Gui->Calls.clear();
+    Shell->SaveFiltersAfterDialog = C.SaveAfter;
+    TServiceScope<IProfile> ProfileScope(ProfileService, C.Profile ? std::make_shared<TEmptyProfile>() : nullptr);
+    EXPECT_EQ(Shell->ShowFilterDialog(), 0);
+    EXPECT_EQ(Saves, C.Saves);
+    EXPECT_EQ(Gui->Calls, C.Saves ? QStringList{u"SetProcessInfo(TPersistentDataSetBrowseShell.Filters_SaveCurrent;|)"_qs}
+                                  : QStringList());
   }
 }
 
