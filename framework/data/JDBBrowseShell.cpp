@@ -88,8 +88,6 @@ void TPersistentDataSetBrowseShell::Notification(TComponent *AComponent, TOperat
   if (Operation != opRemove)
     return;
   FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), AComponent), FListeners.end());
-  if (AComponent == MasterShell)
-    MasterShell = nullptr;
 }
 
 void TPersistentDataSetBrowseShell::SendNotify(TShellMessage Message) {
@@ -406,8 +404,7 @@ void TPersistentDataSetBrowseShell::RefreshKeepingKey() {
   SavePosition(false);
   TScopeExit Restore([this] { RestorePosition(); });
   Refresh(true);
-  if (HasValue(Key) && LocateKey(Key) && GetDataSet())
-    SavedBookmark = BookmarkToText(GetDataSet()->GetBookmark());
+  KeepLocatedKey(Key);
 }
 
 void TPersistentDataSetBrowseShell::ReopenKeepingKey() {
@@ -417,6 +414,13 @@ void TPersistentDataSetBrowseShell::ReopenKeepingKey() {
   TScopeExit Restore([this] { RestorePosition(); });
   Close();
   Refresh(false);
+  KeepLocatedKey(Key);
+}
+
+void TPersistentDataSetBrowseShell::KeepLocatedKey(const Variant &Key) {
+  // The position to go back to is the record of the key, else the first: a
+  // bookmark from before a reopen may name another record.
+  SavedBookmark.clear();
   if (HasValue(Key) && LocateKey(Key) && GetDataSet())
     SavedBookmark = BookmarkToText(GetDataSet()->GetBookmark());
 }

@@ -121,7 +121,7 @@ public:
   TRecordKind RecordOperation = TRecordKind::None;
   uint8_t NotifyFlags = 0;
   TRecordOperationEvent OnAfterRecordOperation, OnBeforeRecordOperation;
-  TPersistentDataSetBrowseShell *MasterShell = nullptr;
+  QPointer<TPersistentDataSetBrowseShell> MasterShell;
   QString DefaultSortField;
   TDateTime MaxTime = 0;
   QString TimeField; // optionally "alias.column"
@@ -256,6 +256,7 @@ protected:
 
 private:
   QString MarkedSQL(const QString &Text) const;
+  void KeepLocatedKey(const Variant &Key);
   QString TimeColumn() const;
 
   std::vector<TComponent *> FListeners;

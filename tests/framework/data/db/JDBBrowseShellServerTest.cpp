@@ -352,3 +352,33 @@ TEST_F(BrowseShellOnMariaDB, RecordStatusIsSetOnTheServer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowseShellOnMariaDB, RefreshesKeepTheCurrentKey) {
+  Shell->Refresh(false);
+  ASSERT_TRUE(Shell->LocateKey(6));
+  Shell->ReopenKeepingKey();
+  EXPECT_EQ(Id(), 6);
+  Shell->RefreshKeepingKey();
+  EXPECT_EQ(Id(), 6);
+  ASSERT_TRUE(Shell->LocateKey(7));
+  Other->ExecSQL(u"DELETE FROM bs_items WHERE id = 7"_qs);
+  Shell->RefreshByMode(int(TRefreshMode::ReopenKeepingKey));
+  EXPECT_EQ(Query->RecordCount(), 9);
+  EXPECT_EQ(Id(), 1) << "a key gone from the server leaves the first record";
+
+  TPersistentDataSetBrowseShell Master;
+  auto *MasterRows = Work->CreateClientDataSet();
+  std::unique_ptr<TClientDataSet> KeepMaster(MasterRows);
+  Master.SetDataSet(MasterRows);
+  Master.KeyFieldNames = u"id"_qs;
+  Master.BaseSQL = u"SELECT id FROM bs_items WHERE id = 4"_qs;
+  Master.Refresh(false);
+  EXPECT_EQ(Shell->GetMasterLinkCondition(), QString()) << "no master";
+  Shell->SetMasterShell(&Master);
+  Shell->MasterLinkField = u"status"_qs;
+  EXPECT_EQ(Shell->GetMasterLinkCondition(), u"i.status=4"_qs);
+}
+
+} // namespace
