@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <gtest/gtest.h>
 
 namespace {
@@ -333,6 +334,18 @@ TEST_F(BrowseShellOnRows, AcceptedFiltersAreSavedWhenAskedAndAProfileServiceExis
     EXPECT_EQ(Gui->Calls, C.Saves ? QStringList{u"SetProcessInfo(TPersistentDataSetBrowseShell.Filters_SaveCurrent;|)"_qs}
                                   : QStringList());
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GUIPresentType, NineteenNamedValues) {
+  const QMetaEnum E = QMetaEnum::fromType<TGUIPresentType>();
+  ASSERT_EQ(E.keyCount(), 19);
+  EXPECT_STREQ(E.valueToKey(vprNew), "vprNew");
+  EXPECT_EQ(E.keyToValue("vptNone"), 18);
+  EXPECT_STREQ(E.valueToKey(0), "vptPanelLeft");
 }
 
 } // namespace

@@ -349,6 +349,14 @@ TEST_F(BrowseShellOnMariaDB, RecordStatusIsSetOnTheServer) {
   Shell->StatusField.clear();
   EXPECT_FALSE(Shell->SetRecordStatus(3, 1));
   EXPECT_EQ(BrowseValue(Other, u"SELECT SUM(status) FROM bs_items"_qs), u"20"_qs) << "5 odd rows, then 7 and 9 - 1";
+
+  TDataSet *Rows = Query;
+  EXPECT_EQ(Shell->ExecSQL(u"UPDATE bs_items SET status = 0 WHERE id > 8"_qs, nullptr, Rows), 1) << "only id 9 changes";
+  EXPECT_EQ(Rows, nullptr);
+  ConnectSupport = nullptr;
+  EXPECT_EQ(Shell->ExecSQL(u"UPDATE bs_items SET status = 0"_qs, nullptr, Rows), -1) << "no service";
+  Shell->StatusField = u"status"_qs;
+  EXPECT_FALSE(Shell->SetRecordStatus(3, 1)) << "no service";
 }
 
 } // namespace
