@@ -7,6 +7,7 @@
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDataSetShell.h"
+#include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/SQLConnections.h"
 #include "platform/rtl/Scope.h"
