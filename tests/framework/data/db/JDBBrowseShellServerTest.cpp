@@ -195,8 +195,9 @@ TEST_F(BrowseShellOnMariaDB, FilterDialogDecidesWhetherTheRefreshOpens) {
     EXPECT_EQ(Shell->Cancelled, !C.Opens);
     EXPECT_EQ(Editor->Asked, C.GlobalAsked);
     EXPECT_EQ(OwnerEditor.Asked, C.WithOwner ? 1 : 0);
-    if (C.Opens)
+    if (C.Opens) {
       EXPECT_EQ(Query->RecordCount(), 1);
+    }
   }
   Shell->FilterEditorOwner = nullptr;
   Query->Close();
@@ -314,8 +315,9 @@ TEST_F(BrowseShellOnMariaDB, OpenForRecordOfEachKind) {
     EXPECT_TRUE(Shell->NewKeyOnInsert);
     ASSERT_TRUE(Query->Active());
     EXPECT_EQ(Query->RecordCount(), C.Rows);
-    if (C.Kind == TRecordKind::Insert)
+    if (C.Kind == TRecordKind::Insert) {
       EXPECT_EQ(Query->State(), dsInsert);
+    }
     EXPECT_EQ(Query->FieldByName(u"id"_qs)->IsNull() ? 0 : Id(), C.Current);
     EXPECT_EQ(Log, C.Events);
   }
