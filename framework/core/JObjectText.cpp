@@ -74,7 +74,10 @@ void NormalizeObjectTextO(QString &Text) {
 QString FixObjectHeader(const QString &Text, const TComponent *Component) {
   if (Text.isEmpty())
     return Text;
-  const QString Header = QStringLiteral("object %1: %2").arg(Component->Name(), Component->ClassName());
+  // An unnamed component is written "object Class": "object : Class" would not read.
+  const QString Header = Component->Name().isEmpty()
+                             ? QStringLiteral("object ") + Component->ClassName()
+                             : QStringLiteral("object %1: %2").arg(Component->Name(), Component->ClassName());
   TStringList Lines;
   Lines.SetText(Text);
   if (Lines.Count() > 0 && Lines.Strings(0).contains(Header))

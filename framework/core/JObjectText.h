@@ -32,7 +32,7 @@ QString ObjectBinaryToTextFiltered(const ObjectText::TNode &Input, const QString
 // byte + "#", and "''" + X becomes "'#" + byte + "'" ('ab''óc' reads "abóc").
 void NormalizeObjectTextO(QString &Text);
 // Text with its first line replaced by Component's header "object Name: Class"
-// unless that line contains it (lines joined again with CR LF after each); an
+// ("object Class" for an unnamed one) unless that line contains it (lines joined again with CR LF after each); an
 // empty text stays empty.
 QString FixObjectHeader(const QString &Text, const TComponent *Component);
 // Reads the block of Name (empty: the component's own name) into Component:

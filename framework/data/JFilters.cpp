@@ -1,9 +1,15 @@
 #include "framework/data/JFilters.h"
 
+#include "framework/core/JObjectText.h"
+#include "framework/data/JDBIntf.h"
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlParams.h"
+#include "framework/data/JmFieldPropsCollection.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
 #include "platform/data/Params.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QStringList>
 #include <QScopeGuard>
@@ -24,6 +30,19 @@ bool HasValue(const Variant &V) { return !VarIsNull(V) && !VarIsEmpty(V); }
 
 bool IsDateType(TFieldType T) { return T == FieldTypes::ftDate || T == FieldTypes::ftDateTime; }
 
+bool IsNumericType(TFieldType T) {
+  using namespace FieldTypes;
+  return (T >= ftSmallint && T <= ftBCD) || T == ftAutoInc || T == ftLargeint || T == ftFMTBcd;
+}
+
+// A value that is a number or a text reading as one.
+bool IsNumberValue(const Variant &V) {
+  if (VarIsNumeric(V) && !VarIsType(V, varBoolean))
+    return true;
+  double D = 0;
+  return VarIsStr(V) && TryStrToFloat(V.AsString().trimmed(), D);
+}
+
 // A text as a date, today when it does not read.
 TDateTime TextToDateOrToday(const Variant &V) {
   try {
@@ -37,7 +56,8 @@ TDateTime TextToDateOrToday(const Variant &V) {
 
 // ---- TFilterItem
 
-TFilterItem::TFilterItem(TCollection *Collection) : TJCollectionItem(Collection) {
+TFilterItem::TFilterItem(TCollection *Collection)
+    : TJCollectionItem(Collection), FSQLLookUp(std::make_unique<TStringList>()) {
   auto *Owner = qobject_cast<TFilterCollection *>(Collection);
   if (Owner) {
     const QString Field = QStringLiteral("Field%1").arg(Owner->Count() + 1);
@@ -46,7 +66,7 @@ TFilterItem::TFilterItem(TCollection *Collection) : TJCollectionItem(Collection)
   }
   FValueDown = Variant(QStringLiteral("a"));
   FValueUp = Variant(QStringLiteral("z"));
-  FNestedFilters = new TFilterCollection(Owner ? Owner->Level() + 1 : 1);
+  FNestedFilters = new TFilterCollection(this, Owner ? Owner->Level() + 1 : 1);
   FObjGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
   FEditTime = Now();
 }
@@ -117,9 +137,71 @@ bool TFilterItem::Visible() const {
 }
 
 TArrayIN *TFilterItem::ValueArrayIN() {
-  if (!FValueArrayIN)
-    FValueArrayIN = new TArrayIN();
+  if (!FValueArrayIN) {
+    const TFilterCollection *C = FilterCollection();
+    FValueArrayIN = new TArrayINOwned(C ? C->GetOwner() : nullptr);
+  }
   return FValueArrayIN;
+}
+
+QString TFilterItem::ValueAArrayStrIN() const {
+  QStringList Values;
+  for (int I = 0; FValueArrayIN && I < FValueArrayIN->Count(); ++I)
+    if (const Variant V = FValueArrayIN->GetValue(I); HasValue(V))
+      Values << V.AsString();
+  return Values.join(u';');
+}
+
+void TFilterItem::SetNestedFilters(TFilterCollection *Value) {
+  if (Value && Value != FNestedFilters)
+    FNestedFilters->Assign(Value);
+}
+
+QString TFilterItem::DisplayLabel() const {
+  if (!FDisplayLabel.isEmpty())
+    return FDisplayLabel;
+  if (const TFilterCollection *C = FilterCollection(); C && C->DataSet() && !FFieldName.isEmpty())
+    if (TField *F = C->DataSet()->FindField(FFieldName))
+      return F->DisplayLabel();
+  return FFieldName;
+}
+
+QString TFilterItem::LookUpSQL() const {
+  if (FSQLLookUp->Count() == 0)
+    return FLookUpSQL;
+  QString Text = FSQLLookUp->Text();
+  if (Text.endsWith(QLatin1String("\r\n")))
+    Text.chop(2);
+  return Text;
+}
+
+void TFilterItem::SetLookUpSQL(const QString &Value) {
+  FLookUpSQL = Value;
+  FSQLLookUp->SetText(Value);
+}
+
+void TFilterItem::SetSQLLookUpList(const QStringList &Value) {
+  FSQLLookUp->Clear();
+  FSQLLookUp->AddStrings(Value);
+}
+
+bool TFilterItem::IsBoundStored(const Variant &Value, QChar Default) const {
+  if (VarIsEmpty(Value))
+    return false;
+  return !(FFieldType == FieldTypes::ftString && VarIsStr(Value) && Value.AsString() == QString(Default));
+}
+
+JFilterTypes::TSetFilterFlagBits TFilterItem::GetAvaibleFlagBits() const {
+  return JFilterTypes::TSetFilterFlagBits::fromInt(FAvaibleFlags.Bits());
+}
+
+void TFilterItem::SetAvaibleFlagBits(JFilterTypes::TSetFilterFlagBits Value) {
+  SetAvaibleFlags(TSetFilterFlag::FromBits(uint16_t(Value.toInt())));
+}
+
+void TFilterItem::DoCustomSettings() {
+  if (OnCustomSettings)
+    OnCustomSettings(this);
 }
 
 void TFilterItem::TakeNewItemNumber() {
@@ -182,7 +264,7 @@ void TFilterItem::BuildSQL() {
     if (N == 0)
       return;
     FNestedFilters->FParentField = Field;
-    QString SQL = FLookUpSQL;
+    QString SQL = LookUpSQL();
     if (SQL.indexOf(QStringLiteral("%d")) > 0)
       SQL.replace(QStringLiteral("%d"), QString::number(N));
     const QString Nested = FNestedFilters->GetSQL(FNestedOrAnd);
@@ -234,7 +316,7 @@ void TFilterItem::BuildSQL() {
       break;
     }
     case ffLogic: FSQL = u'(' + Field + u')'; break;
-    case ffLogicSQL: FSQL = FLookUpSQL; break;
+    case ffLogicSQL: FSQL = LookUpSQL(); break;
     }
   }
   if (FSQL.isEmpty())
@@ -290,6 +372,11 @@ QString TFilterItem::GetDescription() const {
 void TFilterItem::Assign(TPersistent *Source) {
   auto *Src = qobject_cast<TFilterItem *>(Source);
   if (!Src) {
+    if (auto *Props = qobject_cast<TFieldPropsItem *>(Source)) {
+      SetFieldName(Props->FieldName());
+      FDisplayLabel = Props->DisplayLabel();
+      return;
+    }
     TJCollectionItem::Assign(Source);
     return;
   }
@@ -310,13 +397,21 @@ void TFilterItem::Assign(TPersistent *Source) {
   FFieldName = Src->FFieldName;
   FDisplayLabel = Src->FDisplayLabel;
   FAliasName = Src->FAliasName;
+  FLookUpFieldName = Src->FLookUpFieldName;
+  FLookUpResultFieldName = Src->FLookUpResultFieldName;
   FLookUpSQL = Src->FLookUpSQL;
+  FSQLLookUp->Assign(*Src->FSQLLookUp);
   FSubSelectSQL = Src->FSubSelectSQL;
   FFlag = Src->FFlag;
   FNeg = Src->FNeg;
+  FLookUpEdited = Src->FLookUpEdited;
   FVisible = Src->FVisible;
+  FCaseSensitive = Src->FCaseSensitive;
   FFieldType = Src->FFieldType;
   FKindFilter = Src->FKindFilter;
+  FUseCustomSettings = Src->FUseCustomSettings;
+  FIsTab_String = Src->FIsTab_String;
+  FLookUpDropDownWidth = Src->FLookUpDropDownWidth;
   FExtraAndStatement = Src->FExtraAndStatement;
   FNestedOrAnd = Src->FNestedOrAnd;
   FValueDownText = Src->FValueDownText;
@@ -324,7 +419,10 @@ void TFilterItem::Assign(TPersistent *Source) {
   FItemNumber = Src->FItemNumber;
   FObjGUID = Src->FObjGUID;
   FEditTime = Src->FEditTime;
+  OnGetLookUpDataSet = Src->OnGetLookUpDataSet;
   OnCustomSQLStatement = Src->OnCustomSQLStatement;
+  OnBtnChoiceClick = Src->OnBtnChoiceClick;
+  OnCustomSettings = Src->OnCustomSettings;
   ValueArrayIN()->Clear();
   if (Src->FValueArrayIN)
     for (int I = 0; I < Src->FValueArrayIN->Count(); ++I)
@@ -334,10 +432,150 @@ void TFilterItem::Assign(TPersistent *Source) {
     FNestedFilters->Add()->Assign(Src->FNestedFilters->Items(I));
 }
 
+// ---- Lookups
+
+TClientDataSet *TFilterItem::GetLookUpDataSet() {
+  if (FLookUpDataSet && FLookUpDataSet->Active())
+    return FLookUpDataSet.get();
+  TClientDataSet *Supplied = nullptr;
+  if (OnGetLookUpDataSet)
+    OnGetLookUpDataSet(this, FFieldName, Supplied);
+  if (Supplied)
+    return Supplied;
+  const QString SQL = LookUpSQL();
+  if (FNestedFilters->Count() > 0 || SQL.trimmed().isEmpty() || FFlag == ffLogicSQL || !ConnectSupport)
+    return nullptr;
+  // A statement that fails leaves its data set closed (the data set logs why).
+  std::unique_ptr<TClientDataSet> Opened(ConnectSupport->OpenClientDataSet(SQL, nullptr));
+  if (!Opened || !Opened->Active())
+    return nullptr;
+  FLookUpDataSet = std::move(Opened);
+  return FLookUpDataSet.get();
+}
+
+int TFilterItem::GetEditorKind() {
+  using namespace FieldTypes;
+  if (FFlag == ffLogic || FFlag == ffLogicSQL)
+    return 4;
+  int Kind = 0;
+  if (FFieldType >= ftSmallint && FFieldType <= ftCurrency)
+    Kind = 2;
+  else if (FFieldType == ftDate || FFieldType == ftTime || FFieldType == ftDateTime)
+    Kind = 1;
+  if (!FLookUpFieldName.isEmpty() && !FLookUpResultFieldName.isEmpty()) {
+    bool Open = false;
+    try {
+      const TDataSet *D = GetLookUpDataSet();
+      Open = D && D->Active();
+    } catch (const std::exception &) {
+      // A lookup that does not open is no open lookup; LookUpSQL still decides.
+    }
+    if (Open || !LookUpSQL().isEmpty())
+      Kind = 3;
+  }
+  return Kind;
+}
+
+Variant TFilterItem::LookUpValue(TDataSet *DataSet, const QString &KeyField, const QString &ResultField,
+                                 const Variant &Key) {
+  if (!DataSet || !DataSet->Active() || !HasValue(Key) || !DataSet->FindField(KeyField) ||
+      !DataSet->FindField(ResultField))
+    return Variant::Null();
+  return DataSet->Lookup(KeyField, Key, ResultField);
+}
+
+void TFilterItem::UpdateLookupText() {
+  if (FFlag != ffIN && FFlag != ffEqu && FFlag != ffLike && FFlag != ffLikeBegin)
+    return;
+  try {
+    if (GetEditorKind() != 3)
+      return;
+    TDataSet *D = GetLookUpDataSet();
+    std::unique_ptr<TClientDataSet> Transient;
+    if (!D && ConnectSupport && !LookUpSQL().trimmed().isEmpty()) {
+      Transient.reset(ConnectSupport->OpenClientDataSet(LookUpSQL(), nullptr));
+      D = Transient.get();
+    }
+    if (!D || !D->Active())
+      return;
+    const QString Result = FLookUpResultFieldName.section(u';', 0, 0).trimmed();
+    if (FFlag == ffIN) {
+      if (!FValueArrayIN || FValueArrayIN->Count() == 0)
+        return;
+      QStringList Texts;
+      for (int I = 0; I < FValueArrayIN->Count() && I < 25; ++I) {
+        const Variant V = LookUpValue(D, FLookUpFieldName, Result, FValueArrayIN->GetValue(I));
+        if (HasValue(V) && !V.AsString().isEmpty())
+          Texts << V.AsString();
+      }
+      FValueDownText = Texts.join(u',');
+    } else {
+      const Variant V = LookUpValue(D, FLookUpFieldName, Result, FValueDown);
+      FValueDownText = HasValue(V) ? V.AsString() : QString();
+    }
+  } catch (const std::exception &) {
+    // The description then shows the bounds themselves.
+  }
+}
+
+void TFilterItem::LocateBoundInLookUp(bool Lower) {
+  TDataSet *D = nullptr;
+  try {
+    D = GetLookUpDataSet();
+  } catch (const std::exception &) {
+    return;
+  }
+  if (!D || FLookUpFieldName.isEmpty())
+    return;
+  TField *Field = D->FindField(FLookUpFieldName);
+  if (!Field)
+    return;
+  auto Store = [this, Lower](const Variant &V) {
+    if (Lower)
+      SetValueDown(V);
+    else
+      SetValueUp(V);
+  };
+  Variant Bound = Lower ? FValueDown : FValueUp;
+  if (IsNumericType(Field->DataType()) && !IsNumberValue(Bound)) {
+    Bound = Variant(Lower ? -9999 : 9999);
+    Store(Bound);
+  }
+  try {
+    std::shared_ptr<IDBLocate> Locate = CreateDBLocate ? CreateDBLocate() : nullptr;
+    bool Found = false;
+    if (Locate) {
+      Locate->SetOptionFlag(true);
+      Locate->SetDataSet(D);
+      Found = Locate->LocateOrEdge(FLookUpFieldName, Variant(HasValue(Bound) ? Bound.AsString() : QString()), !Lower,
+                                   false, true);
+    }
+    if (!Found && D->Active()) {
+      if (Lower)
+        D->First();
+      else
+        D->Last();
+      if (!D->IsEmpty())
+        Store(Field->Value());
+    }
+  } catch (const std::exception &) {
+    // The data set stays where the search left it; the bound as it was.
+  }
+}
+
 // ---- TFilterCollection
 
-TFilterCollection::TFilterCollection(int Level)
-    : TCustomSortCollection(TCollectionItemClass::Of<TFilterItem>()), FLevel(Level) {}
+TFilterCollection::TFilterCollection(TPersistent *Owner, int Level)
+    : TCustomSortCollection(TCollectionItemClass::Of<TFilterItem>()), FOwner(Owner), FLevel(Level) {
+  if (auto *D = qobject_cast<TDataSet *>(Owner))
+    FDataSet = D;
+}
+
+void TFilterCollection::Assign(TPersistent *Source) {
+  if (auto *S = qobject_cast<TFilterCollection *>(Source); S && S != this)
+    FLevel = S->FLevel;
+  TCustomSortCollection::Assign(Source);
+}
 
 TFilterCollection::~TFilterCollection() { Clear(); }
 
@@ -415,7 +653,24 @@ TFilterItem *TFilterCollection::FindByGuid(const QString &Guid) const {
 
 bool TFilterCollection::IsEmptyOrActive() const { return Count() == 0 || CountActive(kfBoth) > 0; }
 
-bool TFilterCollection::IsFiltering() const { return CountActive(kfBoth) > 0; }
+bool TFilterCollection::IsFiltering() const {
+  if (FDataSet && !FDataSet->Filtered() && !FFilterWhenDataSetUnfiltered)
+    return false;
+  return CountActive(kfBoth) > 0;
+}
+
+void TFilterCollection::RefreshLookupTexts() {
+  for (int I = 0; I < Count(); ++I)
+    if (Items(I)->Active())
+      Items(I)->UpdateLookupText();
+}
+
+QString TFilterCollection::GetFiltersDescription() {
+  if (!IsFiltering())
+    return QString();
+  RefreshLookupTexts();
+  return GetDescription(QChar(13), QString());
+}
 
 QString TFilterCollection::GetDescription(QChar Separator, const QString &Excluded) const {
   const QStringList Skip = Excluded.split(u';', Qt::SkipEmptyParts);
@@ -463,4 +718,112 @@ int TFilterCollection::CompareItems(TCollectionItem *Item1, TCollectionItem *Ite
   const int A = static_cast<TFilterItem *>(Item1)->ItemNumber();
   const int B = static_cast<TFilterItem *>(Item2)->ItemNumber();
   return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+// ---- TFilterConteners
+
+TFilterConteners::TFilterConteners(TComponent *AOwner)
+    : TStoredComponent(AOwner), FFilters(std::make_unique<TFilterCollection>(this)) {
+  RawTextMode = true;
+  KeepInitialState = true;
+  SetStored_Type(200);
+  InitialText.clear();
+  SaveInitialProps();
+}
+
+TFilterConteners::~TFilterConteners() = default;
+
+void TFilterConteners::SetFilters(TFilterCollection *Value) {
+  if (Value && Value != FFilters.get())
+    FFilters->Assign(Value);
+}
+
+TDataSet *TFilterConteners::DataSet() const { return FFilters->DataSet(); }
+
+void TFilterConteners::SetDataSet(TDataSet *Value) {
+  if (TDataSet *Old = FFilters->DataSet(); Old && Old != Value)
+    Old->RemoveFreeNotification(this);
+  FFilters->SetDataSet(Value);
+  if (Value)
+    Value->FreeNotification(this);
+}
+
+void TFilterConteners::Notification(TComponent *AComponent, TOperation Operation) {
+  TStoredComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FFilters->DataSet())
+    FFilters->SetDataSet(nullptr);
+}
+
+TEditVariants *TFilterConteners::ExtraValues() {
+  if (!FExtraValues)
+    FExtraValues = std::make_unique<TEditVariants>();
+  return FExtraValues.get();
+}
+
+void TFilterConteners::SetExtraValues(TEditVariants *Value) {
+  if (Value && Value != FExtraValues.get())
+    ExtraValues()->Assign(Value);
+}
+
+std::unique_ptr<TFilterConteners> TFilterConteners::CloneFilterConteners(const TFilterConteners *Source) {
+  auto Clone = std::make_unique<TFilterConteners>();
+  if (Source)
+    Clone->Filters()->Assign(Source->Filters());
+  return Clone;
+}
+
+void TFilterConteners::AssignFiltersTo(TFilterConteners *Dest) const {
+  if (Dest && Dest != this)
+    Dest->Filters()->Assign(FFilters.get());
+}
+
+void TFilterConteners::SaveInitialProps() {
+  if (FFilters->Count() > 0)
+    TStoredComponent::SaveInitialProps();
+}
+
+void TFilterConteners::StoreProps() { RawText = WriteComponentText(Name(), this, true); }
+
+void TFilterConteners::LoadProps() {
+  const QString Text = RawText;
+  if (Text.trimmed().isEmpty())
+    return;
+  const qsizetype Section = Text.indexOf(QLatin1String("[StoredSection]"));
+  const bool ObjectForm = Section < 0 || Section >= 100;
+  // Read aside: a text that does not read leaves every item as it was.
+  auto Stored = std::make_unique<TFilterConteners>();
+  if (ObjectForm) {
+    Stored->SetName(Name() + Name());
+    ObjectTextToComponent(Stored.get(), Text);
+  } else {
+    Stored->SetName(Name());
+    Stored->Filters()->Assign(FFilters.get());
+    TCustomStoreProps &Props = Stored->StoreList();
+    Props.Clear();
+    Props.NameText = Name();
+    Props.AddProp(QStringLiteral("Tag"));
+    Props.AddProp(QStringLiteral("Filters"));
+    Props.SetIniText(Text);
+    Props.LoadProps();
+  }
+  for (int I = 0; I < FFilters->Count(); ++I) {
+    TFilterItem *Item = FFilters->Items(I);
+    TFilterItem *From = Stored->Filters()->FindByName(Item->Name());
+    if (!From)
+      continue;
+    From->OnGetLookUpDataSet = Item->OnGetLookUpDataSet;
+    From->OnCustomSettings = Item->OnCustomSettings;
+    From->OnCustomSQLStatement = Item->OnCustomSQLStatement;
+    // The text keeps neither the item's identity nor its place in the order.
+    const QString Guid = Item->ObjGUID();
+    const int Number = Item->ItemNumber();
+    Item->Assign(From);
+    Item->FObjGUID = Guid;
+    Item->FItemNumber = Number;
+  }
+  if (ObjectForm) {
+    FEditorPagePosition = Stored->FEditorPagePosition;
+    if (Stored->FExtraValues)
+      ExtraValues()->Assign(Stored->FExtraValues.get());
+  }
 }

@@ -95,6 +95,13 @@ TEST_F(ObjectTextRoutines, FixObjectHeader) {
   const QString Own = QStringLiteral("object Grid1: TTextAll\r\n  Count = 1\r\nend\r\n");
   EXPECT_EQ(FixObjectHeader(Own, &Grid), Own);
   EXPECT_EQ(FixObjectHeader(QStringLiteral("object Old: TOldGrid\n  Count = 1\nend"), &Grid), Own);
+  // An unnamed component's header is the one its own text has, and it reads back.
+  TTextAll Unnamed;
+  const QString Fixed = FixObjectHeader(QStringLiteral("object Old: TOldGrid\n  Count = 4\nend"), &Unnamed);
+  EXPECT_EQ(Fixed, QStringLiteral("object TTextAll\r\n  Count = 4\r\nend\r\n"));
+  EXPECT_TRUE(ComponentToObjectText(&Unnamed, true).startsWith(QStringLiteral("object TTextAll\r\n")));
+  ReadComponentFromText(Fixed, QString(), &Unnamed);
+  EXPECT_EQ(Unnamed.Count, 4);
 }
 
 TEST_F(ObjectTextRoutines, ReadComponentFromText) {

@@ -364,3 +364,367 @@ TEST(TFilterCollection, BoundsAndParameters) {
 }
 
 } // namespace
+
+#include "framework/core/JObjectText.h"
+#include "framework/core/JmStoreUtils.h"
+#include "framework/data/JmFieldPropsCollection.h"
+#include "platform/classes/PublishedProperty.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
+
+namespace {
+
+using namespace FieldTypes;
+
+TEST(TFilterItem, PublishedPropertiesKeepTheirDefaultsOutOfTheText) {
+  TFilterCollection Filters;
+  TFilterItem *Item = Filters.Add();
+  // Every property the stored form names, in its order.
+  const char *const Names[] = {"Active", "Name", "ValueAArrayStrIN", "ValueDown", "ValueUp", "AvaibleFlags",
+                               "FieldName", "DisplayLabel", "AliasName", "LookUpFieldName", "LookUpResultFieldName",
+                               "LookUpSQL", "SQLLookUp", "SubSelectSQL", "Flag", "Neg", "LookUpEdited", "Visible",
+                               "CaseSensitive", "FieldType", "KindFilter", "UseCustomSettings", "ValueArrayIN",
+                               "IsTab_String", "LookUpDropDownWidth", "IdnCechyDef", "NestedFilters",
+                               "ExtraAndStatement", "NestedOrAnd"};
+  const QMetaObject *Meta = Item->metaObject();
+  int Previous = -1;
+  for (const char *N : Names) {
+    SCOPED_TRACE(N);
+    const int At = Meta->indexOfProperty(N);
+    ASSERT_GT(At, Previous);
+    Previous = At;
+  }
+  // A new item stores only what names it.
+  const QStringList StoredNew = {u"Name"_qs, u"FieldName"_qs, u"ValueArrayIN"_qs, u"NestedFilters"_qs};
+  for (const char *N : Names)
+    EXPECT_EQ(IsStoredProperty(Item, N), StoredNew.contains(QLatin1String(N))) << N;
+
+  struct TCase {
+    const char *Property;
+    std::function<void(TFilterItem *)> Set;
+  };
+  const TCase Cases[] = {
+      {"Active", [](TFilterItem *I) { I->SetActive(true); }},
+      {"ValueDown", [](TFilterItem *I) { I->SetValueDown(Variant::Null()); }},
+      {"ValueUp", [](TFilterItem *I) { I->SetValueUp(Variant(u"zz"_qs)); }},
+      {"AvaibleFlags", [](TFilterItem *I) { I->SetAvaibleFlags({ffEqu, ffIN}); }},
+      {"DisplayLabel", [](TFilterItem *I) { I->SetDisplayLabel(u"Etykieta"_qs); }},
+      {"LookUpSQL", [](TFilterItem *I) { I->SetLookUpSQL(u"select 1"_qs); }},
+      {"Flag", [](TFilterItem *I) { I->SetFlag(ffLike); }},
+      {"Visible", [](TFilterItem *I) { I->SetVisible(false); }},
+      {"FieldType", [](TFilterItem *I) { I->SetFieldType(ftFloat); }},
+      {"KindFilter", [](TFilterItem *I) { I->SetKindFilter(kfBoth); }},
+      {"LookUpDropDownWidth", [](TFilterItem *I) { I->SetLookUpDropDownWidth(300); }},
+      {"NestedOrAnd", [](TFilterItem *I) { I->SetNestedOrAnd(oaOR); }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Property);
+    TFilterCollection Own;
+    TFilterItem *I = Own.Add();
+    C.Set(I);
+    EXPECT_TRUE(IsStoredProperty(I, C.Property));
+  }
+  // The bounds "a" and "z" are defaults of a string field only; Empty is never stored.
+  Item->SetFieldType(ftInteger);
+  EXPECT_TRUE(IsStoredProperty(Item, "ValueDown"));
+  Item->SetValueDown(Variant());
+  EXPECT_FALSE(IsStoredProperty(Item, "ValueDown"));
+  EXPECT_FALSE(IsStoredProperty(Item, "IdnCechyDef"));
+  Item->setProperty("IdnCechyDef", 77);
+  EXPECT_EQ(Item->LookUpDropDownWidth(), 77);
+}
+
+TEST(TFilterItem, DerivedPropertiesAndTheLookupText) {
+  TFilterCollection Filters;
+  TFilterItem *Item = Filters.Add();
+  Item->SetFieldName(u"kod"_qs);
+  // LookUpEdited holds only for a string field.
+  Item->SetLookUpEdited(true);
+  EXPECT_TRUE(Item->LookUpEdited());
+  Item->SetFieldType(ftInteger);
+  EXPECT_FALSE(Item->LookUpEdited());
+  // The IN values that hold one, joined with ";"; writing changes nothing.
+  Item->ValueArrayIN()->AddValue(Variant(3));
+  Item->ValueArrayIN()->AddValue(Variant(u"b;c"_qs));
+  Item->ValueArrayIN()->AddValue(Variant::Null());
+  EXPECT_EQ(Item->ValueAArrayStrIN(), u"3;b;c"_qs);
+  Item->setProperty("ValueAArrayStrIN", u"9"_qs);
+  EXPECT_EQ(Item->ValueArrayIN()->Count(), 2);
+  // One SQL text behind LookUpSQL, SQLLookUp and the SQL holder.
+  Item->SetLookUpSQL(u"select k, n\r\nfrom t"_qs);
+  EXPECT_EQ(Item->SQLLookUp()->Count(), 2);
+  EXPECT_EQ(Item->LookUpSQL(), u"select k, n\r\nfrom t"_qs);
+  ISQLHolder *Holder = nullptr;
+  ASSERT_TRUE(Supports(static_cast<TPersistent *>(Item), Holder));
+  EXPECT_EQ(Holder->GetSQLTextByKind(sqkFinal), u"select k, n\r\nfrom t\r\n"_qs);
+  Holder->SetSQLTextByKind(u"select 2"_qs, sqkInit);
+  EXPECT_EQ(Item->LookUpSQL(), u"select 2"_qs);
+  EXPECT_EQ(Holder->GetSQL(), Item->SQLLookUp());
+  Item->SQLLookUp()->Clear();
+  EXPECT_EQ(Item->LookUpSQL(), u"select k, n\r\nfrom t"_qs) << "the plain text when the list is empty";
+  // The IN list names the owner of the item's collection.
+  TFilterConteners Container;
+  TFilterItem *Owned = Container.Filters()->Add();
+  EXPECT_EQ(Owned->ValueArrayIN()->GetOwner(), &Container);
+  EXPECT_EQ(Owned->NestedFilters()->GetOwner(), Owned);
+  // The label: own, else the data set's field's, else the field name.
+  TClientDataSet Data;
+  Data.FieldDefs().Add(u"kod"_qs, ftInteger);
+  Data.CreateDataSet();
+  Data.FieldByName(u"kod"_qs)->SetDisplayLabel(u"Kod towaru"_qs);
+  EXPECT_EQ(Item->DisplayLabel(), u"kod"_qs);
+  TFilterCollection Bound(&Data);
+  TFilterItem *B = Bound.Add();
+  B->SetFieldName(u"kod"_qs);
+  EXPECT_EQ(B->DisplayLabel(), u"Kod towaru"_qs);
+  EXPECT_FALSE(IsStoredProperty(B, "DisplayLabel"));
+  B->SetDisplayLabel(u"Własna"_qs);
+  EXPECT_EQ(B->DisplayLabel(), u"Własna"_qs);
+  // From a field-properties item: the field name and the label only.
+  TFieldPropsCollection Props(nullptr);
+  auto *P = static_cast<TFieldPropsItem *>(Props.Add());
+  P->SetFieldName(u"cena"_qs);
+  P->SetDisplayLabel(u"Cena netto"_qs);
+  B->SetFlag(ffLike);
+  B->Assign(P);
+  EXPECT_EQ(B->FieldName(), u"cena"_qs);
+  EXPECT_EQ(B->DisplayLabel(), u"Cena netto"_qs);
+  EXPECT_EQ(B->Flag(), ffLike);
+  // Editor kinds without a lookup.
+  const std::pair<TFieldType, int> Kinds[] = {{ftString, 0}, {ftSmallint, 2}, {ftCurrency, 2}, {ftBCD, 0},
+                                              {ftDate, 1},   {ftTime, 1},     {ftDateTime, 1}, {ftMemo, 0}};
+  B->SetFlag(ffEqu);
+  for (auto [Type, Kind] : Kinds) {
+    B->SetFieldType(Type);
+    EXPECT_EQ(B->GetEditorKind(), Kind) << int(Type);
+  }
+  B->SetFlag(ffLogicSQL);
+  EXPECT_EQ(B->GetEditorKind(), 4);
+  // Both lookup names and a lookup text make a lookup, without opening anything here.
+  B->SetFlag(ffEqu);
+  B->SetLookUpFieldName(u"id"_qs);
+  EXPECT_EQ(B->GetEditorKind(), 0);
+  B->SetLookUpResultFieldName(u"name"_qs);
+  B->SetLookUpSQL(u"select id, name from t"_qs);
+  EXPECT_EQ(B->GetEditorKind(), 3);
+  bool Fired = false;
+  B->OnCustomSettings = [&](TObject *) { Fired = true; };
+  EXPECT_FALSE(B->HasCustomSettings());
+  B->SetUseCustomSettings(true);
+  EXPECT_TRUE(B->HasCustomSettings());
+  B->DoCustomSettings();
+  EXPECT_TRUE(Fired);
+}
+
+// A container with two items (one with a nested item and an IN list), extra
+// values and a page position.
+void FillContainer(TFilterConteners &C) {
+  TFilterItem *A = C.Filters()->Add();
+  A->SetName(u"Nazwa"_qs);
+  A->SetFieldName(u"name"_qs);
+  A->SetAliasName(u"t"_qs);
+  A->SetActive(true);
+  A->SetFlag(ffLike);
+  A->SetValueDown(Variant(u"Zażółć 'gęślą' \\ %"_qs));
+  A->SetLookUpSQL(u"select id, name\r\nfrom t where name like 'a%'"_qs);
+  A->SetNeg(true);
+  TFilterItem *B = C.Filters()->Add();
+  B->SetName(u"Grupa"_qs);
+  B->SetFieldName(u"id"_qs);
+  B->SetNestedOrAnd(oaOR);
+  TFilterItem *N = B->NestedFilters()->Add();
+  N->SetFieldName(u"k"_qs);
+  N->SetFieldType(ftInteger);
+  N->SetFlag(ffIN);
+  N->SetActive(true);
+  N->ValueArrayIN()->AddValue(Variant(4));
+  N->ValueArrayIN()->AddValue(Variant(u"x'y"_qs));
+  TFilterItem *D = B->NestedFilters()->Add();
+  D->SetFieldName(u"day"_qs);
+  D->SetFieldType(ftDate);
+  D->SetFlag(ffBetween);
+  D->SetActive(true);
+  D->SetValueDown(Variant::FromDate(EncodeDate(2024, 2, 29)));
+  D->SetValueUp(Variant(u"2024-03-31"_qs));
+  C.ExtraValues()->AddValueItem(Variant(12.5), u"Próg"_qs, QString(), QString(), 0);
+  C.SetEditorPagePosition(2);
+  C.SetSaveProfileAfterDlg(true);
+}
+
+QString FiltersText(TFilterConteners &C) { return ComponentToObjectText(&C, true); }
+
+TEST(TFilterConteners, ObjectTextAndXmlRoundTrips) {
+  TFormatSettingsScope Scope(TFormatSettings::Polish());
+  TFilterConteners Source;
+  Source.SetName(u"Flt"_qs);
+  FillContainer(Source);
+  const QString SQL = Source.GetFiltersSQL();
+  const QString Text = Source.GetStoredText();
+  EXPECT_TRUE(Text.startsWith(u"object Flt: TFilterConteners"_qs)) << Text.toStdString();
+
+  // The same items, made by hand: the text gives them everything else.
+  TFilterConteners Target;
+  Target.SetName(u"Other"_qs);
+  Target.Filters()->Add()->SetName(u"Grupa"_qs);
+  Target.Filters()->Add()->SetName(u"NAZWA"_qs);
+  const QString GuidBefore = Target.Filters()->Items(0)->ObjGUID();
+  Target.SetStoredText(Text);
+  ASSERT_EQ(Target.Filters()->Count(), 2);
+  EXPECT_EQ(Target.GetFiltersSQL(), u"(((k in (4, 'x\\'y')) OR (day between '2024-02-29' and '2024-03-31')) AND "
+                                    "not (t.name LIKE 'Zażółć \\'gęślą\\' \\\\\\\\ %'))"_qs);
+  EXPECT_EQ(Target.Filters()->Items(0)->ObjGUID(), GuidBefore) << "the item keeps its identity";
+  EXPECT_EQ(Target.EditorPagePosition(), 2);
+  ASSERT_EQ(Target.ExtraValues()->Count(), Source.ExtraValues()->Count());
+  EXPECT_EQ(Target.ExtraValues()->GetValue(2).AsDouble(), 12.5);
+  // Written again in the source's order, the text is the source's.
+  TFilterConteners Again;
+  Again.SetName(u"Flt"_qs);
+  Again.Filters()->Add()->SetName(u"Nazwa"_qs);
+  Again.Filters()->Add()->SetName(u"Grupa"_qs);
+  Again.SetStoredText(Text);
+  Again.SetSaveProfileAfterDlg(true);
+  EXPECT_EQ(Again.GetStoredText(), Text);
+  EXPECT_EQ(Again.GetFiltersSQL(), SQL);
+
+  // The XML writer of stored components takes the same properties.
+  TObjReaderWriter RW;
+  ASSERT_TRUE(RW.WriteObject(&Source));
+  const QString Xml = VarToStr(RW.GetText());
+  EXPECT_FALSE(Xml.contains(u"<AvaibleFlags>"_qs)) << "a default set is left out";
+  TFilterConteners FromXml;
+  FromXml.SetName(u"Flt"_qs);
+  TObjReaderWriter Reader;
+  Reader.SetText(Variant(Xml));
+  ASSERT_TRUE(Reader.ReadObject(&FromXml));
+  FromXml.SetSaveProfileAfterDlg(true);
+  EXPECT_EQ(FiltersText(FromXml), FiltersText(Source));
+}
+
+TEST(TFilterConteners, LoadingMergesByNameOnly) {
+  TFilterConteners Source;
+  Source.SetName(u"Flt"_qs);
+  FillContainer(Source);
+  Source.Filters()->Add()->SetName(u"OnlyInText"_qs);
+  const QString Text = Source.GetStoredText();
+
+  TFilterConteners Target;
+  Target.SetName(u"Flt"_qs);
+  TFilterItem *Kept = Target.Filters()->Add();
+  Kept->SetName(u"OnlyHere"_qs);
+  Kept->SetFieldName(u"x"_qs);
+  Kept->SetActive(true);
+  TFilterItem *Merged = Target.Filters()->Add();
+  Merged->SetName(u"nazwa"_qs);
+  int Calls = 0;
+  Merged->OnCustomSQLStatement = [&](TFilterItem *, const QString &, QString &) { ++Calls; };
+  Target.SetStoredText(Text);
+  ASSERT_EQ(Target.Filters()->Count(), 2) << "loading adds and removes nothing";
+  EXPECT_EQ(Target.Filters()->Items(0)->Name(), u"OnlyHere"_qs);
+  EXPECT_EQ(Target.Filters()->Items(0)->GetSQLCondition(), u"(x = 'a')"_qs);
+  EXPECT_EQ(Merged->FieldName(), u"name"_qs);
+  EXPECT_TRUE(Merged->Neg());
+  Merged->GetSQLCondition();
+  EXPECT_EQ(Calls, 1) << "the item keeps its handler";
+
+  // A text written by hand (as an older program wrote it) reads through the same setters.
+  Target.SetStoredText(u"object Flt: TFilterConteners\r\n  Filters = <\r\n    item\r\n      Active = True\r\n"
+                       "      Name = 'NAZWA'\r\n      ValueDown = 'Kowal'#347'ki'\r\n      AvaibleFlags = [ffLike]\r\n"
+                       "      FieldName = 'nazwisko'\r\n      AliasName = 'k.'\r\n      Flag = ffLikeBegin\r\n"
+                       "      FieldType = ftWideString\r\n    end>\r\n  EditorPagePosition = 3\r\nend\r\n"_qs);
+  EXPECT_EQ(Merged->GetSQLCondition(), u"(k.nazwisko LIKE 'Kowalśki%')"_qs);
+  EXPECT_EQ(Merged->AvaibleFlags(), (TSetFilterFlag{ffLike, ffLikeBegin}));
+  EXPECT_EQ(Target.EditorPagePosition(), 3);
+  EXPECT_EQ(Target.Filters()->Count(), 2);
+
+  // A text that does not read changes nothing.
+  const QString Before = FiltersText(Target);
+  Target.RawText = Text.left(Text.size() / 2);
+  EXPECT_ANY_THROW(Target.LoadProps());
+  EXPECT_EQ(FiltersText(Target), Before);
+}
+
+TEST(TFilterConteners, OlderIniTextsAndWhereTheirHeaderStands) {
+  TFilterConteners Target;
+  Target.SetName(u"Flt"_qs);
+  TFilterItem *Qty = Target.Filters()->Add();
+  Qty->SetName(u"qty"_qs);
+  Qty->SetFieldName(u"qty"_qs);
+  TFilterItem *Kept = Target.Filters()->Add();
+  Kept->SetName(u"kept"_qs);
+  Kept->SetFieldName(u"kept"_qs);
+  // Written by an older version: three items, one of them unknown here.
+  const QString Ini = u"[StoredSection]\r\nFlt_Tag=7\r\nFlt_Filters.Count=3\r\n\r\n"
+                      "[StoredSection.Flt_Filters]\r\n"
+                      "Item0_Name=other\r\nItem0_FieldName=o\r\nItem0_Active=True\r\n"
+                      "Item1_Name=QTY\r\nItem1_FieldName=t_qty\r\nItem1_AliasName=t\r\nItem1_Active=True\r\n"
+                      "Item1_FieldType=ftInteger\r\nItem1_Flag=ffBetween\r\nItem1_ValueDown=2\r\nItem1_ValueUp=9\r\n"
+                      "Item2_Name=new\r\nItem2_Active=True\r\n"_qs;
+  Target.SetStoredText(Ini);
+  ASSERT_EQ(Target.Filters()->Count(), 2);
+  EXPECT_EQ(Target.GetFiltersSQL(), u"((t.t_qty between '2' and '9'))"_qs);
+  EXPECT_EQ(Target.Filters()->Items(0)->Name(), u"QTY"_qs);
+  EXPECT_EQ(Target.Filters()->Items(1)->FieldName(), u"kept"_qs);
+  EXPECT_FALSE(Target.Filters()->Items(1)->Active());
+
+  // "[StoredSection]" past the 100th character is part of an object text.
+  TFilterConteners Source;
+  Source.SetName(u"Flt"_qs);
+  TFilterItem *Odd = Source.Filters()->Add();
+  Odd->SetName(u"kept"_qs);
+  Odd->SetFlag(ffLogicSQL);
+  Odd->SetLookUpSQL(u"[StoredSection]"_qs);
+  Odd->SetActive(true);
+  const QString Text = Source.GetStoredText();
+  ASSERT_GE(Text.indexOf(u"[StoredSection]"_qs), 100);
+  Target.SetStoredText(Text);
+  EXPECT_EQ(Target.Filters()->Items(1)->GetSQLCondition(), u"[StoredSection]"_qs);
+  EXPECT_EQ(Target.Filters()->Items(0)->Name(), u"QTY"_qs);
+}
+
+TEST(TFilterConteners, InitialStateCopiesAndTheDataSet) {
+  TFilterConteners C;
+  EXPECT_EQ(C.GetStoredKind(), 2);
+  EXPECT_FALSE(C.GetSupportLastUsed());
+  EXPECT_EQ(C.GetStored_Type(), 200);
+  C.SaveInitialProps();
+  EXPECT_TRUE(C.InitialText.isEmpty()) << "no initial state without items";
+  FillContainer(C);
+  C.SaveInitialProps();
+  const QString Initial = C.InitialText;
+  EXPECT_FALSE(Initial.isEmpty());
+  const QString SQL = C.GetFiltersSQL();
+  C.Filters()->Items(0)->SetActive(false);
+  C.Filters()->Items(1)->NestedFilters()->Items(0)->SetActive(false);
+  EXPECT_NE(C.GetFiltersSQL(), SQL);
+  C.RestoreInitialProps();
+  EXPECT_EQ(C.GetFiltersSQL(), SQL);
+
+  std::unique_ptr<TFilterConteners> Clone = TFilterConteners::CloneFilterConteners(&C);
+  EXPECT_EQ(Clone->Owner(), nullptr);
+  EXPECT_EQ(Clone->GetFiltersSQL(), SQL);
+  EXPECT_EQ(Clone->Filters()->Items(1)->NestedFilters()->Level(), 1);
+  TFilterConteners Dest;
+  C.Filters()->Items(0)->SetActive(false);
+  C.AssignFiltersTo(&Dest);
+  EXPECT_EQ(Dest.GetFiltersSQL(), C.GetFiltersSQL());
+  EXPECT_EQ(Dest.Filters()->Count(), 2);
+
+  // The collection filters while its data set is filtered, or always with the switch on.
+  auto *Data = new TClientDataSet;
+  Data->FieldDefs().Add(u"id"_qs, ftInteger);
+  Data->CreateDataSet();
+  Dest.SetDataSet(Data);
+  EXPECT_EQ(Dest.Filters()->DataSet(), Data);
+  EXPECT_TRUE(Dest.Filters()->IsFiltering());
+  Dest.Filters()->SetFilterWhenDataSetUnfiltered(false);
+  EXPECT_FALSE(Dest.Filters()->IsFiltering());
+  EXPECT_EQ(Dest.Filters()->GetFiltersDescription(), QString());
+  Data->SetFiltered(true);
+  EXPECT_TRUE(Dest.Filters()->IsFiltering());
+  EXPECT_EQ(Dest.Filters()->GetFiltersDescription(), Dest.Filters()->GetDescription(QChar(13), QString()));
+  delete Data;
+  EXPECT_EQ(Dest.DataSet(), nullptr);
+  EXPECT_TRUE(Dest.Filters()->IsFiltering());
+}
+
+} // namespace

@@ -192,3 +192,217 @@ TEST_P(FiltersOnServer, NumbersAndDatesUnderADecimalComma) {
 INSTANTIATE_TEST_SUITE_P(Charsets, FiltersOnServer, ::testing::Values("cp1250", "utf8mb4"));
 
 } // namespace
+
+#include "framework/data/JDBIntf.h"
+#include "framework/data/JSqlWork.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
+
+namespace {
+
+// The locate service of the user interface, as far as lookups use it: a prefix
+// search (case as asked) on the bound data set, its edge when nothing matches.
+class TPrefixLocate : public TDBLocateObjectPersist {
+public:
+  TDataSet *GetDataSet() override { return FDataSet; }
+  void SetDataSet(TDataSet *DataSet) override { FDataSet = DataSet; }
+  bool Locate(const QString &FieldName, const Variant &Value, bool Exact, bool CaseSensitive) override {
+    TLocateOptions Options;
+    if (!Exact)
+      Options |= loPartialKey;
+    if (!CaseSensitive)
+      Options |= loCaseInsensitive;
+    return FDataSet && FDataSet->Locate(FieldName, Value, Options);
+  }
+  bool LocateOrEdge(const QString &FieldName, const Variant &Value, bool ToLast, bool Exact,
+                    bool CaseSensitive) override {
+    if (Locate(FieldName, Value, Exact, CaseSensitive))
+      return true;
+    if (FDataSet && FDataSet->Active())
+      ToLast ? FDataSet->Last() : FDataSet->First();
+    return false;
+  }
+
+private:
+  TDataSet *FDataSet = nullptr;
+};
+
+class FilterLookupsOnServer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Server = TSqlServer::Get(&Why);
+    if (!Server)
+      GTEST_FAIL() << "no MariaDB server: " << Why.toStdString();
+    Server->MustRun(u"DROP TABLE IF EXISTS flt_lookup"_qs);
+    Server->MustRun(u"CREATE TABLE flt_lookup (id INT PRIMARY KEY, name VARCHAR(40))"_qs);
+    QStringList Rows;
+    for (int Id = 1; Id <= 40; ++Id)
+      Rows << QStringLiteral("(%1, %2)").arg(Id * 3).arg(QuoteSQLValue(QStringLiteral("Nazwa %1").arg(Id)));
+    Server->MustRun(u"INSERT INTO flt_lookup VALUES "_qs + Rows.join(u", "_qs));
+    Server->MustRun(u"INSERT INTO flt_lookup VALUES (1000, 'Zażółć'), (1001, 'O''Brien'), (1002, 'b;c'), "
+                    "(1003, '')"_qs);
+    SavedSupport = ConnectSupport;
+    SavedLocate = CreateDBLocate;
+    auto Work = std::make_shared<TSqlWork>();
+    Work->SetConnection(Server->Connection());
+    ConnectSupport = Work;
+    CreateDBLocate = [] { return std::make_shared<TPrefixLocate>(); };
+  }
+  void TearDown() override {
+    ConnectSupport = SavedSupport;
+    CreateDBLocate = SavedLocate;
+  }
+  // An item over the key "id" whose lookup shows "name".
+  TFilterItem *LookupItem(TFilterCollection &Filters, const QString &SQL) {
+    TFilterItem *Item = Filters.Add();
+    Item->SetFieldName(u"id"_qs);
+    Item->SetFieldType(FieldTypes::ftInteger);
+    Item->SetLookUpFieldName(u"id"_qs);
+    Item->SetLookUpResultFieldName(u"name;id"_qs);
+    Item->SetLookUpSQL(SQL);
+    return Item;
+  }
+  // The names of the keys in the order given, by the server: the reference.
+  QString ServerNames(const QList<int> &Keys) {
+    QStringList K;
+    for (int Id : Keys)
+      K << QString::number(Id);
+    return Server
+        ->Value(QStringLiteral("SELECT GROUP_CONCAT(name ORDER BY FIELD(id, %1) SEPARATOR ',') FROM flt_lookup "
+                               "WHERE id IN (%1) AND name <> ''")
+                    .arg(K.join(u", "_qs)))
+        .value_or(QString());
+  }
+
+  TSqlServer *Server = nullptr;
+  QString Why;
+  std::shared_ptr<IConnectSupport> SavedSupport;
+  std::function<std::shared_ptr<IDBLocate>()> SavedLocate;
+};
+
+TEST_F(FilterLookupsOnServer, LookupTextsOfValuesAndInLists) {
+  TFilterCollection Filters;
+  TFilterItem *Item = LookupItem(Filters, u"SELECT id, name FROM flt_lookup ORDER BY id"_qs);
+  EXPECT_EQ(Item->GetEditorKind(), 3);
+  TClientDataSet *Lookup = Item->GetLookUpDataSet();
+  ASSERT_NE(Lookup, nullptr);
+  EXPECT_TRUE(Lookup->Active());
+  EXPECT_EQ(QString::number(Lookup->RecordCount()), Server->Value(u"SELECT COUNT(*) FROM flt_lookup"_qs));
+  EXPECT_EQ(Item->GetLookUpDataSet(), Lookup) << "kept by the item";
+
+  // IN lists: the names of the first 25 values, missing and empty ones left out.
+  Item->SetFlag(ffIN);
+  const QList<int> Short = {1001, 98, 1000, 1003, 1002, 6};
+  for (int Id : Short)
+    Item->ValueArrayIN()->AddValue(Variant(Id));
+  Item->UpdateLookupText();
+  EXPECT_EQ(Item->ValueDownText(), ServerNames(Short));
+  EXPECT_EQ(Item->ValueDownText(), u"O'Brien,Zażółć,b;c,Nazwa 2"_qs);
+  Item->ValueArrayIN()->Clear();
+  QList<int> Long;
+  for (int Id = 120; Id > 0; Id -= 4)
+    Long << Id;
+  for (int Id : Long)
+    Item->ValueArrayIN()->AddValue(Variant(Id));
+  ASSERT_EQ(Long.size(), 30);
+  Item->UpdateLookupText();
+  EXPECT_EQ(Item->ValueDownText(), ServerNames(Long.mid(0, 25)));
+  // Single values: the name, or '' when the key has none.
+  for (TFilterFlag F : {ffEqu, ffLike, ffLikeBegin}) {
+    SCOPED_TRACE(int(F));
+    Item->SetFlag(F);
+    Item->SetValueDown(Variant(1000));
+    Item->UpdateLookupText();
+    EXPECT_EQ(Item->ValueDownText(), u"Zażółć"_qs);
+    Item->SetValueDown(Variant(5));
+    Item->UpdateLookupText();
+    EXPECT_EQ(Item->ValueDownText(), QString());
+  }
+  // The description of the filtering items shows the looked-up names.
+  Item->SetFlag(ffIN);
+  Item->SetValueDownText(QString());
+  Item->ValueArrayIN()->Clear();
+  Item->ValueArrayIN()->AddValue(Variant(1002));
+  Item->SetActive(true);
+  Item->SetDisplayLabel(u"Towar"_qs);
+  EXPECT_EQ(Filters.GetFiltersDescription(), u" • Towar zawiera \"b;c\""_qs);
+  // Bound to the lookup data set itself, the filter follows its Filtered.
+  Filters.SetDataSet(Lookup);
+  Filters.SetFilterWhenDataSetUnfiltered(false);
+  EXPECT_EQ(Filters.GetFiltersDescription(), QString());
+  Lookup->SetFiltered(true);
+  EXPECT_TRUE(Filters.IsFiltering());
+}
+
+TEST_F(FilterLookupsOnServer, BoundsLocatedInTheLookupGoToItsEdges) {
+  const QString Min = Server->Value(u"SELECT MIN(id) FROM flt_lookup"_qs).value_or(QString());
+  const QString Max = Server->Value(u"SELECT MAX(id) FROM flt_lookup"_qs).value_or(QString());
+  for (bool WithLocate : {true, false}) {
+    SCOPED_TRACE(WithLocate ? "prefix locate" : "no locate service");
+    if (!WithLocate)
+      CreateDBLocate = nullptr;
+    TFilterCollection Filters;
+    TFilterItem *Item = LookupItem(Filters, u"SELECT id, name FROM flt_lookup ORDER BY id"_qs);
+    Item->SetFlag(ffBetween);
+    // "a" and "z" are no numbers: the key field is numeric, so the edges.
+    Item->LocateBoundInLookUp(true);
+    EXPECT_EQ(Item->ValueDown().AsString(), Min);
+    Item->LocateBoundInLookUp(false);
+    EXPECT_EQ(Item->ValueUp().AsString(), Max);
+    EXPECT_EQ(Item->GetLookUpDataSet()->FieldByName(u"id"_qs)->AsString(), Max);
+    // A key that exists is found and kept.
+    Item->SetValueDown(Variant(u"57"_qs));
+    Item->LocateBoundInLookUp(true);
+    EXPECT_EQ(Item->ValueDown().AsString(), WithLocate ? u"57"_qs : Min);
+  }
+  // Over a text key: a name that no row begins with goes to the edge, in the lookup's order.
+  CreateDBLocate = [] { return std::make_shared<TPrefixLocate>(); };
+  TFilterCollection Filters;
+  TFilterItem *Item = LookupItem(Filters, u"SELECT id, name FROM flt_lookup ORDER BY name DESC"_qs);
+  Item->SetLookUpFieldName(u"name"_qs);
+  Item->SetValueDown(Variant(u"Zaż"_qs));
+  Item->LocateBoundInLookUp(true);
+  EXPECT_EQ(Item->ValueDown().AsString(), u"Zaż"_qs);
+  EXPECT_EQ(Item->GetLookUpDataSet()->FieldByName(u"name"_qs)->AsString(), u"Zażółć"_qs);
+  Item->SetValueUp(Variant(u"~~~"_qs));
+  Item->LocateBoundInLookUp(false);
+  EXPECT_EQ(Item->ValueUp().AsString(),
+            Server->Value(u"SELECT name FROM flt_lookup ORDER BY name DESC LIMIT 1 OFFSET 43"_qs).value_or(u"?"_qs));
+}
+
+TEST_F(FilterLookupsOnServer, BrokenLookupsChangeNothing) {
+  TFilterCollection Filters;
+  TFilterItem *Item = LookupItem(Filters, u"SELECT id, name FROM no_such_table"_qs);
+  EXPECT_EQ(Item->GetEditorKind(), 3) << "the lookup text decides";
+  EXPECT_EQ(Item->GetLookUpDataSet(), nullptr) << "a statement that fails opens nothing";
+  Item->SetValueDown(Variant(7));
+  Item->SetValueDownText(u"siedem"_qs);
+  Item->UpdateLookupText();
+  EXPECT_EQ(Item->ValueDownText(), u"siedem"_qs);
+  Item->LocateBoundInLookUp(true);
+  EXPECT_EQ(Item->ValueDown().AsInteger(), 7);
+  // A lookup field the data set lacks, or a raw condition, opens nothing.
+  TFilterItem *Other = LookupItem(Filters, u"SELECT id, name FROM flt_lookup"_qs);
+  Other->SetLookUpFieldName(u"missing"_qs);
+  Other->SetValueDown(Variant(u"a"_qs));
+  Other->LocateBoundInLookUp(true);
+  EXPECT_EQ(Other->ValueDown().AsString(), u"a"_qs);
+  Other->SetFlag(ffLogicSQL);
+  EXPECT_EQ(Other->GetEditorKind(), 4);
+  TFilterItem *Raw = LookupItem(Filters, u"SELECT id, name FROM flt_lookup"_qs);
+  Raw->SetFlag(ffLogicSQL);
+  EXPECT_EQ(Raw->GetLookUpDataSet(), nullptr);
+  // A data set of the handler's wins and is not the item's.
+  TFilterItem *Handed = LookupItem(Filters, QString());
+  std::unique_ptr<TClientDataSet> Own(ConnectSupport->OpenClientDataSet(u"SELECT id, name FROM flt_lookup"_qs, nullptr));
+  Handed->OnGetLookUpDataSet = [&](TObject *, const QString &Field, TClientDataSet *&D) {
+    EXPECT_EQ(Field, u"id"_qs);
+    D = Own.get();
+  };
+  EXPECT_EQ(Handed->GetEditorKind(), 3);
+  Handed->SetValueDown(Variant(1001));
+  Handed->UpdateLookupText();
+  EXPECT_EQ(Handed->ValueDownText(), u"O'Brien"_qs);
+}
+
+} // namespace
