@@ -144,9 +144,9 @@ void TPersistentDataSetBrowseShell::DescribeDataSet(TDataSet *DataSet, const QSt
 }
 
 QString TPersistentDataSetBrowseShell::GetFilterDescription() {
-  if (!FilterCollection)
+  if (!FilterContainer)
     return QString();
-  const QString Text = FilterCollection->IsFiltering() ? FilterCollection->GetDescription(u'\r', QString()) : QString();
+  const QString Text = FilterContainer->Filters()->GetFiltersDescription();
   if (Text.isEmpty() || Text == QStringLiteral("\r\n"))
     return QStringLiteral("(brak filtru)");
   return QStringLiteral("Filtr:\r\n") + Text;
@@ -243,8 +243,8 @@ void TPersistentDataSetBrowseShell::ApplyFiltersToSQL() {
 
 QString TPersistentDataSetBrowseShell::AddFiltersToSQL(const QString &Text) {
   QString Result = Text;
-  if (FilterCollection) {
-    const QString Condition = FilterCollection->GetSQL(oaAND);
+  if (FilterContainer) {
+    const QString Condition = FilterContainer->GetFiltersSQL();
     if (!Condition.isEmpty())
       Result = AddSQLCondition(Result, Condition, sjAnd);
   }
@@ -320,12 +320,12 @@ void TPersistentDataSetBrowseShell::Refresh(bool AskFilters) {
 }
 
 int TPersistentDataSetBrowseShell::ShowFilterDialog() {
-  if (FilterCollection && OnFilterDialog) {
+  if (FilterContainer && OnFilterDialog) {
     int Result = 0;
     OnFilterDialog(this, Result);
     return Result;
   }
-  if (!FilterCollection || FilterCollection->CountNonParam() <= 0)
+  if (!FilterContainer || FilterContainer->Filters()->CountNonParam() <= 0)
     return 0;
   IFiltersEditor *Editor = nullptr;
   std::shared_ptr<IFiltersEditor> Keep;
@@ -337,10 +337,10 @@ int TPersistentDataSetBrowseShell::ShowFilterDialog() {
   }
   if (!Editor || !Editor->EditFilters(FilterContainer))
     return -1;
-  if (SaveFiltersAfterDialog && ProfileService && SaveFiltersToProfile) {
+  if (FilterContainer->SaveProfileAfterDlg() && ProfileService) {
     if (GuiSupport)
       GuiSupport->SetProcessInfo(QStringLiteral("TPersistentDataSetBrowseShell.Filters_SaveCurrent;"), this);
-    SaveFiltersToProfile();
+    FilterContainer->SaveToStore(ProfileService.get());
   }
   return 0;
 }
@@ -349,7 +349,7 @@ void TPersistentDataSetBrowseShell::OpenChecked() {
   TDataSet *DS = GetDataSet();
   if (!DS || Cancelled)
     return;
-  if (FilterCollection && NoFilterWarning && !FilterCollection->IsEmptyOrActive() && GuiSupport &&
+  if (FilterContainer && NoFilterWarning && !FilterContainer->Filters()->IsEmptyOrActive() && GuiSupport &&
       !GuiSupport->Confirm(QStringLiteral("Nie został włączony żaden filtr! Czy kontynuować otwieranie karoteki?"),
                            false)) {
     Opening = false;

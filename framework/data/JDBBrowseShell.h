@@ -100,15 +100,10 @@ public:
   // ---- State
   int RefreshMode = 0;
   bool SuppressFilterDialog = false;
-  // The filter conditions spliced into the statement, and the stored
-  // container that keeps them (handed to the filter editor). The shell tells
-  // "a container is set" by the conditions.
-  TFilterCollection *FilterCollection = nullptr;
+  // The filter sets whose active conditions are spliced into the statement;
+  // handed to the filter editor, saved to the profile after its dialog when
+  // the container asks for it.
   TFilterConteners *FilterContainer = nullptr;
-  // The container's "save to the profile after the dialog" setting, and what
-  // saves it there.
-  bool SaveFiltersAfterDialog = false;
-  std::function<void()> SaveFiltersToProfile;
   bool Cancelled = false;
   bool AskFiltersOnRecordOp = false;
   QString BaseSQL;

@@ -50,7 +50,8 @@ TBrowseData &Data() {
 struct TShellRig {
   std::shared_ptr<TSqlWork> Work = std::make_shared<TSqlWork>();
   std::unique_ptr<TClientDataSet> DataSet;
-  TFilterCollection Filters;
+  TFilterConteners Container;
+  TFilterCollection &Filters = *Container.Filters();
   TPersistentDataSetBrowseShell Shell;
   explicit TShellRig(TMySQLConnection *Conn) {
     Work->SetConnection(Conn);
@@ -64,7 +65,7 @@ struct TShellRig {
     Item->SetFlag(ffGreater);
     Item->SetValueDown(1);
     Item->SetActive(true);
-    Shell.FilterCollection = &Filters;
+    Shell.FilterContainer = &Container;
     Shell.SetDataSet(DataSet.get());
     Shell.TableAlias = QStringLiteral("b");
     Shell.KeyFieldNames = QStringLiteral("id");

@@ -198,12 +198,12 @@ TEST_F(BrowseShellOnRows, EveryNavigationCode) {
 TEST_F(BrowseShellOnRows, DescriptionsOfTheDataSet) {
   TDataSetInfo Info;
   Info.Caption = u"Towary"_qs;
-  TFilterCollection Filters;
-  TFilterItem *Item = Filters.Add();
+  TFilterConteners Container;
+  TFilterItem *Item = Container.Filters()->Add();
   Item->SetFieldName(u"ID"_qs);
   Item->SetFlag(ffGreater);
   Item->SetValueDown(2);
-  Shell->FilterCollection = &Filters;
+  Shell->FilterContainer = &Container;
   EXPECT_EQ(Shell->GetFilterDescription(), u"(brak filtru)"_qs) << "no active item";
   Item->SetActive(true);
   const QString FilterText = u"Filtr:\r\n"_qs + Item->GetDescription();
@@ -222,7 +222,7 @@ TEST_F(BrowseShellOnRows, DescriptionsOfTheDataSet) {
   DS->Close();
   TPersistentDataSetBrowseShell::GetDataSetInfo(DS, Info);
   EXPECT_EQ(Info.CountText, u"(Brak danych)"_qs);
-  Shell->FilterCollection = nullptr;
+  Shell->FilterContainer = nullptr;
   EXPECT_EQ(Shell->GetFilterDescription(), QString());
 }
 
@@ -279,12 +279,17 @@ public:
   bool IsDebuggerPresent() override { return true; }
 };
 
-class TEmptyProfile : public IProfile {
+class TRecordingProfile : public IProfile {
 public:
-  bool IsProfileEmpty() override { return true; }
-  QString GetProfileText() override { return QString(); }
-  void SetProfileText(const QString &) override {}
+  bool IsProfileEmpty() override { return Text.isEmpty(); }
+  QString GetProfileText() override { return Text; }
+  void SetProfileText(const QString &Value) override {
+    Text = Value;
+    ++Saves;
+  }
   void SaveProfile() override {}
+  QString Text;
+  int Saves = 0;
 };
 
 class TAcceptingEditor : public IFiltersEditor {
@@ -313,11 +318,9 @@ TEST_F(BrowseShellOnRows, AcceptedFiltersAreSavedWhenAskedAndAProfileServiceExis
   auto Gui = std::make_shared<TRecordingGuiSupport>();
   TServiceScope<IGuiSupport> GuiScope(GuiSupport, Gui);
   TServiceScope<IFiltersEditor> EditorScope(FiltersEditor, std::make_shared<TAcceptingEditor>());
-  TFilterCollection Filters;
-  Filters.Add()->SetFieldName(u"ID"_qs);
-  Shell->FilterCollection = &Filters;
-  int Saves = 0;
-  Shell->SaveFiltersToProfile = [&Saves] { ++Saves; };
+  TFilterConteners Container;
+  Container.Filters()->Add()->SetFieldName(u"ID"_qs);
+  Shell->FilterContainer = &Container;
   struct TCase {
     bool SaveAfter;
     bool Profile;
@@ -325,12 +328,15 @@ TEST_F(BrowseShellOnRows, AcceptedFiltersAreSavedWhenAskedAndAProfileServiceExis
   };
   for (const TCase &C : {TCase{false, true, 0}, TCase{true, false, 0}, TCase{true, true, 1}}) {
     SCOPED_TRACE(C.SaveAfter * 2 + C.Profile);
-    Saves = 0;
     Gui->Calls.clear();
-    Shell->SaveFiltersAfterDialog = C.SaveAfter;
-    TServiceScope<IProfile> ProfileScope(ProfileService, C.Profile ? std::make_shared<TEmptyProfile>() : nullptr);
+    Container.SetSaveProfileAfterDlg(C.SaveAfter);
+    auto Profile = std::make_shared<TRecordingProfile>();
+    TServiceScope<IProfile> ProfileScope(ProfileService, C.Profile ? Profile : nullptr);
     EXPECT_EQ(Shell->ShowFilterDialog(), 0);
-    EXPECT_EQ(Saves, C.Saves);
+    EXPECT_EQ(Profile->Saves, C.Saves);
+    if (C.Saves) {
+      EXPECT_EQ(Profile->Text, Container.GetStoredText()) << "the container's own stored text";
+    }
     EXPECT_EQ(Gui->Calls, C.Saves ? QStringList{u"SetProcessInfo(TPersistentDataSetBrowseShell.Filters_SaveCurrent;|)"_qs}
                                   : QStringList());
   }

@@ -115,12 +115,13 @@ protected:
   TClientDataSet *Query = nullptr;
   QStringList Log;
   TLoggingBrowseShell *Shell = nullptr;
-  TFilterCollection Filters;
+  TFilterConteners Container;
+  TFilterCollection &Filters = *Container.Filters();
 };
 
 TEST_F(BrowseShellOnMariaDB, FilteredRefreshSplicesFiltersAndMarksTheStatementInOrder) {
   AddItem(ffGreater, 4, true);
-  Shell->FilterCollection = &Filters;
+  Shell->FilterContainer = &Container;
   Shell->StatusField = u"status"_qs;
   const QString Hostile = u"x */ DROP TABLE bs_items; /* "_qs;
   auto User = std::make_shared<TBrowseUser>();
@@ -165,7 +166,7 @@ TEST_F(BrowseShellOnMariaDB, FilteredRefreshSplicesFiltersAndMarksTheStatementIn
 
 TEST_F(BrowseShellOnMariaDB, FilterDialogDecidesWhetherTheRefreshOpens) {
   AddItem(ffEqu, 3, true);
-  Shell->FilterCollection = &Filters;
+  Shell->FilterContainer = &Container;
   struct TCase {
     const char *Name;
     bool Accept;
@@ -219,7 +220,7 @@ TEST_F(BrowseShellOnMariaDB, FilterDialogDecidesWhetherTheRefreshOpens) {
 
 TEST_F(BrowseShellOnMariaDB, NoActiveFilterAsksBeforeOpening) {
   AddItem(ffEqu, 3, false);
-  Shell->FilterCollection = &Filters;
+  Shell->FilterContainer = &Container;
   Shell->NoFilterWarning = true;
   Shell->LastOpenedSQL = u"earlier"_qs;
   Gui->ConfirmAnswer = false;
@@ -236,7 +237,7 @@ TEST_F(BrowseShellOnMariaDB, NoActiveFilterAsksBeforeOpening) {
 TEST_F(BrowseShellOnMariaDB, SecondRefreshTakesTheIncrementalPath) {
   Shell->TimeField = u"changed"_qs;
   AddItem(ffGreater, 2, true);
-  Shell->FilterCollection = &Filters;
+  Shell->FilterContainer = &Container;
   Shell->Refresh(false);
   ASSERT_TRUE(Query->Active());
   EXPECT_FALSE(Log.contains(u"RefreshWithMaxTime"_qs));
