@@ -78,8 +78,8 @@ bool TEDBFindPersist::Execute(TDataSet *DataSet, const QString &FieldName, int T
     }
   }
   FSearchFieldName = ExtractFirstListItem(FSearchFieldName);
-  FSortFieldName.clear();
-  SortAgentFor(DataSet)->GetSortField(FSortFieldName);
+  // The first field of the sort, an index of fields included.
+  FSortFieldName = ExtractFirstListItem(SortAgentFor(DataSet)->GetSortFieldOrIndexFieldNames());
   if (FResultText) {
     FResultText->SetDataSource(FDataSource);
     FResultText->SetDataField(FSearchFieldName);
