@@ -34,8 +34,11 @@ bool IsDigits(const QString &Text) {
 void SetEditColor(QLineEdit *Edit, TColor Color) {
   if (!Edit)
     return;
+  const QColor Wanted = ColorToQColor(Color);
+  if (Edit->palette().color(QPalette::Base) == Wanted)
+    return; // a new palette costs the widget a style update at every locate
   QPalette Palette = Edit->palette();
-  Palette.setColor(QPalette::Base, ColorToQColor(Color));
+  Palette.setColor(QPalette::Base, Wanted);
   Edit->setPalette(Palette);
 }
 
