@@ -72,6 +72,23 @@ TEST_F(RecordClipboard, CopiesBothFormsByteExactAndPastesThemBack) {
   EXPECT_EQ(D.RecordCount(), 5);
 }
 
+// A bookmark whose record is gone fails the copy: the position and the controls come
+// back and the clipboard keeps what it held.
+TEST_F(RecordClipboard, FailedCopyRestoresThePositionAndLeavesTheClipboard) {
+  TClientDataSet &D = Make({{"A", ftString, 10}});
+  for (const char *V : {"a", "b", "c"})
+    D.AppendRecord({Variant(QString::fromLatin1(V))});
+  const std::vector<TBookmark> All = AllBookmarks(D);
+  D.SetRecNo(2);
+  D.Delete();
+  D.Last();
+  PutOnClipboard(RecordMime, "kept");
+  EXPECT_EQ(ErrorOf([&] { CopyRecordsToClipboard(&D, &All); }), u"Record not found");
+  EXPECT_EQ(F("A")->AsString(), u"c");
+  EXPECT_FALSE(D.ControlsDisabled());
+  EXPECT_EQ(GetClipboardData(RecordMime), "kept");
+}
+
 // Hostile values come back exactly through the record form; the plain text has blanks for
 // TAB, CR, LF and NUL and an empty piece for the blob; the bytes are spelled out here.
 TEST_F(RecordClipboard, HostileValuesComeBackExactly) {
