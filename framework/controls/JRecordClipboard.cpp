@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace {
@@ -82,31 +84,18 @@ QString Unescape(QStringView Piece, const TField *Field) {
   return Value;
 }
 
-int HexDigit(QChar C) {
-  const char16_t U = C.unicode();
-  if (U >= u'0' && U <= u'9')
-    return U - u'0';
-  if (U >= u'a' && U <= u'f')
-    return U - u'a' + 10;
-  if (U >= u'A' && U <= u'F')
-    return U - u'A' + 10;
-  return -1;
-}
-
 QByteArray DecodeHex(QStringView Piece, const TField *Field) {
   if (Piece.size() % 2 != 0)
     throw EConvertError(QStringLiteral("the binary value of field '%1' has an odd number of hexadecimal digits")
                             .arg(Field->FieldName()));
-  QByteArray Bytes(Piece.size() / 2, Qt::Uninitialized);
-  for (qsizetype I = 0; I < Bytes.size(); ++I) {
-    const int High = HexDigit(Piece[2 * I]), Low = HexDigit(Piece[2 * I + 1]);
-    if (High < 0 || Low < 0)
-      throw EConvertError(
-          QStringLiteral("the binary value of field '%1' holds a character that is no hexadecimal digit")
-              .arg(Field->FieldName()));
-    Bytes[I] = char(High * 16 + Low);
-  }
-  return Bytes;
+  const bool Digits = std::all_of(Piece.begin(), Piece.end(), [](QChar C) {
+    return C.unicode() < 128 && std::isxdigit(static_cast<unsigned char>(C.unicode()));
+  });
+  if (!Digits)
+    throw EConvertError(
+        QStringLiteral("the binary value of field '%1' holds a character that is no hexadecimal digit")
+            .arg(Field->FieldName()));
+  return QByteArray::fromHex(Piece.toLatin1());
 }
 
 void SetPastedValue(TField *Field, QStringView Piece) {
