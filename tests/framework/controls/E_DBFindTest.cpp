@@ -238,6 +238,14 @@ TEST_F(FindDialog, TypingDoubleClickAndFollowingTheGrid) {
     EXPECT_EQ(Current(), u"Ola");
     EXPECT_EQ(Dialog.Edit->text(), u"Ola");
     EXPECT_FALSE(Dialog.SrchEdit()->Timer()->isActive());
+    // A miss goes back to its record without the edit following it: the typed text stays.
+    Dialog.Edit->clear();
+    Wait(350);
+    Type(Dialog.Edit, u"qq"_qs);
+    Wait(350);
+    EXPECT_EQ(Dialog.Edit->text(), u"qq");
+    EXPECT_EQ(EditColor(Dialog.Edit), ColorToQColor(clBtnFace));
+    EXPECT_EQ(Beeps, 1);
     Dialog.Edit->clear();
     GuiTest::PressKey(Dialog.Edit, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x02D8)));
     EXPECT_EQ(Dialog.Edit->text(), u"");

@@ -189,6 +189,28 @@ TEST_F(RecordClipboard, PasteSkipsFieldsThatTakeNoValueAndShortLinesLeaveNulls) 
   EXPECT_EQ(D.RecordCount(), int(std::size(Cases)));
 }
 
+// A calculated field copies its value but takes no pasted piece: it is computed again.
+TEST_F(RecordClipboard, CalculatedFieldIsComputedNotPasted) {
+  Data = std::make_unique<TClientDataSet>();
+  TClientDataSet &D = *Data;
+  D.FieldDefs().Add(u"N"_qs, ftInteger);
+  D.FieldDefs()[0]->CreateField(&D);
+  auto *Calc = new TStringField(&D);
+  Calc->SetFieldName(u"C"_qs);
+  Calc->SetSize(20);
+  Calc->SetFieldKind(fkCalculated);
+  Calc->SetDataSet(&D);
+  D.OnCalcFields = [&](TDataSet *) { Calc->SetAsString(u"calc"_qs + F("N")->AsString()); };
+  D.CreateDataSet();
+  D.AppendRecord({Variant(4)});
+  QString Line;
+  RecordToLine(&D, Line);
+  EXPECT_EQ(Line, u"4\tcalc4\t"_qs);
+  AppendRecordLine(&D, u"5\tpasted\t"_qs);
+  EXPECT_EQ(D.State(), dsBrowse);
+  EXPECT_EQ(F("C")->AsString(), u"calc5");
+}
+
 // A failing line is cancelled before its error, which names the line and the field;
 // the lines before it stay, the ones after it are not pasted.
 TEST_F(RecordClipboard, FailingLineLeavesTheDataSetBrowsingWithTheEarlierRecords) {

@@ -175,6 +175,16 @@ TEST_F(SrchEdit, NumericFieldSearchesDigitsOnly) {
   }
 }
 
+// An error of a search the timer started goes to the application's exception handler.
+TEST_F(SrchEdit, TimerSearchErrorGoesToTheApplicationHandler) {
+  const QString Before = Current();
+  Data.BeforeScroll = [](TDataSet *) { throw EDatabaseError(u"the record may not be left"_qs); };
+  Type(Edit, u"b"_qs);
+  Settle();
+  EXPECT_EQ(Errors, QStringList{u"the record may not be left"_qs});
+  EXPECT_EQ(Current(), Before);
+}
+
 // PgDn, PgUp, Up and Down go to the grid and leave the edit alone.
 TEST_F(SrchEdit, NavigationKeysGoToTheGrid) {
   Edit->setText(u"ab"_qs);
