@@ -10,6 +10,7 @@
 #include "platform/data/Fields.h"
 #include "platform/gui/PopupMenu.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,6 +27,17 @@ const TRegisteredFormat *FindFormat(TClipboardFormat Format) {
   if (Format < FirstRegisteredFormat || size_t(Format - FirstRegisteredFormat) >= Formats.size())
     return nullptr;
   return &Formats[Format - FirstRegisteredFormat];
+}
+
+// The offers gathered while the clipboard is open; Open tells whether it is.
+struct TOpenClipboard {
+  bool Open = false;
+  std::unique_ptr<QMimeData> Pending;
+};
+
+TOpenClipboard &OpenState() {
+  static TOpenClipboard State;
+  return State;
 }
 
 QClipboard *SystemClipboard() {
@@ -58,13 +70,45 @@ void SetClipboardData(TClipboardFormat Format, const QByteArray &Data) {
   const TRegisteredFormat *F = FindFormat(Format);
   if (!Clipboard || !F)
     throw EClipboardError(QStringLiteral("Cannot open clipboard"));
-  auto *Mime = new QMimeData;
+  TOpenClipboard &State = OpenState();
+  std::unique_ptr<QMimeData> Own;
+  QMimeData *Mime;
+  if (State.Open) {
+    if (!State.Pending)
+      State.Pending = std::make_unique<QMimeData>();
+    Mime = State.Pending.get();
+  } else {
+    Own = std::make_unique<QMimeData>();
+    Mime = Own.get();
+  }
   Mime->setData(F->MimeType, Data);
   if (F->Derive)
     for (const TClipboardOffer &Offer : F->Derive(Data))
       Mime->setData(Offer.MimeType, Offer.Data);
-  Clipboard->setMimeData(Mime); // the clipboard owns it
+  if (Own)
+    Clipboard->setMimeData(Own.release()); // the clipboard owns it
 }
+
+void OpenClipboard() {
+  TOpenClipboard &State = OpenState();
+  if (!SystemClipboard() || State.Open)
+    throw EClipboardError(QStringLiteral("Cannot open clipboard"));
+  State.Open = true;
+  State.Pending.reset();
+}
+
+void CloseClipboard() {
+  TOpenClipboard &State = OpenState();
+  if (!State.Open)
+    return;
+  State.Open = false;
+  std::unique_ptr<QMimeData> Mime = std::move(State.Pending);
+  QClipboard *Clipboard = SystemClipboard();
+  if (Mime && Clipboard)
+    Clipboard->setMimeData(Mime.release()); // the clipboard owns it
+}
+
+bool ClipboardIsOpen() { return OpenState().Open; }
 
 QByteArray GetClipboardData(const QString &MimeType) {
   QClipboard *Clipboard = SystemClipboard();

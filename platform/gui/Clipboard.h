@@ -33,5 +33,22 @@ QString ClipboardFormatMimeType(TClipboardFormat Format);
 // format derives from it. EClipboardError "Cannot open clipboard" without a GUI
 // application, and for a format never registered.
 void SetClipboardData(TClipboardFormat Format, const QByteArray &Data);
+
+// One copy in several formats: between OpenClipboard and CloseClipboard, SetClipboardData
+// adds its offers to one set, and the close hands the set over at once, replacing what
+// the clipboard held (a close after no write leaves the clipboard alone). Opening raises
+// EClipboardError "Cannot open clipboard" without a GUI application and while it is open
+// already; closing a clipboard that is not open does nothing. TClipboardOpenScope pairs them.
+void OpenClipboard();
+void CloseClipboard();
+bool ClipboardIsOpen();
+
+class TClipboardOpenScope {
+public:
+  TClipboardOpenScope() { OpenClipboard(); }
+  ~TClipboardOpenScope() { CloseClipboard(); }
+  TClipboardOpenScope(const TClipboardOpenScope &) = delete;
+  TClipboardOpenScope &operator=(const TClipboardOpenScope &) = delete;
+};
 // The clipboard's data of MimeType; empty when it holds none (or without a GUI application).
 QByteArray GetClipboardData(const QString &MimeType);

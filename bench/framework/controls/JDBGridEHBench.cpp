@@ -8,6 +8,7 @@
 
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/framework/controls/ControlsBenchApp.h"
 
 #include "framework/controls/JDBGridEH.h"
 #include "platform/data/DataSource.h"
@@ -28,17 +29,6 @@ namespace {
 const int Records = int(BenchSize(1000000, 2000));
 const int Repetitions = int(BenchSize(5, 1));
 constexpr int ComputedFields = 20;
-
-QApplication &BenchApp() {
-  if (!QApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_framework_controls";
-    static char *Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  return *qApp;
-}
 
 // Read-only records computed from their number: a record buffer holds the row only, a
 // field's value is made when it is read. Fields: ID, then texts, floats, dates, date-times,

@@ -15,6 +15,7 @@
 
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/PolishNames.h"
 #include "framework/data/JDBUtils.h"
 #include "platform/rtl/TextCompare.h"
 #include "tests/platform/data/TestDataSet.h"
@@ -30,24 +31,6 @@ namespace {
 const int PrefixRows = int(BenchSize(1000000, 2000));
 const int PrefixCount = 1000;
 
-// Names of Polish syllables, letter case mixed, sorted as the platform sorts.
-std::vector<QString> SortedNames() {
-  static const char16_t *const Parts[] = {u"ka", u"Ło", u"zię", u"ść", u"ba", u"Żu",  u"nó", u"rą", u"st", u"wi",
-                                          u"Ań", u"dź", u"ge",  u"mi", u"Pę", u"cha", u"ły", u"ź",  u"or", u"es"};
-  std::mt19937 Rng(20240229u);
-  std::vector<QString> Names;
-  Names.reserve(size_t(PrefixRows));
-  for (int I = 0; I < PrefixRows; ++I) {
-    QString N;
-    const int Count = 2 + int(Rng() % 4);
-    for (int P = 0; P < Count; ++P)
-      N += QString::fromUtf16(Parts[Rng() % 20]);
-    Names.push_back(N);
-  }
-  std::sort(Names.begin(), Names.end(), [](const QString &A, const QString &B) { return WideCompareText(A, B) < 0; });
-  return Names;
-}
-
 // Prefixes of random names (1 to 6 characters), some changed so nothing matches.
 QStringList Prefixes(const std::vector<QString> &Names) {
   std::mt19937 Rng(7u);
@@ -62,7 +45,7 @@ QStringList Prefixes(const std::vector<QString> &Names) {
 }
 
 struct TPrefixData {
-  std::vector<QString> Names = SortedNames();
+  std::vector<QString> Names = SortedPolishNames(PrefixRows);
   QStringList Searches = Prefixes(Names);
   std::unique_ptr<TTestDataSet> Data = std::make_unique<TTestDataSet>();
   TPrefixData() {

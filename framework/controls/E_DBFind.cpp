@@ -1,0 +1,253 @@
+#include "framework/controls/E_DBFind.h"
+
+#include "framework/controls/JDBGridEH.h"
+#include "framework/controls/JDBGridEHColumns.h"
+#include "framework/core/JDBControls.h"
+#include "framework/data/JDBSortAgent.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/TextMeasurer.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// The breve, which the code page's byte 162 stands for: the search edit never takes it.
+constexpr char16_t DroppedCharacter = u'\u02D8';
+
+constexpr int CompactHeight = 106;
+constexpr int NormalHeight = 434;
+constexpr int CompactLeft = 16;
+constexpr int NormalLeft = 24;
+
+} // namespace
+
+TEDBFindPersist::TEDBFindPersist(QWidget *Owner) : TForm(Owner), FSrchEdit(new TSrchEdit) {
+  FSrchEdit->setParent(this);
+}
+
+TEDBFindPersist::~TEDBFindPersist() {
+  if (FOpen)
+    Closed();
+}
+
+void TEDBFindPersist::SetCaseSensitiveBox(QAbstractButton *Value) {
+  if (FCaseSensitiveBox)
+    disconnect(FCaseSensitiveBox, nullptr, this, nullptr);
+  FCaseSensitiveBox = Value;
+  if (Value)
+    connect(Value, &QAbstractButton::toggled, this, [this](bool Checked) { FSrchEdit->SetCaseSensitive(Checked); });
+}
+
+void TEDBFindPersist::SetSearchEdit(QLineEdit *Value) {
+  if (FSearchEdit)
+    FSearchEdit->removeEventFilter(this);
+  FSearchEdit = Value;
+  if (Value)
+    Value->installEventFilter(this);
+}
+
+void TEDBFindPersist::SetResultGrid(TCustomDBGridEH *Value) {
+  if (FResultGrid)
+    FResultGrid->OnDblClick = nullptr;
+  FResultGrid = Value;
+  if (Value)
+    Value->OnDblClick = [this](TObject *) { SetModalResult(mrOk); };
+}
+
+bool TEDBFindPersist::Execute(TDataSet *DataSet, const QString &FieldName, int Top, int Left, bool Compact,
+                              const QString &StartText) {
+  if (!DataSet || !FDataSource)
+    return false;
+  FDataSource->SetDataSet(DataSet);
+  FStartText = StartText;
+  FSearchFieldName = FieldName;
+  if (FSearchFieldName.isEmpty()) {
+    const QString IndexFields = GetDataSetIndexFieldNames(DataSet);
+    if (!IndexFields.isEmpty()) {
+      SortAgentFor(DataSet)->SortByFields(IndexFields, TSortDirection::Ascending, false);
+      SortAgentFor(DataSet)->GetSortField(FSearchFieldName);
+    }
+  }
+  FSearchFieldName = ExtractFirstListItem(FSearchFieldName);
+  // The first field of the sort, an index of fields included.
+  FSortFieldName = ExtractFirstListItem(SortAgentFor(DataSet)->GetSortFieldOrIndexFieldNames());
+  if (FResultText) {
+    FResultText->SetDataSource(FDataSource);
+    FResultText->SetDataField(FSearchFieldName);
+  }
+  SetUpResultGrid();
+  SetCompact(Compact);
+  PlaceOnScreen(Top, Left);
+  const TModalResult Result = ShowModal();
+  FSrchEdit->FinalCheck();
+  return Result == mrOk;
+}
+
+void TEDBFindPersist::SetUpResultGrid() {
+  TCustomDBGridEH *Grid = FResultGrid;
+  if (!Grid)
+    return;
+  Grid->SetDataSource(FDataSource);
+  TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+  const TField *SortField = DataSet ? DataSet->FindField(FSortFieldName) : nullptr;
+  int First = 64;
+  if (SortField) {
+    const TTextMetric Metric = TextMeasurer().Metrics(Grid->Font());
+    First = (TextMeasurer().TextWidth(Grid->Font(), QStringLiteral("0")) - Metric.Overhang) * SortField->DisplayWidth() +
+            Metric.Overhang + 4;
+  }
+  TDBGridColumnsEH *Columns = Grid->Columns();
+  Columns->BeginUpdate();
+  Columns->Clear();
+  TColumnEH *SortColumn = Columns->Add();
+  SortColumn->SetFieldName(FSortFieldName);
+  SortColumn->SetWidth(First);
+  // The searched field as the second column only when it is another field; a hidden
+  // second column is one the grid does not hold.
+  if (!FSearchFieldName.isEmpty() && FSearchFieldName.compare(FSortFieldName, Qt::CaseInsensitive) != 0) {
+    TColumnEH *SearchColumn = Columns->Add();
+    SearchColumn->SetFieldName(FSearchFieldName);
+    const int Rest = Grid->width() - First - 8;
+    if (SearchColumn->Width() < Rest)
+      SearchColumn->SetWidth(Rest);
+  }
+  Columns->EndUpdate();
+}
+
+void TEDBFindPersist::SetCompact(bool Value) {
+  if (Value == FCompact)
+    return;
+  FCompact = Value;
+  if (FPageControl)
+    FPageControl->setVisible(!Value);
+  QWidget *Host = Value ? FCompactPanel.data() : (FPageControl && FPageControl->PageCount() > 0 ? FPageControl->Page(0) : nullptr);
+  const int Left = Value ? CompactLeft : NormalLeft;
+  const int LabelTop = Left - 8;
+  if (FCaptionLabel) {
+    if (Host)
+      FCaptionLabel->setParent(Host);
+    FCaptionLabel->move(Left, LabelTop);
+    FCaptionLabel->show();
+  }
+  if (FSearchEdit) {
+    if (Host)
+      FSearchEdit->setParent(Host);
+    FSearchEdit->move(Left, LabelTop + 16);
+    FSearchEdit->show();
+  }
+  resize(width(), Value ? CompactHeight : NormalHeight);
+}
+
+void TEDBFindPersist::PlaceOnScreen(int Top, int Left) {
+  if (Top == 0 && Left == 0) {
+    SetPosition(poScreenCenter);
+    return;
+  }
+  SetPosition(poDesigned);
+  QScreen *Screen = QGuiApplication::screenAt(QPoint(Left, Top));
+  if (!Screen)
+    Screen = QGuiApplication::primaryScreen();
+  QPoint At(Left, Top);
+  if (Screen) {
+    // The whole frame inside the available area: a dialog asked to appear above a grid
+    // near the screen's top (or right of one near its edge) moves in.
+    const QRect Area = Screen->availableGeometry();
+    const QSize Frame = frameGeometry().size().expandedTo(size());
+    At.setX(std::max(Area.left(), std::min(At.x(), Area.right() + 1 - Frame.width())));
+    At.setY(std::max(Area.top(), std::min(At.y(), Area.bottom() + 1 - Frame.height())));
+  }
+  move(At);
+}
+
+QString TEDBFindPersist::SortFieldText() const {
+  TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+  const TField *Field = DataSet && DataSet->Active() ? DataSet->FindField(FSortFieldName) : nullptr;
+  return Field ? Field->AsString() : QString();
+}
+
+void TEDBFindPersist::showEvent(QShowEvent *Event) {
+  TForm::showEvent(Event);
+  if (!FOpen)
+    Shown();
+}
+
+void TEDBFindPersist::hideEvent(QHideEvent *Event) {
+  if (FOpen && !Event->spontaneous())
+    Closed();
+  TForm::hideEvent(Event);
+}
+
+bool TEDBFindPersist::event(QEvent *Event) {
+  if (Event->type() == QEvent::WindowActivate && FOpen && !FActivated)
+    Activated();
+  return TForm::event(Event);
+}
+
+bool TEDBFindPersist::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == FSearchEdit && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(Event)->text().contains(QChar(DroppedCharacter)))
+    return true;
+  return TForm::eventFilter(Watched, Event);
+}
+
+void TEDBFindPersist::Shown() {
+  FOpen = true;
+  FActivated = false;
+  FDetailsOf = FDataSource ? FDataSource->DataSet() : nullptr;
+  CloseDetailDataSets(FDetailsOf, false, FDetails);
+  FSrchEdit->SetDataSource(FDataSource);
+  FSrchEdit->SetInterval(200);
+  FSrchEdit->SetEditControl(FSearchEdit);
+  FSrchEdit->SetGridControl(FResultGrid);
+  FSrchEdit->SetCaseSensitive(FCaseSensitiveBox && FCaseSensitiveBox->isChecked());
+  FSrchEdit->SetSrchFieldName(FSortFieldName);
+  FSrchEdit->Locate();
+  if (FPageControl && FPageControl->PageCount() > 0)
+    FPageControl->SetActivePage(FPageControl->Page(0));
+  // A window manager may never activate the dialog: the start text comes anyway.
+  QTimer::singleShot(0, this, [this] {
+    if (FOpen && !FActivated)
+      Activated();
+  });
+}
+
+void TEDBFindPersist::Activated() {
+  FActivated = true;
+  FSrchEdit->ShowText(FStartText);
+  if (FSearchEdit)
+    FSearchEdit->setFocus();
+  if (!FDataSource)
+    return;
+  // The edit follows the record the user moves to in the grid, without a search.
+  auto Follow = [this] {
+    TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+    if (DataSet && DataSet->State() == dsBrowse && !FSrchEdit->Locating())
+      FSrchEdit->EditWordReset(SortFieldText());
+  };
+  FDataSource->OnStateChange = [Follow](TObject *) { Follow(); };
+  FDataSource->OnDataChange = [Follow](TObject *, TField *Field) {
+    if (!Field)
+      Follow();
+  };
+}
+
+void TEDBFindPersist::Closed() {
+  FOpen = false;
+  FSrchEdit->Timer()->stop();
+  if (FDataSource) {
+    FDataSource->OnStateChange = nullptr;
+    FDataSource->OnDataChange = nullptr;
+  }
+  const TDetailDataSetList Details = std::move(FDetails);
+  FDetails.clear();
+  RestoreDetailDataSets(FDetailsOf, Details);
+}
