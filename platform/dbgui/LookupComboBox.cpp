@@ -1,6 +1,7 @@
 #include "platform/dbgui/LookupComboBox.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DB.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldDataLink.h"
@@ -96,9 +97,13 @@ TLookupComboBox::TLookupComboBox(QWidget *AOwner)
 }
 
 TLookupComboBox::~TLookupComboBox() {
+  FReading = true; // unlinking reads no list any more
   WatchOutside(false);
-  if (FDataLink)
+  if (FDataLink) {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnActiveChange = nullptr;
     FDataLink->SetDataSource(nullptr);
+  }
   FSourceLink->SetDataSource(nullptr);
   FList->SetListSource(nullptr);
 }
@@ -431,7 +436,7 @@ bool TLookupComboBox::LookupText(const QString &Typed) {
   return true;
 }
 
-void TLookupComboBox::SetEditValue(const Variant &Value) {
+void TLookupComboBox::SetEditValue(Variant Value) {
   if (LocateKey(ShownDataSet(), Value)) {
     FList->SetKeyValue(Value);
     FEdit->setText(RowText());
@@ -443,24 +448,25 @@ void TLookupComboBox::SetEditValue(const Variant &Value) {
   ChangeEditValue(Value);
 }
 
-void TLookupComboBox::ChangeEditValue(const Variant &Value) {
+void TLookupComboBox::ChangeEditValue(Variant Value) {
   if (SameValue(FEditValue, Value) && VarIsNull(FEditValue) == VarIsNull(Value))
     return;
   FEditValue = Value;
   if (!FSettingValue && FDataLink && FDataLink->Field()) {
     TField *F = FDataLink->Field();
     TDataSet *DS = F->DataSet();
-    if (FDataLink->Edit() && DS) {
-      if (F->Lookup()) {
-        if (TField *KeyField = DS->FindField(F->KeyFields()))
-          KeyField->SetValue(Value);
-      } else {
-        F->SetValue(Value);
-      }
-    } else {
+    try {
+      // Putting the data set into edit reads the field back: the value was copied.
+      if (!FDataLink->Edit() || !DS)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(F->DisplayName()));
+      TField *Target = F->Lookup() ? DS->FindField(F->KeyFields()) : F;
+      if (!Target)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(F->KeyFields()));
+      Target->SetValue(Value);
+    } catch (...) {
       // A field that may not change keeps its value, and the box shows it.
       FieldChanged();
-      return;
+      throw;
     }
   }
   if (OnEditValueChanged)

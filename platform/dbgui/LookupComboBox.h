@@ -25,7 +25,8 @@
 // not), a text no row starts with was committed, and a click on an added button.
 //
 // Data-aware: with a data source and a data field the edit value is the field's value
-// and a committed value is written to it (the data set put into edit first). A lookup
+// and a committed value is written to it (the data set put into edit first); a field
+// that refuses it keeps its value, the box shows that again and the error passes on. A lookup
 // field lists its lookup data set (key: its lookup key fields, list: its result field)
 // and reads and writes its key fields.
 
@@ -152,7 +153,7 @@ public:
   const QString &PreeditText() const { return FPreedit; }
   const Variant &EditValue() const { return FEditValue; }
   // Sets the value and shows its row's text (the text stays when no row has it).
-  void SetEditValue(const Variant &Value);
+  void SetEditValue(Variant Value);
   // The last completion found a row.
   bool Found() const { return FFound; }
   // Completes Typed from the list as typing does: True when a row starts with it.
@@ -196,7 +197,7 @@ private:
   void EditInputMethod(QInputMethodEvent *Event);
   void TypeChar(QChar Ch);
   void Commit();
-  void ChangeEditValue(const Variant &Value);
+  void ChangeEditValue(Variant Value);
   void ListChanged();
   void ReadRows();
   void BindList();
