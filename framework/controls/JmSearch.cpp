@@ -358,6 +358,9 @@ void TJcxLookupComboBox::Rebind() {
   SetKeyFieldNames(FParams->GetKeyFieldNames());
   SetListFieldNames(FParams->GetListFieldNames());
   ApplyBoxListSettings();
+  Unlock.dismiss();
+  EndUpdate();
+  FitSingleColumn();
 }
 
 void TJcxLookupComboBox::ApplyBoxListSettings() {
@@ -372,10 +375,6 @@ void TJcxLookupComboBox::ApplyBoxListSettings() {
     SetDropDownRows(4);
     Columns.front().MinWidth = Columns.front().Width;
     TLookupComboBox::SetIncrementalFiltering(FIncFiltering);
-    if (Columns.size() == 1) {
-      const int Width = Columns.front().Width > 0 ? Columns.front().Width : List()->ColumnWidth(0);
-      SetDropDownWidth(Width + 1);
-    }
     SetSyncMode(FParams->KeyField.isEmpty() ? true : FKeepInSync);
     SetGridMode(FListGridMode);
   } else {
@@ -392,6 +391,15 @@ void TJcxLookupComboBox::ApplyBoxListSettings() {
   }
   SetSorted(true);
   ApplyListSettings();
+  Unlock.dismiss();
+  EndUpdate();
+  FitSingleColumn();
+}
+
+void TJcxLookupComboBox::FitSingleColumn() {
+  if (Updating() || FParams->Mode() != TSearchMode::Incremental || ListColumns().size() != 1)
+    return;
+  SetDropDownWidth(List()->ColumnWidth(0) + 1);
 }
 
 void TJcxLookupComboBox::SetSearchText(const QString &Text) {

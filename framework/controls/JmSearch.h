@@ -181,6 +181,8 @@ protected:
 
 private:
   void Choose();
+  // In incremental mode a single column's drop-down is one pixel wider than the column.
+  void FitSingleColumn();
 
   TSearchSimilarPersist *FParams;
   int FTabOrder = 3;

@@ -129,6 +129,7 @@ public:
   // Changes of the list's properties wait for the last EndUpdate, then rebind once.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
   // Binds the list again: its fields, its rows (outside grid mode) and its layout.
   void ApplyListSettings();
   // Rows the list holds now (after the filter); the list data set's count in grid mode.
