@@ -218,7 +218,12 @@ TSearchSimilarPersist::TSearchSimilarPersist(TComponent *AOwner, TJcxLookupCombo
     if (!DelayedSearch)
       return;
     FTimer.stop();
-    Search();
+    // Nothing above the event loop can take the error: it is shown like any other.
+    try {
+      Search();
+    } catch (...) {
+      ApplicationHandleException();
+    }
   });
 }
 

@@ -84,12 +84,20 @@ TLookupComboBox::TLookupComboBox(QWidget *AOwner)
   setAttribute(Qt::WA_InputMethodEnabled);
   FList = new TDBLookupListBox(this);
   FList->setObjectName(QStringLiteral("LookupList"));
-  FList->setParent(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  // A window the platforms show without activating it (a tool window is activated by
+  // some): the edit keeps the keyboard while the list is down.
+  FList->setParent(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   FList->setAttribute(Qt::WA_ShowWithoutActivating);
   FList->setFocusPolicy(Qt::NoFocus);
   FList->hide();
   FList->SetListSource(FShownSource.get());
-  FList->OnChoose = [this](TObject *) { CloseUp(true); };
+  FList->OnChoose = [this](TObject *) {
+    try {
+      CloseUp(true);
+    } catch (...) {
+      ApplicationHandleException();
+    }
+  };
   FPopup = FList;
   AddButton(TEditButtonKind::bkDown);
   resize(121, FEdit->sizeHint().height() + 4);
@@ -313,14 +321,18 @@ int TLookupComboBox::AddButton(TEditButtonKind Kind) {
   FButtons.push_back(B);
   FButtonKinds.push_back(Kind);
   connect(B, &QToolButton::clicked, this, [this, Index] {
-    if (Index == 0) {
-      if (DroppedDown())
-        CloseUp(false);
-      else
-        DropDown();
-      FEdit->setFocus();
-    } else if (OnEditButtonClick) {
-      OnEditButtonClick(this, Index);
+    try {
+      if (Index == 0) {
+        if (DroppedDown())
+          CloseUp(false);
+        else
+          DropDown();
+        FEdit->setFocus();
+      } else if (OnEditButtonClick) {
+        OnEditButtonClick(this, Index);
+      }
+    } catch (...) {
+      ApplicationHandleException();
     }
   });
   LayoutButtons();
@@ -499,6 +511,17 @@ void TLookupComboBox::Commit() {
 // --- keys
 
 void TLookupComboBox::EditKeyPress(QKeyEvent *Event) {
+  // An error of a handler (a search, a field that refuses the value) is shown; it must
+  // not pass into the event loop.
+  try {
+    HandleEditKey(Event);
+  } catch (...) {
+    Event->accept();
+    ApplicationHandleException();
+  }
+}
+
+void TLookupComboBox::HandleEditKey(QKeyEvent *Event) {
   TKey Key = Event->key();
   const TShiftState Shift = ShiftStateOf(Event->modifiers());
   KeyDown(Key, Shift);
@@ -519,6 +542,15 @@ void TLookupComboBox::EditKeyPress(QKeyEvent *Event) {
 }
 
 void TLookupComboBox::EditInputMethod(QInputMethodEvent *Event) {
+  try {
+    HandleInputMethod(Event);
+  } catch (...) {
+    ApplicationHandleException();
+  }
+  Event->accept();
+}
+
+void TLookupComboBox::HandleInputMethod(QInputMethodEvent *Event) {
   FPreedit = Event->preeditString();
   const QString Commit = Event->commitString();
   // The preedit is shown by the edit; a committed text is typed as keys would type it.
@@ -530,7 +562,6 @@ void TLookupComboBox::EditInputMethod(QInputMethodEvent *Event) {
   }
   if (Commit.isEmpty() && !FPreedit.isEmpty())
     LookupText(TypedText());
-  Event->accept();
 }
 
 void TLookupComboBox::KeyDown(TKey &Key, TShiftState Shift) {

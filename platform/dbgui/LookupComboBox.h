@@ -196,6 +196,8 @@ private:
 
   void EditKeyPress(QKeyEvent *Event);
   void EditInputMethod(QInputMethodEvent *Event);
+  void HandleEditKey(QKeyEvent *Event);
+  void HandleInputMethod(QInputMethodEvent *Event);
   void TypeChar(QChar Ch);
   void Commit();
   void ChangeEditValue(Variant Value);
