@@ -288,7 +288,10 @@ bool TSearchSimilarPersist::Search() {
   if (B) {
     if (DelayedSearch) {
       B->CloseUp(false, false);
-      B->LookupText(FSearchText);
+      if (FSearchText.isEmpty())
+        B->SetEditValue(Variant::Null());
+      else
+        B->LookupText(FSearchText);
       if (HadRows)
         B->SetDropDownRows(std::min(Q->RecordCount(), 20));
       B->DropDown();

@@ -5,9 +5,9 @@
 // ends up inside a literal.
 
 #include "MutateText.h"
+#include "StatementTokens.h"
 
 #include "framework/controls/JmSearch.h"
-#include "framework/data/JSqlAnalyser.h"
 #include "platform/data/DB.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +18,8 @@ namespace {
 
 std::vector<int> TokenKinds(const QString &SQL) {
   std::vector<int> Kinds;
-  qsizetype Pos = 0;
-  QString Token;
-  int Section = 0;
-  for (;;) {
-    const qsizetype Before = Pos;
-    int Reported = 0;
-    bool Ended = false;
-    const int Kind = NextStatementToken(SQL, Pos, Token, Section, sdMySQL, Reported, Ended);
-    if (Kind == stkEnd || Pos <= Before)
-      break;
-    if (Kind >= stkSelect && Kind <= stkForUpdate)
-      Section = Kind;
+  for (const auto &[Kind, Token] : StatementTokens(SQL))
     Kinds.push_back(Kind);
-  }
   return Kinds;
 }
 

@@ -6,11 +6,11 @@
 // server reads back exactly as typed, inside the template's one literal.
 
 #include "TestServer.h"
+#include "framework/controls/StatementTokens.h"
 #include "platform/gui/GuiTestSupport.h"
 
 #include "framework/controls/JmSearch.h"
 #include "framework/data/JDBIntf.h"
-#include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlWork.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DB.h"
@@ -188,23 +188,11 @@ TEST_F(OwnServerSimilarSearch, ChoicePositionsTheTarget) {
   EXPECT_TRUE(VarIsNull(Box->EditValue()));
 }
 
-// Token kinds and texts as the statement walker reads them.
+// Token kinds and texts as the statement walker reads them, literals masked.
 QStringList Tokens(const QString &SQL) {
   QStringList L;
-  qsizetype Pos = 0;
-  QString Token;
-  int Section = 0;
-  for (;;) {
-    const qsizetype Before = Pos;
-    int Reported = 0;
-    bool Ended = false;
-    const int Kind = NextStatementToken(SQL, Pos, Token, Section, sdMySQL, Reported, Ended);
-    if (Kind == stkEnd || Pos <= Before)
-      break;
-    if (Kind >= stkSelect && Kind <= stkForUpdate)
-      Section = Kind;
+  for (const auto &[Kind, Token] : StatementTokens(SQL))
     L << QStringLiteral("%1:%2").arg(Kind).arg(Kind == stkValue ? u"<literal>"_qs : Token);
-  }
   return L;
 }
 
