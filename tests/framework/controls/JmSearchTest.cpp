@@ -6,11 +6,13 @@
 
 #include "ErrorOf.h"
 #include "framework/controls/JmSearch.h"
+#include "framework/data/JDBClient.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DB.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBLookupList.h"
 
+#include <QElapsedTimer>
 #include <QToolButton>
 
 namespace {
@@ -255,6 +257,115 @@ TEST_F(IncrementalSearch, ShowBoxAndHideOnExit) {
   EXPECT_TRUE(Panel.isVisible());
   EXPECT_EQ(Box->parentWidget(), &Panel);
   EXPECT_EQ(Panel.height(), Box->height());
+}
+
+// The similar mode without a server: a custom query filling an external data set, the
+// SQL event, and a query that fails.
+class SimilarSearchPaths : public ControlsFixture {
+protected:
+  void SetUp() override {
+    Rows = new TClientDataSet(&Owner);
+    Rows->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    Rows->FieldDefs().Add(QStringLiteral("NAME"), ftString, 30);
+    Rows->CreateDataSet();
+    Box = new TJcxLookupComboBox(&Window);
+    P = Box->Params();
+    P->SimilarKeyField = QStringLiteral("ID");
+    P->SimilarListFields = QStringLiteral("NAME");
+    P->SetExternalQuery(Rows);
+    P->Timer().setInterval(20);
+    Box->Rebind();
+    ShowActive(Window);
+  }
+  TComponent Owner;
+  QWidget Window;
+  TClientDataSet *Rows = nullptr;
+  TJcxLookupComboBox *Box = nullptr;
+  TSearchSimilarPersist *P = nullptr;
+};
+
+TEST_F(SimilarSearchPaths, CustomQueryAndSqlEvent) {
+  QStringList Calls;
+  int Count = 0;
+  P->CustomQuery = true;
+  P->OnCustomQuery = [&](TObject *, TDataSet *DS, const QString &Text) {
+    Calls << Text;
+    EXPECT_EQ(DS, Rows);
+    Rows->EmptyDataSet();
+    for (int I = 1; I <= Count; ++I)
+      Rows->AppendRecord({Variant(I), Variant(Text + QString::number(I).rightJustified(2, u'0'))});
+  };
+  struct TCase {
+    const char *Text;
+    int Rows, Shown;
+  };
+  const TCase Cases[] = {{"ab", 7, 7}, {"abc", 50, 20}, {"abcd", 1, 1}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    Count = C.Rows;
+    Box->SetSearchText(QString::fromLatin1(C.Text));
+    EXPECT_TRUE(P->Timer().isActive());
+    EXPECT_TRUE(P->RunSearchNow());
+    EXPECT_FALSE(P->Timer().isActive());
+    EXPECT_EQ(Box->DropDownRows(), C.Shown);
+    EXPECT_EQ(Box->ListRowCount(), C.Rows);
+    EXPECT_TRUE(Box->DroppedDown());
+    EXPECT_EQ(Box->Text(), QString::fromLatin1(C.Text) + u"01"_qs);
+  }
+  EXPECT_EQ(Calls, QStringList({u"ab"_qs, u"abc"_qs, u"abcd"_qs}));
+  // Without the event nothing ran.
+  P->OnCustomQuery = nullptr;
+  EXPECT_FALSE(P->Search());
+  // The SQL event: an empty text ends the search before any query.
+  P->CustomQuery = false;
+  int Asked = 0;
+  P->OnGetSQL = [&](TObject *, QString &SQL) {
+    ++Asked;
+    SQL.clear();
+  };
+  EXPECT_FALSE(P->Search());
+  EXPECT_EQ(Asked, 1);
+  // Below the minimum length nothing is asked.
+  Box->SetSearchText(u"a"_qs);
+  EXPECT_FALSE(P->Timer().isActive());
+  EXPECT_FALSE(P->Search());
+  EXPECT_EQ(Asked, 1);
+}
+
+TEST_F(SimilarSearchPaths, AFailingQueryGivesTheListBack) {
+  P->CustomQuery = true;
+  P->DelayedSearch = false;
+  P->OnCustomQuery = [](TObject *, TDataSet *, const QString &Text) {
+    throw EDatabaseError(u"Lost connection while searching "_qs + Text);
+  };
+  bool AfterSearch = false;
+  Box->OnAfterSearch = [&](TObject *) { AfterSearch = true; };
+  EXPECT_EQ(ErrorOf([&] { Box->SetSearchText(u"abc"_qs); }), u"Lost connection while searching abc"_qs);
+  EXPECT_TRUE(P->ListSource()->Enabled());
+  EXPECT_FALSE(Box->Updating());
+  EXPECT_FALSE(AfterSearch);
+  // The same error through the pause is shown, not raised into the event loop.
+  QStringList Shown;
+  const TExceptionHandler Old =
+      SetApplicationExceptionHandler([&](const std::exception &E) { Shown << QString::fromUtf8(E.what()); });
+  P->DelayedSearch = true;
+  Box->SetSearchText(u"abcd"_qs);
+  QElapsedTimer T;
+  T.start();
+  while (Shown.isEmpty() && T.elapsed() < 2000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  SetApplicationExceptionHandler(Old);
+  EXPECT_EQ(Shown, QStringList{u"Lost connection while searching abcd"_qs});
+  EXPECT_TRUE(P->ListSource()->Enabled());
+  // Without a connection the own query does not open: the data layer reports it its
+  // own way, and the list stays empty.
+  P->CustomQuery = false;
+  P->SetExternalQuery(nullptr);
+  P->SQLTemplate = u"SELECT ID, NAME FROM t WHERE NAME LIKE '%s%%'"_qs;
+  P->RunSearchNow();
+  EXPECT_FALSE(P->OwnQuery()->Active());
+  EXPECT_EQ(Box->ListRowCount(), 0);
+  EXPECT_TRUE(P->ListSource()->Enabled());
 }
 
 } // namespace
