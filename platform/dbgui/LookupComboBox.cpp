@@ -264,14 +264,24 @@ void TLookupComboBox::ReadRows() {
   std::vector<TField *> Source;
   for (const QString &Name : Names)
     if (TField *F = DS->FindField(Name)) {
-      FRows->FieldDefs().Add(F->FieldName(), F->DataType(), F->Size());
+      // A counter of the copy's own would number the rows anew.
+      FRows->FieldDefs().Add(F->FieldName(), F->DataType() == ftAutoInc ? ftInteger : F->DataType(), F->Size());
       Source.push_back(F);
     }
   if (Source.empty())
     return;
   FRows->CreateDataSet();
-  for (size_t I = 0; I < Source.size(); ++I)
-    FRows->Fields()[int(I)]->SetDisplayLabel(Source[I]->DisplayLabel()), FRows->Fields()[int(I)]->SetDisplayWidth(Source[I]->DisplayWidth());
+  // The copy shows its values as the list data set does.
+  for (size_t I = 0; I < Source.size(); ++I) {
+    TField *Copy = FRows->Fields()[int(I)];
+    Copy->SetDisplayLabel(Source[I]->DisplayLabel());
+    Copy->SetDisplayWidth(Source[I]->DisplayWidth());
+    Copy->SetAlignment(Source[I]->Alignment());
+    const QVariant Format = Source[I]->property("DisplayFormat");
+    if (Format.isValid() && Copy->property("DisplayFormat").isValid())
+      Copy->setProperty("DisplayFormat", Format);
+    Copy->OnGetText = Source[I]->OnGetText;
+  }
   FRows->SetLogChanges(false);
   {
     TControlsScope Controls(*DS);
@@ -391,12 +401,25 @@ bool TLookupComboBox::LocatePrefix(const QString &Prefix) {
   if (!DS || Prefix.isEmpty() || FColumns.empty())
     return false;
   const int TextColumn = std::clamp(FListFieldIndex, 0, int(FColumns.size()) - 1);
-  if (!DS->FindField(FColumns[size_t(TextColumn)].FieldName))
+  TField *F = DS->FindField(FColumns[size_t(TextColumn)].FieldName);
+  if (!F)
     return false;
-  TLocateOptions Options = loPartialKey;
-  if (!FCaseSensitive)
-    Options |= loCaseInsensitive;
-  return DS->Locate(FColumns[size_t(TextColumn)].FieldName, Variant(Prefix), Options);
+  const TFieldType Type = F->DataType();
+  if (Type == ftString || Type == ftWideString || Type == ftFixedChar) {
+    TLocateOptions Options = loPartialKey;
+    if (!FCaseSensitive)
+      Options |= loCaseInsensitive;
+    return DS->Locate(F->FieldName(), Variant(Prefix), Options);
+  }
+  // Numbers, dates and the like: the text the list shows starts with the prefix.
+  TControlsScope Controls(*DS);
+  const TBookmark Place = DS->GetBookmark();
+  for (DS->First(); !DS->Eof(); DS->Next())
+    if (F->DisplayText().startsWith(Prefix, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive))
+      return true;
+  if (!Place.isEmpty() && DS->BookmarkValid(Place))
+    DS->GotoBookmark(Place);
+  return false;
 }
 
 bool TLookupComboBox::LocateKey(TDataSet *DS, const Variant &Key) {

@@ -202,6 +202,27 @@ TEST_F(LookupCombo, PreeditCountsAsTyped) {
   EXPECT_EQ(Box->InnerEdit()->selectedText(), QStringLiteral("aba"));
 }
 
+// The list's copy keeps the keys of a counter field and shows values as the list data
+// set does (its display format).
+TEST_F(LookupCombo, CopyKeepsKeysAndDisplayTexts) {
+  auto *Prices = new TClientDataSet(&Owner);
+  Prices->FieldDefs().Add(QStringLiteral("ID"), ftAutoInc);
+  Prices->FieldDefs().Add(QStringLiteral("PRICE"), ftFloat);
+  Prices->CreateDataSet();
+  static_cast<TFloatField *>(Prices->FieldByName(QStringLiteral("PRICE")))->SetDisplayFormat(QStringLiteral("0.00 zł"));
+  for (double P : {12.5, 7.0, 125.25})
+    Prices->AppendRecord({Variant(), Variant(P)});
+  auto *PriceSource = new TDataSource(&Owner);
+  PriceSource->SetDataSet(Prices);
+  Box->SetListSource(PriceSource);
+  Box->SetListFieldNames(QStringLiteral("PRICE"));
+  Type(QStringLiteral("12"));
+  Key(Qt::Key_Return);
+  ASSERT_TRUE(Prices->Locate(QStringLiteral("PRICE"), Variant(12.5), {}));
+  EXPECT_EQ(Box->Text(), Prices->FieldByName(QStringLiteral("PRICE"))->DisplayText());
+  EXPECT_EQ(VarToStr(Box->EditValue()), Prices->FieldByName(QStringLiteral("ID"))->AsString());
+}
+
 // Orders whose customer is a key and a lookup field over the people.
 class LookupComboDataAware : public LookupCombo {
 protected:
