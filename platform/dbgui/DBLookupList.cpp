@@ -121,6 +121,14 @@ void TDBLookupListBox::LinkChanged() {
   Invalidate();
 }
 
+void TDBLookupListBox::SetColumnWidths(std::vector<int> Widths, int FillColumn) {
+  FColumnWidths = std::move(Widths);
+  FFillColumn = FillColumn;
+  UpdateLayout();
+}
+
+int TDBLookupListBox::ColumnWidth(int Index) const { return Index >= 0 && Index < ColCount() ? ColWidths(Index) : 0; }
+
 void TDBLookupListBox::UpdateLayout() {
   TGridUpdateScope Update(*this);
   const int Cols = std::max<int>(1, int(FListFields.size()));
@@ -129,15 +137,21 @@ void TDBLookupListBox::UpdateLayout() {
   SetDefaultRowHeight(RowHeight());
   const TTextMetric M = TextMeasurer().Metrics(Font());
   const int Digit = TextMeasurer().TextWidth(Font(), QStringLiteral("0")) - M.Overhang;
-  int Used = 0;
+  const int Fill = FFillColumn == LastColumn ? Cols - 1 : FFillColumn;
+  std::vector<int> Widths(size_t(Cols), 1);
+  int64_t Others = 0;
   for (int I = 0; I < Cols; ++I) {
-    int W = ClientWidth() - Used;
-    if (I + 1 < Cols && size_t(I) < FListFields.size() && FListFields[size_t(I)])
+    int W = size_t(I) < FColumnWidths.size() ? FColumnWidths[size_t(I)] : 0;
+    if (W <= 0 && size_t(I) < FListFields.size() && FListFields[size_t(I)])
       W = FListFields[size_t(I)]->DisplayWidth() * Digit + M.Overhang + 4;
-    W = std::clamp(W, 1, 32767);
-    SetColWidths(I, W);
-    Used += W + GridLineWidth();
+    Widths[size_t(I)] = std::clamp(W, 1, 32767);
+    if (I != Fill)
+      Others += Widths[size_t(I)] + GridLineWidth();
   }
+  if (Fill >= 0 && Fill < Cols)
+    Widths[size_t(Fill)] = int(std::clamp<int64_t>(ClientWidth() - Others, 1, 32767));
+  for (int I = 0; I < Cols; ++I)
+    SetColWidths(I, Widths[size_t(I)]);
 }
 
 void TDBLookupListBox::Resize() {

@@ -54,6 +54,11 @@ public:
   TField *KeyFieldObject() const;
   // Sum of the list fields' display widths in the font's "0" (plus 4 each).
   int ListFieldsWidth() const;
+  // Column widths in pixels (0 or missing: from the field's display width) and the
+  // column that takes the rest of the list's width (-1: none). By default every width
+  // comes from the fields and the last column takes the rest.
+  void SetColumnWidths(std::vector<int> Widths, int FillColumn);
+  int ColumnWidth(int Index) const;
 
   // The choice changed (keys, a click, KeyValue set).
   TNotifyEvent OnChange;
@@ -89,6 +94,9 @@ private:
   QString FListFieldNames;
   int FListFieldIndex = 0;
   int FRows = 7;
+  std::vector<int> FColumnWidths;
+  int FFillColumn = LastColumn;
+  static constexpr int LastColumn = -2;
   std::vector<QPointer<TField>> FListFields;
   QPointer<TField> FKeyFieldObject;
   Variant FKeyValue;
