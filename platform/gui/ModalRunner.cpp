@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -126,6 +128,14 @@ bool TModalRunner::RunFileDialog(TFileDialogRequest &Request) {
 }
 
 bool ShowFileDialog(TFileDialogRequest &Request) { return Runner().RunFileDialog(Request); }
+
+bool TModalRunner::RunPrintDialog(QPrinter &Printer) {
+  QPrintDialog Dialog(&Printer, QApplication::activeWindow());
+  Dialog.setObjectName(QStringLiteral("PrintDialog"));
+  return Dialog.exec() == QDialog::Accepted;
+}
+
+bool ShowPrintDialog(QPrinter &Printer) { return Runner().RunPrintDialog(Printer); }
 
 int ShowModalBox(const TModalBox &Box) { return Runner().RunBox(Box); }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QPrinter;
 class TForm;
 
 enum class TBoxIcon { None, Error, Question, Warning, Information };
@@ -60,12 +61,15 @@ public:
   virtual TModalResult RunForm(TForm &Form);
   // True when a file was chosen (then in Request.FileName).
   virtual bool RunFileDialog(TFileDialogRequest &Request);
+  // The print dialog: True when the user set Printer up and asked to print.
+  virtual bool RunPrintDialog(QPrinter &Printer);
 };
 
 // Shows a box / runs a form through the installed runner.
 int ShowModalBox(const TModalBox &Box);
 TModalResult ShowModalForm(TForm &Form);
 bool ShowFileDialog(TFileDialogRequest &Request);
+bool ShowPrintDialog(QPrinter &Printer);
 
 // Installs Runner (null: the standard one) and returns the former one.
 std::shared_ptr<TModalRunner> SetModalRunner(std::shared_ptr<TModalRunner> Runner);

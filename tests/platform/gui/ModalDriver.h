@@ -44,6 +44,17 @@ public:
     return Form.ShowModal();
   }
 
+  // Sets the printer up for printing; without one the print dialog is cancelled.
+  std::function<void(QPrinter &)> Printer;
+  int PrintDialogs = 0;
+  bool RunPrintDialog(QPrinter &P) override {
+    ++PrintDialogs;
+    if (!Printer)
+      return false;
+    Printer(P);
+    return true;
+  }
+
   bool RunFileDialog(TFileDialogRequest &Request) override {
     FileDialogs.push_back(Request);
     if (FileName.isEmpty())
