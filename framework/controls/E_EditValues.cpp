@@ -105,6 +105,18 @@ bool TEEditDate::ApplyResult() {
   return ReadDate(D);
 }
 
+void TEEditDate::SetModalResult(TModalResult Value) {
+  TDateTime D = 0;
+  if (Value == mrOk && !ReadDate(D)) {
+    StatusBar()->show();
+    StatusBar()->showMessage(QStringLiteral("To nie jest data: %1").arg(DateEdit->text()));
+    DateEdit->setFocus();
+    DateEdit->selectAll();
+    return;
+  }
+  TEOkCancelDlg::SetModalResult(Value);
+}
+
 void TEEditDate::ShowCalendarDate() { lblDate->setText(DateText(true, false, FromQDate(MonthCalendar->selectedDate()))); }
 
 bool EditDateDialog(const QString &Caption, TDateTime &Date, bool WithCalendar) {

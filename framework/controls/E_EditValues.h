@@ -67,6 +67,8 @@ public:
   // The visible control's date; False when the date edit holds no date.
   bool ReadDate(TDateTime &Value) const;
   bool ApplyResult() override;
+  // OK is refused, the reason in the status bar, while the date edit holds no date.
+  void SetModalResult(TModalResult Value) override;
 
   QLabel *lblDate;
   QCalendarWidget *MonthCalendar;

@@ -323,6 +323,23 @@ TEST_F(EditValuesTest, EdgeCases) {
     EXPECT_EQ(To, EncodeDate(2024, 9, 30));
   }
   {
+    SCOPED_TRACE("a date edit holding no date: the dialog stays until it holds one");
+    TDriverScope Driver;
+    Driver->Script = [](TForm &F) {
+      Key(F, Qt::Key_A, Qt::ControlModifier);
+      Type(F, QStringLiteral("2024-02-30"));
+      Key(F, Qt::Key_Return);
+      EXPECT_TRUE(F.isVisible());
+      EXPECT_TRUE(Child<QStatusBar>(F, "StatusBar")->isVisible());
+      Key(F, Qt::Key_A, Qt::ControlModifier);
+      Type(F, QStringLiteral("2024-02-29"));
+      Key(F, Qt::Key_Return);
+    };
+    TDateTime Date = EncodeDate(2024, 3, 10);
+    EXPECT_TRUE(EditDateDialog(QString(), Date, false));
+    EXPECT_EQ(Date, EncodeDate(2024, 2, 29));
+  }
+  {
     SCOPED_TRACE("EditStringsDialog with nil opens nothing");
     TDriverScope Driver;
     EXPECT_FALSE(EditStringsDialog(nullptr, QString()));
