@@ -14,8 +14,10 @@
 #include "platform/rtl/StringList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>

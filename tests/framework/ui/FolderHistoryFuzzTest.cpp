@@ -6,6 +6,7 @@
 #include "framework/ui/JReportFiles.h"
 #include "platform/rtl/StringList.h"
 
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>

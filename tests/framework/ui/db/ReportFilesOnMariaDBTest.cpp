@@ -8,6 +8,7 @@
 #include "framework/data/JSqlExecutor.h"
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/JReportFiles.h"
+#include "platform/data/Fields.h"
 
 #include <QFile>
 
