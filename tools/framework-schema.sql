@@ -42,3 +42,12 @@ CREATE PROCEDURE _sys_db_logons_Tools(IN p_action VARCHAR(64), IN p_ident TEXT, 
                                       IN p_a6 TEXT)
   INSERT INTO _sys_db_logons_calls (action, ident, flag, op, a1, a2, a3, a4, a5, a6)
   VALUES (p_action, p_ident, p_flag, p_op, p_a1, p_a2, p_a3, p_a4, p_a5, p_a6);
+
+-- The files reports use, one row per bare file name: its kind and its last use
+-- (empty until the second use).
+CREATE TABLE IF NOT EXISTS system_files (
+  GUID VARCHAR(255),
+  FileName VARCHAR(255) NOT NULL PRIMARY KEY,
+  Type VARCHAR(10),
+  Last_Use DATETIME NULL
+) CHARACTER SET utf8mb4;
