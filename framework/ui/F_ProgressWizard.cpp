@@ -13,7 +13,6 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ModalRunner.h"
-#include "platform/gui/Panel.h"
 #include "platform/rtl/Exception.h"
 
 #include <QAction>
@@ -21,6 +20,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,10 +39,10 @@ const QString DefaultWaitText = QStringLiteral("Proszę czekać...");
 const QString DefaultSuccessText = QStringLiteral("Zakończono pomyślnie!");
 constexpr int MarkerRole = Qt::UserRole + 1;
 
-TPanel *MakePanel(QWidget *Parent, const char *Name, int Height) {
-  auto *P = new TPanel(Parent);
+// Plain containers: keys a child leaves (Escape, Enter) must reach the window.
+QWidget *MakePanel(QWidget *Parent, const char *Name, int Height) {
+  auto *P = new QWidget(Parent);
   P->setObjectName(QLatin1String(Name));
-  P->SetBevelOuter(bvNone);
   if (Height > 0)
     P->setFixedHeight(Height);
   return P;
@@ -58,8 +58,8 @@ TCustomLabel *MakeLabel(QWidget *Parent, const char *Name, const QString &Captio
 }
 
 // A progress panel: its text above its bar.
-TPanel *MakeProgressPanel(QWidget *Parent, const char *Name, TCustomLabel *&Label, QProgressBar *&Bar) {
-  TPanel *P = MakePanel(Parent, Name, 56);
+QWidget *MakeProgressPanel(QWidget *Parent, const char *Name, TCustomLabel *&Label, QProgressBar *&Bar) {
+  QWidget *P = MakePanel(Parent, Name, 56);
   auto *Layout = new QVBoxLayout(P);
   Layout->setContentsMargins(8, 6, 8, 8);
   Label = MakeLabel(P, "", QStringLiteral("..."));
@@ -156,7 +156,7 @@ TFProgressWizard::TFProgressWizard(QWidget *AOwner) : TPersistFormControl(AOwner
   setObjectName(QStringLiteral("FProgressWizard"));
   setWindowTitle(ApplicationSupport ? ApplicationSupport->GetTitle() : QApplication::applicationName());
   UseDialogFont(this, QStringLiteral("MS Sans Serif"));
-  SetPosition(poScreenCenter);
+  TForm::SetPosition(poScreenCenter);
   setAttribute(Qt::WA_ShowWithoutActivating);
   resize(746, 493);
 
@@ -181,7 +181,6 @@ TFProgressWizard::TFProgressWizard(QWidget *AOwner) : TPersistFormControl(AOwner
   Animate->setGeometry(0, 0, 161, 65);
 
   MainPanel = MakePanel(this, "MainPanel", 0);
-  MainPanel->SetBorderWidth(8);
   auto *MainLayout = new QVBoxLayout(MainPanel);
   MainLayout->setContentsMargins(8, 8, 8, 8);
   StepList = new TListBox(MainPanel);
@@ -260,6 +259,14 @@ bool TFProgressWizard::eventFilter(QObject *Watched, QEvent *Event) {
   if (Watched == TopPanel && Event->type() == QEvent::Resize)
     LayoutTitle();
   return TPersistFormControl::eventFilter(Watched, Event);
+}
+
+void TFProgressWizard::keyPressEvent(QKeyEvent *Event) {
+  if (actions().contains(SaveAction) && Event->key() == Qt::Key_S && Event->modifiers() == Qt::ControlModifier) {
+    SaveAction->trigger();
+    return;
+  }
+  TPersistFormControl::keyPressEvent(Event);
 }
 
 void TFProgressWizard::LayoutTitle() {

@@ -20,7 +20,6 @@ class TButton;
 class TCustomLabel;
 class TJAnimate;
 class TListBox;
-class TPanel;
 
 // The step line markers; a continuation line of an entry has its marker + 1.
 enum class TStepMarker : int { Done = 0, Warning = 10, Error = 20 };
@@ -123,19 +122,19 @@ public:
   // Lays the title label out by the picture or the animation shown.
   void LayoutTitle();
 
-  TPanel *TopPanel;
+  QWidget *TopPanel;
   TCustomLabel *LTitle;
   QLabel *Image;
   TJAnimate *Animate;
-  TPanel *MainPanel;
+  QWidget *MainPanel;
   TListBox *StepList;
-  TPanel *BottomBox;
+  QWidget *BottomBox;
   TButton *btnCancel;
   TButton *btnOk;
-  TPanel *ProgressPanel;
+  QWidget *ProgressPanel;
   TCustomLabel *LProgress;
   QProgressBar *ProgressBar;
-  TPanel *SubProgressPanel;
+  QWidget *SubProgressPanel;
   TCustomLabel *LSubProgress;
   QProgressBar *SubProgressBar;
   QStatusBar *StatusBar;
@@ -144,6 +143,8 @@ public:
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
+  // Ctrl+S reaching the window while the result view shows saves the log.
+  void keyPressEvent(QKeyEvent *Event) override;
 
 private:
   void Refresh();
