@@ -2,7 +2,9 @@
 // (each line added, pending events processed, the last line selected and the list
 // repainted with its owner-drawn symbols), beside the floor of the same work, a bare
 // QListWidget of the same size shown offscreen, fed, selected and repainted alike.
-// Both check their answer: 10,000 lines (plus the wizard's first step), the last one
+// The floor's rows have one height, as the wizard's have (uniform item sizes): without
+// that every added line lays out the whole list again, and the floor would grow with the
+// square of the lines. Both check their answer: 10,000 lines (plus the wizard's first step), the last one
 // selected and holding the last text.
 //
 //   WizardAddStep          10,000 AddStep lines on a started wizard
@@ -80,6 +82,7 @@ BENCHMARK(BM_WizardAddStep)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmo
 void BM_ListWidgetFloor(benchmark::State &State) {
   BenchApp();
   QListWidget List;
+  List.setUniformItemSizes(true);
   {
     // The size of the wizard's own list.
     TFProgressWizard W;
