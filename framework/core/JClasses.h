@@ -102,7 +102,8 @@ public:
 // Services whose operations come with the higher subsystems.
 class IDebugLog : public virtual IInterface {};
 class IAppModule : public virtual IInterface {};
-class IProgressWizard : public virtual IInterface {};
+// Declared whole in JProgressWizardIntf.h (it extends the form bounds of Window_DB.h).
+class IProgressWizard;
 
 // The service variables (nil until a unit stores an instance).
 extern std::shared_ptr<IApplicationSupport> ApplicationSupport;

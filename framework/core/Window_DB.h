@@ -17,7 +17,8 @@ public:
   virtual void SetWindowWidth(int Value) = 0;
 };
 
-class TPersistFormControl : public TFormIntf, public IWindowBounds {
+// Virtual, so that interfaces extending IWindowBounds share the form's bounds.
+class TPersistFormControl : public TFormIntf, public virtual IWindowBounds {
   Q_OBJECT
 
 public:
