@@ -112,6 +112,8 @@ Variant TFmtRangeItem::From() const {
   default: break;
   }
   try {
+    if (Target == varCurrency)
+      return Variant(FFrom.AsCurrency());
     return VarAsType(FFrom, Target);
   } catch (const std::exception &) {
     // A bound that is no value of the type has no range: no dialog inside a getter.

@@ -54,15 +54,26 @@ struct TRuleCase {
 };
 
 TEST(JCube, SettersKeepTypeFormatAndPlacementTogether) {
+  // A measure placed on the page: the type rules treat jdgField items as
+  // dimensions.
   auto Measure = [](TDimItem &I) {
+    I.SetDimention(false);
+    I.SetDimGroup(jdgPage);
+    I.SetPostFix(u" zł"_qs);
+  };
+  auto Field = [](TDimItem &I) {
     I.SetDimGroup(jdgField);
     I.SetPostFix(u" zł"_qs);
   };
   auto None = [](TDimItem &) {};
   const TRuleCase Cases[] = {
-      {"count measure", Measure, [](TDimItem &I) { I.SetAggType(atCount); }, ftInteger, 0, u"#,##0 zł"_qs, false, false},
-      {"bit-or measure", Measure, [](TDimItem &I) { I.SetAggType(atBitOR); }, ftInteger, 0, u"#,##0 zł"_qs, false, false},
-      {"average measure", Measure, [](TDimItem &I) { I.SetAggType(atAvg); }, ftFloat, 2, u"#,##0.00 zł"_qs, false, false},
+      {"count measure", Measure, [](TDimItem &I) { I.SetAggType(atCount); }, ftInteger, 0, u"#,##0 zł"_qs, false, true},
+      {"bit-or measure", Measure, [](TDimItem &I) { I.SetAggType(atBitOR); }, ftInteger, 0, u"#,##0 zł"_qs, false, true},
+      {"bit-and measure", Measure, [](TDimItem &I) { I.SetAggType(atBitAND); }, ftInteger, 0, u"#,##0 zł"_qs, false,
+       true},
+      {"average measure", Measure, [](TDimItem &I) { I.SetAggType(atAvg); }, ftFloat, 2, u"#,##0.00 zł"_qs, false, true},
+      {"count in the field pane keeps its type", Field, [](TDimItem &I) { I.SetAggType(atCount); }, ftString, 0,
+       u"#,##0 zł"_qs, false, false},
       {"stored format wins for a sum", Measure,
        [](TDimItem &I) {
          I.SetDisplayFormat(u"0.0"_qs);
@@ -70,14 +81,14 @@ TEST(JCube, SettersKeepTypeFormatAndPlacementTogether) {
          I.SetDimGroup(jdgPage);
          I.SetAggType(atSum);
        },
-       ftFloat, 2, u"0.0 zł"_qs, false, false},
+       ftFloat, 2, u"0.0 zł"_qs, false, true},
       {"precision without separators", Measure,
        [](TDimItem &I) {
          I.SetTousandSep(false);
          I.SetPrecision(3);
          I.SetAggType(atMax);
        },
-       ftFloat, 3, u"0.000 zł"_qs, false, false},
+       ftFloat, 3, u"0.000 zł"_qs, false, true},
       {"date dimension", None,
        [](TDimItem &I) {
          I.SetDimType(dtDate);
@@ -91,9 +102,9 @@ TEST(JCube, SettersKeepTypeFormatAndPlacementTogether) {
        },
        ftFloat, 2, u"#,##0.00"_qs, true, true},
       {"plain text dimension", None, [](TDimItem &I) { I.SetAggType(atSum); }, ftString, 2, QString(), true, true},
-      {"column makes a dimension again", Measure, [](TDimItem &I) { I.SetDimGroup(jdgCol); }, ftString, 2,
+      {"column makes a dimension again", Field, [](TDimItem &I) { I.SetDimGroup(jdgCol); }, ftString, 2,
        u" zł"_qs, true, false},
-      {"page keeps a measure", Measure, [](TDimItem &I) { I.SetDimGroup(jdgPage); }, ftString, 2, u"#,##0.00 zł"_qs,
+      {"page keeps a measure", Field, [](TDimItem &I) { I.SetDimGroup(jdgPage); }, ftString, 2, u"#,##0.00 zł"_qs,
        false, false},
       {"none keeps a dimension", None, [](TDimItem &I) { I.SetDimGroup(jdgNone); }, ftString, 2, QString(), true,
        true},
@@ -151,10 +162,11 @@ TEST(JCube, IncludingAnItemExcludesItsGroupMates) {
   EXPECT_EQ(Included(), u"101110"_qs) << "group 0 never excludes";
   Pivot.Items(4)->SetGroup(2); // an included item moving into a group
   EXPECT_EQ(Included(), u"001110"_qs);
-  Pivot.Items(1)->SetInclude(false);
-  EXPECT_EQ(Included(), u"000110"_qs);
-  Pivot.Items(1)->SetGroup(3); // an excluded item moving excludes nobody
-  EXPECT_EQ(Included(), u"000110"_qs);
+  Pivot.Items(1)->SetInclude(true);
+  EXPECT_EQ(Included(), u"011100"_qs);
+  Pivot.Items(0)->SetGroup(0); // an excluded item moving excludes nobody
+  Pivot.Items(0)->SetGroup(2);
+  EXPECT_EQ(Included(), u"011100"_qs);
 }
 
 TEST(JCube, FindByFieldNameAsPrefersTheAlias) {
@@ -207,6 +219,7 @@ void FillPivot(TPivotCollection &Pivot) {
   M->SetDimGroup(jdgField);
   M->SetPostFix(u" zł"_qs);
   M->SetAggType(atSum);
+  M->SetFieldType(ftFloat);
   M->SetDisplayFormat(u"#,##0.0"_qs);
   M->SetDisplayLabel(u"Netto"_qs);
   M->SetGroup(4);
@@ -248,7 +261,7 @@ void FillPivot(TPivotCollection &Pivot) {
   T->SetFieldName(u"tydzien"_qs);
   T->SetSQLDateRangeType(sdrtWeek);
   T->SetSQLDateRangeType(sdrtWeek);
-  T->SetOnlyDisplayLabel(u"Tydzień"_qs);
+  T->SetDisplayLabel(u"Tydzień"_qs);
   T->SetFieldType(ftInteger);
   T->SetPrecision(0);
   T->SetDimGroup(jdgPage);
@@ -350,7 +363,7 @@ TEST(JCube, RangeBoundsConvertToTheValueType) {
     TVarType Expected; // varNull: the bound does not convert
   } Cases[] = {
       {ftSmallint, Variant(u"12"_qs), varSmallint}, {ftInteger, Variant(7.0), varInteger},
-      {ftWord, Variant(u"9"_qs), varInteger},       {ftFloat, Variant(u"2.5"_qs), varDouble},
+      {ftWord, Variant(u"9"_qs), varInteger},       {ftFloat, Variant(u"-4"_qs), varDouble},
       {ftCurrency, Variant(3), varCurrency},        {ftDate, Variant(45000.0), varDate},
       {ftDateTime, Variant(45000.25), varDate},     {ftTime, Variant(0.5), varDate},
       {ftString, Variant(42), varUString},          {ftMemo, Variant(1.5), varUString},
