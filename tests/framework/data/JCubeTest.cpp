@@ -9,6 +9,7 @@
 #include "framework/data/JCube.h"
 #include "framework/data/JmFieldPropsCollection.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DB.h"
 #include "platform/data/Fields.h"
 #include "platform/rtl/Currency.h"
 
@@ -425,6 +426,7 @@ TEST(JCube, ViewItemsCopyDeepAndHoldTheirTableSQL) {
   EXPECT_EQ(V->GetSQLText(), u"SELECT 1\r\n"_qs.left(V->GetSQLText().size()));
   EXPECT_NO_THROW(Copy.Items(1)->OpenDimensionTable()); // no SQL: nothing to open
   EXPECT_EQ(Copy.Items(1)->DataSet(), nullptr);
+  EXPECT_THROW(V->OpenDimensionTable(), EDatabaseError) << "no SQL work service: no connection";
 
   TFieldPropsCollection Props(nullptr);
   auto *P = static_cast<TFieldPropsItem *>(Props.Add());
