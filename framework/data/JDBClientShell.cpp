@@ -598,7 +598,7 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
     // take it or not: its local copy goes either way.
     TJSQLDataSet Keys;
     Keys.SetConnection(Connection);
-    Keys.SetSQL(BuildSelectStatement(Table, GetFieldPrefix(TableAlias) + KeyField, TableAlias, TimeCondition()));
+    Keys.SetSQL(BuildSelectStatement(Table, KeyField, TableAlias, TimeCondition()));
     Keys.Open();
     const bool Any = !Keys.IsEmpty();
     for (Keys.First(); !Keys.Eof(); Keys.Next()) {
@@ -631,7 +631,7 @@ void TClientDataSetBrowseShell::RefreshWithMaxTime() {
     if (Connection) {
       TJSQLDataSet Count;
       Count.SetConnection(Connection);
-      Count.SetSQL(BuildSelectStatement(GetTableNameFromSQL(QString()), GetFieldPrefix(TableAlias) + CopyUpToSemicolon(KeyFieldNames),
+      Count.SetSQL(BuildSelectStatement(GetTableNameFromSQL(QString()), CopyUpToSemicolon(KeyFieldNames),
                                         TableAlias, TimeCondition(), true));
       Count.Open();
       if (!Count.IsEmpty())

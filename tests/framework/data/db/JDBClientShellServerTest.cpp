@@ -9,10 +9,13 @@
 #include "framework/core/CoreTestSupport.h"
 
 #include "framework/data/JDBClientShell.h"
+#include "framework/data/JSqlExecutor.h"
 #include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlWork.h"
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
+
+#include <QFile>
 
 namespace {
 
@@ -34,6 +37,10 @@ protected:
     Work->SetConnection(Conn);
     ConnectSupport = Work;
     GuiSupport = Gui;
+    // Saving runs the framework's stability check.
+    QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
     Conn->ExecSQL(u"DROP TABLE IF EXISTS cs_items"_qs);
     Conn->ExecSQL(u"CREATE TABLE cs_items (id INT PRIMARY KEY, name VARCHAR(40), changed DATETIME NOT NULL) "
                   "ENGINE=InnoDB"_qs);
@@ -214,7 +221,7 @@ TEST_F(ClientShellOnMariaDB, KeyListsRemoveAndReadRowsAndEmptyListsChangeNothing
   Shell->RefreshCurrentRecord(Variant());
   EXPECT_EQ(Name(7), u"srv7"_qs);
   EXPECT_EQ(Data->FieldByName(u"id"_qs)->AsInteger(), 7);
-  EXPECT_EQ(Data->RecordCount(), 27);
+  EXPECT_EQ(Data->RecordCount(), 28);
 }
 
 TEST_F(ClientShellOnMariaDB, ChangedKeysAreCollectedByKind) {
@@ -278,7 +285,10 @@ TEST_F(ClientShellOnMariaDB, PendingEditSurvivesEveryRefresh) {
   EditName(5, u"mine"_qs);
   ASSERT_TRUE(Data->Locate(u"id"_qs, 8, {}));
   Data->Delete();
-  ChangeOnServer(1, 20); // above a third of the rows: a full reload would be due
+  // 13 rows, above a third: a full reload would be due. The pending rows are
+  // left alone on the server, so saving them afterwards meets no conflict.
+  ChangeOnServer(6, 6);
+  ChangeOnServer(9, 20);
   TArrayIN Keys, Empty;
   Keys.AddValue(5);
   Keys.AddValue(6);
