@@ -10,6 +10,7 @@
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlItems.h"
 #include "platform/data/Fields.h"
+#include "platform/data/IndexDefs.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/Provider.h"
 #include "platform/rtl/Format.h"
@@ -571,6 +572,7 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
   const Variant Current = GetKeyValue();
   const QString KeptIndexName = C->IndexName();
   const QString KeptIndexFields = C->IndexFieldNames();
+  const bool UseIndex = IsSingleKey();
   TClientControlsScope Controls(C);
   TChangeLogScope Log(C, false);
   TCommandTextScope Text(C);
@@ -581,19 +583,25 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
     if (DBScreenCursor)
       DBScreenCursor->EndBusy();
     try {
-      if (!KeptIndexName.isEmpty())
-        C->SetIndexName(KeptIndexName);
-      else if (C->IndexFieldNames() != KeptIndexFields)
+      if (!KeptIndexFields.isEmpty())
         C->SetIndexFieldNames(KeptIndexFields);
+      else if (C->IndexName() != KeptIndexName)
+        C->SetIndexName(KeptIndexName);
     } catch (const std::exception &) {
       // The index was there a moment ago; nothing to put back otherwise.
     }
   });
   try {
     const QSet<QString> Pending = PendingKeys();
-    const bool UseIndex = IsSingleKey();
-    if (UseIndex && C->IndexFieldNames().compare(KeyField, Qt::CaseInsensitive) != 0)
-      C->SetIndexFieldNames(KeyField);
+    // A named index stays with the data set, so later refreshes find it made.
+    if (UseIndex) {
+      const TIndexDef *Def = C->IndexDefs()->GetIndexForFields(KeyField, false);
+      QString IndexName = Def ? Def->Name() : KeyField;
+      if (!Def)
+        C->AddIndex(IndexName, KeyField, {});
+      if (C->IndexName() != IndexName)
+        C->SetIndexName(IndexName);
+    }
     // The keys of every row changed since MaxTime, whether the filters still
     // take it or not: its local copy goes either way.
     TJSQLDataSet Keys;
@@ -609,10 +617,12 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
     }
     if (Any)
       Read = FetchRows(AddSQLCondition(GetSQL(), TimeCondition(), sjAnd), Pending, UseIndex);
+    if (KeyHasValue(Current) && UseIndex)
+      C->FindKey({Current});
   } catch (const std::exception &) {
     // The next refresh tries again from the same MaxTime.
   }
-  if (KeyHasValue(Current))
+  if (KeyHasValue(Current) && !(GetKeyValue() == Current))
     LocateKey(Current);
   return Read;
 }
@@ -647,7 +657,7 @@ void TClientDataSetBrowseShell::RefreshWithMaxTime() {
       RefreshChangedRows();
       ComputeMaxTime();
     }
-    if (KeyHasValue(Key) && C->Active() && !LocateKey(Key) && !C->IsEmpty())
+    if (KeyHasValue(Key) && C->Active() && !(GetKeyValue() == Key) && !LocateKey(Key) && !C->IsEmpty())
       C->SetRecNo(std::min(RecNo, C->RecordCount()));
   } catch (const std::exception &E) {
     if (GuiSupport)
