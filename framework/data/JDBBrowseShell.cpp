@@ -425,7 +425,11 @@ void TPersistentDataSetBrowseShell::KeepLocatedKey(const Variant &Key) {
     SavedBookmark = BookmarkToText(GetDataSet()->GetBookmark());
 }
 
-void TPersistentDataSetBrowseShell::RefreshByMode(int Mode) {
+void TPersistentDataSetBrowseShell::RefreshByMode(int Mode, const TArrayIN *First, const TArrayIN *Second,
+                                                  const TArrayIN *Third) {
+  (void)First;
+  (void)Second;
+  (void)Third;
   switch (static_cast<TRefreshMode>(Mode)) {
   case TRefreshMode::ReopenKeepingKey: ReopenKeepingKey(); break;
   case TRefreshMode::RefreshKeepingKey: RefreshKeepingKey(); break;

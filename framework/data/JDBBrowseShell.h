@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+class TArrayIN;
 class TFilterCollection;
 class TFilterConteners;
 class TParams;
@@ -39,7 +40,7 @@ enum class TShellMessage : int { RefreshStart = 1844, RefreshEnd = 1545, SaveSta
 enum TShellNotifyFlag : uint8_t { snfRefresh = 1, snfSaveCancel = 2 };
 
 // RefreshByMode's modes (the client shell adds more).
-enum class TRefreshMode : int { ReopenKeepingKey = 0, RefreshKeepingKey = 1, WithMaxTime = 2 };
+enum class TRefreshMode : int { ReopenKeepingKey = 0, RefreshKeepingKey = 1, WithMaxTime = 2, CurrentRecord = 3, KeyLists = 4 };
 
 // ExecuteNavigation's command codes.
 enum class TNavigationCode : int {
@@ -193,10 +194,15 @@ public:
   virtual void DoBeforeRecordOperation();
   virtual void DoAfterRecordOperation();
   virtual QString GetFilterDescription();
-  virtual void RefreshByMode(int Mode);
-  virtual bool RefreshRecords() { return GetDataSet() && GetDataSet()->Active(); }
-  virtual void RefreshRecordFromServer() {}
-  virtual void RefreshCurrentRecord() {}
+  // The key lists are read by the client shell's KeyLists mode only.
+  virtual void RefreshByMode(int Mode, const TArrayIN *First = nullptr, const TArrayIN *Second = nullptr,
+                             const TArrayIN *Third = nullptr);
+  virtual bool RefreshRecords(const TArrayIN *Keys) {
+    (void)Keys;
+    return GetDataSet() && GetDataSet()->Active();
+  }
+  virtual void RefreshRecordFromServer(const Variant &Key) { (void)Key; }
+  virtual void RefreshCurrentRecord(const Variant &Key) { (void)Key; }
   // Through the inner data set's provider when one is bound, else the SQL
   // work service's ExecSQLText; -1 without either. DataSet gets no rows here.
   virtual int64_t ExecSQL(const QString &Text, const TParams *Params, TDataSet *&DataSet);

@@ -42,6 +42,7 @@
 #include "platform/data/Params.h"
 #include "platform/data/RowArrayDataSet.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,10 @@ public:
   TParams &Params() { return FParams; }
   // Reads the next packet; the number of records it brought.
   int GetNextPacket();
+  // Adds the rows of Source, from its current row to its end, that Accept lets
+  // through (it sees Source on the row), as unmodified records outside the
+  // change log; fields are matched by name and type. Answers their count.
+  int AppendRowsFrom(TDataSet *Source, const std::function<bool(TDataSet *Source)> &Accept = {});
   // Writes the change log through the provider; the records applied leave the
   // log, the failed ones stay. Returns the number of errors; beyond MaxErrors
   // (-1: no limit) nothing is applied.

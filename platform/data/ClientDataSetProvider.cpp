@@ -143,6 +143,29 @@ int TClientDataSet::GetNextPacket() {
   return N;
 }
 
+int TClientDataSet::AppendRowsFrom(TDataSet *Source, const std::function<bool(TDataSet *Source)> &Accept) {
+  CheckActive();
+  CheckBrowseMode();
+  if (!Source || !Source->Active())
+    return 0;
+  const TCdsLayout &L = d->Store->Layout();
+  const std::vector<const TField *> From = SourceFields(L, Source);
+  TRowImage Image;
+  Image.Bytes.resize(size_t(L.RecordSize));
+  Image.Side.resize(size_t(L.SideCount));
+  int N = 0;
+  for (; !Source->Eof(); Source->Next()) {
+    if (Accept && !Accept(Source))
+      continue;
+    CopyRow(L, From, Source, Image);
+    d->Store->Insert({Image.Bytes.data(), Image.Side.data()}, false);
+    ++N;
+  }
+  if (N > 0)
+    Resync({});
+  return N;
+}
+
 bool TClientDataSet::HasRow(int64_t Position) {
   while (Position >= RowCount() && FFetchOnDemand && FProvider && !FProviderEOF && !FFetching && d->Store)
     if (FetchPacket(*d->Store, FPacketRecords, true) == 0)

@@ -307,3 +307,29 @@ TEST(ClientDataSetIndex, FindKeyAndNearest) {
 }
 
 } // namespace
+
+TEST(ClientDataSetIndex, RowsAppendedFromAnotherDataSetJoinEveryOrderUnlogged) {
+  TComponent Owner;
+  TClientDataSet *D = MakeClientDataSet(&Owner, {{"id", ftInteger}, {"name", ftString, 10}});
+  TClientDataSet *Source = MakeClientDataSet(&Owner, {{"name", ftString, 10}, {"id", ftInteger}, {"extra", ftInteger}});
+  for (int Id : {5, 1, 3}) {
+    D->AppendRecord({Id, QStringLiteral("d%1").arg(Id)});
+  }
+  D->MergeChangeLog();
+  D->AddIndex(QStringLiteral("byId"), QStringLiteral("id"), {});
+  D->SetIndexName(QStringLiteral("byId"));
+  for (int Id : {4, 2, 6}) {
+    Source->AppendRecord({QStringLiteral("s%1").arg(Id), Id, 0});
+  }
+  Source->First();
+  // Fields are matched by name; the source's order and extra field do not matter.
+  EXPECT_EQ(D->AppendRowsFrom(Source, [](TDataSet *S) { return S->FieldByName(QStringLiteral("id"))->AsInteger() != 6; }), 2);
+  EXPECT_TRUE(Source->Eof());
+  EXPECT_EQ(Column(D, QStringLiteral("id")), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+  EXPECT_EQ(Column(D, QStringLiteral("name")), (QStringList{u"d1"_qs, u"s2"_qs, u"d3"_qs, u"s4"_qs, u"d5"_qs}));
+  EXPECT_EQ(D->ChangeCount(), 0);
+  ASSERT_TRUE(D->FindKey({4}));
+  EXPECT_EQ(D->UpdateStatus(), usUnmodified);
+  D->SetIndexName(QString());
+  EXPECT_EQ(Column(D, QStringLiteral("id")).size(), 5);
+}
