@@ -6,6 +6,7 @@
 #include "framework/ui/ReportFilesTestSupport.h"
 
 #include "framework/data/JSqlExecutor.h"
+#include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/JReportFiles.h"
 #include "platform/data/Fields.h"
@@ -46,7 +47,7 @@ protected:
     return Rows(Conn, QStringLiteral("SELECT GUID, FileName, Type, IF(Last_Use IS NULL, 'never', "
                                      "IF(ABS(TIMESTAMPDIFF(SECOND, Last_Use, NOW())) < 60, 'now', Last_Use)) "
                                      "FROM system_files WHERE FileName = %1")
-                          .arg(QString::fromUtf8(Conn->QuoteString(Name))));
+                          .arg(QuoteSQLText(Name)));
   }
 
   TComponent Owner;
@@ -67,7 +68,7 @@ TEST_F(ReportFilesOnMariaDB, FirstUseInsertsLaterUsesSetLastUse) {
   };
   const TCase Cases[] = {{u"a.xml"_qs, "XML"},
                          {u"O'Brien's raport'; DROP TABLE system_files; --.fr3"_qs, "PRN"},
-                         {u"Photo.JPG"_qs, "jpg"}};
+                         {u"Zażółć.JPG"_qs, "jpg"}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name.toStdString());
     Program.Put(C.Name);
