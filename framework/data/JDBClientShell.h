@@ -10,6 +10,10 @@
 // refresh does not reload fully while changes are pending. Rows are re-read
 // through a query of their own on the data set's connection, so the data set's
 // own cursor (and the packets it has still to fetch) stays as it was.
+//
+// Clone shells (TCloneLinks) show the same rows through cursors of their own:
+// they open and close with this shell's data set, and what they post is
+// applied or cancelled with this shell's own changes.
 
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JDBClient.h"
