@@ -2,6 +2,7 @@
 
 #include "framework/core/JClasses.h"
 #include "framework/core/JSysUtils.h"
+#include "framework/data/JCloneLinks.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDBQuery.h"
@@ -9,6 +10,7 @@
 #include "framework/data/JDBUtils.h"
 #include "framework/data/JSql.h"
 #include "framework/data/JSqlItems.h"
+#include "platform/data/DB.h"
 #include "platform/data/Fields.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/data/MySQL.h"
@@ -16,7 +18,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Scope.h"
 
+#include <QPointer>
 #include <algorithm>
+#include <exception>
 
 std::shared_ptr<IOperationLog> OperationLog;
 
@@ -103,7 +107,9 @@ QString UpdateErrorText(TUpdateKind Kind, const QString &ProviderName, int Error
 TClientDataSetBrowseShell::TClientDataSetBrowseShell(TComponent *AOwner)
     : TPersistentDataSetBrowseShell(AOwner), FModifiedKeys(std::make_unique<TArrayIN>()),
       FInsertedKeys(std::make_unique<TArrayIN>()), FDeletedKeys(std::make_unique<TArrayIN>()),
-      FAggLinkFields(std::make_unique<TAggLinkFieldList>()) {}
+      FAggLinkFields(std::make_unique<TAggLinkFieldList>()) {
+  FCloneLinks = new TCloneLinks(this);
+}
 
 TClientDataSetBrowseShell::~TClientDataSetBrowseShell() {
   if (TJClientDataSet *J = JClientDataSet(); J && J->Shell() == this)
@@ -252,9 +258,44 @@ bool TClientDataSetBrowseShell::FindKey(const std::vector<Variant> &Values) {
   return C && C->FindKey(Values);
 }
 
-void TClientDataSetBrowseShell::CancelEdits() { TPersistentDataSetBrowseShell::CancelEdits(); }
+void TClientDataSetBrowseShell::AttachClone(TPersistentDataSetShell *Master) {
+  auto *Client = qobject_cast<TClientDataSetBrowseShell *>(Master);
+  if (Master && !Client)
+    DatabaseError(QStringLiteral("Shell '%1' (%2) cannot be a clone master: it is not a client-data-set shell")
+                      .arg(Master->Name(), QString::fromLatin1(Master->metaObject()->className())),
+                  this);
+  FCloneLinks->SetMaster(Client);
+}
 
-void TClientDataSetBrowseShell::PostEdits() { TPersistentDataSetBrowseShell::PostEdits(); }
+TPersistentDataSetShell *TClientDataSetBrowseShell::GetCloneMaster() { return FCloneLinks->Master(); }
+
+void TClientDataSetBrowseShell::CancelEdits() {
+  for (const QPointer<TClientDataSetBrowseShell> &Clone : FCloneLinks->GuardedClones()) {
+    try {
+      if (Clone)
+        Clone->CancelEdits();
+    } catch (const std::exception &) {
+      break;
+    }
+  }
+  TPersistentDataSetBrowseShell::CancelEdits();
+}
+
+void TClientDataSetBrowseShell::PostEdits() {
+  std::exception_ptr Failed;
+  for (const QPointer<TClientDataSetBrowseShell> &Clone : FCloneLinks->GuardedClones()) {
+    try {
+      if (Clone)
+        Clone->PostEdits();
+    } catch (const std::exception &) {
+      Failed = std::current_exception();
+      break;
+    }
+  }
+  TPersistentDataSetBrowseShell::PostEdits();
+  if (Failed)
+    std::rethrow_exception(Failed);
+}
 
 int TClientDataSetBrowseShell::FetchNextPacket() {
   TClientDataSet *C = ClientDataSet();
@@ -372,6 +413,7 @@ void TClientDataSetBrowseShell::CancelUpdates() {
     return;
   BeginUpdate();
   TScopeExit End([this] { EndUpdate(); });
+  CancelEdits();
   if (C->Active())
     C->CancelUpdates();
 }
@@ -727,6 +769,10 @@ void TClientDataSetBrowseShell::UpdateDataSetDescription(TDataSetInfo &Info) {
   }
   DescribeDataSet(B, Fields, Ascending, Info);
 }
+
+void TClientDataSetBrowseShell::ShellAfterClose(TDataSet *DataSet) { FCloneLinks->SyncAll(DataSet->Active()); }
+
+void TClientDataSetBrowseShell::ShellAfterOpen(TDataSet *DataSet) { FCloneLinks->SyncAll(DataSet->Active()); }
 
 void TClientDataSetBrowseShell::ReportUpdateError(TDataSetProvider *Provider, TClientDataSet *DeltaDS, EUpdateError &E,
                                                   TUpdateKind UpdateKind, TResolverResponse &Response) {

@@ -10,6 +10,10 @@
 // refresh does not reload fully while changes are pending. Rows are re-read
 // through a query of their own on the data set's connection, so the data set's
 // own cursor (and the packets it has still to fetch) stays as it was.
+//
+// Clone shells (TCloneLinks) show the same rows through cursors of their own:
+// they open and close with this shell's data set, and what they post is
+// applied or cancelled with this shell's own changes.
 
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JDBClient.h"
@@ -19,6 +23,7 @@
 
 class TAggLinkFieldList;
 class TArrayIN;
+class TCloneLinks;
 class TMySQLConnection;
 
 // What the client shell offers beyond the browse shell; its four operations
@@ -100,10 +105,18 @@ public:
   void BeginUpdate() override;
   void Open() override;
   void Close() override;
+  // Master (a client shell) becomes this shell's clone master; nil leaves the
+  // master this shell had. Another kind of shell raises EDatabaseError.
+  void AttachClone(TPersistentDataSetShell *Master) override;
+  TPersistentDataSetShell *GetCloneMaster() override;
   void RefreshRecord() override;
   void RevertRecord() override;
   void SetIndexFieldNames(const QString &Names) override;
   bool FindKey(const std::vector<Variant> &Values) override;
+  // Cancel, then post: first on every clone, then on this shell's data set.
+  // A clone's failure stops the loop; a failed cancel is not raised, a failed
+  // post is, once this shell's own edit is posted (a save must not report a
+  // clone's refused edit as saved).
   void CancelEdits() override;
   void PostEdits() override;
   int FetchNextPacket() override;
@@ -128,6 +141,8 @@ public:
   void OpenChecked() override;
   int ApplyUpdates(int MaxErrors) override;
   void UndoLastChange() override;
+  // Cancels the clones' and this shell's edits first: an edit left open in a
+  // clone would otherwise write a cancelled change back when posted.
   void CancelUpdates() override;
 
   // ---- The client column
@@ -143,6 +158,12 @@ public:
   virtual void LogRecordAccess();
   virtual Variant GetRecordIdentity();
   void CloneCursorFrom(TClientDataSet *Source, bool Reset, bool KeepSettings);
+  // The clone links: this shell's clones, or its master.
+  TCloneLinks *CloneLinks() const { return FCloneLinks; }
+  // Hooks of descendants: after the master opened or closed this clone, and
+  // after a clone joined this master.
+  virtual void CloneSynchronized() {}
+  virtual void CloneAttached() {}
   virtual void RestoreLastKey();
   virtual void RememberLastKey();
   virtual void LocateLastKey();
@@ -150,12 +171,13 @@ public:
   void UpdateDataSetDescription(TDataSetInfo &Info);
 
   // ---- TClientShellReceiver
-  void ShellAfterClose(TDataSet *DataSet) override { (void)DataSet; }
+  // Open and close reach the clones.
+  void ShellAfterClose(TDataSet *DataSet) override;
   void ShellBeforeOpen(TDataSet *DataSet) override { (void)DataSet; }
   void ShellBeforeInsert(TDataSet *DataSet) override { (void)DataSet; }
   void ShellNewRecord(TDataSet *DataSet) override { (void)DataSet; }
   void ShellAfterInsert(TDataSet *DataSet) override { (void)DataSet; }
-  void ShellAfterOpen(TDataSet *DataSet) override { (void)DataSet; }
+  void ShellAfterOpen(TDataSet *DataSet) override;
   void ShellAfterPost(TDataSet *DataSet) override { (void)DataSet; }
   void ShellBeforePost(TDataSet *DataSet) override { (void)DataSet; }
   void ShellAfterDelete(TDataSet *DataSet) override { (void)DataSet; }
@@ -187,6 +209,7 @@ private:
 
   std::unique_ptr<TArrayIN> FModifiedKeys, FInsertedKeys, FDeletedKeys;
   std::unique_ptr<TAggLinkFieldList> FAggLinkFields;
+  TCloneLinks *FCloneLinks = nullptr; // owned as a child component
 };
 
 // A data packet held in a text ('' does nothing), and the data set's XML data

@@ -165,7 +165,8 @@ public:
   virtual void OpenSQL(const QString &Text);
   virtual void RefreshKeepingDetails();
   virtual TPersistentDataSetShell *GetRootShell() { return OwnerShell ? OwnerShell : this; }
-  virtual void AttachClone(TPersistentDataSetShell *Clone) { (void)Clone; }
+  // Makes this shell a clone of Master's rows (the client shell; nothing here).
+  virtual void AttachClone(TPersistentDataSetShell *Master) { (void)Master; }
   virtual TPersistentDataSetShell *GetCloneMaster() { return nullptr; }
   virtual void RefreshRecord() {}
   virtual void RevertRecord() {}

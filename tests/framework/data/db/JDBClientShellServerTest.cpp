@@ -2,12 +2,14 @@
 // limit was reached, the incremental refresh against rows another session
 // changes (its full-reload threshold included), re-reading records and key
 // lists, the keys of pending changes, the update-error report, and pending
-// changes kept through every kind of refresh. The server's own SELECT is the
+// changes kept through every kind of refresh, and clone shells whose changes
+// the master's shell saves or cancels. The server's own SELECT is the
 // reference for what the rows hold.
 
 #include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
 
+#include "framework/data/JCloneLinks.h"
 #include "framework/data/JDBClientShell.h"
 #include "framework/data/JSqlExecutor.h"
 #include "framework/data/JSqlItems.h"
@@ -319,6 +321,134 @@ TEST_F(ClientShellOnMariaDB, PendingEditSurvivesEveryRefresh) {
   EXPECT_EQ(Shell->Save(0), 0);
   EXPECT_EQ(ServerName(5), u"mine"_qs);
   EXPECT_EQ(ServerName(8), QString());
+}
+
+// A clone shell over a framework client data set of its own, ordered by name
+// descending so its cursor differs from the master's.
+class ClientShellClonesOnMariaDB : public ClientShellOnMariaDB {
+protected:
+  void SetUp() override {
+    ClientShellOnMariaDB::SetUp();
+    if (IsSkipped())
+      return;
+    Fill(5);
+    MakeShell();
+    Shell->Refresh(false);
+    CloneData.SetName(u"csClone"_qs);
+    CloneData.AddIndex(u"byNameDesc"_qs, u"name"_qs, {ixDescending});
+    CloneData.SetIndexName(u"byNameDesc"_qs);
+    CloneShell.KeyFieldNames = u"id"_qs;
+    CloneShell.SetDataSet(&CloneData);
+    CloneShell.AttachClone(Shell);
+  }
+  void EditIn(TDataSet &D, int Id, const QString &Value, bool Post) {
+    ASSERT_TRUE(D.Locate(u"id"_qs, Id, {}));
+    D.Edit();
+    D.FieldByName(u"name"_qs)->SetAsString(Value);
+    if (Post)
+      D.Post();
+  }
+  // The clone's rows, in its order, as "id:name".
+  QString CloneRows() {
+    QStringList Out;
+    for (CloneData.First(); !CloneData.Eof(); CloneData.Next())
+      Out << CloneData.FieldByName(u"id"_qs)->AsString() + u':' + CloneData.FieldByName(u"name"_qs)->AsString();
+    return Out.join(u',');
+  }
+  // The server's rows as "id:name", ordered by name descending.
+  QString ServerRows() {
+    TMySQLQuery Q;
+    Q.SetConnection(Other);
+    Q.SetSQL(u"SELECT id, name FROM cs_items ORDER BY name DESC"_qs);
+    Q.Open();
+    QStringList Out;
+    for (; !Q.Eof(); Q.Next())
+      Out << Q.Fields()[0]->AsString() + u':' + Q.Fields()[1]->AsString();
+    return Out.join(u',');
+  }
+
+  TJClientDataSet CloneData;
+  TClientDataSetBrowseShell CloneShell;
+};
+
+TEST_F(ClientShellClonesOnMariaDB, CloneEditsAreSavedThroughTheMastersShellAndFollowItsReopen) {
+  ASSERT_EQ(CloneRows(), ServerRows());
+  EditIn(CloneData, 2, u"from clone"_qs, true);
+  ASSERT_TRUE(CloneData.Locate(u"id"_qs, 4, {}));
+  CloneData.Delete();
+  CloneData.Append();
+  CloneData.FieldByName(u"id"_qs)->SetAsInteger(6);
+  CloneData.FieldByName(u"name"_qs)->SetAsString(u"inserted by clone"_qs);
+  CloneData.FieldByName(u"changed"_qs)->SetAsString(u"2026-01-01 11:00:00"_qs);
+  CloneData.Post();
+  EditIn(CloneData, 3, u"left open in clone"_qs, false);
+  EXPECT_EQ(Data->RecordCount(), 5);
+  EXPECT_EQ(Shell->GetChangeCount(), 3);
+
+  EXPECT_EQ(Shell->Save(0), 0);
+  EXPECT_TRUE(Shell->Saved);
+  EXPECT_EQ(CloneData.State(), dsBrowse);
+  EXPECT_EQ(Data->ChangeCount(), 0);
+  EXPECT_EQ(ServerRows(), u"5:n5,1:n1,3:left open in clone,6:inserted by clone,2:from clone"_qs);
+  EXPECT_EQ(CloneRows(), ServerRows());
+  ExpectServerRows();
+
+  // A full reopen of the master opens the clone again over the new rows, in
+  // its own order.
+  Other->ExecSQL(u"UPDATE cs_items SET name = 'zz by another' WHERE id = 1"_qs);
+  Shell->ReopenKeepingKey();
+  ASSERT_TRUE(CloneData.Active());
+  EXPECT_EQ(CloneData.IndexName(), u"byNameDesc"_qs);
+  EXPECT_EQ(CloneRows(), ServerRows());
+  EXPECT_TRUE(CloneRows().startsWith(u"1:zz by another,"_qs));
+
+  // The master's shell and data set go first: the clone keeps the rows.
+  const QString Rows = CloneRows();
+  delete Shell;
+  Shell = nullptr;
+  Data.reset();
+  EXPECT_EQ(CloneShell.GetCloneMaster(), nullptr);
+  EXPECT_EQ(CloneRows(), Rows);
+}
+
+TEST_F(ClientShellClonesOnMariaDB, MastersCancelDropsTheClonesPostedAndOpenEdits) {
+  const QString Before = ServerRows();
+  EditIn(CloneData, 2, u"posted in clone"_qs, true);
+  EditIn(*Data, 5, u"posted in master"_qs, true);
+  EditIn(CloneData, 3, u"open in clone"_qs, false);
+  std::vector<TShellMessage> Messages;
+  Shell->NotifyFlags = snfSaveCancel;
+  Shell->OnNotify = [&](QObject *, TShellMessage M) { Messages.push_back(M); };
+  Shell->CancelChangesWithEvents();
+  EXPECT_EQ(Messages, (std::vector<TShellMessage>{TShellMessage::SaveStart, TShellMessage::SaveEnd}));
+  EXPECT_EQ(CloneData.State(), dsBrowse);
+  EXPECT_EQ(Data->ChangeCount(), 0);
+  EXPECT_EQ(CloneRows(), Before);
+  // Nothing comes back with a later save.
+  EXPECT_EQ(Shell->Save(0), 0);
+  EXPECT_EQ(ServerRows(), Before);
+  ExpectServerRows();
+}
+
+TEST_F(ClientShellClonesOnMariaDB, AClonesRefusedEditFailsTheSaveAndNothingIsApplied) {
+  TClientDataSetBrowseShell UniqueShell;
+  TJClientDataSet UniqueData;
+  UniqueData.AddIndex(u"uniqueName"_qs, u"name"_qs, {ixUnique});
+  UniqueData.SetIndexName(u"uniqueName"_qs);
+  UniqueShell.SetDataSet(&UniqueData);
+  UniqueShell.AttachClone(Shell);
+  const QString Before = ServerRows();
+  EditIn(*Data, 5, u"master's change"_qs, true);
+  EditIn(UniqueData, 2, u"n1"_qs, false); // the name of row 1
+  EXPECT_THROW(Shell->Save(0), EDatabaseError);
+  EXPECT_FALSE(Shell->Saved);
+  EXPECT_EQ(ServerRows(), Before) << "a save that reports success would have left the clone's edit behind";
+  EXPECT_EQ(UniqueData.State(), dsEdit);
+  UniqueData.FieldByName(u"name"_qs)->SetAsString(u"mended"_qs);
+  EXPECT_EQ(Shell->Save(0), 0);
+  EXPECT_TRUE(Shell->Saved);
+  EXPECT_EQ(ServerName(2), u"mended"_qs);
+  EXPECT_EQ(ServerName(5), u"master's change"_qs);
 }
 
 } // namespace
