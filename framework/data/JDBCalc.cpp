@@ -367,12 +367,18 @@ void TAggCollection::Resolve(TDataSet *DataSet) {
     Item->FValueField = Item->AssociateField().isEmpty() ? nullptr : DataSet->FindField(Item->AssociateField());
   }
   FCheck = FCheckField.isEmpty() ? nullptr : DataSet->FindField(FCheckField);
+  FCheckReader.reset(NumberReadOf(FCheck) != TNumberRead::None ? new TFieldReader(FCheck) : nullptr);
 }
 
 void TAggCollection::Calculate(TDataSet *DataSet, bool Remove, bool TestChecked) {
   bool Checked = false;
-  if (TestChecked && !FCheckField.isEmpty())
-    Checked = (FCheck ? FCheck : DataSet->FieldByName(FCheckField))->AsFloat() != 0;
+  if (TestChecked && !FCheckField.isEmpty()) {
+    // A number field's AsFloat is its stored number, 0 for Null.
+    if (FCheckReader)
+      Checked = FCheckReader->Read() && FCheckReader->AsDouble() != 0;
+    else
+      Checked = (FCheck ? FCheck : DataSet->FieldByName(FCheckField))->AsFloat() != 0;
+  }
   for (int I = 0; I < Count(); ++I)
     Items(I)->TakeCurrentRow(DataSet, UseFieldValues, Checked, Remove);
 }

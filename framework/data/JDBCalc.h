@@ -24,6 +24,7 @@
 
 class TDataSet;
 class TField;
+class TFieldReader;
 class TJParser;
 class TPersistentDataSetShell;
 struct TParserNumber;
@@ -199,6 +200,8 @@ private:
   void Calculate(TDataSet *DataSet, bool Remove, bool TestChecked);
   TAggConteners *FOwner;
   TField *FCheck = nullptr;
+  // Reads a numeric check field without its variant (nil for other classes).
+  std::unique_ptr<TFieldReader> FCheckReader;
   // A guard of the object, not of the data set, so that it is never cast
   // down while the data set is being destroyed.
   TDataSet *FDataSet = nullptr;

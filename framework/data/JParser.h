@@ -24,12 +24,24 @@
 KELMO_EXCEPTION(EParseException, Exception)
 
 // A value of the evaluation without variants: a 64-bit integer or a double.
+// Sixteen bytes, so that loops over rows move each in one piece.
 struct TParserNumber {
   bool IsInt = true;
-  int64_t Int = 0;
-  double Dbl = 0;
-  static TParserNumber Integer(int64_t Value) { return {true, Value, 0}; }
-  static TParserNumber Double(double Value) { return {false, 0, Value}; }
+  union {
+    int64_t Int = 0; // while IsInt
+    double Dbl;      // otherwise
+  };
+  static TParserNumber Integer(int64_t Value) {
+    TParserNumber N;
+    N.Int = Value;
+    return N;
+  }
+  static TParserNumber Double(double Value) {
+    TParserNumber N;
+    N.IsInt = false;
+    N.Dbl = Value;
+    return N;
+  }
   double AsDouble() const { return IsInt ? double(Int) : Dbl; }
 };
 
