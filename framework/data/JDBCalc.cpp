@@ -6,7 +6,9 @@
 #include "framework/data/JParser.h"
 #include "framework/data/JShellTools.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/FieldReader.h"
 #include "platform/data/Fields.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Scope.h"
@@ -15,51 +17,124 @@
 
 // --- TAggItem -------------------------------------------------------------------
 
+// How a field's value becomes the number its variant gives; None for the
+// field classes whose variant is no plain number (texts, dates, booleans,
+// decimals) or that have no native value (aggregates).
+enum class TNumberRead : unsigned char { None, Integer, Float, Currency };
+
+static TNumberRead NumberReadOf(const TField *Field) {
+  if (!Field || Field->FieldKind() == fkAggregate)
+    return TNumberRead::None;
+  if (qobject_cast<const TIntegerField *>(Field)) {
+    switch (Field->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return TNumberRead::Integer;
+    default: return TNumberRead::None;
+    }
+  }
+  if (qobject_cast<const TFloatField *>(Field)) {
+    switch (Field->DataType()) {
+    case ftFloat: return TNumberRead::Float;
+    case ftCurrency: return TNumberRead::Currency;
+    default: return TNumberRead::None;
+    }
+  }
+  return TNumberRead::None;
+}
+
+struct TAggItem::TNumberRows {
+  struct TSource {
+    TFieldReader Reader;
+    TNumberRead Kind;
+  };
+  std::vector<TSource> Sources;
+  // The values of the expression's variables on the current row.
+  std::vector<TParserNumber> Numbers;
+
+  bool Bind(const std::vector<TField *> &Fields) {
+    Sources.clear();
+    for (TField *F : Fields) {
+      const TNumberRead Kind = NumberReadOf(F);
+      if (Kind == TNumberRead::None)
+        return false;
+      Sources.push_back({TFieldReader(F), Kind});
+    }
+    Numbers.resize(Sources.size());
+    return true;
+  }
+  // The current row's value of source I; False for Null (Value the integer 0,
+  // as an expression's variable takes a Null).
+  bool Read(size_t I, TParserNumber &Value) {
+    TSource &S = Sources[I];
+    if (!S.Reader.Read()) {
+      Value = TParserNumber::Integer(0);
+      return false;
+    }
+    switch (S.Kind) {
+    case TNumberRead::Integer: Value = TParserNumber::Integer(S.Reader.AsInt64()); break;
+    case TNumberRead::Float: Value = TParserNumber::Double(S.Reader.AsDouble()); break;
+    default: {
+      // A currency field's variant is the value in currency when it fits.
+      const double D = S.Reader.AsDouble();
+      Currency C;
+      Value = TParserNumber::Double(Currency::TryFromDouble(D, C) ? Variant(C).AsDouble() : D);
+    }
+    }
+    return true;
+  }
+};
+
 bool TAggItem::TTotal::TLess::operator()(const Variant &A, const Variant &B) const {
   return CompareVariants(A, B, true) < 0;
 }
 
 void TAggItem::TTotal::Take(TSumFunction F, const Variant &Value, bool Remove) {
-  // A text that is no number raises here, before anything changes.
-  const double D = F == sfMin || F == sfMax ? 0.0 : Value.AsDouble();
-  Values += Remove ? -1 : 1;
-  switch (F) {
-  case sfSUM:
-  case sfAvg: {
-    const bool Int = VarIsOrdinal(Value) && !VarIsType(Value, varBoolean);
-    Sum += Remove ? -D : D;
-    if (IsInt && Int) {
-      const int64_t I = Value.AsInt64();
-      if (Remove ? __builtin_sub_overflow(IntSum, I, &IntSum) : __builtin_add_overflow(IntSum, I, &IntSum))
-        IsInt = false;
-    } else
-      IsInt = false;
-    break;
+  if (F == sfMin || F == sfMax) {
+    TakeOrdered(Value, Remove);
+    return;
   }
-  case sfMul: {
+  // A text that is no number raises here, before anything changes.
+  const double D = Value.AsDouble();
+  const bool Int = VarIsOrdinal(Value) && !VarIsType(Value, varBoolean);
+  TakeNumber(F, Int ? TParserNumber::Integer(Value.AsInt64()) : TParserNumber::Double(D), Remove);
+}
+
+void TAggItem::TTotal::TakeOrdered(const Variant &Value, bool Remove) {
+  Values += Remove ? -1 : 1;
+  if (Remove) {
+    const auto It = Ordered.find(Value);
+    if (It != Ordered.end())
+      Ordered.erase(It);
+  } else
+    Ordered.insert(Value);
+}
+
+void TAggItem::TTotal::TakeNumber(TSumFunction F, const TParserNumber &Value, bool Remove) {
+  if (F == sfMin || F == sfMax) {
+    TakeOrdered(Value.IsInt ? Variant(static_cast<long long>(Value.Int)) : Variant(Value.Dbl), Remove);
+    return;
+  }
+  const double D = Value.AsDouble();
+  Values += Remove ? -1 : 1;
+  if (F == sfMul) {
     // The product of the values other than 0 beside the count of zeros, so a
     // removed 0 or value divides nothing by 0.
     if (D == 0) {
       Zeros += Remove ? -1 : 1;
-      break;
+      return;
     }
     const int NonZero = Values - Zeros;
     if (!Remove)
       Sum = NonZero == 1 ? D : Sum * D;
     else if (NonZero > 0)
       Sum /= D;
-    break;
+    return;
   }
-  case sfMin:
-  case sfMax:
-    if (Remove) {
-      const auto It = Ordered.find(Value);
-      if (It != Ordered.end())
-        Ordered.erase(It);
-    } else
-      Ordered.insert(Value);
-    break;
-  }
+  Sum += Remove ? -D : D;
+  if (IsInt && Value.IsInt) {
+    if (Remove ? __builtin_sub_overflow(IntSum, Value.Int, &IntSum) : __builtin_add_overflow(IntSum, Value.Int, &IntSum))
+      IsInt = false;
+  } else
+    IsInt = false;
 }
 
 Variant TAggItem::TTotal::Result(TSumFunction F) const {
@@ -118,6 +193,7 @@ QString TAggItem::DisplayCheckedResult() const { return Display(VarCheckedResult
 
 void TAggItem::SetRowExpr(const QString &Value) {
   FRowExpr = Value;
+  FRowRead = TRowRead::Unsettled;
   if (Value.trimmed().toUpper().startsWith(QLatin1String("AVG")))
     FSumFunction = sfAvg;
 }
@@ -128,6 +204,7 @@ void TAggItem::SetSumFunction(TSumFunction Value) {
   // The kept partial state belongs to one function; the next recalculation
   // fills it again.
   FSumFunction = Value;
+  FRowRead = TRowRead::Unsettled;
   if (FCleared)
     ClearResults();
 }
@@ -141,6 +218,13 @@ void TAggItem::ClearResults() {
   FCleared = true;
 }
 
+void TAggItem::CountRow(bool Checked, bool Remove) {
+  const int Step = Remove ? -1 : 1;
+  FAll.Count += Step;
+  if (Checked)
+    FChecked.Count += Step;
+}
+
 void TAggItem::TakeRow(const Variant &Value, bool Checked, bool Remove) {
   FCleared = true;
   // A value that is no number raises before anything is counted.
@@ -149,27 +233,37 @@ void TAggItem::TakeRow(const Variant &Value, bool Checked, bool Remove) {
     if (Checked)
       FChecked.Take(FSumFunction, Value, Remove);
   }
-  const int Step = Remove ? -1 : 1;
-  FAll.Count += Step;
-  if (Checked)
-    FChecked.Count += Step;
+  CountRow(Checked, Remove);
 }
 
-Variant TAggItem::Evaluate(TDataSet *DataSet, bool Resolve) {
+void TAggItem::TakeNumber(const TParserNumber *Value, bool Checked, bool Remove) {
+  FCleared = true;
+  if (Value) {
+    FAll.TakeNumber(FSumFunction, *Value, Remove);
+    if (Checked)
+      FChecked.TakeNumber(FSumFunction, *Value, Remove);
+  }
+  CountRow(Checked, Remove);
+}
+
+void TAggItem::PrepareExpression(TDataSet *DataSet) {
   if (!FParser)
     FParser = std::make_unique<TJParser>();
+  bool Lookup = false;
   // Compiled again only when the text changed (shared text compares at once).
   if (FParser->Equation() != FRowExpr || FParser->TokenCount() == 0) {
-    if (FRowExpr.trimmed().isEmpty())
-      return Null();
     FParser->SetEquation(FRowExpr);
-    Resolve = true;
+    Lookup = true;
   }
-  if (Resolve || int(FVarFields.size()) != FParser->VariableCount()) {
+  if (Lookup || int(FVarFields.size()) != FParser->VariableCount()) {
     FVarFields.clear();
     for (int I = 0; I < FParser->VariableCount(); ++I)
       FVarFields.push_back(DataSet->FieldByName(FParser->GetVariableName(I)));
   }
+}
+
+Variant TAggItem::Evaluate(TDataSet *DataSet) {
+  PrepareExpression(DataSet);
   for (int I = 0; I < int(FVarFields.size()); ++I)
     FParser->SetVariableAt(I, FVarFields[size_t(I)]->AsVariant());
   Variant R = FParser->Evaluate();
@@ -179,6 +273,57 @@ Variant TAggItem::Evaluate(TDataSet *DataSet, bool Resolve) {
   return R;
 }
 
+void TAggItem::SettleRows(TDataSet *DataSet, bool FieldValues) {
+  std::vector<TField *> Fields;
+  if (FieldValues) {
+    // Minimums and maximums keep the field's own variants; a field not found
+    // yet raises on each row, as the variants' way does.
+    if (FValueField && FSumFunction != sfMin && FSumFunction != sfMax)
+      Fields.push_back(FValueField);
+  } else {
+    // Raises (leaving the rows unsettled) for an expression that does not
+    // compile or names no field.
+    PrepareExpression(DataSet);
+    if (FParser->IsNumeric())
+      Fields = FVarFields;
+  }
+  if (!FNumberRows)
+    FNumberRows = std::make_unique<TNumberRows>();
+  const bool Numbers = (FieldValues ? !Fields.empty() : FParser->IsNumeric()) && FNumberRows->Bind(Fields);
+  FSettledFieldValues = FieldValues;
+  FRowRead = Numbers ? TRowRead::Numbers : TRowRead::Variants;
+}
+
+void TAggItem::TakeCurrentRow(TDataSet *DataSet, bool FieldValues, bool Checked, bool Remove) {
+  if (FRowRead == TRowRead::Unsettled || FSettledFieldValues != FieldValues)
+    SettleRows(DataSet, FieldValues);
+  if (FRowRead == TRowRead::Numbers) {
+    TParserNumber Value;
+    bool HasValue;
+    if (FieldValues)
+      HasValue = FNumberRows->Read(0, Value);
+    else {
+      for (size_t I = 0; I < FNumberRows->Numbers.size(); ++I)
+        FNumberRows->Read(I, FNumberRows->Numbers[I]);
+      // False on a division by zero: a row without a value.
+      HasValue = FParser->EvaluateNumbers(FNumberRows->Numbers.data(), Value);
+    }
+    TakeNumber(HasValue ? &Value : nullptr, Checked, Remove);
+    return;
+  }
+  Variant Value;
+  if (FieldValues) {
+    if (!FAssociateField.isEmpty())
+      Value = (FValueField ? FValueField : DataSet->FieldByName(FAssociateField))->AsVariant();
+    else
+      Value = Null();
+  } else
+    Value = Evaluate(DataSet);
+  if (NumericOnly && !VarIsNull(Value) && !VarIsEmpty(Value) && !VarIsNumeric(Value))
+    Value = Variant(0);
+  TakeRow(Value, Checked, Remove);
+}
+
 void TAggItem::Assign(TPersistent *Source) {
   if (auto *S = qobject_cast<TAggItem *>(Source)) {
     FAll = S->FAll;
@@ -186,6 +331,7 @@ void TAggItem::Assign(TPersistent *Source) {
     FCleared = S->FCleared;
     FRowExpr = S->FRowExpr;
     FSumFunction = S->FSumFunction;
+    FRowRead = TRowRead::Unsettled;
     return;
   }
   TCollectionItem::Assign(Source);
@@ -217,29 +363,24 @@ void TAggCollection::Resolve(TDataSet *DataSet) {
   for (int I = 0; I < Count(); ++I) {
     TAggItem *Item = Items(I);
     Item->FVarFields.clear();
+    Item->FRowRead = TAggItem::TRowRead::Unsettled;
     Item->FValueField = Item->AssociateField().isEmpty() ? nullptr : DataSet->FindField(Item->AssociateField());
   }
   FCheck = FCheckField.isEmpty() ? nullptr : DataSet->FindField(FCheckField);
+  FCheckReader.reset(NumberReadOf(FCheck) != TNumberRead::None ? new TFieldReader(FCheck) : nullptr);
 }
 
 void TAggCollection::Calculate(TDataSet *DataSet, bool Remove, bool TestChecked) {
   bool Checked = false;
-  if (TestChecked && !FCheckField.isEmpty())
-    Checked = (FCheck ? FCheck : DataSet->FieldByName(FCheckField))->AsFloat() != 0;
-  for (int I = 0; I < Count(); ++I) {
-    TAggItem *Item = Items(I);
-    Variant Value;
-    if (UseFieldValues) {
-      if (!Item->AssociateField().isEmpty())
-        Value = (Item->FValueField ? Item->FValueField : DataSet->FieldByName(Item->AssociateField()))->AsVariant();
-      else
-        Value = Null();
-    } else
-      Value = Item->Evaluate(DataSet, false);
-    if (Item->NumericOnly && !VarIsNull(Value) && !VarIsEmpty(Value) && !VarIsNumeric(Value))
-      Value = Variant(0);
-    Item->TakeRow(Value, Checked, Remove);
+  if (TestChecked && !FCheckField.isEmpty()) {
+    // A number field's AsFloat is its stored number, 0 for Null.
+    if (FCheckReader)
+      Checked = FCheckReader->Read() && FCheckReader->AsDouble() != 0;
+    else
+      Checked = (FCheck ? FCheck : DataSet->FieldByName(FCheckField))->AsFloat() != 0;
   }
+  for (int I = 0; I < Count(); ++I)
+    Items(I)->TakeCurrentRow(DataSet, UseFieldValues, Checked, Remove);
 }
 
 void TAggCollection::CalculateAndNotify(TDataSet *DataSet, bool Remove, bool TestChecked) {

@@ -24,8 +24,10 @@
 
 class TDataSet;
 class TField;
+class TFieldReader;
 class TJParser;
 class TPersistentDataSetShell;
+struct TParserNumber;
 
 namespace JDBCalcTypes {
 Q_NAMESPACE
@@ -109,13 +111,29 @@ private:
     };
     std::multiset<Variant, TLess> Ordered;
     void Take(TSumFunction F, const Variant &Value, bool Remove);
+    void TakeNumber(TSumFunction F, const TParserNumber &Value, bool Remove);
+    void TakeOrdered(const Variant &Value, bool Remove);
     Variant Result(TSumFunction F) const;
   };
+  // Reads the fields of a numeric expression, or the associated field, as
+  // plain numbers.
+  struct TNumberRows;
   void ClearResults();
+  // The current row into the totals, its fields read as plain numbers where
+  // their classes allow it, else as variants.
+  void TakeCurrentRow(TDataSet *DataSet, bool FieldValues, bool Checked, bool Remove);
   void TakeRow(const Variant &Value, bool Checked, bool Remove);
+  void TakeNumber(const TParserNumber *Value, bool Checked, bool Remove);
+  void CountRow(bool Checked, bool Remove);
   QString Display(const Variant &Value) const;
-  // The row's value of RowExpr; Resolve looks the variables' fields up anew.
-  Variant Evaluate(TDataSet *DataSet, bool Resolve);
+  // Compiles RowExpr when it changed and looks its variables' fields up when
+  // they were cleared (raising for a missing one).
+  void PrepareExpression(TDataSet *DataSet);
+  // The row's value of RowExpr, through variants.
+  Variant Evaluate(TDataSet *DataSet);
+  // How the rows are read; settled on the first row after the fields were
+  // looked up, or after the expression, the function or the switch changed.
+  void SettleRows(TDataSet *DataSet, bool FieldValues);
 
   TTotal FAll, FChecked;
   bool FCleared = false;
@@ -130,6 +148,10 @@ private:
   std::unique_ptr<TJParser> FParser;
   std::vector<TField *> FVarFields;
   TField *FValueField = nullptr;
+  enum class TRowRead : unsigned char { Unsettled, Variants, Numbers };
+  TRowRead FRowRead = TRowRead::Unsettled;
+  bool FSettledFieldValues = false;
+  std::unique_ptr<TNumberRows> FNumberRows;
 };
 
 class TAggCollection : public TCollection {
@@ -178,6 +200,8 @@ private:
   void Calculate(TDataSet *DataSet, bool Remove, bool TestChecked);
   TAggConteners *FOwner;
   TField *FCheck = nullptr;
+  // Reads a numeric check field without its variant (nil for other classes).
+  std::unique_ptr<TFieldReader> FCheckReader;
   // A guard of the object, not of the data set, so that it is never cast
   // down while the data set is being destroyed.
   TDataSet *FDataSet = nullptr;

@@ -5,6 +5,7 @@
 #include "framework/data/JSqlAnalyser_p.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -87,37 +88,93 @@ Variant CompareResult(TOp Op, int C, bool Unordered = false) {
   }
 }
 
-Variant NumericOp(TOp Op, const Variant &L, const Variant &R) {
-  const bool Ints = L.Type() == varInt64 && R.Type() == varInt64;
-  if (Ints && Op != TOp::Div) {
-    const int64_t A = L.AsInt64(), B = R.AsInt64();
+using TNumber = TParserNumber;
+
+// An integer or double variant as a number, and back.
+TNumber NumberOf(const Variant &V) {
+  return V.Type() == varInt64 ? TNumber::Integer(V.AsInt64()) : TNumber::Double(V.AsDouble());
+}
+Variant VariantOf(const TNumber &N) { return N.IsInt ? Variant(static_cast<long long>(N.Int)) : Variant(N.Dbl); }
+
+// + - * / % of two numbers, shared by both evaluations: two integers stay
+// integers unless the result overflows or the operator is "/". False on a
+// division by zero.
+bool Arithmetic(TOp Op, TNumber L, TNumber R, TNumber &Result) {
+  if (L.IsInt && R.IsInt && Op != TOp::Div) {
+    const int64_t A = L.Int, B = R.Int;
     long long X;
     switch (Op) {
-    case TOp::Add: if (!__builtin_add_overflow(A, B, &X)) return Variant(X); break;
-    case TOp::Sub: if (!__builtin_sub_overflow(A, B, &X)) return Variant(X); break;
-    case TOp::Mul: if (!__builtin_mul_overflow(A, B, &X)) return Variant(X); break;
+    case TOp::Add: if (!__builtin_add_overflow(A, B, &X)) { Result = TNumber::Integer(X); return true; } break;
+    case TOp::Sub: if (!__builtin_sub_overflow(A, B, &X)) { Result = TNumber::Integer(X); return true; } break;
+    case TOp::Mul: if (!__builtin_mul_overflow(A, B, &X)) { Result = TNumber::Integer(X); return true; } break;
     case TOp::Mod:
       if (B == 0)
-        throw TDivisionByZero{};
-      return Variant(static_cast<long long>(B == -1 ? 0 : A % B));
-    default: return CompareResult(Op, Order(A, B));
+        return false;
+      Result = TNumber::Integer(B == -1 ? 0 : A % B);
+      return true;
+    default: break;
     }
   }
   const double A = L.AsDouble(), B = R.AsDouble();
   switch (Op) {
-  case TOp::Add: return Variant(A + B);
-  case TOp::Sub: return Variant(A - B);
-  case TOp::Mul: return Variant(A * B);
+  case TOp::Add: Result = TNumber::Double(A + B); return true;
+  case TOp::Sub: Result = TNumber::Double(A - B); return true;
+  case TOp::Mul: Result = TNumber::Double(A * B); return true;
   case TOp::Div:
     if (B == 0)
-      throw TDivisionByZero{};
-    return Variant(A / B);
+      return false;
+    Result = TNumber::Double(A / B);
+    return true;
   case TOp::Mod:
     if (B == 0)
-      throw TDivisionByZero{};
-    return Variant(std::fmod(A, B));
-  default: return CompareResult(Op, Order(A, B), std::isnan(A) || std::isnan(B));
+      return false;
+    Result = TNumber::Double(std::fmod(A, B));
+    return true;
+  default: TypeError();
   }
+}
+
+// -1, 0 or 1: integers as integers, else in doubles; Unordered when either is NaN.
+int CompareNumbers(TNumber L, TNumber R, bool &Unordered) {
+  if (L.IsInt && R.IsInt) {
+    Unordered = false;
+    return Order(L.Int, R.Int);
+  }
+  const double A = L.AsDouble(), B = R.AsDouble();
+  Unordered = std::isnan(A) || std::isnan(B);
+  return Order(A, B);
+}
+
+// The order MIN and MAX go by: greater, less, else equal.
+int CompareForExtreme(TNumber L, TNumber R) {
+  bool Unordered;
+  const int C = CompareNumbers(L, R, Unordered);
+  return Unordered ? 0 : C;
+}
+
+TNumber NegateNumber(TNumber N) {
+  if (N.IsInt && N.Int != std::numeric_limits<int64_t>::min())
+    return TNumber::Integer(-N.Int);
+  return TNumber::Double(-N.AsDouble());
+}
+
+double PowerOf(double B, double E) {
+  const double X = std::pow(std::fabs(B), E);
+  return B < 0 && std::fmod(E, 2) == 1 ? -X : X;
+}
+
+// Arithmetic and comparisons of two numbers (integer or double variants).
+Variant NumericOp(TOp Op, const Variant &L, const Variant &R) {
+  const TNumber A = NumberOf(L), B = NumberOf(R);
+  if (IsComparison(Op)) {
+    bool Unordered;
+    const int C = CompareNumbers(A, B, Unordered);
+    return CompareResult(Op, C, Unordered);
+  }
+  TNumber X;
+  if (!Arithmetic(Op, A, B, X))
+    throw TDivisionByZero{};
+  return VariantOf(X);
 }
 
 // Arithmetic and comparisons: the right operand takes the left one's type,
@@ -158,17 +215,10 @@ Variant LogicalOp(TOp Op, const Variant &L, const Variant &R) {
 Variant Negate(const Variant &V) {
   if (KindOf(V) == TKind::Bool)
     TypeError();
-  const Variant N = AsNumber(V);
-  if (N.Type() == varInt64 && N.AsInt64() != std::numeric_limits<int64_t>::min())
-    return Variant(static_cast<long long>(-N.AsInt64()));
-  return Variant(-N.AsDouble());
+  return VariantOf(NegateNumber(NumberOf(AsNumber(V))));
 }
 
-Variant Power(const Variant &L, const Variant &R) {
-  const double B = AsDbl(L), E = AsDbl(R);
-  const double X = std::pow(std::fabs(B), E);
-  return Variant(B < 0 && std::fmod(E, 2) == 1 ? -X : X);
-}
+Variant Power(const Variant &L, const Variant &R) { return Variant(PowerOf(AsDbl(L), AsDbl(R))); }
 
 int CompareValues(const Variant &L, const Variant &R) {
   if (BinaryOp(TOp::Gt, L, R).AsBoolean())
@@ -543,6 +593,7 @@ TJParser::~TJParser() = default;
 void TJParser::SetEquation(const QString &Text) {
   FEquation = Text;
   FTokens.clear();
+  FNumericState = TNumericState::Unknown;
   try {
     TCompiler(*this, JParserEval::Lex(Text)).Compile();
   } catch (...) {
@@ -638,6 +689,147 @@ Variant TJParser::Evaluate() {
   return R;
 }
 
+bool TJParser::IsNumeric() {
+  if (FNumericState == TNumericState::Unknown)
+    FNumericState = BuildNumeric() ? TNumericState::Numeric : TNumericState::Other;
+  return FNumericState == TNumericState::Numeric;
+}
+
+// The numeric form of the tokens, refused wherever Evaluate could meet
+// anything but numbers or raise: strings, booleans, comparisons, other
+// functions, wrong argument counts, or a stack Evaluate would find too
+// small or too full.
+bool TJParser::BuildNumeric() {
+  using namespace JParserEval;
+  static const struct {
+    TParserFunction Routine;
+    TNumericCode Code;
+    double (*Unary)(double);
+  } Builtins[] = {
+      {FnSum, TNumericCode::Sum, nullptr},   {FnAvg, TNumericCode::Avg, nullptr},
+      {FnMin, TNumericCode::Min, nullptr},   {FnMax, TNumericCode::Max, nullptr},
+      {FnSin, TNumericCode::Unary, Sin},     {FnCos, TNumericCode::Unary, Cos},
+      {FnTan, TNumericCode::Unary, Tan},     {FnExp, TNumericCode::Unary, Exp},
+      {FnLn, TNumericCode::Unary, Ln},       {FnAbs, TNumericCode::Unary, Abs},
+      {FnSqrt, TNumericCode::Unary, Sqrt},
+  };
+  FNumeric.clear();
+  int Depth = 0, Deepest = 0;
+  // Depth follows Evaluate's own stack, argument counts included.
+  const auto Pushed = [&] {
+    Deepest = std::max(Deepest, ++Depth);
+    return Depth <= StackSize;
+  };
+  for (size_t I = 0; I < FTokens.size(); ++I) {
+    const TToken &T = FTokens[I];
+    switch (T.Kind) {
+    case TParserTokenKind::ptkInteger:
+      FNumeric.push_back({TNumericCode::Constant, TOp::None, 0, nullptr, TNumber::Integer(T.Value.AsInt64())});
+      if (!Pushed())
+        return false;
+      break;
+    case TParserTokenKind::ptkFloat:
+      FNumeric.push_back({TNumericCode::Constant, TOp::None, 0, nullptr, TNumber::Double(T.Value.AsDouble())});
+      if (!Pushed())
+        return false;
+      break;
+    case TParserTokenKind::ptkVariable:
+      if (T.Index < 0 || T.Index >= int(FVariables.size()))
+        return false;
+      FNumeric.push_back({TNumericCode::Variable, TOp::None, T.Index, nullptr, TNumber()});
+      if (!Pushed())
+        return false;
+      break;
+    case TParserTokenKind::ptkOperator:
+      switch (T.Op) {
+      case TOp::Neg:
+        if (Depth < 1)
+          return false;
+        FNumeric.push_back({TNumericCode::Negate, T.Op, 0, nullptr, TNumber()});
+        break;
+      case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::Div: case TOp::Mod: case TOp::Pow:
+        if (Depth < 2)
+          return false;
+        --Depth;
+        FNumeric.push_back({T.Op == TOp::Pow ? TNumericCode::Power : TNumericCode::Arithmetic, T.Op, 0, nullptr, TNumber()});
+        break;
+      default:
+        return false;
+      }
+      break;
+    case TParserTokenKind::ptkFunction: {
+      // The compiler puts the argument count just before the call.
+      if (T.Index < 0 || I == 0 || FTokens[I - 1].Kind != TParserTokenKind::ptkInteger || FNumeric.empty())
+        return false;
+      const TParserFunction Routine = FFunctions[size_t(T.Index)].Routine;
+      const auto *B = std::find_if(std::begin(Builtins), std::end(Builtins), [&](const auto &E) { return E.Routine == Routine; });
+      if (B == std::end(Builtins))
+        return false;
+      const int64_t Count = FNumeric.back().Value.Int;
+      FNumeric.pop_back();
+      --Depth;
+      if (Count < 1 || (B->Code == TNumericCode::Unary && Count != 1) || Count > Depth)
+        return false;
+      FNumeric.push_back({B->Code, TOp::None, int(Count), B->Unary, TNumber()});
+      Depth -= int(Count);
+      Pushed();
+      break;
+    }
+    default:
+      return false;
+    }
+  }
+  if (Depth != 1)
+    return false;
+  FNumericStack.resize(size_t(Deepest));
+  return true;
+}
+
+bool TJParser::EvaluateNumbers(const TParserNumber *Variables, TParserNumber &Result) {
+  using namespace JParserEval;
+  TNumber *S = FNumericStack.data();
+  int Top = 0;
+  for (const TNumericStep &T : FNumeric) {
+    switch (T.Code) {
+    case TNumericCode::Constant: S[Top++] = T.Value; break;
+    case TNumericCode::Variable: S[Top++] = Variables[T.Count]; break;
+    case TNumericCode::Arithmetic:
+      --Top;
+      if (!Arithmetic(T.Op, S[Top - 1], S[Top], S[Top - 1]))
+        return false;
+      break;
+    case TNumericCode::Power:
+      --Top;
+      S[Top - 1] = TNumber::Double(PowerOf(S[Top - 1].AsDouble(), S[Top].AsDouble()));
+      break;
+    case TNumericCode::Negate: S[Top - 1] = NegateNumber(S[Top - 1]); break;
+    case TNumericCode::Sum:
+    case TNumericCode::Avg: {
+      Top -= T.Count;
+      TNumber X = S[Top];
+      for (int I = 1; I < T.Count; ++I)
+        Arithmetic(TOp::Add, X, S[Top + I], X);
+      S[Top++] = T.Code == TNumericCode::Sum ? X : TNumber::Double(X.AsDouble() / double(T.Count));
+      break;
+    }
+    case TNumericCode::Min:
+    case TNumericCode::Max: {
+      const int Sign = T.Code == TNumericCode::Max ? 1 : -1;
+      Top -= T.Count;
+      TNumber X = S[Top];
+      for (int I = 1; I < T.Count; ++I)
+        if (CompareForExtreme(S[Top + I], X) * Sign > 0)
+          X = S[Top + I];
+      S[Top++] = X;
+      break;
+    }
+    case TNumericCode::Unary: S[Top - 1] = TNumber::Double(T.Unary(S[Top - 1].AsDouble())); break;
+    }
+  }
+  Result = S[0];
+  return true;
+}
+
 static Variant NormalisedValue(const Variant &Value) {
   Variant V;
   switch (Value.Type()) {
@@ -689,6 +881,7 @@ QString TJParser::GetVariableName(int Index) const {
 void TJParser::RegisterFunction(const QString &Name, TParserFunction Routine) {
   const QString Upper = Name.toUpper();
   const int Index = FunctionIndex(Upper);
+  FNumericState = TNumericState::Unknown;
   if (Index >= 0) {
     if (Routine)
       FFunctions[size_t(Index)].Routine = Routine;

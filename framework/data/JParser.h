@@ -8,6 +8,9 @@
 // a double in doubles and "/" always divides in doubles, so QTY * PRICE keeps
 // PRICE's fraction; otherwise the right operand takes the left one's type.
 // A division by zero anywhere makes the whole result the text "-".
+//
+// An expression of numbers alone (see IsNumeric) also evaluates on plain
+// integers and doubles, with the same arithmetic, for loops over many rows.
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exception.h"
@@ -15,9 +18,32 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 KELMO_EXCEPTION(EParseException, Exception)
+
+// A value of the evaluation without variants: a 64-bit integer or a double.
+// Sixteen bytes, so that loops over rows move each in one piece.
+struct TParserNumber {
+  bool IsInt = true;
+  union {
+    int64_t Int = 0; // while IsInt
+    double Dbl;      // otherwise
+  };
+  static TParserNumber Integer(int64_t Value) {
+    TParserNumber N;
+    N.Int = Value;
+    return N;
+  }
+  static TParserNumber Double(double Value) {
+    TParserNumber N;
+    N.IsInt = false;
+    N.Dbl = Value;
+    return N;
+  }
+  double AsDouble() const { return IsInt ? double(Int) : Dbl; }
+};
 
 class TJParser;
 // A function pops its argument count (an integer) and then its arguments from
@@ -54,6 +80,16 @@ public:
   // Evaluates the compiled expression; the result is the one value left.
   void Evaluate(Variant &Result);
   Variant Evaluate();
+
+  // True when the compiled expression takes and gives numbers alone: numeric
+  // literals, variables, + - * / % ^ and the sign, and the built-in SUM, AVG,
+  // MIN, MAX, SIN, COS, TAN, EXP, LN, ABS and SQRT with argument counts they
+  // accept (replaced routines excluded).
+  bool IsNumeric();
+  // For an expression IsNumeric accepts: the value Evaluate gives when the
+  // variable at each index I holds Variables[I] (a Null variable is the
+  // integer 0), without variants. False where Evaluate gives "-".
+  bool EvaluateNumbers(const TParserNumber *Variables, TParserNumber &Result);
 
   // Upper-cases the name. Null becomes the integer 0; other values are
   // normalised to integer, double, string or boolean (Empty and arrays fail).
@@ -104,6 +140,17 @@ private:
   };
   class TCompiler;
   friend class TCompiler;
+  // One step of the numeric form of the compiled expression.
+  enum class TNumericCode : unsigned char { Constant, Variable, Arithmetic, Power, Negate, Sum, Avg, Min, Max, Unary };
+  struct TNumericStep {
+    TNumericCode Code;
+    TOp Op;
+    int Count; // variable index, or the function's argument count
+    double (*Unary)(double);
+    TParserNumber Value;
+  };
+  enum class TNumericState : unsigned char { Unknown, Numeric, Other };
+  bool BuildNumeric();
 
   int VariableIndex(const QString &UpperName) const;
   int AddVariable(const QString &UpperName);
@@ -115,4 +162,7 @@ private:
   std::vector<TFunction> FFunctions;
   std::array<Variant, StackSize> FStack;
   int FTop = 0;
+  TNumericState FNumericState = TNumericState::Unknown;
+  std::vector<TNumericStep> FNumeric;
+  std::vector<TParserNumber> FNumericStack;
 };

@@ -9,11 +9,16 @@
 //                    values (what the totals cannot go below)
 //   AggCheckRow      one checked row taken out and put back as the tag tool's
 //                    two codes do (target: under 5 us for both)
+//   FirstAggRecalculate, FirstServerSums
+//                    AggRecalculate and ServerSums as the first of a fresh
+//                    process (the data set opened and the server connected
+//                    before the clock starts)
 //
 // Each checks its answer against the server's own sums.
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDataSetShell.h"
@@ -42,14 +47,26 @@ struct TAggData : TBenchServer {
                                    "FROM seq_1_to_%1")
                         .arg(AggRows));
     }
+    ReadSums(Sums);
+  }
+  void ReadSums(double (&Into)[4]) const {
     TMySQLQuery Q;
     Q.SetConnection(Conn);
     Q.SetSQL(QString::fromLatin1(SumsSQL));
     Q.Open();
     for (int I = 0; I < 4; ++I)
-      Sums[I] = Q.Fields()[I]->AsFloat();
+      Into[I] = Q.Fields()[I]->AsFloat();
   }
 };
+
+bool SameSums(const double (&A)[4], const double (&B)[4]) {
+  for (int I = 0; I < 4; ++I)
+    if (std::fabs(A[I] - B[I]) > 1e-9 * std::max(1.0, std::fabs(B[I])))
+      return false;
+  return true;
+}
+
+const int Repetitions = BenchSmoke() ? 1 : 5;
 
 TAggData &AggData() {
   static TAggData D;
@@ -77,12 +94,10 @@ struct TAggSetup {
       Agg->AggCollection()->Add()->SetRowExpr(QString::fromLatin1(Expr));
   }
   bool Matches(const double (&Sums)[4]) const {
-    for (int I = 0; I < 4; ++I) {
-      const double V = Agg->AggCollection()->Items(I)->VarResult().AsDouble();
-      if (std::fabs(V - Sums[I]) > 1e-9 * std::max(1.0, std::fabs(Sums[I])))
-        return false;
-    }
-    return true;
+    double Totals[4];
+    for (int I = 0; I < 4; ++I)
+      Totals[I] = Agg->AggCollection()->Items(I)->VarResult().AsDouble();
+    return SameSums(Totals, Sums);
   }
 };
 
@@ -96,7 +111,7 @@ void BM_AggRecalculate(benchmark::State &State) {
     State.SkipWithError("the totals differ from the server's");
   State.SetItemsProcessed(State.iterations() * AggRows);
 }
-BENCHMARK(BM_AggRecalculate)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AggRecalculate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_ServerSums(benchmark::State &State) {
   TAggData &S = AggData();
@@ -111,7 +126,7 @@ void BM_ServerSums(benchmark::State &State) {
   }
   State.SetItemsProcessed(State.iterations() * AggRows);
 }
-BENCHMARK(BM_ServerSums)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerSums)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_AggWalk(benchmark::State &State) {
   TAggData &S = AggData();
@@ -131,7 +146,7 @@ void BM_AggWalk(benchmark::State &State) {
     State.SkipWithError("the sum differs from the server's");
   State.SetItemsProcessed(State.iterations() * AggRows);
 }
-BENCHMARK(BM_AggWalk)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AggWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_AggCheckRow(benchmark::State &State) {
   TAggData &S = AggData();
@@ -148,6 +163,30 @@ void BM_AggCheckRow(benchmark::State &State) {
   if (!A.Matches(S.Sums))
     State.SkipWithError("the totals moved");
 }
-BENCHMARK(BM_AggCheckRow)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AggCheckRow)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+KELMO_FRESH_BENCHMARK(BM_FirstAggRecalculate, [](TFreshTimer &Timer) {
+  TAggData &S = AggData();
+  if (!S.Conn)
+    return;
+  TAggSetup A(S.Conn);
+  Timer.Start();
+  A.Agg->SetActive(true);
+  Timer.Stop();
+  Timer.Items = AggRows;
+  Timer.Counters["matches_server"] = A.Matches(S.Sums) ? 1 : 0;
+});
+
+KELMO_FRESH_BENCHMARK(BM_FirstServerSums, [](TFreshTimer &Timer) {
+  TAggData &S = AggData();
+  if (!S.Conn)
+    return;
+  double Sums[4];
+  Timer.Start();
+  S.ReadSums(Sums);
+  Timer.Stop();
+  Timer.Items = AggRows;
+  Timer.Counters["matches_server"] = SameSums(Sums, S.Sums) ? 1 : 0;
+});
 
 } // namespace

@@ -403,4 +403,172 @@ TEST(AggHelpers, NamesAndTypes) {
   }
 }
 
+// Totals of one item from the values of its rows (Null: a row without a
+// value), as a user would compute them: integer sums while every value is an
+// integer and the sum fits, products with a zero 0, the first minimum and the
+// last maximum in row order.
+Variant ExpectedTotal(TSumFunction F, const std::vector<Variant> &Rows) {
+  std::vector<Variant> Values;
+  for (const Variant &V : Rows)
+    if (!VarIsNull(V))
+      Values.push_back(V);
+  Variant Total(0);
+  if (!Values.empty()) {
+    switch (F) {
+    case sfSUM:
+    case sfAvg: {
+      long long IntSum = 0;
+      bool Ints = true;
+      double Sum = 0;
+      for (const Variant &V : Values) {
+        Sum += V.AsDouble();
+        Ints = Ints && VarIsOrdinal(V) && !VarIsType(V, varBoolean) &&
+               !__builtin_add_overflow(IntSum, static_cast<long long>(V.AsInt64()), &IntSum);
+      }
+      Total = Ints ? Variant(IntSum) : Variant(Sum);
+      break;
+    }
+    case sfMul: {
+      double Product = 1;
+      for (const Variant &V : Values)
+        Product *= V.AsDouble();
+      Total = Product == 0 ? Variant(0) : Variant(Product);
+      break;
+    }
+    case sfMin:
+    case sfMax:
+      Total = Values[0];
+      for (const Variant &V : Values)
+        if (F == sfMin ? V.AsDouble() < Total.AsDouble() : V.AsDouble() >= Total.AsDouble())
+          Total = V;
+      break;
+    }
+  }
+  if (F == sfAvg && !Rows.empty())
+    Total = Variant(Total.AsDouble() / double(Rows.size()));
+  return Total;
+}
+
+void ExpectSameTotal(const Variant &Actual, const Variant &Expected) {
+  EXPECT_EQ(VarType(Actual), VarType(Expected)) << VarToStr(Actual).toStdString() << " / " << VarToStr(Expected).toStdString();
+  if (VarIsFloat(Expected))
+    EXPECT_DOUBLE_EQ(Actual.AsDouble(), Expected.AsDouble());
+  else
+    EXPECT_EQ(Actual.AsInt64(), Expected.AsInt64());
+}
+
+// Every kind of item over integer, large integer, small integer, float,
+// currency and text fields with Null values, through expressions and through
+// the field-values switch, over all rows and the checked ones: the totals
+// equal those of the rows' values computed one by one with variants and a
+// parser of their own.
+TEST(AggReadings, EveryItemKindEqualsTheRowsValuesOneByOne) {
+  TComponent Owner;
+  auto *D = new TClientDataSet(&Owner);
+  const struct {
+    const char *Name;
+    TFieldType Type;
+  } Fields[] = {{"QTY", ftInteger},  {"BIG", ftLargeint}, {"SMALL", ftSmallint}, {"PRICE", ftFloat},
+                {"CASH", ftCurrency}, {"NAME", ftString},   {"TAG", ftFloat}};
+  for (const auto &F : Fields)
+    D->FieldDefs().Add(QString::fromLatin1(F.Name), F.Type, F.Type == ftString ? 10 : 0);
+  D->CreateDataSet();
+  const Variant N = Null();
+  const long long Huge = 9000000000000000000LL;
+  const std::vector<std::vector<Variant>> Rows = {
+      {3, Huge, 2, 1.5, 1.23456, Variant(u"7"), 1.0},   {N, Huge, 0, 2.25, N, Variant(u"x"), 0.0},
+      {-4, -5LL, N, N, 10.5, N, 1.0},                    {0, 7LL, -3, 0.1, 0.00005, Variant(u"2,5"), 0.0},
+      {6, N, 4, -2.75, 3.33333, Variant(u"abc"), 1.0},   {3, 1LL, 2, 1.5, 1.23456, Variant(u"7"), 1.0},
+  };
+  for (const auto &R : Rows)
+    D->AppendRecord(R);
+  auto *Source = new TDataSource(&Owner);
+  Source->SetDataSet(D);
+  auto *Shell = new TPersistentDataSetShell(&Owner);
+  Shell->SetDataSet(D);
+  Shell->TagFieldName = QStringLiteral("TAG");
+  auto *Agg = new TAggConteners(&Owner);
+  Agg->SetDataSource(Source);
+  Agg->AggCollection()->Shell = Shell;
+  Agg->SetOnlyChecked(true);
+
+  const struct {
+    const char *Expr;
+    TSumFunction Function;
+    const char *Field; // for the field-values switch
+  } Items[] = {
+      {"QTY", sfSUM, "QTY"},
+      {"QTY", sfAvg, "BIG"},
+      {"QTY", sfMul, "SMALL"},
+      {"QTY", sfMin, "QTY"},
+      {"QTY", sfMax, "PRICE"},
+      {"BIG", sfSUM, "BIG"},
+      {"BIG", sfMax, "BIG"},
+      {"SMALL", sfMin, "SMALL"},
+      {"SMALL", sfMul, "CASH"},
+      {"PRICE", sfMax, "PRICE"},
+      {"PRICE", sfAvg, "PRICE"},
+      {"CASH", sfSUM, "CASH"},
+      {"CASH", sfMin, "CASH"},
+      {"QTY * PRICE", sfSUM, "PRICE"},
+      {"QTY * PRICE", sfMax, "QTY"},
+      {"avg(PRICE)", sfSUM, "PRICE"},
+      {"QTY / SMALL", sfSUM, "SMALL"},
+      {"QTY % SMALL", sfMul, "QTY"},
+      {"SUM(QTY, PRICE, CASH)", sfSUM, "CASH"},
+      {"MIN(QTY, SMALL) - MAX(PRICE, 1)", sfMin, "BIG"},
+      {"-QTY ^ 2 + BIG", sfSUM, ""},
+      {"IIF(QTY > 2, PRICE, CASH)", sfSUM, "NAME"},
+      {"NAME", sfSUM, "NAME"},
+  };
+  for (const auto &I : Items) {
+    TAggItem *Item = Agg->AggCollection()->Add();
+    Item->SetSumFunction(I.Function);
+    Item->SetRowExpr(QString::fromLatin1(I.Expr));
+    Item->SetAssociateField(QString::fromLatin1(I.Field));
+    // Texts count as 0.
+    Item->NumericOnly = true;
+  }
+  Agg->SetActive(true);
+
+  for (bool FieldValues : {false, true}) {
+    SCOPED_TRACE(FieldValues ? "field values" : "expressions");
+    Agg->AggCollection()->UseFieldValues = FieldValues;
+    Agg->Recalculate();
+    for (int I = 0; I < Agg->AggCollection()->Count(); ++I) {
+      TAggItem *Item = Agg->AggCollection()->Items(I);
+      SCOPED_TRACE(FieldValues ? Items[I].Field : Items[I].Expr);
+      SCOPED_TRACE(int(Item->SumFunction()));
+      std::vector<Variant> All, Checked;
+      TJParser Parser;
+      Parser.SetEquation(Item->RowExpr());
+      for (D->First(); !D->Eof(); D->Next()) {
+        Variant V;
+        if (FieldValues) {
+          V = Item->AssociateField().isEmpty() ? Null() : D->FieldByName(Item->AssociateField())->AsVariant();
+        } else {
+          // A Null field is 0 in an expression; a division by zero leaves the row without a value.
+          for (int Var = 0; Var < Parser.VariableCount(); ++Var) {
+            TField *F = D->FieldByName(Parser.GetVariableName(Var));
+            Parser.SetVariable(F->FieldName(), F->IsNull() ? Variant(0LL) : F->AsVariant());
+          }
+          V = Parser.Evaluate();
+          if (VarIsStr(V) && V.AsString() == u"-")
+            V = Null();
+        }
+        if (!VarIsNull(V) && !VarIsNumeric(V))
+          V = Variant(0);
+        All.push_back(V);
+        if (D->FieldByName(QStringLiteral("TAG"))->AsFloat() != 0)
+          Checked.push_back(V);
+      }
+      EXPECT_EQ(Item->RowCount(), int(All.size()));
+      EXPECT_EQ(Item->CheckedRowCount(), int(Checked.size()));
+      ExpectSameTotal(Item->VarResult(), ExpectedTotal(Item->SumFunction(), All));
+      ExpectSameTotal(Item->VarCheckedResult(), ExpectedTotal(Item->SumFunction(), Checked));
+    }
+  }
+}
+
 } // namespace
+

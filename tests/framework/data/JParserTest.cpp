@@ -4,6 +4,9 @@
 #include "framework/data/JParser.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -285,4 +288,179 @@ TEST(TJParser, CompiledTokens) {
   EXPECT_EQ(P.TokenValue(2).AsInt64(), 2);
 }
 
+// The numeric form against the variant form: with the variables set to the
+// same numbers, EvaluateNumbers fails exactly where Evaluate gives "-", and
+// otherwise gives the same kind (integer or double) and the same bits.
+void ExpectBothWaysAgree(TJParser &P, const std::vector<Variant> &Values) {
+  std::vector<TParserNumber> Numbers;
+  for (int I = 0; I < P.VariableCount(); ++I) {
+    const Variant &V = Values[size_t(I) % Values.size()];
+    P.SetVariableAt(I, V);
+    Numbers.push_back(V.Type() == varDouble ? TParserNumber::Double(V.AsDouble()) : TParserNumber::Integer(V.AsInt64()));
+  }
+  const Variant Expected = P.Evaluate();
+  TParserNumber N;
+  if (!P.EvaluateNumbers(Numbers.data(), N)) {
+    EXPECT_EQ(Expected.Type(), varString);
+    EXPECT_EQ(Expected.AsString(), u"-"_qs);
+    return;
+  }
+  if (N.IsInt) {
+    ASSERT_EQ(Expected.Type(), varInt64) << N.Int;
+    EXPECT_EQ(Expected.AsInt64(), N.Int);
+  } else {
+    ASSERT_EQ(Expected.Type(), varDouble) << N.Dbl;
+    const double E = Expected.AsDouble();
+    EXPECT_TRUE(std::memcmp(&E, &N.Dbl, sizeof E) == 0 || (std::isnan(E) && std::isnan(N.Dbl))) << E << " " << N.Dbl;
+  }
+}
+
+std::vector<std::vector<Variant>> ValueGrid() {
+  const Variant Values[] = {Variant(0LL), Variant(3LL), Variant(-7LL), Variant(2.5), Variant(-0.5), Variant(0.0),
+                            Variant(static_cast<long long>(std::numeric_limits<int64_t>::max())),
+                            Variant(static_cast<long long>(std::numeric_limits<int64_t>::min())), Variant(1e300)};
+  std::vector<std::vector<Variant>> Grid;
+  for (const Variant &A : Values)
+    for (const Variant &B : Values)
+      for (const Variant &C : Values)
+        Grid.push_back({A, B, C});
+  return Grid;
+}
+
+TEST(TJParser, NumericFormAgreesWithVariants) {
+  const struct {
+    const char16_t *Expr;
+    bool Numeric;
+  } Cases[] = {
+      {u"A", true},
+      {u"A + B - C", true},
+      {u"A * B", true},
+      {u"A / C", true},
+      {u"A % C", true},
+      {u"B % C - A % 2.5", true},
+      {u"-A", true},
+      {u"-(A * B) + --C", true},
+      {u"A ^ B", true},
+      {u"-A ^ 3 + 2 ^ -C", true},
+      {u"SUM(A)", true},
+      {u"SUM(A, B, C, 9223372036854775807)", true},
+      {u"AVG(A, C)", true},
+      {u"avg(A)", true},
+      {u"MIN(A, B, C)", true},
+      {u"MAX(B, A, 0)", true},
+      {u"MAX(SQRT(B), 1) + MIN(LN(C), A)", true},
+      {u"ABS(B - A) + SIN(A) + COS(B) * TAN(C) - EXP(C)", true},
+      {u"9223372036854775807 + A", true},
+      {u"A * 4611686018427387904 - C", true},
+      {u"2.5 * (A + 1) / (C - 1)", true},
+      {u"1 / 0 + A", true},
+      {u"B + 1 / (A - A)", true},
+      {u"", false},
+      {u"A > 1", false},
+      {u"A = B", false},
+      {u"IIF(A > 1, A, B)", false},
+      {u"'a' + A", false},
+      {u"TRUE", false},
+      {u"NOT A", false},
+      {u"A AND B", false},
+      {u"A LIKE 'x'", false},
+      {u"NOW()", false},
+      {u"SUM()", false},
+      {u"SIN(A, B)", false},
+      {u"TWICE(A)", false},
+  };
+  const auto Grid = ValueGrid();
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(QString::fromUtf16(C.Expr).toStdString());
+    TJParser P;
+    try {
+      P.SetEquation(QString::fromUtf16(C.Expr));
+    } catch (const EParseException &) {
+    }
+    ASSERT_EQ(P.IsNumeric(), C.Numeric);
+    if (!C.Numeric)
+      continue;
+    for (const auto &Values : Grid) {
+      ExpectBothWaysAgree(P, Values);
+      if (HasFailure())
+        return;
+    }
+  }
+  // A replaced built-in is no longer computed by the numeric form, and a new
+  // routine under another name does not make a call numeric.
+  TJParser P;
+  P.SetEquation(u"AVG(A, 2)"_qs);
+  EXPECT_TRUE(P.IsNumeric());
+  P.RegisterFunction(u"avg"_qs, Twice);
+  EXPECT_FALSE(P.IsNumeric());
+  P.SetEquation(u"TWICE(A)"_qs);
+  P.RegisterFunction(u"TWICE"_qs, Twice);
+  EXPECT_FALSE(P.IsNumeric());
+  // The stack limit: a call with 299 arguments fits with its count, 300 do not.
+  QString Args = u"SUM(A"_qs;
+  for (int I = 1; I < 299; ++I)
+    Args += u",1"_qs;
+  P.SetEquation(Args + u")"_qs);
+  EXPECT_TRUE(P.IsNumeric());
+  ExpectBothWaysAgree(P, {Variant(5LL)});
+}
+
+// Random expressions of the numeric form's operators, functions, literals and
+// variables, each checked both ways over random numbers.
+class TNumericExpressions {
+public:
+  explicit TNumericExpressions(unsigned Seed) : Rng(Seed) {}
+  QString Next(int Depth = 0) {
+    const unsigned Pick = Depth > 4 ? Rng() % 3 : Rng() % 12;
+    switch (Pick) {
+    case 0: return QString(QChar(u'A' + int(Rng() % 3)));
+    case 1: return QString::number(int(Rng() % 5));
+    case 2: return u"2.5"_qs;
+    case 3: return u"-"_qs + Next(Depth + 1);
+    case 4: case 5: case 6: case 7: {
+      static const char16_t *const Ops[] = {u" + ", u" - ", u" * ", u" / ", u" % ", u" ^ "};
+      return u"("_qs + Next(Depth + 1) + QString::fromUtf16(Ops[Rng() % std::size(Ops)]) + Next(Depth + 1) + u")"_qs;
+    }
+    default: {
+      static const char16_t *const Functions[] = {u"SUM", u"AVG", u"MIN", u"MAX", u"ABS", u"SQRT", u"LN", u"EXP"};
+      const int F = int(Rng() % std::size(Functions));
+      const int Count = F < 4 ? 1 + int(Rng() % 3) : 1;
+      QString Call = QString::fromUtf16(Functions[F]) + u"("_qs;
+      for (int I = 0; I < Count; ++I)
+        Call += (I ? u", "_qs : QString()) + Next(Depth + 1);
+      return Call + u")"_qs;
+    }
+    }
+  }
+  Variant Value() {
+    switch (Rng() % 4) {
+    case 0: return Variant(static_cast<long long>(Rng() % 7) - 3);
+    case 1: return Variant(static_cast<long long>(std::numeric_limits<int64_t>::max() - int64_t(Rng() % 3)));
+    case 2: return Variant(double(int(Rng() % 9) - 4) / 4);
+    default: return Variant(std::ldexp(double(Rng() % 1000), int(Rng() % 80)));
+    }
+  }
+
+private:
+  std::mt19937 Rng;
+};
+
+TEST(TJParser, RandomNumericExpressionsAgreeWithVariants) {
+  TNumericExpressions Gen(20261213);
+  int Failures = 0;
+  for (int Round = 0; Round < 3000; ++Round) {
+    const QString Expr = Gen.Next();
+    SCOPED_TRACE(Expr.toStdString());
+    TJParser P;
+    P.SetEquation(Expr);
+    ASSERT_TRUE(P.IsNumeric());
+    for (int I = 0; I < 8; ++I) {
+      ExpectBothWaysAgree(P, {Gen.Value(), Gen.Value(), Gen.Value()});
+      if (HasFailure() && ++Failures > 3)
+        return;
+    }
+  }
+}
+
 } // namespace
+
