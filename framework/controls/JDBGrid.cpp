@@ -271,7 +271,10 @@ QString TGridList::FooterText(TColumnEH *Column) const {
   const QString AggName = FAggLinks->GetLinkedFieldName(Field);
   if (AggName.isEmpty())
     return {};
-  TField *Agg = DS->FindField(AggName);
+  // Aggregates of a client data set live apart from its fields.
+  TField *Agg = DS->AggFields().FindField(AggName);
+  if (!Agg)
+    Agg = DS->FindField(AggName);
   if (!Agg)
     return {};
   try {
