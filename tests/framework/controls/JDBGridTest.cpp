@@ -8,12 +8,15 @@
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBSortAgent.h"
 #include "platform/gui/Action.h"
+#include "platform/gui/BitmapResource.h"
+#include "platform/gui/ImageList.h"
 #include "platform/gui/PopupMenu.h"
 
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -181,6 +184,112 @@ TEST_F(GridList, SigmaInTheFooterRow) {
   }
   EXPECT_EQ(Image.copy(Cell.ToQRect()).convertToFormat(Expected.format()), Expected);
   EXPECT_GT(CountNear(Expected, Expected.rect(), QColor(0, 0, 0), 120), 0);
+}
+
+TEST_F(GridList, IndicatorGraphicsPerRowWithTheRecordRestored) {
+  MakeClient(6);
+  MakeList();
+  List->SetIndicators({ikRowNumber, ikPushPin});
+  Deliver();
+  const QPixmap Pin = LoadBitmapResource(QStringLiteral("GRID_PUSHPIN_RED"));
+  std::vector<std::pair<int, int>> Asked; // column, record id
+  List->OnNeedGraphicNoData = [&](TObject *, int Col, TAlignBmp &Align, QPixmap &G) {
+    EXPECT_EQ(Align, abLeft);
+    EXPECT_TRUE(G.isNull());
+    const int Id = Client->FieldByName(QStringLiteral("ID"))->AsInteger();
+    Asked.push_back({Col, Id});
+    if (Id % 2 == 0)
+      G = Pin;
+  };
+  Client->SetRecNo(3);
+  Deliver();
+  const int Active = List->DataLink()->ActiveRecord();
+  const QImage Image = GuiTest::Grab(List);
+  EXPECT_EQ(List->DataLink()->ActiveRecord(), Active);
+  EXPECT_EQ(Client->RecNo(), 3);
+  // Asked for every shown row in the pushpin column, each with its own record.
+  std::set<int> Ids;
+  for (const auto &[Col, Id] : Asked) {
+    EXPECT_EQ(Col, 1);
+    Ids.insert(Id);
+  }
+  EXPECT_EQ(Ids, (std::set<int>{1, 2, 3, 4, 5, 6}));
+  // The pin 2 pixels from the left on the even rows only.
+  for (int Row = 1; Row <= 6; ++Row) {
+    SCOPED_TRACE(Row);
+    const TRect Cell = List->CellBounds(1, Row);
+    const QRect Area(Cell.Left + 2, Cell.Top, 16, Cell.Height());
+    const int Red = CountNear(Image, Area, QColor(224, 0, 0), 40);
+    if (Row % 2 == 0)
+      EXPECT_GT(Red, 10);
+    else
+      EXPECT_EQ(Red, 0);
+  }
+}
+
+TEST_F(GridList, RowGraphicsInDataCells) {
+  MakeClient(3);
+  MakeList();
+  EXPECT_FALSE(List->HasCellGraphic());
+  EXPECT_EQ(List->CellGraphicWidth(), 0);
+  TImageList Images(12, 12);
+  QPixmap Blue(12, 12);
+  Blue.fill(QColor(0, 0, 255));
+  Images.Add(Blue);
+  struct TCase {
+    const char *Name;
+    bool Graphic, Image;
+    int Width;
+  };
+  const TCase Cases[] = {
+      {"a graphic", true, false, 21},
+      {"an image", false, true, 12 + 5},
+      {"the graphic wins", true, true, 21},
+      {"neither", false, false, 0},
+  };
+  const QPixmap Green = [] {
+    QPixmap P(16, 16);
+    P.fill(QColor(0, 200, 0));
+    return P;
+  }();
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    List->OnNeedGraphic = [&](TObject *, int, TAlignBmp &, QPixmap &G) {
+      if (C.Graphic)
+        G = Green;
+    };
+    List->OnNeedImageList = [&](TObject *, int, TAlignBmp &, TImageList *&L, int &Index) {
+      EXPECT_EQ(Index, -1);
+      if (C.Image) {
+        L = &Images;
+        Index = 0;
+      }
+    };
+    EXPECT_EQ(List->HasCellGraphic(), C.Width > 0);
+    EXPECT_EQ(List->CellGraphicWidth(), C.Width);
+    const QImage Image = GuiTest::Grab(List);
+    const TRect Cell = List->CellBounds(List->DataToRawColumn(1), 2);
+    const QRect Left(Cell.Left + 2, Cell.Top, 16, Cell.Height());
+    EXPECT_EQ(CountNear(Image, Left, QColor(0, 200, 0), 30) > 0, C.Graphic);
+    EXPECT_EQ(CountNear(Image, Left, QColor(0, 0, 255), 30) > 0, C.Image && !C.Graphic);
+  }
+  // Switched off: plain cells.
+  List->SetShowGraphics(false);
+  EXPECT_FALSE(List->HasCellGraphic());
+}
+
+TEST(GridListImages, PushPinsRegistered) {
+  GuiTest::App();
+  RegisterGridListBitmaps();
+  std::set<QRgb> Centres;
+  for (const char *Name : {"GRID_PUSHPIN", "GRID_PUSHPIN_BLUE", "grid_pushpin_red"}) {
+    SCOPED_TRACE(Name);
+    const QImage Pin = LoadBitmapResource(QString::fromLatin1(Name)).toImage();
+    EXPECT_EQ(Pin.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(Pin.pixel(15, 0)), 0);
+    Centres.insert(Pin.pixel(9, 9));
+  }
+  EXPECT_EQ(Centres.size(), 3u);
 }
 
 // --- IGridList ----------------------------------------------------------------------------------
