@@ -3,6 +3,7 @@
 //   TitleClick    a left click on a key's title sorts ascending (the sort agent adds an
 //                 index), then the grid repaints; per key
 //   SecondClick   the next click on the sorted column: descending, repainted
+//   AgentSort     the same sort through the sort agent alone, no grid
 //   SortFloor     std::stable_sort of the row numbers by the same keys and comparison
 //                 (ascending, and descending for the second click)
 //   ListLineDown  a line down with its repaint at the top, the middle and the end
@@ -13,6 +14,7 @@
 #include "bench/framework/controls/ControlsBenchApp.h"
 
 #include "framework/controls/JDBGrid.h"
+#include "framework/data/JDBSortAgent.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -87,6 +89,17 @@ bool Less(int Key, int A, int B) {
   }
 }
 
+// A left click on the title of key Key, as the mouse gives it.
+void ClickTitle(TGridList *Grid, int Key) {
+  const TRect R = Grid->CellBounds(Grid->DataToRawColumn(Key), 0);
+  const QPointF P((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  QMouseEvent Press(QEvent::MouseButtonPress, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Grid, &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(Grid, &Release);
+}
+
 struct TGrid {
   QApplication &App = BenchApp(); // before any widget
   std::unique_ptr<TClientDataSet> Data;
@@ -110,16 +123,7 @@ struct TGrid {
     QApplication::processEvents();
   }
   void Render() { Grid->render(&Image); }
-  void ClickTitle(int Key) {
-    const TRect R = Grid->CellBounds(Grid->DataToRawColumn(Key), 0);
-    const QPointF P((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-    QMouseEvent Press(QEvent::MouseButtonPress, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(Grid, &Press);
-    QMouseEvent Release(QEvent::MouseButtonRelease, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(Grid, &Release);
-  }
+  void ClickTitle(int Key) { GridListBench::ClickTitle(Grid, Key); }
   // Back to the records' own order, the sort indexes dropped (so every click sorts).
   void Unsort() {
     TIndexDefs *Defs = Data->IndexDefs();
@@ -136,7 +140,7 @@ struct TGrid {
   }
   // The first rows follow the key in the direction, the grid shows the sort and numbers
   // the rows from 1.
-  bool Sorted(int Key, bool Ascending) {
+  bool Sorted(int Key, bool Ascending, bool GridToo = true) {
     TField *F = Data->FieldByName(QString::fromLatin1(KeyNames[Key]));
     Data->First();
     Variant Last;
@@ -152,7 +156,7 @@ struct TGrid {
     }
     Data->First();
     Render();
-    return Grid->SortAscending() == Ascending && Grid->SortColumn() == Key && Grid->RowNumberAt(1) == 1 &&
+    return !GridToo || Grid->SortAscending() == Ascending && Grid->SortColumn() == Key && Grid->RowNumberAt(1) == 1 &&
            Grid->RowNumberAt(2) == 2;
   }
 };
@@ -197,6 +201,25 @@ void BM_SecondClick(benchmark::State &State) {
   State.SetItemsProcessed(State.iterations() * Records);
 }
 BENCHMARK(BM_SecondClick)->Arg(0)->Arg(1)->Arg(2)->ArgName("int_double_text")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(Repetitions);
+
+// The same sort without the grid: the sort agent's toggle on the data set, as the click
+// asks it (what the client data set's index costs).
+void BM_AgentSort(benchmark::State &State) {
+  TGrid &B = Bench();
+  const int Key = int(State.range(0));
+  TDBSortAgent Agent(B.Data.get());
+  for (auto _ : State) {
+    State.PauseTiming();
+    B.Unsort();
+    State.ResumeTiming();
+    Agent.SortByFields(QString::fromLatin1(KeyNames[Key]), TSortDirection::Descending, true);
+  }
+  if (!B.Sorted(Key, true, false))
+    State.SkipWithError("wrong answer");
+  State.SetItemsProcessed(State.iterations() * Records);
+}
+BENCHMARK(BM_AgentSort)->Arg(0)->Arg(1)->Arg(2)->ArgName("int_double_text")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(1)->Repetitions(Repetitions);
 
 // The floor: the row numbers stable-sorted by the key, ascending (arg 0-2) or descending
@@ -275,14 +298,8 @@ void FirstClick(TFreshTimer &Timer, int Key) {
   QApplication::processEvents();
   QImage Image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   Grid->render(&Image);
-  const TRect R = Grid->CellBounds(Grid->DataToRawColumn(Key), 0);
-  const QPointF P((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  QMouseEvent Press(QEvent::MouseButtonPress, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent Release(QEvent::MouseButtonRelease, P, Grid->mapToGlobal(P), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
   Timer.Start();
-  QCoreApplication::sendEvent(Grid, &Press);
-  QCoreApplication::sendEvent(Grid, &Release);
+  ClickTitle(Grid, Key);
   Grid->render(&Image);
   Timer.Stop();
   Timer.Items = Grid->SortColumn() == Key && Grid->SortAscending() ? Records : -1;
