@@ -12,12 +12,15 @@
 
 #include "framework/controls/JDBGridEH.h"
 #include "framework/controls/JGridListIntf.h"
+#include "framework/controls/JmSearch.h"
 #include "framework/data/JBrowseIntf.h"
+#include "platform/gui/Panel.h"
 #include "platform/rtl/Interface.h"
 
 #include <QActionGroup>
 #include <QPixmap>
 #include <QPointer>
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -34,6 +37,20 @@ class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TGridList;
+
+// The stored forms' drag and bevel settings: kept and written, without effect where Qt
+// draws the frame and drags.
+namespace GridListEnums {
+Q_NAMESPACE
+enum TDragKind : uint8_t { dkDrag, dkDock };
+Q_ENUM_NS(TDragKind)
+enum TBevelEdge : uint8_t { beLeft = 0x1, beTop = 0x2, beRight = 0x4, beBottom = 0x8 };
+Q_DECLARE_FLAGS(TBevelEdges, TBevelEdge)
+Q_FLAG_NS(TBevelEdges)
+enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
+Q_ENUM_NS(TBevelKind)
+} // namespace GridListEnums
+Q_DECLARE_OPERATORS_FOR_FLAGS(GridListEnums::TBevelEdges)
 
 // --- Indicator columns ------------------------------------------------------------------
 
@@ -157,7 +174,8 @@ private:
   int FVisibleMask = AllModes;
   int FEnabledMask = 3;
   bool FDestroying = false;
-  TJcxLookupComboBox *FBox = nullptr;
+  // The box may move to the grid's parent, which can free it first.
+  QPointer<TJcxLookupComboBox> FBox;
   std::array<TAction *, 3> FActions{};
   QActionGroup *FGroup = nullptr;
   TPopupMenu *FMenu = nullptr;
@@ -168,10 +186,22 @@ private:
 
 class TGridList : public TDBGridEH, public IGridList, public IGUIPresent {
   Q_OBJECT
+  Q_PROPERTY(GridListEnums::TDragKind DragKind READ DragKind WRITE SetDragKind)
+  Q_CLASSINFO("default:DragKind", "dkDrag")
   Q_PROPERTY(bool ShowGraphics READ ShowGraphics WRITE SetShowGraphics)
   Q_CLASSINFO("default:ShowGraphics", "true")
   Q_PROPERTY(bool SortWhenTitleClick READ SortWhenTitleClick WRITE SetSortWhenTitleClick)
   Q_CLASSINFO("default:SortWhenTitleClick", "false")
+  Q_PROPERTY(GridListEnums::TBevelEdges BevelEdges READ BevelEdges WRITE SetBevelEdges)
+  Q_CLASSINFO("default:BevelEdges", "beLeft|beTop|beRight|beBottom")
+  Q_PROPERTY(PanelEnums::TPanelBevel BevelInner READ BevelInner WRITE SetBevelInner)
+  Q_CLASSINFO("default:BevelInner", "bvRaised")
+  Q_PROPERTY(PanelEnums::TPanelBevel BevelOuter READ BevelOuter WRITE SetBevelOuter)
+  Q_CLASSINFO("default:BevelOuter", "bvLowered")
+  Q_PROPERTY(GridListEnums::TBevelKind BevelKind READ BevelKind WRITE SetBevelKind)
+  Q_CLASSINFO("default:BevelKind", "bkNone")
+  Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
+  Q_CLASSINFO("default:BevelWidth", "1")
 
 public:
   // Indicator widths: the record pointer's and every other kind's.
@@ -186,6 +216,18 @@ public:
   ~TGridList() override;
 
   // --- Published
+  GridListEnums::TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(GridListEnums::TDragKind Value) { FDragKind = Value; }
+  GridListEnums::TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(GridListEnums::TBevelEdges Value) { FBevelEdges = Value; }
+  PanelEnums::TPanelBevel BevelInner() const { return FBevelInner; }
+  void SetBevelInner(PanelEnums::TPanelBevel Value) { FBevelInner = Value; }
+  PanelEnums::TPanelBevel BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(PanelEnums::TPanelBevel Value) { FBevelOuter = Value; }
+  GridListEnums::TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(GridListEnums::TBevelKind Value) { FBevelKind = Value; }
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int Value) { FBevelWidth = std::max(1, Value); }
   bool ShowGraphics() const { return FShowGraphics; }
   void SetShowGraphics(bool Value);
   bool SortWhenTitleClick() const { return FSortWhenTitleClick; }
@@ -308,6 +350,13 @@ private:
   QString CellHintText(int ACol, int ARow, int &Width);
   void RepaintVisibleRows();
 
+  GridListEnums::TDragKind FDragKind = GridListEnums::dkDrag;
+  GridListEnums::TBevelEdges FBevelEdges = GridListEnums::TBevelEdges(GridListEnums::beLeft | GridListEnums::beTop |
+                                                                      GridListEnums::beRight | GridListEnums::beBottom);
+  PanelEnums::TPanelBevel FBevelInner = PanelEnums::bvRaised;
+  PanelEnums::TPanelBevel FBevelOuter = PanelEnums::bvLowered;
+  GridListEnums::TBevelKind FBevelKind = GridListEnums::bkNone;
+  int FBevelWidth = 1;
   std::unique_ptr<TAggLinkFieldList> FAggLinks;
   TIndicatorsList FIndicatorsList;
   TGridIndicators FIndicators;

@@ -57,7 +57,7 @@ TGridSearch::~TGridSearch() {
   FDestroying = true;
   delete FMenu;
   delete FTopPanel.data();
-  delete FBox;
+  delete FBox.data();
 }
 
 bool TGridSearch::Destroying() const { return FDestroying; }

@@ -161,3 +161,30 @@ TEST_F(GridSearch, IncrementalBoxNeedsASortOrListFields) {
 }
 
 } // namespace
+
+namespace {
+
+// The incremental box lives in the grid's parent; freeing that parent frees the box
+// before the grid's search, which must not free it again.
+TEST_F(GridSearch, ParentFreedWithTheBoxShown) {
+  MakeClient(5);
+  auto *Host = new QWidget(&Window);
+  Host->setGeometry(0, 0, 300, 200);
+  auto *Inner = new TGridList(Host);
+  Inner->setGeometry(10, 10, 280, 180);
+  Inner->SetDataSource(Source);
+  Inner->SetOptions(Inner->Options() & ~TDBGridOptions(dgEditing));
+  ShowActive(Window);
+  Inner->SetFocus();
+  Inner->SortAgent()->SetDataSet(Client);
+  Inner->SortAgent()->SortByFields(QStringLiteral("NAME"), TSortDirection::Ascending, false);
+  Inner->Search()->SetFieldName(QStringLiteral("NAME"));
+  Inner->Search()->SetSearchMode(gsmdDX);
+  GuiTest::PressKey(Inner, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+  ASSERT_TRUE(Inner->Search()->Box()->isVisible());
+  ASSERT_EQ(Inner->Search()->Box()->parentWidget(), Host);
+  delete Host;
+  QApplication::processEvents();
+}
+
+} // namespace

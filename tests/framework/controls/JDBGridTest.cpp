@@ -4,6 +4,7 @@
 #include "GridListTestSupport.h"
 
 #include "framework/controls/JGUITools.h"
+#include "framework/core/JObjectText.h"
 #include "framework/controls/JRecordClipboard.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBSortAgent.h"
@@ -929,6 +930,35 @@ TEST_F(GridList, NoSupportServiceExportsNothing) {
   EXPECT_FALSE(Export.Enabled());
   List->ExportData();
   EXPECT_FALSE(Client->Filtered());
+}
+
+// --- Stored form ---------------------------------------------------------------------------
+
+TEST_F(GridList, PublishedPropertiesStoredOnlyChanged) {
+  MakeClient(2);
+  MakeList();
+  const QString Default = ComponentToText(List->Component());
+  EXPECT_TRUE(Default.startsWith(QStringLiteral("object List1: TGridList"))) << Default.toStdString();
+  for (const char *Name : {"ShowGraphics", "SortWhenTitleClick", "DragKind", "Bevel"})
+    EXPECT_FALSE(Default.contains(QString::fromLatin1(Name))) << Name;
+  List->SetShowGraphics(false);
+  List->SetSortWhenTitleClick(true);
+  List->SetDragKind(GridListEnums::dkDock);
+  List->SetBevelKind(GridListEnums::bkFlat);
+  List->SetBevelEdges(GridListEnums::beLeft);
+  List->SetBevelWidth(3);
+  const QString Text = ComponentToText(List->Component());
+  TGridList Copy;
+  Copy.setObjectName(QStringLiteral("List1"));
+  TextToComponent(Text, Copy.Component());
+  EXPECT_FALSE(Copy.ShowGraphics());
+  EXPECT_TRUE(Copy.SortWhenTitleClick());
+  EXPECT_EQ(Copy.DragKind(), GridListEnums::dkDock);
+  EXPECT_EQ(Copy.BevelKind(), GridListEnums::bkFlat);
+  EXPECT_EQ(Copy.BevelEdges(), GridListEnums::TBevelEdges(GridListEnums::beLeft));
+  EXPECT_EQ(Copy.BevelWidth(), 3);
+  EXPECT_EQ(Copy.BevelInner(), PanelEnums::bvRaised);
+  EXPECT_EQ(ComponentToText(Copy.Component()), Text) << "write, read, write";
 }
 
 // --- Tracking and invalidation ------------------------------------------------------------------
