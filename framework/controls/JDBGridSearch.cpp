@@ -11,6 +11,8 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/PopupMenu.h"
 
+#include <iterator>
+
 namespace {
 
 struct TModeAction {

@@ -156,8 +156,8 @@ struct TGrid {
     }
     Data->First();
     Render();
-    return !GridToo || Grid->SortAscending() == Ascending && Grid->SortColumn() == Key && Grid->RowNumberAt(1) == 1 &&
-           Grid->RowNumberAt(2) == 2;
+    return !GridToo || (Grid->SortAscending() == Ascending && Grid->SortColumn() == Key &&
+                        Grid->RowNumberAt(1) == 1 && Grid->RowNumberAt(2) == 2);
   }
 };
 

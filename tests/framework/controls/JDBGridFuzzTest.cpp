@@ -10,6 +10,7 @@
 #include "framework/data/JDBSortAgent.h"
 
 #include <QPainter>
+#include <map>
 #include <random>
 
 namespace {

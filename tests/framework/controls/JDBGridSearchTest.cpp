@@ -9,6 +9,7 @@
 #include "platform/gui/PopupMenu.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "platform/gui/ImageList.h"
 #include "platform/gui/PopupMenu.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
