@@ -83,6 +83,8 @@ const char *const OrientationNames[] = {"portrait", "landscape"};
 QString ColorText(TColor C) {
   if (C == clReportNone)
     return QStringLiteral("none");
+  if (uint32_t(C) > 0xFFFFFF) // a colour of the desktop's scheme, by its number
+    return QStringLiteral("0x%1").arg(uint32_t(C), 8, 16, QLatin1Char('0'));
   return QStringLiteral("#%1%2%3")
       .arg(C & 0xFF, 2, 16, QLatin1Char('0'))
       .arg((C >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
@@ -95,10 +97,16 @@ TColor ColorOf(const QXmlStreamReader &R, const char *Name, TColor Default) {
   const QString V = Attr(R, Name);
   if (V == QLatin1String("none"))
     return clReportNone;
+  if (V.startsWith(QLatin1String("0x")) && V.size() == 10) {
+    bool Ok = false;
+    const uint32_t C = V.mid(2).toUInt(&Ok, 16);
+    if (Ok && C >= 0x80000000u && C <= 0x800000FFu)
+      return TColor(C);
+  }
   bool Ok = V.size() == 7 && V[0] == QLatin1Char('#');
   const uint32_t Rgb = Ok ? V.mid(1).toUInt(&Ok, 16) : 0;
   if (!Ok)
-    Fail(R, QStringLiteral("the attribute \"%1\" is not a colour \"#rrggbb\" or \"none\"").arg(QLatin1String(Name)));
+    Fail(R, QStringLiteral("the attribute \"%1\" is not a colour \"#rrggbb\", \"0x800000nn\" or \"none\"").arg(QLatin1String(Name)));
   return TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16));
 }
 
@@ -126,10 +134,11 @@ unsigned BitsOf(const QXmlStreamReader &R, const char *Name, const char *const (
   return Bits;
 }
 
-// Fonts are kept by name and size in points at 96 pixels per inch, whatever the screen.
+// Fonts are kept by their stored name and their size in points at 96 pixels per inch,
+// whatever the screen.
 void WriteFont(QXmlStreamWriter &W, const TFont &F) {
   W.writeAttribute(QStringLiteral("font"), F.Name());
-  W.writeAttribute(QStringLiteral("size"), QString::number(std::lround(std::abs(F.Height()) * 72.0 / 96.0)));
+  W.writeAttribute(QStringLiteral("size"), QString::number(std::abs(F.Height()) * 0.75)); // exact: pixels × 3/4
   if (F.Style())
     W.writeAttribute(QStringLiteral("fontStyle"), BitsText(unsigned(F.Style().toInt()), FontStyleNames));
   W.writeAttribute(QStringLiteral("fontColor"), ColorText(F.Color()));
@@ -139,7 +148,7 @@ void ReadFont(const QXmlStreamReader &R, TFont &F) {
   if (HasAttr(R, "font"))
     F.SetName(Attr(R, "font"));
   if (HasAttr(R, "size"))
-    F.SetHeight(-int(std::lround(Integer(R, "size", 8, 1, MaxFontSize) * 96.0 / 72.0)));
+    F.SetHeight(-int(std::lround(Number(R, "size", 8, 0.5, MaxFontSize) * 96.0 / 72.0)));
   F.SetStyle(TFontStyles::fromInt(int(BitsOf(R, "fontStyle", FontStyleNames))));
   F.SetColor(ColorOf(R, "fontColor", clBlack));
 }
