@@ -156,6 +156,7 @@ public:
   virtual void ValueFormatted(const Variant &Value, QString &Text, const TDisplayFormat &Format);
 
 private:
+  template <class F> void ForEachItem(int Index, F &&Body) const;
   friend class TReportBand;
   TReportBand *FBand = nullptr;
   QString FStyle;
@@ -250,10 +251,26 @@ struct TPreparedItem {
   int32_t TextStart, TextLength; // in the page's texts
 };
 
+// A prepared page, kept small: a million rows of ten columns make ten million cells.
+// Each band placed is a record; its cells follow in Cells (memo and the end of its
+// text); only bands whose memos grow keep each cell's size.
 struct TPreparedPage {
-  std::vector<TPreparedItem> Items;
+  struct TBand {
+    float Top;
+    int32_t FirstCell;
+    int32_t FirstSize; // -1: the memos' own sizes
+  };
+  struct TCell {
+    int32_t Memo;
+    int32_t TextEnd;
+  };
+  struct TSize {
+    float Width, Height;
+  };
+  std::vector<TBand> Bands;
+  std::vector<TCell> Cells;
+  std::vector<TSize> Sizes;
   QString Texts;
-  QString Text(const TPreparedItem &Item) const { return Texts.mid(Item.TextStart, Item.TextLength); }
 };
 
 class TReport {
@@ -304,6 +321,11 @@ public:
   void PrepareReport();
   int PreparedPageCount() const { return int(FPages.size()); }
   const TPreparedPage &PreparedPage(int Index) const { return FPages[size_t(Index)]; }
+  // The memos laid out on prepared page Index, in the order they are drawn.
+  std::vector<TPreparedItem> PreparedItems(int Index) const;
+  QString PreparedText(int Index, const TPreparedItem &Item) const {
+    return FPages[size_t(Index)].Texts.mid(Item.TextStart, Item.TextLength);
+  }
   // The memo a prepared item shows.
   const TMemoView *PreparedMemo(int Index) const { return FMemoTable[size_t(Index)]; }
 
@@ -322,6 +344,7 @@ public:
   void PrintPrepared(QPrinter &Device) const;
 
 private:
+  template <class F> void ForEachItem(int Index, F &&Body) const;
   friend class TReportBand;
   friend class TReportPreparation;
   void ApplyStyles();

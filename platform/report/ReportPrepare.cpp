@@ -93,7 +93,7 @@ struct TCompiledMemo {
 struct TCompiledBand {
   TReportBand *Band = nullptr;
   std::vector<TCompiledMemo> Memos;
-  bool Measures = false; // some memo grows with its text
+  bool Measures = false; // memos may take sizes other than their own
 };
 
 bool IsNameChar(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_'); }
@@ -278,7 +278,7 @@ TCompiledBand *TReportPreparation::CompileBand(TReportBand *Band) {
     R.FMemoTable.push_back(M);
     C->Memos.push_back({M, int(R.FMemoTable.size() - 1),
                         Compile(M->Text, QStringLiteral("The memo \"%1\"").arg(M->Name)), QString(), 0, 0});
-    if ((Band->Stretched && M->StretchMode != TStretchMode::None) || M->AutoWidth)
+    if (Band->Stretched || M->AutoWidth)
       C->Measures = true;
   }
   FCompiled.push_back(std::move(C));
@@ -386,12 +386,14 @@ void TReportPreparation::Emit(TCompiledBand &B, double Y) {
   if (FMeasureOnly)
     return;
   TPreparedPage &P = FPages.back();
+  P.Bands.push_back({float(FTop + Y), int32_t(P.Cells.size()), B.Measures ? int32_t(P.Sizes.size()) : -1});
   for (const TCompiledMemo &C : B.Memos) {
     if (!C.Memo->Visible)
       continue;
-    P.Items.push_back({C.Index, float(FLeft + C.Memo->Left), float(FTop + Y + C.Memo->Top), float(C.Width),
-                       float(C.Height), int32_t(P.Texts.size()), int32_t(C.Text.size())});
     P.Texts += C.Text;
+    P.Cells.push_back({C.Index, int32_t(P.Texts.size())});
+    if (B.Measures)
+      P.Sizes.push_back({float(C.Width), float(C.Height)});
   }
 }
 
@@ -448,8 +450,18 @@ void TReportPreparation::Place(TCompiledBand *B, bool MayBreak) {
 
 void TReportPreparation::StartPage() {
   ++FPage;
-  if (!FMeasureOnly)
-    FPages.emplace_back();
+  if (!FMeasureOnly) {
+    // Pages of a table are alike: the last one's sizes spare the growing.
+    const TPreparedPage *Last = FPages.empty() ? nullptr : &FPages.back();
+    TPreparedPage Next;
+    if (Last) {
+      Next.Bands.reserve(Last->Bands.size() + Last->Bands.size() / 8);
+      Next.Cells.reserve(Last->Cells.size() + Last->Cells.size() / 8);
+      Next.Sizes.reserve(Last->Sizes.size() + Last->Sizes.size() / 8);
+      Next.Texts.reserve(Last->Texts.size() + Last->Texts.size() / 8);
+    }
+    FPages.push_back(std::move(Next));
+  }
   FY = 0;
   FContentOnPage = false;
   for (TAggregate &A : FAggs)

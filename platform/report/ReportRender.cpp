@@ -89,6 +89,34 @@ private:
 
 } // namespace
 
+template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
+  const TPreparedPage &Pg = FPages.at(size_t(Index));
+  const float Left = float(Page.LeftMargin * 96 / 25.4);
+  for (size_t B = 0; B < Pg.Bands.size(); ++B) {
+    const TPreparedPage::TBand &Band = Pg.Bands[B];
+    const size_t End = B + 1 < Pg.Bands.size() ? size_t(Pg.Bands[B + 1].FirstCell) : Pg.Cells.size();
+    for (size_t C = size_t(Band.FirstCell); C < End; ++C) {
+      const TPreparedPage::TCell &Cell = Pg.Cells[C];
+      const TMemoView &M = *FMemoTable[size_t(Cell.Memo)];
+      const int32_t Start = C > 0 ? Pg.Cells[C - 1].TextEnd : 0;
+      TPreparedItem It{Cell.Memo, Left + float(M.Left), Band.Top + float(M.Top), float(M.Width), float(M.Height),
+                       Start, Cell.TextEnd - Start};
+      if (Band.FirstSize >= 0) {
+        const TPreparedPage::TSize &S = Pg.Sizes[size_t(Band.FirstSize) + (C - size_t(Band.FirstCell))];
+        It.Width = S.Width;
+        It.Height = S.Height;
+      }
+      Body(It);
+    }
+  }
+}
+
+std::vector<TPreparedItem> TReport::PreparedItems(int Index) const {
+  std::vector<TPreparedItem> Items;
+  ForEachItem(Index, [&](const TPreparedItem &It) { Items.push_back(It); });
+  return Items;
+}
+
 void TReport::DrawPage(QPainter &Painter, int Index) const {
   const TPreparedPage &Pg = FPages.at(size_t(Index));
   Painter.save();
@@ -96,7 +124,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
   Painter.scale(Dev->logicalDpiX() / 96.0, Dev->logicalDpiY() / 96.0);
   Painter.setRenderHint(QPainter::TextAntialiasing);
   const QFont *Current = nullptr;
-  for (const TPreparedItem &It : Pg.Items) {
+  ForEachItem(Index, [&](const TPreparedItem &It) {
     const TMemoView &M = *FMemoTable[size_t(It.Memo)];
     const QRectF R(It.Left, It.Top, It.Width, It.Height);
     if (M.Color != clReportNone)
@@ -108,7 +136,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
         Current = &F;
       }
       Painter.setPen(ColorToQColor(M.Font.Color()));
-      const QString Text = Pg.Text(It);
+      const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
       const QRectF Inner = R.adjusted(M.GapX, M.GapY, -M.GapX, -M.GapY);
       const Qt::Alignment H = HFlag(M.HAlign);
       if (!M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
@@ -134,7 +162,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       }
     }
     DrawFrame(Painter, R, M.Frame);
-  }
+  });
   Painter.restore();
 }
 

@@ -95,10 +95,9 @@ public:
   // The items of memo Name on prepared page Page, top to bottom.
   std::vector<TItem> Items(int Page, const QString &Name) const {
     std::vector<TItem> Result;
-    const TPreparedPage &P = Report.PreparedPage(Page);
-    for (const TPreparedItem &It : P.Items)
+    for (const TPreparedItem &It : Report.PreparedItems(Page))
       if (Report.PreparedMemo(It.Memo)->Name == Name)
-        Result.push_back({P.Text(It), It.Left, It.Top, It.Width, It.Height});
+        Result.push_back({Report.PreparedText(Page, It), It.Left, It.Top, It.Width, It.Height});
     return Result;
   }
 
