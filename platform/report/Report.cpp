@@ -254,7 +254,7 @@ void TReport::Clear() {
   FBands.clear();
   FStyles = TReportStyles();
   FFileName.clear();
-  FPages.clear();
+  FPages = TPreparedPages();
   FMemoTable.clear();
 }
 
@@ -270,6 +270,6 @@ void TReport::CopyFrom(TReport &Source) {
   for (const auto &B : FBands)
     B->FReport = this;
   FStyles = std::move(Source.FStyles);
-  FPages.clear();
+  FPages = TPreparedPages();
   FMemoTable.clear();
 }

@@ -248,17 +248,19 @@ struct TPreparedItem {
   int32_t Memo;          // index in the report's memo table
   float Left, Top;       // page pixels
   float Width, Height;
-  int32_t TextStart, TextLength; // in the page's texts
+  qsizetype TextStart, TextLength; // in the prepared texts
 };
 
-// A prepared page, kept small: a million rows of ten columns make ten million cells.
-// Each band placed is a record; its cells follow in Cells (memo and the end of its
-// text); only bands whose memos grow keep each cell's size.
-struct TPreparedPage {
+// The prepared pages, kept small and in few blocks: a million rows of ten columns make
+// ten million cells. Each band placed is a record; its cells follow in Cells (the memo
+// and the end of its text after the band's first character); only bands whose memos
+// may take other sizes keep each cell's size. A page is a range of bands.
+struct TPreparedPages {
   struct TBand {
     float Top;
-    int32_t FirstCell;
     int32_t FirstSize; // -1: the memos' own sizes
+    int64_t FirstCell;
+    qsizetype TextStart;
   };
   struct TCell {
     int32_t Memo;
@@ -271,6 +273,10 @@ struct TPreparedPage {
   std::vector<TCell> Cells;
   std::vector<TSize> Sizes;
   QString Texts;
+  std::vector<size_t> PageBands; // the first band of each page
+  // Empties the pages but keeps their memory for the next preparation: touching fresh
+  // memory costs more than filling it.
+  void Reset();
 };
 
 class TReport {
@@ -319,12 +325,12 @@ public:
 
   // Lays the report out on pages; errors (unknown fields, a total out of range) raise.
   void PrepareReport();
-  int PreparedPageCount() const { return int(FPages.size()); }
-  const TPreparedPage &PreparedPage(int Index) const { return FPages[size_t(Index)]; }
+  int PreparedPageCount() const { return int(FPages.PageBands.size()); }
   // The memos laid out on prepared page Index, in the order they are drawn.
   std::vector<TPreparedItem> PreparedItems(int Index) const;
   QString PreparedText(int Index, const TPreparedItem &Item) const {
-    return FPages[size_t(Index)].Texts.mid(Item.TextStart, Item.TextLength);
+    Q_UNUSED(Index);
+    return FPages.Texts.mid(Item.TextStart, Item.TextLength);
   }
   // The memo a prepared item shows.
   const TMemoView *PreparedMemo(int Index) const { return FMemoTable[size_t(Index)]; }
@@ -353,6 +359,6 @@ private:
   std::vector<std::unique_ptr<TReportBand>> FBands;
   TReportStyles FStyles;
   QString FFileName;
-  std::vector<TPreparedPage> FPages;
+  TPreparedPages FPages;
   std::vector<const TMemoView *> FMemoTable;
 };

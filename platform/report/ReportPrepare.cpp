@@ -52,6 +52,14 @@ std::vector<QString> ReportTextLines(const TFont &Font, const QString &Text, dou
   return Lines;
 }
 
+void TPreparedPages::Reset() {
+  Bands.clear();
+  Cells.clear();
+  Sizes.clear();
+  Texts.resize(0);
+  PageBands.clear();
+}
+
 namespace {
 
 enum class TPieceKind : uint8_t { Literal, Field, Line, LineAll, Page, TotalPages, Aggregate, Variable };
@@ -79,6 +87,14 @@ struct TAggregate {
   TField *Field; // null for COUNT
   const TReportBand *Band;
   TAccumulator Acc[3];
+  int Slot = -1; // the field's value of the row, read once for all its aggregates
+};
+
+struct TRowValue {
+  TField *Field;
+  bool HasValue = false;
+  double Value = 0;
+  int64_t Fixed = 0; // ten-thousandths
 };
 
 struct TCompiledMemo {
@@ -135,18 +151,20 @@ QStringList SplitArguments(const QString &S) {
 
 class TReportPreparation {
 public:
-  explicit TReportPreparation(TReport &Report) : R(Report) {}
+  explicit TReportPreparation(TReport &Report) : R(Report), FPages(Report.FPages) {}
   void Run();
 
 private:
   TReport &R;
   std::vector<TAggregate> FAggs;
+  std::vector<TRowValue> FRowValues;
+  bool FMeasuredAggregates = false; // a memo measured in the first pass shows an aggregate
   std::vector<std::unique_ptr<TCompiledBand>> FCompiled;
   TCompiledBand *FTitle = nullptr, *FPageHeader = nullptr, *FMasterHeader = nullptr, *FMaster = nullptr,
                 *FGroupHeader = nullptr, *FGroupFooter = nullptr, *FColumnFooter = nullptr, *FPageFooter = nullptr;
   TPiece FCondition;
   std::vector<TPiece> FConditionPieces;
-  std::vector<TPreparedPage> FPages;
+  TPreparedPages &FPages;
   bool FMeasureOnly = false;
   int FPage = 0, FTotalPages = 0;
   int64_t FLine = 0, FLineAll = 0;
@@ -231,6 +249,12 @@ TPiece TReportPreparation::CompileExpression(const QString &Source, const QStrin
             throw Bad(QStringLiteral("has a flag other than 1 or 2"));
         }
       }
+      if (A.Field) {
+        auto It = std::find_if(FRowValues.begin(), FRowValues.end(), [&](const TRowValue &V) { return V.Field == A.Field; });
+        A.Slot = int(It - FRowValues.begin());
+        if (It == FRowValues.end())
+          FRowValues.push_back({A.Field});
+      }
       FAggs.push_back(A);
       TPiece P{TPieceKind::Aggregate, QString(), nullptr, int(FAggs.size() - 1), Scope};
       return P;
@@ -278,8 +302,11 @@ TCompiledBand *TReportPreparation::CompileBand(TReportBand *Band) {
     R.FMemoTable.push_back(M);
     C->Memos.push_back({M, int(R.FMemoTable.size() - 1),
                         Compile(M->Text, QStringLiteral("The memo \"%1\"").arg(M->Name)), QString(), 0, 0});
-    if (Band->Stretched || M->AutoWidth)
+    if (Band->Stretched || M->AutoWidth) {
       C->Measures = true;
+      for (const TPiece &P : C->Memos.back().Pieces)
+        FMeasuredAggregates |= P.Kind == TPieceKind::Aggregate;
+    }
   }
   FCompiled.push_back(std::move(C));
   return FCompiled.back().get();
@@ -339,6 +366,8 @@ QString TReportPreparation::Evaluate(TCompiledMemo &C) {
         Text = V.AsString();
     }
     C.Memo->ValueFormatted(V, Text, Fmt);
+    if (C.Pieces.size() == 1)
+      return Text;
     Out += Text;
   }
   return Out;
@@ -349,6 +378,9 @@ QString TReportPreparation::Evaluate(TCompiledMemo &C) {
 double TReportPreparation::Measure(TCompiledBand &B) {
   TReportBand *Band = B.Band;
   double H = Band->Height;
+  // The first pass has nothing to do on a band of fixed size nobody watches.
+  if (FMeasureOnly && !B.Measures && !R.OnBeforePrint && !R.OnAfterPrint)
+    return H;
   for (TCompiledMemo &C : B.Memos) {
     TMemoView *M = C.Memo;
     if (!M->Visible)
@@ -385,42 +417,47 @@ double TReportPreparation::Measure(TCompiledBand &B) {
 void TReportPreparation::Emit(TCompiledBand &B, double Y) {
   if (FMeasureOnly)
     return;
-  TPreparedPage &P = FPages.back();
-  P.Bands.push_back({float(FTop + Y), int32_t(P.Cells.size()), B.Measures ? int32_t(P.Sizes.size()) : -1});
+  TPreparedPages &P = FPages;
+  const qsizetype TextStart = P.Texts.size();
+  P.Bands.push_back({float(FTop + Y), B.Measures ? int32_t(P.Sizes.size()) : -1, int64_t(P.Cells.size()), TextStart});
   for (const TCompiledMemo &C : B.Memos) {
     if (!C.Memo->Visible)
       continue;
     P.Texts += C.Text;
-    P.Cells.push_back({C.Index, int32_t(P.Texts.size())});
+    if (P.Texts.size() - TextStart > std::numeric_limits<int32_t>::max())
+      throw Exception(QStringLiteral("The band \"%1\" holds too much text").arg(B.Band->Name));
+    P.Cells.push_back({C.Index, int32_t(P.Texts.size() - TextStart)});
     if (B.Measures)
       P.Sizes.push_back({float(C.Width), float(C.Height)});
   }
+  if (P.Sizes.size() > size_t(std::numeric_limits<int32_t>::max()))
+    throw Exception(QStringLiteral("The report \"%1\" has too many pages").arg(R.Name));
 }
 
 void TReportPreparation::AddRow() {
+  for (TRowValue &V : FRowValues) {
+    V.HasValue = !V.Field->IsNull();
+    if (!V.HasValue)
+      continue;
+    V.Value = V.Field->AsFloat();
+    const double Scaled = std::round(V.Value * 10000);
+    if (!(std::fabs(Scaled) < 9.2e18))
+      throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers").arg(V.Field->FieldName()));
+    V.Fixed = int64_t(Scaled);
+  }
   for (TAggregate &A : FAggs) {
     if (A.Band && A.Band != FMaster->Band)
       continue;
-    int64_t Fixed = 0;
-    double D = 0;
-    const bool HasValue = A.Field && !A.Field->IsNull();
-    if (HasValue) {
-      D = A.Field->AsFloat();
-      const double Scaled = std::round(D * 10000);
-      if (!(std::fabs(Scaled) < 9.2e18))
-        throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers")
-                            .arg(A.Field->FieldName()));
-      Fixed = int64_t(Scaled);
-    }
+    const TRowValue *V = A.Slot >= 0 ? &FRowValues[size_t(A.Slot)] : nullptr;
     for (TAccumulator &Acc : A.Acc) {
       ++Acc.Rows;
-      if (!HasValue)
+      if (!V || !V->HasValue)
         continue;
-      if (__builtin_add_overflow(Acc.Sum, Fixed, &Acc.Sum))
+      if (__builtin_add_overflow(Acc.Sum, V->Fixed, &Acc.Sum))
         throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers")
                             .arg(A.Field->FieldName()));
-      Acc.Min = Acc.Values ? std::min(Acc.Min, D) : D;
-      Acc.Max = Acc.Values ? std::max(Acc.Max, D) : D;
+      Acc.Min = Acc.Values ? std::min(Acc.Min, V->Value) : V->Value;
+      Acc.Max = Acc.Values ? std::max(Acc.Max, V->Value) : V->Value;
       ++Acc.Values;
     }
   }
@@ -438,7 +475,8 @@ void TReportPreparation::Place(TCompiledBand *B, bool MayBreak) {
     BreakPage();
     H = Measure(*B);
   }
-  if (B == FMaster)
+  // The first pass adds rows up only when what it measures shows a total.
+  if (B == FMaster && (!FMeasureOnly || FMeasuredAggregates))
     AddRow();
   Emit(*B, FY);
   FY += H;
@@ -450,18 +488,8 @@ void TReportPreparation::Place(TCompiledBand *B, bool MayBreak) {
 
 void TReportPreparation::StartPage() {
   ++FPage;
-  if (!FMeasureOnly) {
-    // Pages of a table are alike: the last one's sizes spare the growing.
-    const TPreparedPage *Last = FPages.empty() ? nullptr : &FPages.back();
-    TPreparedPage Next;
-    if (Last) {
-      Next.Bands.reserve(Last->Bands.size() + Last->Bands.size() / 8);
-      Next.Cells.reserve(Last->Cells.size() + Last->Cells.size() / 8);
-      Next.Sizes.reserve(Last->Sizes.size() + Last->Sizes.size() / 8);
-      Next.Texts.reserve(Last->Texts.size() + Last->Texts.size() / 8);
-    }
-    FPages.push_back(std::move(Next));
-  }
+  if (!FMeasureOnly)
+    FPages.PageBands.push_back(FPages.Bands.size());
   FY = 0;
   FContentOnPage = false;
   for (TAggregate &A : FAggs)
@@ -494,7 +522,7 @@ void TReportPreparation::Pass() {
   FPage = 0;
   FLine = FLineAll = 0;
   FInData = false;
-  FPages.clear();
+  FPages.Reset();
   for (TAggregate &A : FAggs)
     for (TAccumulator &Acc : A.Acc)
       Acc = TAccumulator();
@@ -542,7 +570,7 @@ void TReportPreparation::Pass() {
 }
 
 void TReportPreparation::Run() {
-  R.FPages.clear();
+  R.FPages.Reset();
   R.FMemoTable.clear();
   const double Mm = 96 / 25.4;
   FLeft = R.Page.LeftMargin * Mm;
@@ -581,7 +609,6 @@ void TReportPreparation::Run() {
   }
   FMeasureOnly = false;
   Pass();
-  R.FPages = std::move(FPages);
 }
 
 void TReport::PrepareReport() {
@@ -589,7 +616,7 @@ void TReport::PrepareReport() {
   try {
     P.Run();
   } catch (...) {
-    FPages.clear();
+    FPages.Reset();
     FMemoTable.clear();
     throw;
   }

@@ -90,22 +90,25 @@ private:
 } // namespace
 
 template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
-  const TPreparedPage &Pg = FPages.at(size_t(Index));
+  const TPreparedPages &Pg = FPages;
   const float Left = float(Page.LeftMargin * 96 / 25.4);
-  for (size_t B = 0; B < Pg.Bands.size(); ++B) {
-    const TPreparedPage::TBand &Band = Pg.Bands[B];
+  const size_t First = Pg.PageBands.at(size_t(Index));
+  const size_t Last = size_t(Index) + 1 < Pg.PageBands.size() ? Pg.PageBands[size_t(Index) + 1] : Pg.Bands.size();
+  for (size_t B = First; B < Last; ++B) {
+    const TPreparedPages::TBand &Band = Pg.Bands[B];
     const size_t End = B + 1 < Pg.Bands.size() ? size_t(Pg.Bands[B + 1].FirstCell) : Pg.Cells.size();
+    int32_t Start = 0;
     for (size_t C = size_t(Band.FirstCell); C < End; ++C) {
-      const TPreparedPage::TCell &Cell = Pg.Cells[C];
+      const TPreparedPages::TCell &Cell = Pg.Cells[C];
       const TMemoView &M = *FMemoTable[size_t(Cell.Memo)];
-      const int32_t Start = C > 0 ? Pg.Cells[C - 1].TextEnd : 0;
       TPreparedItem It{Cell.Memo, Left + float(M.Left), Band.Top + float(M.Top), float(M.Width), float(M.Height),
-                       Start, Cell.TextEnd - Start};
+                       Band.TextStart + Start, Cell.TextEnd - Start};
       if (Band.FirstSize >= 0) {
-        const TPreparedPage::TSize &S = Pg.Sizes[size_t(Band.FirstSize) + (C - size_t(Band.FirstCell))];
+        const TPreparedPages::TSize &S = Pg.Sizes[size_t(Band.FirstSize) + (C - size_t(Band.FirstCell))];
         It.Width = S.Width;
         It.Height = S.Height;
       }
+      Start = Cell.TextEnd;
       Body(It);
     }
   }
@@ -118,7 +121,7 @@ std::vector<TPreparedItem> TReport::PreparedItems(int Index) const {
 }
 
 void TReport::DrawPage(QPainter &Painter, int Index) const {
-  const TPreparedPage &Pg = FPages.at(size_t(Index));
+  const TPreparedPages &Pg = FPages;
   Painter.save();
   const QPaintDevice *Dev = Painter.device();
   Painter.scale(Dev->logicalDpiX() / 96.0, Dev->logicalDpiY() / 96.0);

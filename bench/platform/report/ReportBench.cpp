@@ -1,6 +1,7 @@
 // The report engine beside the floors of the same work, in the same run:
 // - preparing a table of 10 columns without wrapping (page and running sums of four
-//   columns, page numbers of two passes) beside one pass reading the same fields as text;
+//   columns, page numbers of two passes) beside one pass reading the same fields as text,
+//   warm (the report prepared again keeps its pages' memory) and first in a fresh process;
 // - the PDF file of 10,000 rows (preparation included) beside QPainter drawing the same
 //   texts and frames into QPdfWriter directly, and the same PDF first in a fresh process.
 
@@ -19,6 +20,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -114,8 +116,8 @@ struct TBenchReport {
   int64_t DataCells() const {
     int64_t N = 0;
     for (int P = 0; P < Report.PreparedPageCount(); ++P)
-      for (const TPreparedPage::TCell &C : Report.PreparedPage(P).Cells)
-        N += Report.PreparedMemo(C.Memo)->Band()->Kind == TBandKind::MasterData;
+      for (const TPreparedItem &It : Report.PreparedItems(P))
+        N += Report.PreparedMemo(It.Memo)->Band()->Kind == TBandKind::MasterData;
     return N;
   }
 };
@@ -141,9 +143,13 @@ void BM_ReadFieldsFloor(benchmark::State &State) {
 void BM_Prepare(benchmark::State &State) {
   BenchApp();
   TClientDataSet &D = Data(State.range(0));
-  TBenchReport R(D);
-  R.Report.DoublePass = !qEnvironmentVariableIsSet("ONEPASS");
-  if (qEnvironmentVariableIsSet("NOSUMS")) R.Report.FindBand(QStringLiteral("ColumnFooter1"))->Visible = false;
+  // One report over the repetitions, as a preview prepares again what it printed: the
+  // first preparation in a fresh process is BM_Prepare/fresh.
+  static std::map<int64_t, std::unique_ptr<TBenchReport>> Reports;
+  auto &Kept = Reports[State.range(0)];
+  if (!Kept)
+    Kept = std::make_unique<TBenchReport>(D);
+  TBenchReport &R = *Kept;
   for (auto _ : State)
     R.Report.PrepareReport();
   if (R.DataCells() != State.range(0) * Columns)
@@ -214,6 +220,16 @@ void BM_PdfPainterFloor(benchmark::State &State) {
 }
 
 } // namespace
+
+KELMO_FRESH_BENCHMARK(BM_Prepare, [](TFreshTimer &Timer) {
+  BenchApp();
+  const int64_t Rows = BenchSize(1000000, 1000);
+  TBenchReport R(Data(Rows));
+  Timer.Start();
+  R.Report.PrepareReport();
+  Timer.Stop();
+  Timer.Items = double(Rows);
+});
 
 KELMO_FRESH_BENCHMARK(BM_ReportPdf, [](TFreshTimer &Timer) {
   BenchApp();
