@@ -116,6 +116,11 @@ TMemoView *TReportBand::FindMemo(const QString &MemoName) const {
 void TReportBand::DeleteMemo(TMemoView *Memo) {
   for (auto It = FMemos.begin(); It != FMemos.end(); ++It)
     if (It->get() == Memo) {
+      // Prepared pages point at their memos: they go with it.
+      if (FReport) {
+        FReport->FPages.Reset();
+        FReport->FMemoTable.clear();
+      }
       FMemos.erase(It);
       return;
     }

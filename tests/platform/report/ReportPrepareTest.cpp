@@ -312,3 +312,18 @@ TEST_F(ReportPrepare, TotalsLeavingTheRangeRaiseNamingTheColumn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportPrepare, DeletingAMemoDropsThePreparedPages) {
+  TTableReport T(MakeRows(3));
+  T.Report.PrepareReport();
+  ASSERT_EQ(T.Report.PreparedPageCount(), 1);
+  T.Master->DeleteMemo(T.Master->FindMemo(QStringLiteral("DName")));
+  EXPECT_EQ(T.Report.PreparedPageCount(), 0);
+  T.Report.PrepareReport();
+  EXPECT_TRUE(T.Items(0, QStringLiteral("DName")).empty());
+  EXPECT_EQ(T.Texts(0, QStringLiteral("DAmount")).size(), 3);
+}
+
+} // namespace
