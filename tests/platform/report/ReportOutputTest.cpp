@@ -131,6 +131,11 @@ TEST_F(ReportOutput, PrintingWithoutAPrinterRaisesSayingSo) {
   EXPECT_FALSE(T.Report.Printer.Available());
   EXPECT_EQ(ErrorOf([&] { T.Report.Print(); }),
             QStringLiteral("The printer \"Brak-takiej-drukarki\" is not installed: the report cannot be printed"));
+  T.Report.Printer.PrinterName.clear();
+  if (!T.Report.Printer.Available()) { // a machine without printers: the default is missing too
+    EXPECT_EQ(ErrorOf([&] { T.Report.Print(); }), QStringLiteral("No printer is installed: the report cannot be printed"));
+  }
+  T.Report.Printer.PrinterName = QStringLiteral("Brak-takiej-drukarki");
   // Without a printer the paper list is the program's paper table, a size of one's own first.
   const auto Papers = T.Report.Printer.Papers();
   ASSERT_EQ(Papers.size(), 67u);
