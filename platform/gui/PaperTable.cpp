@@ -1,4 +1,4 @@
-#include "cube/export/xhPrnInfo.h"
+#include "platform/gui/PaperTable.h"
 
 #include "platform/rtl/Rounding.h"
 
@@ -7,7 +7,7 @@
 namespace {
 
 // Codes 1 to 47 and 50 to 68 of the platform's list (48 and 49 are not papers).
-const TxhPaperInfo PaperTable[] = {
+const TPaperInfo PaperTable[] = {
     {1, "Letter 8 1/2 x 11 in", 2159, 2794, true},
     {2, "Letter Small 8 1/2 x 11 in", 2159, 2794, true},
     {3, "Tabloid 11 x 17 in", 2794, 4318, true},
@@ -80,12 +80,12 @@ static_assert(std::size(PaperTable) == 66);
 
 } // namespace
 
-int TxhPrinterInfo::PaperCount() { return int(std::size(PaperTable)); }
+int TPaperTable::PaperCount() { return int(std::size(PaperTable)); }
 
-const TxhPaperInfo &TxhPrinterInfo::Paper(int Index) { return PaperTable[Index]; }
+const TPaperInfo &TPaperTable::Paper(int Index) { return PaperTable[Index]; }
 
-bool TxhPrinterInfo::PaperSize(int Code, double &Width, double &Height) const {
-  for (const TxhPaperInfo &P : PaperTable)
+bool TPaperTable::PaperSize(int Code, double &Width, double &Height) const {
+  for (const TPaperInfo &P : PaperTable)
     if (P.Code == Code) {
       Width = P.Width / 10.0;
       Height = P.Height / 10.0;
@@ -94,9 +94,9 @@ bool TxhPrinterInfo::PaperSize(int Code, double &Width, double &Height) const {
   return false;
 }
 
-int TxhPrinterInfo::FindPaper(double Width, double Height) const {
+int TPaperTable::FindPaper(double Width, double Height) const {
   const double W = RoundHalfEven(Width * 10), H = RoundHalfEven(Height * 10); // NaN matches no row
-  for (const TxhPaperInfo &P : PaperTable)
+  for (const TPaperInfo &P : PaperTable)
     if (P.Width == W && P.Height == H)
       return P.Code;
   return UserPaper;

@@ -1,0 +1,623 @@
+// Preparation: memo texts compiled once into pieces (literal, field, aggregate, built-in
+// or requested variable), then the bands laid out on pages. With DoublePass the first
+// pass only measures (texts of stretching memos), so the second knows the page total.
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportLayout_p.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/TextMeasurer.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatFloat.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+std::vector<QString> ReportTextLines(const TFont &Font, const QString &Text, double Width, bool WordWrap) {
+  std::vector<QString> Lines;
+  QString Normal = Text;
+  Normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QStringList Paragraphs = Normal.split(QLatin1Char('\n'));
+  TTextMeasurer &M = TextMeasurer();
+  for (const QString &P : Paragraphs) {
+    if (!WordWrap || M.TextWidth(Font, P) <= Width) {
+      Lines.push_back(P);
+      continue;
+    }
+    QString Line;
+    const QStringList Words = P.split(QLatin1Char(' '));
+    for (const QString &W : Words) {
+      const QString Candidate = Line.isEmpty() ? W : Line + QLatin1Char(' ') + W;
+      if (M.TextWidth(Font, Candidate) <= Width) {
+        Line = Candidate;
+        continue;
+      }
+      if (!Line.isEmpty())
+        Lines.push_back(Line);
+      // A word wider than the line is broken between characters.
+      Line = W;
+      while (Line.size() > 1 && M.TextWidth(Font, Line) > Width) {
+        qsizetype Fit = 1;
+        while (Fit < Line.size() && M.TextWidth(Font, Line.left(Fit + 1)) <= Width)
+          ++Fit;
+        Lines.push_back(Line.left(Fit));
+        Line = Line.mid(Fit);
+      }
+    }
+    Lines.push_back(Line);
+  }
+  return Lines;
+}
+
+void TPreparedPages::Reset() {
+  Bands.clear();
+  Cells.clear();
+  Sizes.clear();
+  Texts.resize(0);
+  PageBands.clear();
+}
+
+namespace {
+
+enum class TPieceKind : uint8_t { Literal, Field, Line, LineAll, Page, TotalPages, Aggregate, Variable };
+enum class TAggFunc : uint8_t { Sum, Min, Max, Avg, Count };
+// Which rows an aggregate reads: this page's, all so far, the current group's.
+enum class TAggScope : uint8_t { Page, Running, Group };
+
+struct TPiece {
+  TPieceKind Kind;
+  QString Text; // literal text or variable name
+  TField *Field = nullptr;
+  int Agg = -1;
+  TAggScope Scope = TAggScope::Group;
+};
+
+struct TAccumulator {
+  int64_t Sum = 0; // ten-thousandths
+  int64_t Values = 0;
+  int64_t Rows = 0;
+  double Min = 0, Max = 0;
+};
+
+struct TAggregate {
+  TAggFunc Func;
+  TField *Field; // null for COUNT
+  const TReportBand *Band;
+  TAccumulator Acc[3];
+  int Slot = -1; // the field's value of the row, read once for all its aggregates
+};
+
+struct TRowValue {
+  TField *Field;
+  bool HasValue = false;
+  double Value = 0;
+  int64_t Fixed = 0; // ten-thousandths
+};
+
+struct TCompiledMemo {
+  TMemoView *Memo;
+  int Index;
+  std::vector<TPiece> Pieces;
+  // Per evaluation:
+  QString Text;
+  double Width = 0, Height = 0;
+};
+
+struct TCompiledBand {
+  TReportBand *Band = nullptr;
+  std::vector<TCompiledMemo> Memos;
+  bool Measures = false; // memos may take sizes other than their own
+};
+
+bool IsNameChar(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_'); }
+
+// A field reference <ds."f"> or ds."f", the whole of S.
+bool ParseFieldRef(QString S, QString &DataSetName, QString &FieldName) {
+  S = S.trimmed();
+  if (S.startsWith(QLatin1Char('<')) && S.endsWith(QLatin1Char('>')))
+    S = S.mid(1, S.size() - 2).trimmed();
+  const qsizetype Dot = S.indexOf(QLatin1String(".\""));
+  if (Dot <= 0 || !S.endsWith(QLatin1Char('"')) || S.size() < Dot + 3)
+    return false;
+  DataSetName = S.left(Dot).trimmed();
+  FieldName = S.mid(Dot + 2, S.size() - Dot - 3);
+  if (FieldName.contains(QLatin1Char('"')))
+    return false;
+  return std::all_of(DataSetName.begin(), DataSetName.end(), IsNameChar);
+}
+
+// Splits the arguments of a call at commas outside quotes.
+QStringList SplitArguments(const QString &S) {
+  QStringList Args;
+  QString Current;
+  bool Quoted = false;
+  for (QChar C : S) {
+    if (C == QLatin1Char('"'))
+      Quoted = !Quoted;
+    if (C == QLatin1Char(',') && !Quoted) {
+      Args << Current.trimmed();
+      Current.clear();
+    } else
+      Current += C;
+  }
+  Args << Current.trimmed();
+  return Args;
+}
+
+} // namespace
+
+class TReportPreparation {
+public:
+  explicit TReportPreparation(TReport &Report) : R(Report), FPages(Report.FPages) {}
+  void Run();
+
+private:
+  TReport &R;
+  std::vector<TAggregate> FAggs;
+  std::vector<TRowValue> FRowValues;
+  bool FMeasuredAggregates = false; // a memo measured in the first pass shows an aggregate
+  std::vector<std::unique_ptr<TCompiledBand>> FCompiled;
+  TCompiledBand *FTitle = nullptr, *FPageHeader = nullptr, *FMasterHeader = nullptr, *FMaster = nullptr,
+                *FGroupHeader = nullptr, *FGroupFooter = nullptr, *FColumnFooter = nullptr, *FPageFooter = nullptr;
+  TPiece FCondition;
+  std::vector<TPiece> FConditionPieces;
+  TPreparedPages &FPages;
+  bool FMeasureOnly = false;
+  int FPage = 0, FTotalPages = 0;
+  int64_t FLine = 0, FLineAll = 0;
+  double FY = 0, FLeft = 0, FTop = 0, FHeight = 0;
+  bool FContentOnPage = false, FInData = false;
+
+  std::vector<TPiece> Compile(const QString &Text, const QString &Owner);
+  TPiece CompileExpression(const QString &Expr, const QString &Owner);
+  TField *FieldOf(const QString &DataSetName, const QString &FieldName, const QString &Owner);
+  TCompiledBand *CompileBand(TReportBand *Band);
+  Variant Value(const TPiece &P);
+  QString Evaluate(TCompiledMemo &M);
+  double Measure(TCompiledBand &B);
+  void Emit(TCompiledBand &B, double Y);
+  void Place(TCompiledBand *B, bool MayBreak);
+  void AddRow();
+  void StartPage();
+  void FinishPage();
+  void BreakPage();
+  void Pass();
+};
+
+TField *TReportPreparation::FieldOf(const QString &DataSetName, const QString &FieldName, const QString &Owner) {
+  for (TReportDataSet *D : R.DataSets)
+    if (D && D->DataSet && D->Name.compare(DataSetName, Qt::CaseInsensitive) == 0) {
+      if (TField *F = D->DataSet->FindField(FieldName))
+        return F;
+      break;
+    }
+  throw Exception(QStringLiteral("%1 names the field \"%2\" of \"%3\", which the report's data sets lack")
+                      .arg(Owner, FieldName, DataSetName));
+}
+
+TPiece TReportPreparation::CompileExpression(const QString &Source, const QString &Owner) {
+  const QString Expr = Source.trimmed();
+  QString Ds, F;
+  if (ParseFieldRef(Expr, Ds, F))
+    return {TPieceKind::Field, QString(), FieldOf(Ds, F, Owner)};
+  const QString Upper = Expr.toUpper();
+  if (Upper == QLatin1String("LINE"))
+    return {TPieceKind::Line, QString()};
+  if (Upper == QLatin1String("LINE#"))
+    return {TPieceKind::LineAll, QString()};
+  if (Upper == QLatin1String("PAGE") || Upper == QLatin1String("PAGE#"))
+    return {TPieceKind::Page, QString()};
+  if (Upper == QLatin1String("TOTALPAGES#"))
+    return {TPieceKind::TotalPages, QString()};
+  const qsizetype Open = Expr.indexOf(QLatin1Char('('));
+  static const char *const Functions[] = {"SUM", "MIN", "MAX", "AVG", "COUNT"};
+  if (Open > 0 && Expr.endsWith(QLatin1Char(')'))) {
+    const QString Name = Upper.left(Open).trimmed();
+    for (int Fn = 0; Fn < 5; ++Fn) {
+      if (Name != QLatin1String(Functions[Fn]))
+        continue;
+      const TAggFunc Func = TAggFunc(Fn);
+      QStringList Args = SplitArguments(Expr.mid(Open + 1, Expr.size() - Open - 2));
+      const auto Bad = [&](const QString &Why) {
+        return Exception(QStringLiteral("%1: the expression \"%2\" %3").arg(Owner, Expr, Why));
+      };
+      TAggregate A{Func, nullptr, nullptr, {}};
+      if (Func != TAggFunc::Count) {
+        if (Args.isEmpty() || !ParseFieldRef(Args.first(), Ds, F))
+          throw Bad(QStringLiteral("does not name a field"));
+        A.Field = FieldOf(Ds, F, Owner);
+        Args.removeFirst();
+      } else if (Args.size() == 1 && Args.first().isEmpty())
+        Args.clear();
+      if (Args.size() > 2)
+        throw Bad(QStringLiteral("has too many arguments"));
+      TAggScope Scope = TAggScope::Group;
+      if (!Args.isEmpty()) {
+        const TReportBand *Band = R.FindBand(Args.first());
+        if (!Band || Band->Kind != TBandKind::MasterData)
+          throw Bad(QStringLiteral("names no data band"));
+        A.Band = Band;
+        if (Args.size() == 2) {
+          if (Args[1] == QLatin1String("1"))
+            Scope = TAggScope::Page;
+          else if (Args[1] == QLatin1String("2"))
+            Scope = TAggScope::Running;
+          else
+            throw Bad(QStringLiteral("has a flag other than 1 or 2"));
+        }
+      }
+      if (A.Field) {
+        auto It = std::find_if(FRowValues.begin(), FRowValues.end(), [&](const TRowValue &V) { return V.Field == A.Field; });
+        A.Slot = int(It - FRowValues.begin());
+        if (It == FRowValues.end())
+          FRowValues.push_back({A.Field});
+      }
+      FAggs.push_back(A);
+      TPiece P{TPieceKind::Aggregate, QString(), nullptr, int(FAggs.size() - 1), Scope};
+      return P;
+    }
+  }
+  return {TPieceKind::Variable, Expr};
+}
+
+std::vector<TPiece> TReportPreparation::Compile(const QString &Text, const QString &Owner) {
+  std::vector<TPiece> Pieces;
+  QString Literal;
+  qsizetype I = 0;
+  while (I < Text.size()) {
+    if (Text[I] != QLatin1Char('[')) {
+      Literal += Text[I++];
+      continue;
+    }
+    // The closing bracket outside quotes.
+    qsizetype J = I + 1;
+    bool Quoted = false;
+    while (J < Text.size() && (Quoted || Text[J] != QLatin1Char(']'))) {
+      if (Text[J] == QLatin1Char('"'))
+        Quoted = !Quoted;
+      ++J;
+    }
+    if (J >= Text.size()) { // no closing bracket: plain text
+      Literal += Text.mid(I);
+      break;
+    }
+    if (!Literal.isEmpty())
+      Pieces.push_back({TPieceKind::Literal, std::exchange(Literal, QString())});
+    Pieces.push_back(CompileExpression(Text.mid(I + 1, J - I - 1), Owner));
+    I = J + 1;
+  }
+  if (!Literal.isEmpty())
+    Pieces.push_back({TPieceKind::Literal, Literal});
+  return Pieces;
+}
+
+TCompiledBand *TReportPreparation::CompileBand(TReportBand *Band) {
+  auto C = std::make_unique<TCompiledBand>();
+  C->Band = Band;
+  for (int I = 0; I < Band->MemoCount(); ++I) {
+    TMemoView *M = Band->Memo(I);
+    R.FMemoTable.push_back(M);
+    C->Memos.push_back({M, int(R.FMemoTable.size() - 1),
+                        Compile(M->Text, QStringLiteral("The memo \"%1\"").arg(M->Name)), QString(), 0, 0});
+    if (Band->Stretched || M->AutoWidth) {
+      C->Measures = true;
+      for (const TPiece &P : C->Memos.back().Pieces)
+        FMeasuredAggregates |= P.Kind == TPieceKind::Aggregate;
+    }
+  }
+  FCompiled.push_back(std::move(C));
+  return FCompiled.back().get();
+}
+
+Variant TReportPreparation::Value(const TPiece &P) {
+  switch (P.Kind) {
+  case TPieceKind::Literal: return Variant(P.Text);
+  case TPieceKind::Field: return P.Field->IsNull() ? Variant() : P.Field->AsVariant();
+  case TPieceKind::Line: return Variant(static_cast<long long>(FLine));
+  case TPieceKind::LineAll: return Variant(static_cast<long long>(FLineAll));
+  case TPieceKind::Page: return Variant(FPage);
+  case TPieceKind::TotalPages: return Variant(FTotalPages);
+  case TPieceKind::Aggregate: {
+    const TAggregate &A = FAggs[size_t(P.Agg)];
+    const TAccumulator &Acc = A.Acc[int(P.Scope)];
+    switch (A.Func) {
+    case TAggFunc::Sum: return Variant(double(Acc.Sum) / 10000);
+    case TAggFunc::Avg: return Acc.Values ? Variant(double(Acc.Sum) / 10000 / double(Acc.Values)) : Variant();
+    case TAggFunc::Min: return Acc.Values ? Variant(Acc.Min) : Variant();
+    case TAggFunc::Max: return Acc.Values ? Variant(Acc.Max) : Variant();
+    case TAggFunc::Count: return Variant(static_cast<long long>(Acc.Rows));
+    }
+    return Variant();
+  }
+  case TPieceKind::Variable: {
+    Variant V;
+    if (R.OnGetValue)
+      R.OnGetValue(P.Text, V);
+    return V;
+  }
+  }
+  return Variant();
+}
+
+QString TReportPreparation::Evaluate(TCompiledMemo &C) {
+  QString Out;
+  const TDisplayFormat &Fmt = C.Memo->DisplayFormat;
+  for (const TPiece &P : C.Pieces) {
+    if (P.Kind == TPieceKind::Literal) {
+      Out += P.Text;
+      continue;
+    }
+    QString Text;
+    Variant V;
+    if (P.Kind == TPieceKind::Field && Fmt.Kind == TFormatKind::Text) {
+      // A field shown unformatted passes its text as its value.
+      Text = P.Field->AsString();
+      V = Variant(Text);
+    } else {
+      V = Value(P);
+      if (VarIsNull(V) || VarIsEmpty(V))
+        Text.clear();
+      else if (Fmt.Kind == TFormatKind::Numeric && !Fmt.FormatStr.isEmpty() && VarIsNumeric(V))
+        Text = FormatFloat(Fmt.FormatStr, V.AsDouble());
+      else
+        Text = V.AsString();
+    }
+    C.Memo->ValueFormatted(V, Text, Fmt);
+    if (C.Pieces.size() == 1)
+      return Text;
+    Out += Text;
+  }
+  return Out;
+}
+
+// Evaluates the band's memos (texts only where they are drawn or measured) and gives
+// the band's height.
+double TReportPreparation::Measure(TCompiledBand &B) {
+  TReportBand *Band = B.Band;
+  double H = Band->Height;
+  // The first pass has nothing to do on a band of fixed size nobody watches.
+  if (FMeasureOnly && !B.Measures && !R.OnBeforePrint && !R.OnAfterPrint)
+    return H;
+  for (TCompiledMemo &C : B.Memos) {
+    TMemoView *M = C.Memo;
+    if (!M->Visible)
+      continue;
+    if (R.OnBeforePrint)
+      R.OnBeforePrint(M);
+    const bool Grows = Band->Stretched && M->StretchMode != TStretchMode::None;
+    C.Width = M->Width;
+    C.Height = M->Height;
+    if (!FMeasureOnly || Grows || M->AutoWidth) {
+      C.Text = Evaluate(C);
+      if (M->AutoWidth) {
+        double W = 0;
+        for (const QString &L : ReportTextLines(M->Font, C.Text, 0, false))
+          W = std::max<double>(W, TextMeasurer().TextWidth(M->Font, L));
+        C.Width = W + 2 * M->GapX;
+      }
+      if (Grows) {
+        const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, M->WordWrap);
+        const double Needed = double(Lines.size()) * TextMeasurer().TextHeight(M->Font) + 2 * M->GapY;
+        C.Height = std::max(M->Height, Needed);
+        H = std::max(H, M->Top + C.Height);
+      }
+    }
+    if (R.OnAfterPrint)
+      R.OnAfterPrint(M);
+  }
+  for (TCompiledMemo &C : B.Memos)
+    if (C.Memo->Visible && Band->Stretched && C.Memo->StretchMode == TStretchMode::MaxHeight)
+      C.Height = H - C.Memo->Top;
+  return H;
+}
+
+void TReportPreparation::Emit(TCompiledBand &B, double Y) {
+  if (FMeasureOnly)
+    return;
+  TPreparedPages &P = FPages;
+  const qsizetype TextStart = P.Texts.size();
+  P.Bands.push_back({float(FTop + Y), B.Measures ? int32_t(P.Sizes.size()) : -1, int64_t(P.Cells.size()), TextStart});
+  for (const TCompiledMemo &C : B.Memos) {
+    if (!C.Memo->Visible)
+      continue;
+    P.Texts += C.Text;
+    if (P.Texts.size() - TextStart > std::numeric_limits<int32_t>::max())
+      throw Exception(QStringLiteral("The band \"%1\" holds too much text").arg(B.Band->Name));
+    P.Cells.push_back({C.Index, int32_t(P.Texts.size() - TextStart)});
+    if (B.Measures)
+      P.Sizes.push_back({float(C.Width), float(C.Height)});
+  }
+  if (P.Sizes.size() > size_t(std::numeric_limits<int32_t>::max()))
+    throw Exception(QStringLiteral("The report \"%1\" has too many pages").arg(R.Name));
+}
+
+void TReportPreparation::AddRow() {
+  for (TRowValue &V : FRowValues) {
+    V.HasValue = !V.Field->IsNull();
+    if (!V.HasValue)
+      continue;
+    V.Value = V.Field->AsFloat();
+    const double Scaled = std::round(V.Value * 10000);
+    if (!(std::fabs(Scaled) < 9.2e18))
+      throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers").arg(V.Field->FieldName()));
+    V.Fixed = int64_t(Scaled);
+  }
+  for (TAggregate &A : FAggs) {
+    if (A.Band && A.Band != FMaster->Band)
+      continue;
+    const TRowValue *V = A.Slot >= 0 ? &FRowValues[size_t(A.Slot)] : nullptr;
+    for (TAccumulator &Acc : A.Acc) {
+      ++Acc.Rows;
+      if (!V || !V->HasValue)
+        continue;
+      if (__builtin_add_overflow(Acc.Sum, V->Fixed, &Acc.Sum))
+        throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers")
+                            .arg(A.Field->FieldName()));
+      Acc.Min = Acc.Values ? std::min(Acc.Min, V->Value) : V->Value;
+      Acc.Max = Acc.Values ? std::max(Acc.Max, V->Value) : V->Value;
+      ++Acc.Values;
+    }
+  }
+}
+
+void TReportPreparation::Place(TCompiledBand *B, bool MayBreak) {
+  if (!B)
+    return;
+  if (R.OnBeforePrint)
+    R.OnBeforePrint(B->Band);
+  double H = Measure(*B);
+  const double Reserve = FColumnFooter ? FColumnFooter->Band->Height : 0;
+  const double Limit = FHeight - (FPageFooter ? FPageFooter->Band->Height : 0);
+  if (MayBreak && FContentOnPage && FY + H + Reserve > Limit) {
+    BreakPage();
+    H = Measure(*B);
+  }
+  // The first pass adds rows up only when what it measures shows a total.
+  if (B == FMaster && (!FMeasureOnly || FMeasuredAggregates))
+    AddRow();
+  Emit(*B, FY);
+  FY += H;
+  if (MayBreak)
+    FContentOnPage = true;
+  if (R.OnAfterPrint)
+    R.OnAfterPrint(B->Band);
+}
+
+void TReportPreparation::StartPage() {
+  ++FPage;
+  if (!FMeasureOnly)
+    FPages.PageBands.push_back(FPages.Bands.size());
+  FY = 0;
+  FContentOnPage = false;
+  for (TAggregate &A : FAggs)
+    A.Acc[int(TAggScope::Page)] = TAccumulator();
+  if (FPage == 1)
+    Place(FTitle, false);
+  Place(FPageHeader, false);
+  if (FInData)
+    Place(FMasterHeader, false);
+}
+
+void TReportPreparation::FinishPage() {
+  Place(FColumnFooter, false);
+  if (FPageFooter) {
+    if (R.OnBeforePrint)
+      R.OnBeforePrint(FPageFooter->Band);
+    const double H = Measure(*FPageFooter);
+    Emit(*FPageFooter, FHeight - H);
+    if (R.OnAfterPrint)
+      R.OnAfterPrint(FPageFooter->Band);
+  }
+}
+
+void TReportPreparation::BreakPage() {
+  FinishPage();
+  StartPage();
+}
+
+void TReportPreparation::Pass() {
+  FPage = 0;
+  FLine = FLineAll = 0;
+  FInData = false;
+  FPages.Reset();
+  for (TAggregate &A : FAggs)
+    for (TAccumulator &Acc : A.Acc)
+      Acc = TAccumulator();
+  StartPage();
+  TReportDataSet *RD = FMaster ? FMaster->Band->DataSet : nullptr;
+  if (RD && RD->DataSet) {
+    TDataSet *D = RD->DataSet;
+    D->First();
+    if (RD->OnFirst)
+      RD->OnFirst(RD);
+    Place(FMasterHeader, false);
+    FInData = true;
+    bool First = true;
+    QString Group;
+    while (!D->Eof()) {
+      if (FGroupHeader) {
+        QString V;
+        for (const TPiece &P : FConditionPieces)
+          V += P.Kind == TPieceKind::Literal ? P.Text : Value(P).AsString();
+        if (First || V != Group) {
+          if (!First) {
+            Place(FGroupFooter, true);
+            if (FGroupHeader->Band->StartNewPage && FContentOnPage)
+              BreakPage();
+          }
+          for (TAggregate &A : FAggs)
+            A.Acc[int(TAggScope::Group)] = TAccumulator();
+          FLine = 0;
+          Group = V;
+          Place(FGroupHeader, true);
+        }
+      }
+      First = false;
+      ++FLine;
+      ++FLineAll;
+      Place(FMaster, true);
+      D->Next();
+      if (RD->OnNext)
+        RD->OnNext(RD);
+    }
+    if (FGroupHeader && !First)
+      Place(FGroupFooter, true);
+  }
+  FinishPage();
+}
+
+void TReportPreparation::Run() {
+  R.FPages.Reset();
+  R.FMemoTable.clear();
+  const double Mm = 96 / 25.4;
+  FLeft = R.Page.LeftMargin * Mm;
+  FTop = R.Page.TopMargin * Mm;
+  FHeight = R.Page.PrintableHeight();
+  if (R.Page.PrintableWidth() <= 0 || FHeight <= 0)
+    throw Exception(QStringLiteral("The margins of the report \"%1\" leave no room on the paper").arg(R.Name));
+  const auto FirstOf = [&](TBandKind Kind) -> TCompiledBand * {
+    for (int I = 0; I < R.BandCount(); ++I)
+      if (TReportBand *B = R.Band(I); B->Kind == Kind && B->Visible)
+        return CompileBand(B);
+    return nullptr;
+  };
+  FTitle = FirstOf(TBandKind::Title);
+  FPageHeader = FirstOf(TBandKind::PageHeader);
+  FMaster = FirstOf(TBandKind::MasterData);
+  if (FMaster && !FMaster->Band->DataSet)
+    for (TReportDataSet *D : R.DataSets)
+      if (D && D->Name.compare(FMaster->Band->DataSetName, Qt::CaseInsensitive) == 0)
+        FMaster->Band->DataSet = D;
+  FMasterHeader = FMaster ? FirstOf(TBandKind::MasterHeader) : nullptr;
+  FGroupHeader = FMaster ? FirstOf(TBandKind::GroupHeader) : nullptr;
+  FGroupFooter = FGroupHeader ? FirstOf(TBandKind::GroupFooter) : nullptr;
+  FColumnFooter = FirstOf(TBandKind::ColumnFooter);
+  FPageFooter = FirstOf(TBandKind::PageFooter);
+  if (FGroupHeader) {
+    const QString &C = FGroupHeader->Band->Condition;
+    const QString Owner = QStringLiteral("The group band \"%1\"").arg(FGroupHeader->Band->Name);
+    FConditionPieces = C.contains(QLatin1Char('[')) ? Compile(C, Owner) : std::vector<TPiece>{CompileExpression(C, Owner)};
+  }
+  FTotalPages = 0;
+  if (R.DoublePass) {
+    FMeasureOnly = true;
+    Pass();
+    FTotalPages = FPage;
+  }
+  FMeasureOnly = false;
+  Pass();
+}
+
+void TReport::PrepareReport() {
+  TReportPreparation P(*this);
+  try {
+    P.Run();
+  } catch (...) {
+    FPages.Reset();
+    FMemoTable.clear();
+    throw;
+  }
+}

@@ -1,0 +1,279 @@
+// One renderer for every output: a prepared page drawn on a QPainter whose device is one
+// sheet of the paper (preview, printer, PDF file).
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportLayout_p.h"
+
+#include "platform/gui/Form.h"
+#include "platform/gui/ModalRunner.h"
+#include "platform/gui/TextMeasurer.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFileStream.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+QPageLayout LayoutOf(const TReportPage &P) {
+  const bool Landscape = P.PaperWidth > P.PaperHeight;
+  const QSizeF Portrait(std::min(P.PaperWidth, P.PaperHeight), std::max(P.PaperWidth, P.PaperHeight));
+  return QPageLayout(QPageSize(Portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                     Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+Qt::Alignment HFlag(THAlign A) {
+  switch (A) {
+  case THAlign::Right: return Qt::AlignRight;
+  case THAlign::Center: return Qt::AlignHCenter;
+  case THAlign::Left: break;
+  }
+  return Qt::AlignLeft;
+}
+
+void DrawFrame(QPainter &P, const QRectF &R, const TReportFrame &F) {
+  if (!F.Sides)
+    return;
+  QPen Pen(ColorToQColor(F.Color));
+  Pen.setWidthF(F.Width);
+  Pen.setCapStyle(Qt::SquareCap);
+  P.setPen(Pen);
+  P.setBrush(Qt::NoBrush);
+  if (F.Sides == ftAll) {
+    P.drawRect(R);
+    return;
+  }
+  if (F.Sides & ftLeft)
+    P.drawLine(R.topLeft(), R.bottomLeft());
+  if (F.Sides & ftTop)
+    P.drawLine(R.topLeft(), R.topRight());
+  if (F.Sides & ftRight)
+    P.drawLine(R.topRight(), R.bottomRight());
+  if (F.Sides & ftBottom)
+    P.drawLine(R.bottomLeft(), R.bottomRight());
+}
+
+// The bytes of a PDF into the file that replaces the target when whole. Errors are
+// kept and raised after painting: they must not unwind through the PDF writer.
+class TStreamDevice : public QIODevice {
+public:
+  explicit TStreamDevice(TStream &S) : FStream(S) { open(QIODevice::WriteOnly); }
+  std::optional<QString> Error;
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *Data, qint64 Size) override {
+    if (Error)
+      return -1;
+    try {
+      FStream.WriteBuffer(Data, Size);
+      return Size;
+    } catch (const Exception &E) {
+      Error = E.Message();
+      return -1;
+    }
+  }
+
+private:
+  TStream &FStream;
+};
+
+} // namespace
+
+template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
+  const TPreparedPages &Pg = FPages;
+  const float Left = float(Page.LeftMargin * 96 / 25.4);
+  const size_t First = Pg.PageBands.at(size_t(Index));
+  const size_t Last = size_t(Index) + 1 < Pg.PageBands.size() ? Pg.PageBands[size_t(Index) + 1] : Pg.Bands.size();
+  for (size_t B = First; B < Last; ++B) {
+    const TPreparedPages::TBand &Band = Pg.Bands[B];
+    const size_t End = B + 1 < Pg.Bands.size() ? size_t(Pg.Bands[B + 1].FirstCell) : Pg.Cells.size();
+    int32_t Start = 0;
+    for (size_t C = size_t(Band.FirstCell); C < End; ++C) {
+      const TPreparedPages::TCell &Cell = Pg.Cells[C];
+      const TMemoView &M = *FMemoTable[size_t(Cell.Memo)];
+      TPreparedItem It{Cell.Memo, Left + float(M.Left), Band.Top + float(M.Top), float(M.Width), float(M.Height),
+                       Band.TextStart + Start, Cell.TextEnd - Start};
+      if (Band.FirstSize >= 0) {
+        const TPreparedPages::TSize &S = Pg.Sizes[size_t(Band.FirstSize) + (C - size_t(Band.FirstCell))];
+        It.Width = S.Width;
+        It.Height = S.Height;
+      }
+      Start = Cell.TextEnd;
+      Body(It);
+    }
+  }
+}
+
+std::vector<TPreparedItem> TReport::PreparedItems(int Index) const {
+  std::vector<TPreparedItem> Items;
+  ForEachItem(Index, [&](const TPreparedItem &It) { Items.push_back(It); });
+  return Items;
+}
+
+void TReport::DrawPage(QPainter &Painter, int Index) const {
+  const TPreparedPages &Pg = FPages;
+  Painter.save();
+  const QPaintDevice *Dev = Painter.device();
+  Painter.scale(Dev->logicalDpiX() / 96.0, Dev->logicalDpiY() / 96.0);
+  Painter.setRenderHint(QPainter::TextAntialiasing);
+  const QFont *Current = nullptr;
+  ForEachItem(Index, [&](const TPreparedItem &It) {
+    const TMemoView &M = *FMemoTable[size_t(It.Memo)];
+    const QRectF R(It.Left, It.Top, It.Width, It.Height);
+    if (M.Color != clReportNone)
+      Painter.fillRect(R, ColorToQColor(M.Color));
+    if (It.TextLength > 0) {
+      const QFont &F = M.Font.Handle();
+      if (!Current || !(*Current == F)) {
+        Painter.setFont(F);
+        Current = &F;
+      }
+      Painter.setPen(ColorToQColor(M.Font.Color()));
+      const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
+      const QRectF Inner = R.adjusted(M.GapX, M.GapY, -M.GapX, -M.GapY);
+      const Qt::Alignment H = HFlag(M.HAlign);
+      if (!M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
+        const Qt::Alignment V =
+            M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+        Painter.drawText(Inner, int(H | V), Text);
+      } else {
+        const auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap);
+        const double LineHeight = TextMeasurer().TextHeight(M.Font);
+        const double Total = LineHeight * double(Lines.size());
+        double Y = Inner.top();
+        if (M.VAlign == TVAlign::Center)
+          Y += (Inner.height() - Total) / 2;
+        else if (M.VAlign == TVAlign::Bottom)
+          Y += Inner.height() - Total;
+        Painter.save();
+        Painter.setClipRect(R, Qt::IntersectClip);
+        for (const QString &L : Lines) {
+          Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop), L);
+          Y += LineHeight;
+        }
+        Painter.restore();
+      }
+    }
+    DrawFrame(Painter, R, M.Frame);
+  });
+  Painter.restore();
+}
+
+void TReport::PrintPrepared(QPrinter &Device) const {
+  Device.setFullPage(true);
+  Device.setPageLayout(LayoutOf(Page));
+  Device.setDocName(Name);
+  QPainter P;
+  if (!P.begin(&Device))
+    throw Exception(QStringLiteral("The report \"%1\" cannot be printed on \"%2\"").arg(Name, Device.printerName()));
+  for (int I = 0; I < PreparedPageCount(); ++I) {
+    if (I > 0)
+      Device.newPage();
+    DrawPage(P, I);
+  }
+  P.end();
+}
+
+void TReport::Print(QPrinter &Device) {
+  PrepareReport();
+  PrintPrepared(Device);
+}
+
+void TReport::Print() {
+  QPrinter Device(QPrinter::HighResolution);
+  Printer.SetUp(Device);
+  Print(Device);
+}
+
+void TReport::ExportToPdf(const QString &FileName) {
+  PrepareReport();
+  TReplacingFileStream S(FileName);
+  TStreamDevice Device(S);
+  {
+    QPdfWriter W(&Device);
+    W.setResolution(600);
+    W.setPageLayout(LayoutOf(Page));
+    W.setTitle(Name);
+    W.setCreator(QStringLiteral("Kelmo"));
+    QPainter P;
+    if (!P.begin(&W))
+      throw Exception(QStringLiteral("Cannot write the PDF file \"%1\"").arg(FileName));
+    for (int I = 0; I < PreparedPageCount(); ++I) {
+      if (I > 0)
+        W.newPage();
+      DrawPage(P, I);
+    }
+    P.end();
+  }
+  if (Device.Error)
+    throw EWriteError(QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(FileName, *Device.Error));
+  S.Commit();
+}
+
+void TReport::ShowReport() {
+  PrepareReport();
+  ShowPreparedReport();
+}
+
+void TReport::ShowPreparedReport() {
+  QPrinter Device;
+  Device.setFullPage(true);
+  Device.setPageLayout(LayoutOf(Page));
+  TForm Form;
+  Form.setWindowTitle(QStringLiteral("Podgląd wydruku"));
+  Form.resize(800, 900);
+  auto *Preview = new QPrintPreviewWidget(&Device, &Form);
+  Preview->setObjectName(QStringLiteral("Preview"));
+  auto *Prior = new QPushButton(QStringLiteral("< Poprzednia"), &Form);
+  Prior->setObjectName(QStringLiteral("BtnPrior"));
+  auto *Next = new QPushButton(QStringLiteral("Następna >"), &Form);
+  Next->setObjectName(QStringLiteral("BtnNext"));
+  auto *PageLabel = new QLabel(&Form);
+  PageLabel->setObjectName(QStringLiteral("LblPage"));
+  auto *Close = new QPushButton(QStringLiteral("Zamknij"), &Form);
+  Close->setObjectName(QStringLiteral("BtnClose"));
+  auto *Bar = new QHBoxLayout;
+  Bar->addWidget(Prior);
+  Bar->addWidget(Next);
+  Bar->addWidget(PageLabel, 1);
+  Bar->addWidget(Close);
+  auto *Box = new QVBoxLayout(&Form);
+  Box->addLayout(Bar);
+  Box->addWidget(Preview, 1);
+  const auto ShowPage = [=] {
+    PageLabel->setText(QStringLiteral("Strona %1 z %2").arg(Preview->currentPage()).arg(Preview->pageCount()));
+    Prior->setEnabled(Preview->currentPage() > 1);
+    Next->setEnabled(Preview->currentPage() < Preview->pageCount());
+  };
+  QObject::connect(Preview, &QPrintPreviewWidget::paintRequested, Preview, [this](QPrinter *D) {
+    QPainter P(D);
+    for (int I = 0; I < PreparedPageCount(); ++I) {
+      if (I > 0)
+        D->newPage();
+      DrawPage(P, I);
+    }
+  });
+  QObject::connect(Preview, &QPrintPreviewWidget::previewChanged, Preview, ShowPage);
+  QObject::connect(Prior, &QPushButton::clicked, Preview, [=] {
+    Preview->setCurrentPage(Preview->currentPage() - 1);
+    ShowPage();
+  });
+  QObject::connect(Next, &QPushButton::clicked, Preview, [=] {
+    Preview->setCurrentPage(Preview->currentPage() + 1);
+    ShowPage();
+  });
+  QObject::connect(Close, &QPushButton::clicked, &Form, [&Form] { Form.SetModalResult(mrCancel); });
+  Preview->updatePreview();
+  ShowPage();
+  ShowModalForm(Form);
+}
