@@ -233,7 +233,9 @@ TEST_F(ActionTest, ActionsMoveBetweenLists) {
   EXPECT_EQ(Action.ActionList(), nullptr);
 }
 
-TEST(ActionHints, ShortAndLongParts) {
+using ActionHints = GuiTest::Fixture;
+
+TEST_F(ActionHints, ShortAndLongParts) {
   struct Case {
     QString Hint, Short, Long;
   } Cases[] = {
