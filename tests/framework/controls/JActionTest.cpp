@@ -526,7 +526,12 @@ TEST_F(ActionsFixture, FindOptionsFromTheDialogsBoxes) {
     EXPECT_EQ(RecNo(), C.Record ? C.Record : 1);
   }
   TXEditFind Find;
+  Find.FindDialog()->SetFindText(u"kot"_qs);
   EXPECT_FALSE(Find.FindRecord(nullptr));
+  // A closed data set is not found in and not moved.
+  Data.Close();
+  EXPECT_FALSE(Find.FindRecord(&Data));
+  EXPECT_EQ(Find.FindRec().Field, nullptr);
 }
 
 TEST_F(ActionsFixture, FindInAFocusedEdit) {
