@@ -8,6 +8,8 @@
 #include "framework/controls/JRecordClipboard.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBSortAgent.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
 #include "platform/gui/Action.h"
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/ImageList.h"
