@@ -264,6 +264,8 @@ QString HelpAddress(const QString &Topic) {
 
 TDefaultDBScreenApplication::~TDefaultDBScreenApplication() { delete FSQLMonitor.data(); }
 
+TEShowSQLMonitor *TDefaultDBScreenApplication::SQLMonitor() const { return FSQLMonitor.data(); }
+
 QWidget *TDefaultDBScreenApplication::GetActiveControl() { return QApplication::focusWidget(); }
 
 void TDefaultDBScreenApplication::ActiveControlToScreen(const QPoint &Point, QPoint &ScreenPoint) {

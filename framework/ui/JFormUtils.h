@@ -148,7 +148,7 @@ public:
   QString ProcessName() const { return FProcessName; }
   TComponent *ProcessComponent() const { return FProcessComponent.data(); }
   // The SQL monitor window once made.
-  TEShowSQLMonitor *SQLMonitor() const { return FSQLMonitor.data(); }
+  TEShowSQLMonitor *SQLMonitor() const;
 
 private:
   int HelpBox(const QString &Text, const QString &HelpTopic, int DlgType, std::vector<TBoxButton> Buttons,
