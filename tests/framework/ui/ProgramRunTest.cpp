@@ -207,6 +207,37 @@ TEST_F(ProgramRunTest, ScreenshotIsAJpegOfTheScreensSize) {
   }
 }
 
+TEST_F(ProgramRunTest, ScreenshotTakesTheAskedRectangle) {
+  QWidget Red;
+  Red.setWindowFlags(Qt::FramelessWindowHint);
+  Red.setAutoFillBackground(true);
+  QPalette P = Red.palette();
+  P.setColor(QPalette::Window, Qt::red);
+  Red.setPalette(P);
+  Red.setGeometry(50, 60, 80, 80);
+  Red.show();
+  QApplication::processEvents();
+  const auto Redness = [](const QImage &Image, QPoint At) {
+    const QColor C = Image.pixelColor(At);
+    return C.red() > 200 && C.green() < 60 && C.blue() < 60;
+  };
+  const QString Name = Dir.path() + QStringLiteral("/zrzut.jpg");
+  QString Saved;
+  ASSERT_TRUE(Gui.SaveScreenshot(0, Name, false, 0, 0, 0, 0, Saved));
+  const QImage Whole(Name);
+  if (!Redness(Whole, QPoint(90, 100)))
+    GTEST_SKIP() << "this platform's screen grab shows no windows";
+  EXPECT_FALSE(Redness(Whole, QPoint(20, 20)));
+  // The rectangle (100, 110, 60, 60) holds red only in its top left 30 x 30.
+  ASSERT_TRUE(Gui.SaveScreenshot(0, Name, false, 100, 110, 60, 60, Saved));
+  const QImage Part(Name);
+  EXPECT_EQ(Part.size(), Whole.size());
+  EXPECT_TRUE(Redness(Part, QPoint(10, 10)));
+  EXPECT_TRUE(Redness(Part, QPoint(25, 25)));
+  EXPECT_FALSE(Redness(Part, QPoint(40, 40)));
+  EXPECT_FALSE(Redness(Part, QPoint(100, 100)));
+}
+
 TEST_F(ProgramRunTest, UnnamedScreenshotsKeepOnlyTheNewest) {
   const TTmpDirScope Tmp;
   QString First, Second;
