@@ -715,7 +715,7 @@ bool TDefaultDBScreenApplication::ShowSQLMonitor(QObject *) {
   if (!FSQLMonitor) {
     // No owner: it lives on after the form that asked for it.
     FSQLMonitor = new TEShowSQLMonitor(nullptr);
-    FSQLMonitor->setParent(nullptr);
+    FSQLMonitor->setParent(nullptr, FSQLMonitor->windowFlags());
   }
   FSQLMonitor->show();
   return false;

@@ -843,6 +843,7 @@ TEST_F(GuiSupportTest, SmallSlots) {
   TEShowSQLMonitor *Monitor = Gui.SQLMonitor();
   ASSERT_NE(Monitor, nullptr);
   EXPECT_EQ(Monitor->parent(), nullptr);
+  EXPECT_TRUE(Monitor->isWindow());
   EXPECT_FALSE(Gui.ShowSQLMonitor(nullptr));
   EXPECT_EQ(Gui.SQLMonitor(), Monitor);
 }

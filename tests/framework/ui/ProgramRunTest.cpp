@@ -123,6 +123,7 @@ TEST_F(ProgramRunTest, ExitCodesAndProgramsThatCannotStart) {
       {"unclosed quote", Helper, QStringLiteral("0 \"abc"), QString(), -1, false},
       {"final backslash", Helper, QStringLiteral("0 abc\\"), QString(), -1, false},
       {"a folder as the program", QStringLiteral("/tmp"), QStringLiteral("0"), QString(), -1, false},
+      {"a NUL in an argument", Helper, QStringLiteral("0 a") + QChar(0) + QStringLiteral("b"), QString(), -1, false},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
