@@ -563,12 +563,13 @@ TEST_F(GuiSupportTest, CancelAndEscapeLeaveEveryVarUnchanged) {
       SCOPED_TRACE(testing::Message() << S.Name << (Escape ? " Escape" : " Cancel"));
       TDriverScope Driver;
       Driver->Script = [&](TForm &F) {
-        Type(F, QStringLiteral("7"));
-        if (Escape) {
+        // A digit typed into the calendar opens its year editor, which takes the Escape.
+        if (!qobject_cast<QCalendarWidget *>(FocusIn(F)->parentWidget()) &&
+            !qobject_cast<QCalendarWidget *>(FocusIn(F)))
+          Type(F, QStringLiteral("7"));
+        if (Escape)
           Key(F, Qt::Key_Escape);
-          if (F.isVisible()) // the calendar's year editor, opened by the digit, takes the first one
-            Key(F, Qt::Key_Escape);
-        } else
+        else
           F.SetModalResult(mrCancel); // the forms differ in their cancel buttons
       };
       TVars Vars;
