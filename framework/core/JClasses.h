@@ -13,6 +13,8 @@
 
 #include "framework/core/JIntf.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Object.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Interface.h"
 #include "platform/rtl/Variant.h"
 
@@ -23,7 +25,11 @@
 #include <functional>
 #include <memory>
 
+class QPixmap;
+class QPoint;
+class QWidget;
 class TDataSet;
+class TStrings;
 
 // Application-level facts and actions.
 class IApplicationSupport : public virtual IInterface {
@@ -41,42 +47,163 @@ public:
   virtual bool IsDebuggerPresent() = 0;
   // Locates a report template; may change FileName.
   virtual bool FindReportFile(QString &FileName, bool Report) = 0;
-  virtual QString FormatMailText(const QString &Subject, const QString &Body) = 0;
-  virtual int SendMail(const QString &Subject, const QString &Body) = 0;
+  // Where error reports go (empty: nowhere).
+  virtual QString GetReportAddress() = 0;
+  // Hands Text with Title to the report address; 0 when nothing was sent.
+  virtual int SendReport(const QString &Text, const QString &Title) = 0;
   // 0: IP address, 1: network name, 2: both as "IP: [addr], alias:"name"".
   virtual QString GetHostText(int Kind) = 0;
   virtual void BringToFront() = 0;
   virtual void Terminate() = 0;
 };
 
+// A timer behind an interface, so lower layers get one without a window.
+class ITimerEx : public virtual IInterface {
+public:
+  virtual bool GetEnabled() = 0;
+  virtual int GetInterval() = 0;
+  virtual TNotifyEvent GetOnTimer() = 0;
+  virtual void SetEnabled(bool Value) = 0;
+  virtual void SetInterval(int Milliseconds) = 0;
+  virtual void SetOnTimer(TNotifyEvent Event) = 0;
+};
+
+// How a started program's window shows.
+enum class TShowKind { Normal, Minimized, Maximized, Hidden };
+
 // The user-interface operations the framework's lower layers call. A message
 // kind is a small number 0-7 (0 information, 1 yes/no, 2 yes/no/cancel,
-// 3 retry/cancel, 4 error, 5 yes/no error, 6 retry/cancel error, 7 warning)
-// that MessageKindFlags maps to message-box flags; the boxes answer the
-// standard button codes (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No).
+// 3 retry/cancel, 4 error, 5 yes/no error, 6 retry/cancel error, 7 warning;
+// only its low seven bits count) that MessageKindFlags maps to message-box
+// flags; the boxes answer the standard button codes (1 OK, 2 Cancel, 4 Retry,
+// 6 Yes, 7 No). Dialogs answer True on OK and leave their var arguments as they
+// were otherwise.
 class IGuiSupport : public virtual IInterface {
 public:
-  // Shows Text in a modal message box with an OK button.
-  virtual void ShowMessageText(const QString &Text) = 0;
-  // The first form of the application named Name (case ignored), else the
-  // first such data module, else nil.
-  virtual QObject *FindFormOrDataModule(const QString &Name) = 0;
+  // The focused control, nil when none.
+  virtual QWidget *GetActiveControl() = 0;
+  // Point in the focused control's coordinates as a screen point (unchanged
+  // without a focused control).
+  virtual void ActiveControlToScreen(const QPoint &Point, QPoint &ScreenPoint) = 0;
   // Names the work under way and its component for the error reports that
   // follow (an empty name keeps the last one).
   virtual void SetProcessInfo(const QString &ProcessName, TComponent *Component) = 0;
-  // The error report: Text and, when given, the exception's class and message.
+  virtual void ClearProcessInfo() = 0;
+  // The standard display of an exception (nothing for nil).
+  virtual void ShowException(const std::exception *E) = 0;
+  // ReportError of Text with the component's name.
+  virtual void ReportComponentError(const QString &Text, TComponent *Component) = 0;
+  // The error report: the module and process named by SetProcessInfo, the
+  // exception's message (of the one being handled when E is nil) and Text.
   virtual void ReportError(const QString &Text, const Exception *ExceptionObject) = 0;
+  // ShowException of the exception being handled.
+  virtual void ShowCurrentException() = 0;
+  virtual QObject *GetApplication() = 0;
+  virtual void ProcessMessages() = 0;
+  // The first form of the application named Name (case ignored), else the
+  // first such data module, else nil.
+  virtual QObject *FindFormOrDataModule(const QString &Name) = 0;
+  virtual void ShowWelcome(const QString &UserName) = 0;
   // Yes/No question; True for Yes.
   virtual bool Confirm(const QString &Text, bool DefaultYes) = 0;
+  // The plain message box (ShowMessageText is the same box).
   virtual void ShowMessage(const QString &Text) = 0;
+  virtual void ShowMessageText(const QString &Text) = 0;
+  // The help dialogs; DlgType 0 warning, 1 error, 2 information, 3 confirmation.
+  virtual void ShowMessageHelp(const QString &Text, const QString &HelpTopic, int DlgType) = 0;
   virtual void ShowErrorHelp(const QString &Text, const QString &HelpTopic) = 0;
+  virtual void ShowInfoHelp(const QString &Text, const QString &HelpTopic) = 0;
   virtual void ShowWarningHelp(const QString &Text, const QString &HelpTopic) = 0;
+  // The text viewers; Kind "TXT", "HTML", "SQL", "PAS", "INI" or "JAVA".
+  virtual void ShowStrings(const QString &Caption, const QStringList &Strings) = 0;
+  virtual void ShowHtml(const QString &Caption, const QString &Html) = 0;
+  virtual void ShowText(const QString &Caption, const QString &Text) = 0;
+  virtual void ShowTextAs(const QString &Caption, const QString &Text, const QString &Kind) = 0;
   virtual int MessageKindFlags(int Kind) = 0;
+  // MessageBoxKind with the system's text of the error code as the details.
+  virtual int SysErrorBox(const QString &Text, int ErrorCode, int Kind) = 0;
   // Text and Details (joined by a line break when both are there) in a box of Kind.
   virtual int MessageBoxKind(const QString &Text, const QString &Details, int Kind) = 0;
   virtual int MessageBoxFlags(const QString &Text, const QString &Details, int Flags) = 0;
+  virtual bool EditDate(const QString &Caption, TDateTime &Date, bool WithCalendar) = 0;
+  virtual bool EditMonth(int &Month, const QString &Caption) = 0;
+  // Date becomes the first day of the chosen month (of January for ChooseYear).
+  virtual bool ChooseYearMonth(TDateTime &Date, const QString &Caption, TDateTime Initial) = 0;
+  virtual bool ChooseYear(TDateTime &Date, const QString &Caption, TDateTime Initial) = 0;
+  virtual bool EditInteger(int &Value, const QString &Caption, const QString &Hint) = 0;
+  virtual bool EditString(QString &Text, const QString &Caption, bool Password) = 0;
   // One of Items; returns and stores in Index the choice, -1 on cancel.
   virtual int ChooseOption(const QString &Caption, const QStringList &Items, int &Index) = 0;
+  virtual int ChooseOptionText(const QString &Caption, const QString &ItemsText, int &Index) = 0;
+  // Over name=value lines showing the values; Name receives the chosen name.
+  virtual int ChooseOptionName(const QString &Caption, const QString &NameValueText, QString &Name) = 0;
+  // Index := the chosen menu item's Tag; False when Menu is no popup menu.
+  virtual bool ChoosePrintFromMenu(int &Index, QObject *Menu, const QString &Caption, const QPixmap &Picture) = 0;
+  // Items "Caption=ImageIndex" separated by ";".
+  virtual bool ChoosePrintReport(int &Index, const QString &ItemsText, const QString &Caption,
+                                 const QPixmap &Picture) = 0;
+  // Runs a program, Params split as a command line, and waits for its end:
+  // its exit code, -1 when it cannot be started.
+  virtual int RunAndWait(const QString &FileName, const QString &Params, const QString &Directory,
+                         TShowKind ShowKind) = 0;
+  // Opens FileName as the desktop does; above 32 on success.
+  virtual int ShellOpen(const QString &FileName, const QString &Params, const QString &Directory,
+                        TShowKind ShowKind) = 0;
+  // A JPEG of the screen (or of the rectangle when all four are above 0) in
+  // FileName, or in the screenshot folder when FileName is empty.
+  virtual bool SaveScreenshot(int Flag, const QString &FileName, bool AskOpen, int Left, int Top, int Width,
+                              int Height, QString &SavedName) = 0;
+  // The global progress window. The first three open it; the rest do nothing
+  // without an open window, where the getters answer False
+  // (GetProgressAnimationKind 12).
+  virtual void OpenProgress() = 0;
+  virtual void ShowProgressBar(int AnimationKind, const QString &Title) = 0;
+  virtual void ShowProgressTitle(const QString &Title) = 0;
+  virtual void CloseProgress() = 0;
+  virtual void SetProgressRange(int Min, int Max, int Step) = 0;
+  virtual void SetProgressText(const QString &Text) = 0;
+  virtual void StepProgress(int Delta, const QString &Text) = 0;
+  virtual void SetProgressPosition(int Position, const QString &Text) = 0;
+  virtual void SetProgressCaption(const QString &Caption) = 0;
+  virtual void UpdateProgressText(const QString &Text) = 0;
+  virtual bool GetProgressAnimated() = 0;
+  virtual void SetProgressAnimated(bool Active) = 0;
+  virtual int GetProgressAnimationKind() = 0;
+  virtual void SetProgressAnimationKind(int Kind) = 0;
+  virtual bool GetProgressBarVisible() = 0;
+  virtual void SetProgressBarVisible(bool Visible) = 0;
+  virtual void SetProgressCancelVisible(bool Visible) = 0;
+  virtual bool GetProgressCancelVisible() = 0;
+  virtual void SetProgressCancelled(bool Value) = 0;
+  virtual bool GetProgressCancelled() = 0;
+  virtual bool LoginDialog(const QString &Resource, const QString &Database, QString &User, QString &Password,
+                           bool EnableUser) = 0;
+  // Filter in the "Text|*.TXT|All|*.*" form.
+  virtual bool SaveFileDialog(QString &FileName, const QString &DefaultExt, const QString &Filter) = 0;
+  virtual bool OpenFileDialog(QString &FileName, const QString &DefaultExt, const QString &Filter) = 0;
+  // The text entered; Default when cancelled.
+  virtual QString InputBox(const QString &Caption, const QString &Prompt, const QString &Default) = 0;
+  virtual bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) = 0;
+  virtual bool EditMemo(QString &Text, const QString &Caption) = 0;
+  virtual bool EditFloat(double &Value, const QString &Caption) = 0;
+  // Items: a comma text.
+  virtual bool EditComboBox(const QString &Caption, QString &Text, const QString &Items) = 0;
+  // False when Strings is nil.
+  virtual bool EditStrings(TStrings *Strings, const QString &Caption) = 0;
+  virtual bool EditValueList(QString &Text, int FixedCols, const QString &Caption, int Buttons,
+                             const QString &TitleCaptions, int KeyOptions) = 0;
+  // "Software\" + the program's file name without folder and extension.
+  virtual QString GetDefaultRegistryKey() = 0;
+  // The program's file name without folder, with the extension ".ini".
+  virtual QString GetDefaultIniName() = 0;
+  virtual std::shared_ptr<ITimerEx> CreateTimer() = 0;
+  virtual bool EditCheckList(QString &Checked, const QString &Items, const QString &Separator,
+                             const QString &ItemsSeparator, const QString &Caption, bool ShowCategoryEdit,
+                             bool ShowAllButton) = 0;
+  // Mode "New", "Browse" or "Keys"; True on OK.
+  virtual bool EditTranslation(const QString &Mode, const QString &Text) = 0;
+  // Opens the SQL monitor window once; answers False.
+  virtual bool ShowSQLMonitor(QObject *Data) = 0;
 };
 
 // Translation of user texts, addressed by source text, target language and an
@@ -137,8 +264,8 @@ public:
   QString GetPrintSignature(bool WithDate, const QString &Suffix) override;
   bool IsDebuggerPresent() override;
   bool FindReportFile(QString &, bool) override { return true; }
-  QString FormatMailText(const QString &, const QString &) override { return QString(); }
-  int SendMail(const QString &, const QString &) override { return 0; }
+  QString GetReportAddress() override { return QString(); }
+  int SendReport(const QString &, const QString &) override { return 0; }
   QString GetHostText(int) override { return QString(); }
   void BringToFront() override {}
   void Terminate() override {}

@@ -16,6 +16,7 @@
 
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/framework/ui/BenchApp.h"
 
 #include "framework/ui/F_ProgressWizard.h"
 #include "platform/gui/ListBox.h"
@@ -28,17 +29,6 @@
 namespace {
 
 const int Lines = int(BenchSize(10000, 200));
-
-QApplication &BenchApp() {
-  if (!QApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_framework_ui";
-    static char *Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  return *qApp;
-}
 
 const QStringList &StepTexts() {
   static const QStringList Texts = [] {
