@@ -38,6 +38,22 @@ void ClearFieldList(TDataSet *DataSet) {
     DataSet->Fields()[DataSet->FieldCount() - 1]->Free();
 }
 
+// Text with every "#name#" macro blanked out: the parameter parser would
+// take its "#" for a comment to the line's end and miss a ":name" after it.
+QString WithoutMacros(const QString &Text) {
+  QString R = Text;
+  for (qsizetype Pos = R.indexOf(u'#'); Pos >= 0; Pos = R.indexOf(u'#', Pos)) {
+    const qsizetype Length = JSqlScan::MacroLength(R, Pos);
+    if (Length == 0) {
+      ++Pos;
+      continue;
+    }
+    R.replace(Pos, Length, QString(Length, u' '));
+    Pos += Length;
+  }
+  return R;
+}
+
 // The ":name" parameters of Text, each new name appended to Params as a copy
 // of the parsed parameter, captioned with its name. Unnamed "?" markers are
 // no statement parameters and are left out.
@@ -45,7 +61,7 @@ void CollectColonParams(const QString &Text, TSQBParams *Params) {
   if (!Params || Text.trimmed().isEmpty())
     return;
   TParams Parsed;
-  Parsed.ParseSQL(Text, true);
+  Parsed.ParseSQL(WithoutMacros(Text), true);
   for (int I = 0; I < Parsed.Count(); ++I) {
     TParam *P = Parsed.Items(I);
     if (P->Name().isEmpty() || Params->FindParam(P->Name()))
@@ -112,7 +128,8 @@ void TInitFinalSQLItem::SetTypeItem(TInitFinalSQLItemType Value) {
 }
 
 QString TInitFinalSQLItem::GetPhaseText(TInitFinalPhase Phase) const {
-  return Phase == TInitFinalPhase::Before ? FSQL->Text() : InitFinalDropStatement(TableName);
+  return Phase == TInitFinalPhase::After && FTypeItem == sqTempTable ? InitFinalDropStatement(TableName)
+                                                                     : FSQL->Text();
 }
 
 bool TInitFinalSQLItem::RunsIn(TInitFinalPhase Phase) const {
@@ -254,6 +271,15 @@ bool TSQBAdapter::OpenStatement(TDataSet *DataSet) {
   FShell->Refresh(true);
   if (FShell->Cancelled)
     return false;
+  if (!DataSet->Active()) {
+    // The data set and the shell keep an open's failure instead of raising
+    // it; the user learns here what failed.
+    auto *Client = qobject_cast<TJClientDataSet *>(DataSet);
+    const QString Error = Client && !Client->LastErrorText().isEmpty() ? Client->LastErrorText() : FShell->LastErrorText;
+    if (!Error.isEmpty())
+      throw EDatabaseError(Error);
+    return false;
+  }
   if (!SuppressAfterOpen) {
     if (OnAfterOpen)
       OnAfterOpen(this);
@@ -417,13 +443,13 @@ void TSQBAdapter::ApplyParams(TDataSet *DataSet) {
   if (!DataSet || !Params)
     return;
   if (auto *Client = dynamic_cast<TClientDataSet *>(DataSet)) {
-    // The provider hands a list as long as the statement's own by place:
-    // the statement's parameters go first, in the order its text names them.
+    // The provider hands over a list as long as the statement's own by
+    // place, so the main SQL's parameters go first, in the order its text
+    // names them; the others (of the init and final SQL) follow.
     TParams &To = Client->Params();
     To.Clear();
     TParams Order;
-    Order.ParseSQL(Client->CommandText().isEmpty() ? (Info ? Info->GetSQLText() : QString()) : Client->CommandText(),
-                   true);
+    Order.ParseSQL(WithoutMacros(Info ? Info->GetSQLText() : QString()), true);
     auto AddCopy = [&To](TParam *From) {
       auto *P = static_cast<TParam *>(To.Add());
       P->Assign(From);

@@ -82,7 +82,8 @@ public:
   // Becoming sqTempTable with an empty SQL fills the SQL with a CREATE
   // TEMPORARY TABLE template for TableName.
   void SetTypeItem(TInitFinalSQLItemType Value);
-  // The SQL of the before phase; the DROP of TableName in the after phase.
+  // The text the item runs in a phase: a temporary table's DROP of
+  // TableName after the statement, else the item's SQL.
   QString GetPhaseText(TInitFinalPhase Phase) const;
   // Whether the item has anything to run in the phase.
   bool RunsIn(TInitFinalPhase Phase) const;

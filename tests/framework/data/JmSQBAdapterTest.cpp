@@ -33,8 +33,8 @@ TEST(InitFinalSQLItem, TemplateAndPhaseTextsQuoteTheTableName) {
        u"DROP TEMPORARY TABLE IF EXISTS `zły ``x`` t`"_qs},
       {"SQL kept", u"t"_qs, u"CREATE TEMPORARY TABLE t AS SELECT 1"_qs, sqTempTable,
        u"CREATE TEMPORARY TABLE t AS SELECT 1\r\n"_qs, u"DROP TEMPORARY TABLE IF EXISTS `t`"_qs},
-      {"after SQL gets no template", u"t"_qs, QString(), sgAfterSQL, QString(),
-       u"DROP TEMPORARY TABLE IF EXISTS `t`"_qs},
+      {"after SQL gets no template and runs itself", u"t"_qs, u"DELETE FROM t"_qs, sgAfterSQL,
+       u"DELETE FROM t\r\n"_qs, u"DELETE FROM t\r\n"_qs},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -127,7 +127,7 @@ struct TStatementParts {
 
 TEST(SQBAdapterParams, CollectedOnceFromEveryTextInOrder) {
   TStatementParts S;
-  S.Info.SetSQLText(u"SELECT * FROM t WHERE a = :A AND b = ':quoted' AND c = #Mac# -- :incomment\r\n"
+  S.Info.SetSQLText(u"SELECT * FROM t WHERE a = :A AND b = ':quoted' AND c = #Mac# AND c2 = :AfterMac -- :incomment\r\n"
                     "  AND d = :B AND e = :a AND f = '#mac#' AND g = ? AND h = # not a macro"_qs);
   S.Info.SetSQLInitText(u"SET @x := :InitP;\r\nUPDATE t SET a = #InitM#; UPDATE t SET b = :A"_qs);
   S.Info.SetSQLFinalText(u"DELETE FROM t WHERE a = :FinalP AND b = #FinalM#"_qs);
@@ -145,7 +145,7 @@ TEST(SQBAdapterParams, CollectedOnceFromEveryTextInOrder) {
     SCOPED_TRACE(Run);
     S.Adapter.CollectParams();
     EXPECT_EQ(TStatementParts::Names(S.Params),
-              (QStringList{u"b"_qs, u"A"_qs, u"InitP"_qs, u"FinalP"_qs, u"ItemP"_qs, u"TempP"_qs}));
+              (QStringList{u"b"_qs, u"A"_qs, u"AfterMac"_qs, u"InitP"_qs, u"FinalP"_qs, u"ItemP"_qs, u"TempP"_qs}));
     EXPECT_EQ(TStatementParts::Names(S.ParamsHash),
               (QStringList{u"Mac"_qs, u"InitM"_qs, u"FinalM"_qs, u"ItemM"_qs, u"TempM"_qs}));
   }
