@@ -145,9 +145,11 @@ public:
 
 // Opens a statement into a browse shell for one run (or from Open to Close of
 // a statement document). Execute and OpenExecute answer whether the statement
-// opened; their errors are reported through GuiSupport and not raised, and a
-// cancelled open (the shell's filter question, a silent abort from the
-// parameter dialog) answers False without a message.
+// opened; their errors are reported through GuiSupport with the exception, so
+// the report names what failed (a statement the data set could not open with
+// the server's message), and are not raised. A cancelled open (the shell's
+// filter question, a silent abort from the parameter dialog) answers False
+// without a message.
 class TSQBAdapter : public TPersistent {
   Q_OBJECT
 
