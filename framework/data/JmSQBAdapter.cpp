@@ -232,6 +232,8 @@ bool TSQBAdapter::Execute(bool StructureOnly) {
   if (!DataSet)
     return false;
   FStructureOnly = StructureOnly;
+  auto ClearFlag = [this] { FStructureOnly = false; };
+  TScopeExit<decltype(ClearFlag)> Cleared(ClearFlag);
   bool Opened = false;
   try {
     Opened = OpenStatement(DataSet);
@@ -245,7 +247,6 @@ bool TSQBAdapter::Execute(bool StructureOnly) {
   } catch (const Exception &E) {
     Report(ExecuteErrorText(), &E);
   }
-  FStructureOnly = false;
   return Opened;
 }
 

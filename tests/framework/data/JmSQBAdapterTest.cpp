@@ -6,11 +6,14 @@
 #include "framework/core/CoreTestSupport.h"
 
 #include "framework/data/JBrowseIntf.h"
+#include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JFilters.h"
 #include "framework/data/JSQBPersist.h"
 #include "framework/data/JTempTables.h"
+#include "framework/data/JmFields.h"
 #include "framework/data/JmSQBAdapter.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +305,29 @@ TEST(SQBAdapterErrors, WithoutAShellTheErrorNamesTheStatement) {
                                      u"ReportError(Błąd przetwarzania /JmSQBAdapter/TSQBAdapter.OpenExecute|"
                                      "Błąd przy próbie ustawień powłoki!\r\n"_qs + NoShell + u")"_qs}));
   EXPECT_EQ(ErrorOf([&] { S.Adapter.ApplyParams(); }), u"Błąd ładowania parametrów!\r\n"_qs + NoShell);
+}
+
+TEST(SQBAdapterShell, ANewShellClearsTheFieldsOfItsClosedDataSet) {
+  TStatementParts S;
+  TClientDataSet Data, Fallback;
+  TPersistentDataSetBrowseShell Shell;
+  Shell.SetDataSet(&Data);
+  auto AddField = [&Data] {
+    CreateDataSetField(FieldClassOf<TStringField>, &Data, u"name"_qs, {}, fkData, QString());
+  };
+  AddField();
+  S.Adapter.SetShell(&Shell, &Fallback);
+  EXPECT_EQ(S.Adapter.Shell(), &Shell);
+  EXPECT_EQ(S.Adapter.GetDataSet(), &Data);
+  EXPECT_EQ(Data.FieldCount(), 0);
+  // The same shell again changes nothing.
+  AddField();
+  S.Adapter.SetShell(&Shell, &Fallback);
+  EXPECT_EQ(Data.FieldCount(), 1);
+  // Without a shell the fallback data set is the one used.
+  S.Adapter.SetShell(nullptr, &Fallback);
+  EXPECT_EQ(S.Adapter.GetDataSet(), &Fallback);
+  EXPECT_EQ(Data.FieldCount(), 1);
 }
 
 } // namespace
