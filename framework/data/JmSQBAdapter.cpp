@@ -394,7 +394,7 @@ void TSQBAdapter::MergeParams() {
 }
 
 bool TSQBAdapter::AskFilterParams() {
-  if (!Info || !Info->ShowParams || !ParamsHash || ParamsHash->CountFilterParams() == 0 || !FilterContainer ||
+  if (FStructureOnly || !Info || !Info->ShowParams || !ParamsHash || ParamsHash->CountFilterParams() == 0 || !FilterContainer ||
       FilterContainer->Filters()->CountParam() == 0)
     return true;
   if (!FiltersEditor)

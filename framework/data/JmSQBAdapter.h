@@ -204,7 +204,8 @@ public:
   // CollectParams, keeping the type, direction, value and caption of every
   // parameter already there.
   void MergeParams();
-  // With ShowParams, filter-bound macro parameters and parameter filters:
+  // Except in structure-only mode, with ShowParams, filter-bound macro
+  // parameters and parameter filters:
   // the filter editor on a copy of the filters, the bounds as starting
   // values; accepted, the parameters take the bounds and the filters the
   // copy. False when refused.

@@ -10,6 +10,7 @@
 #include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
 
+#include "framework/data/JBrowseIntf.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBClientShell.h"
 #include "framework/data/JFilters.h"
@@ -101,6 +102,14 @@ struct TAdapterRig {
   }
 };
 
+class TCountingFiltersEditor : public IFiltersEditor {
+public:
+  int Calls = 0;
+  bool EditFilters(TFilterConteners *) override { return ++Calls, true; }
+  bool CanEdit() override { return true; }
+  bool CanChoose() override { return true; }
+};
+
 class SQBAdapterOnMariaDB : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -171,7 +180,19 @@ TEST_F(SQBAdapterOnMariaDB, StructureOnlyGivesTheFieldsAndNoRows) {
       R.SetParam(R.Params, u"Id"_qs, 1);
     }
 
-    EXPECT_TRUE(R.Adapter.Execute(true));
+    // A filter-bound macro would open the filter editor; structure only, it does not.
+    auto Editor = std::make_shared<TCountingFiltersEditor>();
+    if (TParam *Name = R.ParamsHash.FindParam(u"Name"_qs)) {
+      static_cast<TSQBParamPersist *>(Name)->SetFilterName(u"Nazwa"_qs);
+      TFilterItem *Filter = R.Filters.Filters()->Add();
+      Filter->SetName(u"Nazwa"_qs);
+      Filter->SetKindFilter(kfParam);
+    }
+    {
+      TServiceScope<IFiltersEditor> Scope(FiltersEditor, Editor);
+      EXPECT_TRUE(R.Adapter.Execute(true));
+    }
+    EXPECT_EQ(Editor->Calls, 0);
     EXPECT_FALSE(R.Adapter.StructureOnly());
     ASSERT_TRUE(R.Data->Active());
     EXPECT_EQ(FieldNames(R.Data.get()), C.Fields);
