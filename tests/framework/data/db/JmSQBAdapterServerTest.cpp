@@ -216,6 +216,24 @@ TEST_F(SQBAdapterOnMariaDB, StructureOnlyGivesTheFieldsAndNoRows) {
   EXPECT_EQ(Reports(), QStringList());
 }
 
+// The shell keeps the inner query open while packets are still to come; the
+// next statement, of other columns, must not meet the fields of the last one.
+TEST_F(SQBAdapterOnMariaDB, ANewStatementGetsItsOwnFieldsAfterAnUnfinishedFetch) {
+  TAdapterRig &R = *Rig;
+  R.Shell->SetDataSet(nullptr);
+  R.Shell->PacketLimit = 50; // taken when the data set is bound
+  R.Shell->SetDataSet(R.Data.get());
+  Gui->ConfirmAnswer = false; // not the rest of the rows
+  R.SetSQL(u"SELECT s.id, s.name FROM sqb_sales s ORDER BY s.id"_qs);
+  ASSERT_TRUE(R.Adapter.Execute(false));
+  EXPECT_EQ(R.Data->RecordCount(), 50);
+  R.SetSQL(u"SELECT s.region, s.qty, s.amount FROM sqb_sales s WHERE s.id <= 30 ORDER BY s.id"_qs);
+  ASSERT_TRUE(R.Adapter.Execute(false)) << Reports().join(u'\n').toStdString();
+  EXPECT_EQ(FieldNames(R.Data.get()), (QStringList{u"region"_qs, u"qty"_qs, u"amount"_qs}));
+  EXPECT_EQ(R.Data->RecordCount(), 30);
+  EXPECT_EQ(Reports(), QStringList());
+}
+
 TEST_F(SQBAdapterOnMariaDB, InitAndFinalTextsAndItems) {
   const QString InitText = u"INSERT INTO sqb_log (what) VALUES (CONCAT('init ', #M#));\r\n"
                            "SELECT @sqb_seen := 1 FROM sqb_sales;\r\n"
