@@ -279,7 +279,11 @@ TEST(SQBAdapterParams, FilterBoundMacrosGoThroughTheFilterEditor) {
     EXPECT_EQ(Editor->Seen, C.Seen.isEmpty() ? QStringList() : QStringList{C.Seen});
     EXPECT_EQ(Od->ParamValue(), C.Down);
     EXPECT_EQ(Do->ParamValue(), C.Up);
-    // The statement's own filters change only when the editor was accepted.
+    // The statement's own filters change only when the editor was accepted
+    // (they are then copies of the edited ones).
+    ASSERT_EQ(S.Filters.Filters()->Count(), 1);
+    Filter = S.Filters.Filters()->FindByName(u"Okres"_qs);
+    ASSERT_TRUE(Filter);
     EXPECT_EQ(VarToStr(Filter->ValueUp()), !C.Seen.isEmpty() && C.Result ? u"2026-12-31"_qs : QString());
   }
 }
