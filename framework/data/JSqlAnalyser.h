@@ -108,6 +108,8 @@ QString UnquoteToken(const QString &Token);
 // NUL, LF, CR, Ctrl-Z, ", ' and \ preceded by a backslash; NUL as \0, LF as
 // \n, CR as \r, Ctrl-Z as \Z.
 QString EscapeMySQLString(QStringView Text);
+// Name as a MySQL identifier: in backquotes, a backquote doubled.
+QString QuoteMySQLIdentifier(const QString &Name);
 
 // ---- Analyser
 

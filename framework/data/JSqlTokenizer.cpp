@@ -255,6 +255,10 @@ QString UnquoteToken(const QString &Token) {
   return Token.mid(1);
 }
 
+QString QuoteMySQLIdentifier(const QString &Name) {
+  return QLatin1Char('`') + QString(Name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
 QString EscapeMySQLString(QStringView Text) {
   auto Escape = [](char16_t C) -> char16_t {
     switch (C) {

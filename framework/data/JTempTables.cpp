@@ -1,5 +1,6 @@
 #include "framework/data/JTempTables.h"
 
+#include "framework/data/JSqlAnalyser.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/Params.h"
 
@@ -29,7 +30,7 @@ TTempTablesPersist::TTempTablesPersist(TPersistent *Owner)
     : TOwnedCollection(Owner, TCollectionItemClass::Of<TTempTableItem>()) {}
 
 QString TTempTablesPersist::DropStatement(const QString &TableName) {
-  return QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(TableName);
+  return QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(QuoteMySQLIdentifier(TableName));
 }
 
 void TTempTablesPersist::CreateTempTables(TMySQLConnection *Connection, TParams *Params, const QString &PreSQL,

@@ -8,6 +8,7 @@
 #include "framework/data/JFilters.h"
 #include "framework/data/JSQBPersist.h"
 #include "framework/data/JSql.h"
+#include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlAnalyser_p.h"
 #include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlParams.h"
@@ -24,10 +25,6 @@
 #include "platform/rtl/Scope.h"
 
 namespace {
-
-QString QuotedTableName(const QString &Name) {
-  return QLatin1Char('`') + QString(Name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
-}
 
 // A data set's fields go; an open data set keeps them (its next open
 // replaces them anyway).
@@ -112,11 +109,11 @@ void TInitFinalSQLItem::SetSQLList(const QStringList &Lines) {
 }
 
 QString InitFinalCreateTemplate(const QString &TableName) {
-  return QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 \r\n(\r\n  SELECT \r\n)").arg(QuotedTableName(TableName));
+  return QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 \r\n(\r\n  SELECT \r\n)").arg(QuoteMySQLIdentifier(TableName));
 }
 
 QString InitFinalDropStatement(const QString &TableName) {
-  return QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(QuotedTableName(TableName));
+  return QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(QuoteMySQLIdentifier(TableName));
 }
 
 void TInitFinalSQLItem::SetTypeItem(TInitFinalSQLItemType Value) {

@@ -443,7 +443,10 @@ TEST(TempTables, ItemsCopyAndDropText) {
   EXPECT_EQ(B->GetSQLTextByKind(2), A->GetSQLText());
   EXPECT_EQ(B->TypeItem, ttiAfterSQL);
   EXPECT_FALSE(B->Active);
-  EXPECT_EQ(TTempTablesPersist::DropStatement(QStringLiteral("tmp_a")), QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_a"));
+  // The name is an identifier: blanks and backquotes cannot end it.
+  EXPECT_EQ(TTempTablesPersist::DropStatement(QStringLiteral("tmp_a")), QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `tmp_a`"));
+  EXPECT_EQ(TTempTablesPersist::DropStatement(QStringLiteral("a`; DROP TABLE t; -- b")),
+            QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `a``; DROP TABLE t; -- b`"));
 }
 
 TEST(JClientDataSet, IndexIsKeptAcrossAnOpen) {
