@@ -2,6 +2,7 @@
 // server's, every literal it builds is one literal with the exact value, and
 // every statement it splices or joins parses there.
 
+#include "HostileValues.h"
 #include "SqlServer.h"
 
 #include "framework/data/JSql.h"
@@ -56,34 +57,6 @@ TEST(SqlServer, BlanksAsTheServerReadsThem) {
     const bool OurBlank = JSqlScan::IsBlank(C[0]) || JSqlScan::IsLineBreak(C[0]);
     EXPECT_EQ(OurBlank, ServerBlank) << "byte " << B;
   }
-}
-
-// Values meant to break out of a literal, a comment or a statement.
-QStringList HostileValues() {
-  return {u"'"_qs,
-          u"\""_qs,
-          u"\\"_qs,
-          u"abc\\"_qs,
-          u"\\'"_qs,
-          u"\\\\'"_qs,
-          u"a''b"_qs,
-          u"'; DROP TABLE canary; --"_qs,
-          u"\\'; DROP TABLE canary; #"_qs,
-          u"'; DROP TABLE canary; /*"_qs,
-          u"' OR '1'='1"_qs,
-          u"#B#"_qs,
-          u"x #B# y"_qs,
-          QChar(0) + u"nul"_qs + QChar(0),
-          u"line1\r\nline2\nline3\r"_qs,
-          u"zażółć gęślą jaźń ŻÓŁĆ"_qs,
-          u"€ – „cytat” ‰ Ś"_qs,
-          u"-- "_qs,
-          u"/* "_qs,
-          u"*/"_qs,
-          u"`"_qs,
-          QChar(26) + u"z"_qs,
-          u"%_?:p;"_qs,
-          u"\t\v\f"_qs};
 }
 
 // The server the hostile values go through: the shared one as it runs, or the
