@@ -1,6 +1,8 @@
 #include "framework/data/JSQB.h"
 
 #include "framework/core/JObjectText.h"
+#include "framework/data/JDBBrowseShell.h"
+#include "framework/data/JDBClientShell.h"
 #include "framework/data/JDataSetShell.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
@@ -8,6 +10,7 @@
 #include "platform/data/Fields.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
@@ -216,7 +219,7 @@ void TSQB::Assign(TPersistent *Source) {
   TDataSetPropsContainer::Assign(Source);
 }
 
-void TSQB::SetShell(TPersistentDataSetShell *Shell) {
+void TSQB::SetShell(TPersistentDataSetBrowseShell *Shell) {
   if (Shell == FShell)
     return;
   FShell = Shell;
@@ -226,7 +229,36 @@ void TSQB::SetShell(TPersistentDataSetShell *Shell) {
   ClearFieldList(Shell->GetDataSet());
 }
 
-TPersistentDataSetShell *TSQB::Shell() const { return FShell; }
+TPersistentDataSetBrowseShell *TSQB::Shell() const { return FShell; }
+
+bool TSQB::Execute(bool StructureOnly) {
+  if (!DataSet())
+    return false;
+  const std::unique_ptr<TSQBAdapter> Adapter = CreateAdapter();
+  const bool Opened = Adapter->Execute(StructureOnly);
+  // A statement that did not open still needs its run.
+  if (Opened)
+    FNeedsRerun = false;
+  return Opened;
+}
+
+void TSQB::RefreshParams() { CreateAdapter()->CollectParams(); }
+
+std::unique_ptr<TSQBAdapter> TSQB::CreateAdapter() {
+  auto Adapter = std::make_unique<TSQBAdapter>();
+  Adapter->SetShell(FShell, DataSet());
+  Adapter->Info = FInfo.get();
+  FFilterConteners->SetStored_IdStored(QString(FInfo->Title).replace(u' ', u'_'));
+  Adapter->FilterContainer = FFilterConteners;
+  Adapter->Params = Params();
+  Adapter->ParamsHash = ParamsHash();
+  Adapter->Fields = Fields();
+  Adapter->AggFields = AggFields();
+  Adapter->FieldDefs = FFieldDefsCollection.get();
+  Adapter->OnNeedParamsDialog = OnNeedParamsDialog;
+  Adapter->OnAfterOpen = [this](TSQBAdapter *) { ApplyToDataSet(); };
+  return Adapter;
+}
 
 bool TSQB::HasPivotDefinition() const { return FViewDimCollection->Count() > 0 || FPivotCollection->Count() > 0; }
 
@@ -273,4 +305,146 @@ void TSQB::UpgradeViewDims() {
       if (TDimItem *Member = FPivotCollection->FindByFieldNameAs(View->Composite()->Items(C)->FieldName()))
         Member->SetInclude(true);
   }
+}
+
+// --- TSQB2Persist ----------------------------------------------------------------------
+
+TSQB2Persist::TSQB2Persist(TComponent *AOwner)
+    : TSQBPersist(AOwner), FFilterConteners(new TFilterConteners(this)),
+      FViewDimCollection(std::make_unique<TViewDimCollection>(this)),
+      FInitFinalSQL(std::make_unique<TInitFinalSQL>(this)), FTempTables(std::make_unique<TTempTables>(this)) {
+  FFilterConteners->SetName(QStringLiteral("SQBFilters"));
+}
+
+TSQB2Persist::~TSQB2Persist() {
+  FInitFinalSQL.reset();
+  FTempTables.reset();
+  FViewDimCollection.reset();
+  FreeAdapter();
+}
+
+void TSQB2Persist::SetFilterConteners(TFilterConteners *Value) {
+  if (Value && Value != FFilterConteners)
+    FFilterConteners->Filters()->Assign(Value->Filters());
+}
+
+void TSQB2Persist::SetViewDimCollection(TViewDimCollection *Value) {
+  if (Value && Value != FViewDimCollection.get())
+    FViewDimCollection->Assign(Value);
+}
+
+void TSQB2Persist::SetInitFinalSQL(TInitFinalSQL *Value) {
+  if (Value && Value != FInitFinalSQL.get())
+    FInitFinalSQL->Assign(Value);
+}
+
+void TSQB2Persist::SetTempTables(TTempTables *Value) {
+  if (Value && Value != FTempTables.get())
+    FTempTables->Assign(Value);
+}
+
+void TSQB2Persist::FreeAdapter() { FAdapter.reset(); }
+
+void TSQB2Persist::ClearDefinition() {
+  Properties()->Reset();
+  Params()->Clear();
+  ParamsHash()->Clear();
+  FFilterConteners->Filters()->Clear();
+  FViewDimCollection->Clear();
+  FInitFinalSQL->Clear();
+  FTempTables->Clear();
+  FieldDefsCollection()->Clear();
+}
+
+bool TSQB2Persist::Open() {
+  FreeAdapter();
+  FAdapter = CreateAdapter();
+  return FAdapter->OpenExecute();
+}
+
+void TSQB2Persist::Close() {
+  // The adapter goes whatever closing raised.
+  TScopeExit Free([this] { FreeAdapter(); });
+  if (FShell)
+    FShell->Close();
+  if (FAdapter) {
+    FAdapter->Close();
+    FAdapter->SetShell(nullptr);
+  }
+}
+
+void TSQB2Persist::AssignFromSQB(TSQB *Statement) {
+  if (!Statement)
+    return;
+  Properties()->Assign(Statement->Info());
+  Params()->Assign(Statement->Params());
+  ParamsHash()->Assign(Statement->ParamsHash());
+  FFilterConteners->Filters()->Assign(Statement->Filters());
+  TFieldDefsCollection *Defs = FieldDefsCollection();
+  Defs->Assign(Statement->FieldDefsCollection());
+  if (Defs->Count() == 0) {
+    for (int I = 0; I < Statement->Fields()->Count(); ++I) {
+      const TFieldPropsItem *Field = Statement->Fields()->GetItem(I);
+      TFieldDefsItem *Def = Defs->Add();
+      Def->SetFieldName(Field->FieldName());
+      Def->SetFieldIndex(Field->FieldIndex());
+      Def->SetAlignment(Field->Alignment());
+      Def->SetDisplayLabel(Field->DisplayLabel());
+      Def->SetDisplayFormat(Field->DisplayFormat());
+      Def->SetDisplayWidth(Field->DisplayWidth());
+      Def->SetReadOnly(Field->ReadOnly());
+      Def->SetVisible(Field->Visible());
+    }
+  }
+  FViewDimCollection->Assign(Statement->ViewDimCollection());
+  for (int I = 0; I < Statement->AggFields()->Count(); ++I) {
+    const TAggFieldPropsItem *Agg = Statement->AggFields()->GetItem(I);
+    if (Agg->LinkedFieldName().isEmpty())
+      continue;
+    TFieldDefsItem *Def = Defs->FindByFieldName(Agg->LinkedFieldName());
+    if (!Def)
+      continue;
+    TFieldDefsSummaryOptions *Summary = Def->SummaryOptions();
+    Summary->SetAggActive(true);
+    Summary->SetAggExpression(Agg->AggExpression());
+    Summary->SetFooterKind(jskSum);
+    Summary->SetGroupFooterKind(jskSum);
+    Summary->SetGroupKind(jskSum);
+    Summary->SetFooterFormat(Agg->DisplayFormat());
+    Summary->SetGroupFooterFormat(Agg->DisplayFormat());
+    Summary->SetGroupFormat(Agg->DisplayFormat());
+  }
+}
+
+void TSQB2Persist::Assign(TPersistent *Source) {
+  auto *S = qobject_cast<TSQB2Persist *>(Source);
+  if (!S || S == this)
+    return;
+  FFilterConteners->Filters()->Assign(S->FFilterConteners->Filters());
+  FViewDimCollection->Assign(S->FViewDimCollection.get());
+  FInitFinalSQL->Assign(S->FInitFinalSQL.get());
+  FTempTables->Assign(S->FTempTables.get());
+  TSQBPersist::Assign(Source);
+}
+
+void TSQB2Persist::SetShell(TClientDataSetBrowseShell *Shell) { FShell = Shell; }
+
+TClientDataSetBrowseShell *TSQB2Persist::Shell() const { return FShell; }
+
+bool TSQB2Persist::RunAdapter(bool StructureOnly) { return CreateAdapter()->Execute(StructureOnly); }
+
+std::unique_ptr<TSQBAdapter> TSQB2Persist::CreateAdapter() {
+  auto Adapter = std::make_unique<TSQBAdapter>();
+  Adapter->SetShell(FShell);
+  Adapter->Info = Properties();
+  FFilterConteners->SetStored_IdStored(QString(Properties()->Title).replace(u' ', u'_'));
+  Adapter->FilterContainer = FFilterConteners;
+  Adapter->Params = Params();
+  Adapter->ParamsHash = ParamsHash();
+  Adapter->FieldDefs = FieldDefsCollection();
+  Adapter->InitFinalSQL = FInitFinalSQL.get();
+  Adapter->TempTables = FTempTables.get();
+  Adapter->OnNeedParamsDialog = OnNeedParamsDialog;
+  Adapter->OnAfterOpen = [this](TSQBAdapter *) { DoAfterOpen(); };
+  return Adapter;
 }

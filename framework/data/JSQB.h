@@ -25,7 +25,9 @@
 #include "framework/data/JFilters.h"
 #include "framework/data/JSQBPersist.h"
 #include "framework/data/JSqlHolder.h"
+#include "framework/data/JTempTables.h"
 #include "framework/data/JmFieldDefs.h"
+#include "framework/data/JmSQBAdapter.h"
 #include "platform/rtl/Stream.h"
 
 #include <QPointer>
@@ -33,7 +35,8 @@
 #include <QStringList>
 #include <memory>
 
-class TPersistentDataSetShell;
+class TClientDataSetBrowseShell;
+class TPersistentDataSetBrowseShell;
 
 // A plain component owning one parameter list; setting Params copies.
 class TSQBStoredParams : public TComponent {
@@ -190,8 +193,20 @@ public:
 
   // The shell the statement opens into (not owned); its data set becomes the
   // container's and loses its fields. The same shell again does nothing.
-  void SetShell(TPersistentDataSetShell *Shell);
-  TPersistentDataSetShell *Shell() const;
+  void SetShell(TPersistentDataSetBrowseShell *Shell);
+  TPersistentDataSetBrowseShell *Shell() const;
+
+  // With a data set bound: opens the statement through a fresh adapter
+  // (structure only: its fields, no rows); True when it opened, and only
+  // then is no re-run needed any more. Failures are reported by the adapter.
+  bool Execute(bool StructureOnly);
+  // The ":name" and "#name#" parameters of the SQL collected into Params
+  // and ParamsHash (nothing removed).
+  void RefreshParams();
+  // An adapter bound to the statement's shell (and its data set) and its
+  // parts; after a successful open the presentation is applied. The filter
+  // container's Stored_IdStored becomes the title with "_" for blanks.
+  std::unique_ptr<TSQBAdapter> CreateAdapter();
 
   // The view dimensions or the pivot items have items.
   bool HasPivotDefinition() const;
@@ -223,6 +238,75 @@ private:
   std::unique_ptr<TViewDimCollection> FViewDimCollection;
   std::unique_ptr<TFieldDefsCollection> FFieldDefsCollection;
   TMemoryStream FExternalData;
-  QPointer<TPersistentDataSetShell> FShell;
+  QPointer<TPersistentDataSetBrowseShell> FShell;
   bool FNeedsRerun = false;
+};
+
+// A statement's content without data-set presentation: the base of the
+// statement document. Its state text is XML (TSQBPersist); it opens itself
+// through an adapter it owns from Open to Close, into a client-data-set
+// browse shell (not owned).
+class TSQB2Persist : public TSQBPersist {
+  Q_OBJECT
+  Q_PROPERTY(TFilterConteners *FilterConteners READ FilterConteners WRITE SetFilterConteners)
+  Q_PROPERTY(TViewDimCollection *ViewDimCollection READ ViewDimCollection WRITE SetViewDimCollection)
+  Q_CLASSINFO("stored:ViewDimCollection", "IsViewDimCollectionStored")
+  Q_PROPERTY(TInitFinalSQL *InitFinalSQL READ InitFinalSQL WRITE SetInitFinalSQL)
+  Q_CLASSINFO("stored:InitFinalSQL", "IsInitFinalSQLStored")
+  Q_PROPERTY(TTempTables *TempTables READ TempTables WRITE SetTempTables)
+  Q_CLASSINFO("stored:TempTables", "IsTempTablesStored")
+
+public:
+  Q_INVOKABLE explicit TSQB2Persist(TComponent *AOwner = nullptr);
+  ~TSQB2Persist() override;
+
+  // Handed to the adapter, which fires it to ask for the parameters.
+  TNotifyEvent OnNeedParamsDialog;
+
+  // The owned container "SQBFilters"; setting copies another's filters.
+  TFilterConteners *FilterConteners() const { return FFilterConteners; }
+  void SetFilterConteners(TFilterConteners *Value);
+  TViewDimCollection *ViewDimCollection() const { return FViewDimCollection.get(); }
+  void SetViewDimCollection(TViewDimCollection *Value);
+  TInitFinalSQL *InitFinalSQL() const { return FInitFinalSQL.get(); }
+  void SetInitFinalSQL(TInitFinalSQL *Value);
+  TTempTables *TempTables() const { return FTempTables.get(); }
+  void SetTempTables(TTempTables *Value);
+  Q_INVOKABLE bool IsViewDimCollectionStored() const { return FViewDimCollection->Count() > 0; }
+  Q_INVOKABLE bool IsInitFinalSQLStored() const { return FInitFinalSQL->Count() > 0; }
+  Q_INVOKABLE bool IsTempTablesStored() const { return FTempTables->Count() > 0; }
+
+  // The after-open hook of the adapter; nothing here.
+  virtual void DoAfterOpen() {}
+  virtual void FreeAdapter();
+  // The header reset; parameters, filters, view dimensions, init/final
+  // items, temporary tables and field definitions emptied.
+  virtual void ClearDefinition();
+  // Opens through a new adapter (the old one freed); True when it opened.
+  virtual bool Open();
+  // The shell closed, the adapter's final statements run, the adapter freed
+  // (also when closing raised).
+  virtual void Close();
+  // The content of a statement: its header, parameters, filters, field
+  // definitions (made from its field presentation when it has none), view
+  // dimensions, and its aggregate fields as summed field definitions.
+  virtual void AssignFromSQB(TSQB *Statement);
+
+  // From another TSQB2Persist only: filters, view dimensions, init/final
+  // items, temporary tables, then the inherited parts.
+  void Assign(TPersistent *Source) override;
+  void SetShell(TClientDataSetBrowseShell *Shell);
+  TClientDataSetBrowseShell *Shell() const;
+  // Runs the statement once through a fresh adapter; True when it opened.
+  bool RunAdapter(bool StructureOnly);
+  std::unique_ptr<TSQBAdapter> CreateAdapter();
+  TSQBAdapter *Adapter() const { return FAdapter.get(); }
+
+private:
+  TFilterConteners *FFilterConteners;
+  std::unique_ptr<TViewDimCollection> FViewDimCollection;
+  std::unique_ptr<TInitFinalSQL> FInitFinalSQL;
+  std::unique_ptr<TTempTables> FTempTables;
+  std::unique_ptr<TSQBAdapter> FAdapter;
+  QPointer<TClientDataSetBrowseShell> FShell;
 };

@@ -13,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Exception.h"
+#include "platform/classes/PublishedProperty.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -436,6 +437,116 @@ TEST(SQB, UpgradeViewDimsKeepsExistingViewDimensions) {
   EXPECT_FALSE(Kept->Include());
   EXPECT_TRUE(Member->Include());
   EXPECT_FALSE(Orphan->Include()) << "no pivot item of its name";
+}
+
+TEST(SQB2Persist, AssignFromSQBMakesDefinitionsAndSums) {
+  TSQB S;
+  S.SetTitle(QStringLiteral("Kwoty"));
+  S.SetSQLText(QStringLiteral("SELECT a, b FROM t"));
+  S.Params()->AddParam()->SetName(QStringLiteral("p"));
+  S.Filters()->Add()->SetFieldName(QStringLiteral("a"));
+  S.ViewDimCollection()->Add()->SetFieldName(QStringLiteral("a"));
+  struct FieldRow {
+    const char *Name;
+    TAlignment Alignment;
+    const char *Label;
+    const char *Format;
+    int Width;
+    bool ReadOnly;
+    bool Visible;
+  } Fields[] = {{"a", taRightJustify, "Kwota", "0.00", 12, true, true}, {"b", taCenter, "Opis", "", 30, false, false}};
+  for (const FieldRow &F : Fields) {
+    TFieldPropsItem *Item = S.Fields()->Add();
+    Item->SetFieldName(QString::fromLatin1(F.Name));
+    Item->SetFieldIndex(S.Fields()->Count() - 1);
+    Item->SetAlignment(F.Alignment);
+    Item->SetDisplayLabel(QString::fromLatin1(F.Label));
+    Item->SetDisplayFormat(QString::fromLatin1(F.Format));
+    Item->SetDisplayWidth(F.Width);
+    Item->SetReadOnly(F.ReadOnly);
+    Item->SetVisible(F.Visible);
+  }
+  auto *Sum = static_cast<TAggFieldPropsItem *>(S.AggFields()->Add());
+  Sum->SetFieldName(QStringLiteral("SUMa"));
+  Sum->SetLinkedFieldName(QStringLiteral("a"));
+  Sum->SetAggExpression(QStringLiteral("SUM(a)"));
+  Sum->SetDisplayFormat(QStringLiteral("#,##0.00"));
+  static_cast<TAggFieldPropsItem *>(S.AggFields()->Add())->SetLinkedFieldName(QStringLiteral("brak"));
+  S.AggFields()->Add(); // no linked field: skipped
+
+  TSQB2Persist Doc;
+  Doc.AssignFromSQB(&S);
+  EXPECT_EQ(Doc.Properties()->Title, u"Kwoty"_qs);
+  EXPECT_EQ(Doc.Properties()->GetSQLText(), S.GetSQLText());
+  EXPECT_EQ(Doc.Params()->Count(), 1);
+  EXPECT_EQ(Doc.FilterConteners()->Filters()->Count(), 1);
+  EXPECT_EQ(Doc.ViewDimCollection()->Count(), 1);
+  ASSERT_EQ(Doc.FieldDefsCollection()->Count(), 2);
+  for (int I = 0; I < 2; ++I) {
+    const FieldRow &F = Fields[I];
+    SCOPED_TRACE(F.Name);
+    const TFieldDefsItem *Def = Doc.FieldDefsCollection()->GetItem(I);
+    EXPECT_EQ(Def->FieldName(), QString::fromLatin1(F.Name));
+    EXPECT_EQ(Def->Alignment(), F.Alignment);
+    EXPECT_EQ(Def->DisplayLabel(), QString::fromLatin1(F.Label));
+    EXPECT_EQ(Def->DisplayWidth(), F.Width);
+    EXPECT_EQ(Def->ReadOnly(), F.ReadOnly);
+    EXPECT_EQ(Def->Visible(), F.Visible);
+    EXPECT_EQ(Def->SummaryOptions()->AggActive(), I == 0);
+  }
+  const TFieldDefsSummaryOptions *Summary = Doc.FieldDefsCollection()->GetItem(0)->SummaryOptions();
+  EXPECT_EQ(Summary->AggExpression(), u"SUM(a)"_qs);
+  EXPECT_EQ(Summary->FooterKind(), jskSum);
+  EXPECT_EQ(Summary->GroupFooterKind(), jskSum);
+  EXPECT_EQ(Summary->GroupKind(), jskSum);
+  EXPECT_EQ(Summary->FooterFormat(), u"#,##0.00"_qs);
+  EXPECT_EQ(Summary->GroupFormat(), u"#,##0.00"_qs);
+
+  // Field definitions of the statement win over its presentation.
+  TFieldDefsItem *Own = S.FieldDefsCollection()->Add();
+  Own->SetFieldName(QStringLiteral("x"));
+  Doc.AssignFromSQB(&S);
+  ASSERT_EQ(Doc.FieldDefsCollection()->Count(), 1);
+  EXPECT_EQ(Doc.FieldDefsCollection()->GetItem(0)->FieldName(), u"x"_qs);
+}
+
+TEST(SQB2Persist, ClearAssignAndWhatIsStored) {
+  TSQB2Persist Doc;
+  Doc.Properties()->SetSQLText(QStringLiteral("SELECT 1"));
+  Doc.Params()->AddParam();
+  Doc.FilterConteners()->Filters()->Add();
+  Doc.ViewDimCollection()->Add();
+  Doc.InitFinalSQL()->Add()->TableName = QStringLiteral("t");
+  Doc.TempTables()->Add()->TableName = QStringLiteral("u");
+  Doc.FieldDefsCollection()->Add()->SetFieldName(QStringLiteral("a"));
+  for (const char *Name : {"ViewDimCollection", "InitFinalSQL", "TempTables"}) {
+    SCOPED_TRACE(Name);
+    EXPECT_TRUE(IsStoredProperty(&Doc, Name));
+  }
+  TSQB2Persist Copy;
+  Copy.Assign(&Doc);
+  EXPECT_EQ(Copy.InitFinalSQL()->Items(0)->TableName, u"t"_qs);
+  EXPECT_EQ(Copy.TempTables()->Count(), 1);
+  EXPECT_EQ(Copy.ViewDimCollection()->Count(), 1);
+  EXPECT_EQ(Copy.FilterConteners()->Filters()->Count(), 1);
+  EXPECT_EQ(Copy.Properties()->GetSQLText(), u"SELECT 1\r\n"_qs);
+  TDataSetPropsContainer Other;
+  Copy.Assign(&Other);
+  EXPECT_EQ(Copy.TempTables()->Count(), 1) << "another class changes nothing";
+
+  Doc.ClearDefinition();
+  EXPECT_TRUE(Doc.Properties()->GetSQLText().isEmpty());
+  EXPECT_FALSE(Doc.Properties()->InternalId.isEmpty());
+  EXPECT_EQ(Doc.Params()->Count() + Doc.FilterConteners()->Filters()->Count() + Doc.ViewDimCollection()->Count() +
+                Doc.InitFinalSQL()->Count() + Doc.TempTables()->Count() + Doc.FieldDefsCollection()->Count(),
+            0);
+  for (const char *Name : {"ViewDimCollection", "InitFinalSQL", "TempTables"}) {
+    SCOPED_TRACE(Name);
+    EXPECT_FALSE(IsStoredProperty(&Doc, Name));
+  }
+  // Without a shell, closing frees what there is and raises nothing.
+  Doc.Close();
+  EXPECT_EQ(Doc.Adapter(), nullptr);
 }
 
 } // namespace
