@@ -4,6 +4,7 @@
 // failed load leaves the statement's object text as it was. Run under
 // -DKELMO_SANITIZE=ON too (tools/sanitize-tests).
 
+#include "AllocationWatch.h"
 #include "MutateText.h"
 #include "SQBTestSupport.h"
 
@@ -37,6 +38,7 @@ TEST(SQBFileFuzz, DamagedFilesLoadWholeOrNotAtAll) {
       "ExternalData = {00FF}\r\n", "SQL.Strings = (\r\n", "NestedFilters = <\r\n", "\x01", "\r", "=", "."};
   std::mt19937 Rng(0x5a1b0e57u);
   int Loaded = 0, Refused = 0;
+  TAllocationWatch Watch;
   for (int I = 0, N = FuzzIterations(600); I < N; ++I) {
     // Every tenth text nests composites far deeper than any statement would.
     const QString Text =
@@ -64,6 +66,10 @@ TEST(SQBFileFuzz, DamagedFilesLoadWholeOrNotAtAll) {
   }
   EXPECT_GT(Loaded, 0);
   EXPECT_GT(Refused, 0);
+  // The largest text holds under 100,000 characters: nothing needs more than a few megabytes.
+  if (Watch.Active()) {
+    EXPECT_LT(Watch.Largest(), size_t(64) << 20);
+  }
 }
 
 } // namespace
