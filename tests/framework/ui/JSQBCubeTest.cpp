@@ -120,8 +120,9 @@ TEST_F(SQBCube, ViewItemsBecomeMapItems) {
     ASSERT_NE(Item, nullptr);
     EXPECT_EQ(Item->DimSumType(), E.Kind);
     EXPECT_EQ(Item->DimGroup(), E.Group);
-    if (E.Kind == dsDimension) // a summary keeps the sort the cube gave it
+    if (E.Kind == dsDimension) { // a summary keeps the sort the cube gave it
       EXPECT_EQ(Item->SortType(), E.Sort);
+    }
     EXPECT_EQ(Item->Attributes(), QString::fromLatin1(E.Attributes));
     EXPECT_EQ(Item->Composite(), *E.Composed != 0);
     EXPECT_EQ(Item->ComposedFields(), QString::fromLatin1(E.Composed));
