@@ -155,7 +155,14 @@ TClassInfo &ClassInfoOf(const QMetaObject *Meta) {
       Info.Prop = Meta->property(I);
       Info.Name = QString::fromLatin1(Info.Prop.name());
       Classify(Info, Meta);
-      Slot->ByLowerName.insert(Info.Name.toLower(), int(Slot->Props.size()));
+      // A descendant that redeclares a property keeps its ancestor's place
+      // in the order but its own accessors and stored rule.
+      const QString Lower = Info.Name.toLower();
+      if (const auto Known = Slot->ByLowerName.constFind(Lower); Known != Slot->ByLowerName.cend()) {
+        Slot->Props[size_t(*Known)] = std::move(Info);
+        continue;
+      }
+      Slot->ByLowerName.insert(Lower, int(Slot->Props.size()));
       Slot->Props.push_back(std::move(Info));
     }
   }

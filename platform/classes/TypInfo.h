@@ -91,7 +91,9 @@ struct TPropInfo {
   bool Writable() const { return Prop.isWritable(); }
 };
 
-// The published properties of a class in declaration order, ancestors first.
+// The published properties of a class in declaration order, ancestors first. A
+// property a descendant redeclares is listed once, at its first declaration's
+// place, with the most derived accessors and stored rule.
 // Built once per class and kept for the program's life.
 const std::vector<TPropInfo> &GetPropInfos(const QMetaObject *Meta);
 // The published property named Name (ASCII case ignored); nil when the class has none.

@@ -277,3 +277,29 @@ public:
 private:
   TTestCollection FItems;
 };
+
+// --- A property redeclared by a descendant ----------------------------------
+
+// Caption is kept but never written here; Width follows it.
+class TCaptionBase : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption STORED false)
+  Q_PROPERTY(int Width MEMBER Width)
+public:
+  QString Caption() const { return BaseCaption; }
+  void SetCaption(const QString &Value) { BaseCaption = Value; }
+  QString BaseCaption;
+  int Width = 0;
+};
+
+// Keeps its caption elsewhere and writes it when not empty.
+class TCaptionHeld : public TCaptionBase {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+  Q_PROPERTY(int Height MEMBER Height)
+public:
+  QString Caption() const { return HeldCaption; }
+  void SetCaption(const QString &Value) { HeldCaption = Value; }
+  QString HeldCaption;
+  int Height = 0;
+};

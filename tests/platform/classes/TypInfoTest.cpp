@@ -2,6 +2,8 @@
 #include "TextClasses.h"
 
 #include "platform/classes/PublishedProperty.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +147,27 @@ TEST(TypInfo, StoredSpecifierIgnoresTheValue) {
   EXPECT_FALSE(IsStoredSpecifier(&Props, Min));
   Props.UseMinValue = true;
   EXPECT_TRUE(IsStoredSpecifier(&Props, Min));
+}
+
+TEST(TypInfo, RedeclaredPropertyKeepsItsPlaceWithTheDescendantsAccessors) {
+  QStringList Names;
+  for (const TPropInfo &Info : GetPropInfos(&TCaptionHeld::staticMetaObject))
+    Names << Info.Name;
+  EXPECT_EQ(Names, QStringList({"Name", "Tag", "Caption", "Width", "Height"}));
+
+  TCaptionHeld Held;
+  Held.SetName(u"Held"_qs);
+  SetStrProp(&Held, Prop(Held, "Caption"), u"nowy"_qs);
+  EXPECT_EQ(Held.HeldCaption, "nowy");
+  EXPECT_TRUE(Held.BaseCaption.isEmpty());
+  Held.Width = 3;
+  Held.Height = 4;
+  // Written at the ancestor's place by the descendant's stored rule; read back the same way.
+  const QString Text = ComponentToText(&Held);
+  EXPECT_EQ(Text, u"object Held: TCaptionHeld\r\n  Caption = 'nowy'\r\n  Width = 3\r\n  Height = 4\r\nend\r\n"_qs);
+  TCaptionHeld Copy;
+  TextToComponent(Text, &Copy);
+  EXPECT_EQ(Copy.HeldCaption, "nowy");
+  EXPECT_TRUE(Copy.BaseCaption.isEmpty());
+  EXPECT_EQ(Copy.Height, 4);
 }
