@@ -36,7 +36,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 namespace sqbroad {
@@ -121,16 +124,38 @@ struct TRoad {
     Shell.SetDataSet(nullptr);
     ConnectSupport = nullptr;
   }
+  // Seconds of each step of the last Open: the structure-only open, the
+  // builder (with the lookup table), the statement's rows, the cube.
+  double Steps[4] = {};
+
   bool Open() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point Last = Clock::now();
+    const auto Step = [&](int I) {
+      const Clock::time_point Now = Clock::now();
+      Steps[I] = std::chrono::duration<double>(Now - Last).count();
+      Last = Now;
+    };
     if (!Statement.Execute(true))
       return false;
+    Step(0);
     BuildCubeFromSQB(&Statement, &Cube, &Grid);
+    Step(1);
     if (!Statement.Execute(false))
       return false;
+    Step(2);
     Cube.SetActive(true);
+    Step(3);
     return Cube.Active();
   }
 };
+
+// The steps' times in ms, beside the whole road's.
+void StepCounters(std::map<std::string, double> &Counters, const double (&Steps)[4], double Count) {
+  const char *const Names[4] = {"structure ms", "build ms", "rows ms", "activate ms"};
+  for (int I = 0; I < 4; ++I)
+    Counters[Names[I]] += Steps[I] * 1000 / Count;
+}
 
 // The customer dimension's members of an active cube, -1 without one.
 int CustomerMembers(const TVorantis &Cube) {
@@ -184,6 +209,7 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
   std::unique_ptr<TRoad> Road;
+  std::map<std::string, double> Steps;
   for (auto _ : State) {
     // A new statement each time, so the lookup table is fetched again too.
     State.PauseTiming();
@@ -194,7 +220,10 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
       State.SkipWithError("the statement did not open");
       return;
     }
+    StepCounters(Steps, Road->Steps, double(State.max_iterations));
   }
+  for (const auto &[Name, Ms] : Steps)
+    State.counters[Name] = Ms;
   if (const std::string Wrong = WrongCube(Road->Cube, S.AmountTotal); !Wrong.empty())
     State.SkipWithError(Wrong.c_str());
   State.SetItemsProcessed(State.iterations() * FactRows);
@@ -246,6 +275,7 @@ KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
   if (!Opened || !WrongCube(Road.Cube, S.AmountTotal).empty())
     return;
   Timer.Items = FactRows;
+  StepCounters(Timer.Counters, Road.Steps, 1);
   MemoryCounters(Timer, &Road.Cube, Before);
 });
 
