@@ -1,0 +1,283 @@
+// The road from a stored statement to an active cube over 1,000,000 order
+// lines (the fact rows and customers of bench/DbCube.h), beside the direct
+// open of the same cube from two TMySQLQuery objects and the floor of both,
+// in the same run:
+//
+//   SQBRoadToActiveCube     TSQB::Execute(true) into a client-data-set browse
+//                           shell (structure only), BuildCubeFromSQB (the
+//                           customers' lookup table fetched), Execute(false),
+//                           the cube (with its grid) activated
+//   OpenFromMySQLQuery      the same dimension map filled by hand, the cube
+//                           activated over two closed queries (the anchor;
+//                           target: the road at most 1.3 times its time)
+//   RawFetchOfTheCubesRows  both statements fetched by Connector/C (the floor)
+//
+// each in warm loops and as the first operation of a fresh process; the fresh
+// opens report the peak resident memory they added beside the cube's own
+// size. Each cube is checked: its fact count, its customer members and its
+// amount total equal to the server's SUM (so the two cubes agree).
+// KELMO_BENCH_FACT_ROWS sets the row count. The server: KELMO_MARIADB_DIR (or
+// KELMO_MYSQL_SOCKET) when set, else a private one the benchmark starts in
+// the build folder and stops at the end.
+// Run: build/bench/framework/ui/bench_framework_ui --benchmark_filter=Road\|MySQLQuery\|RawFetch
+
+#include "bench/DbCube.h"
+#include "bench/FreshProcess.h"
+#include "bench/framework/ui/BenchApp.h"
+
+#include "cube/grid/xhVorantisGrid.h"
+#include "framework/data/JCube.h"
+#include "framework/data/JDBClientShell.h"
+#include "framework/data/JDBIntf.h"
+#include "framework/data/JSQB.h"
+#include "framework/data/JSqlWork.h"
+#include "framework/ui/JSQBCube.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+namespace sqbroad {
+
+const int FactRows = CubeDbFactRows();
+
+struct TRoadServer : TBenchServer {
+  double AmountTotal = 0;
+  TRoadServer() : TBenchServer(33780) {
+    if (!Conn)
+      return;
+    MakeCubeDbTables(Conn);
+    AmountTotal = ServerAmountTotal(Conn);
+  }
+};
+
+TRoadServer &Server() {
+  static TRoadServer S;
+  return S;
+}
+
+// The statement of the direct cube's dimension map: customer with its lookup
+// table and parents, the year/month composite "Period" across, product and
+// store down the rows, amount and qty as summaries.
+void FillStatement(TSQB &S) {
+  S.SetTitle(QStringLiteral("Sprzedaż"));
+  S.SetShowParams(false);
+  S.ChangeSQLText(CubeDbFactSelect());
+  TViewDimCollection *Items = S.ViewDimCollection();
+  TViewDimItem *Customer = Items->Add();
+  Customer->SetFieldName(QStringLiteral("customer"));
+  Customer->SetDisplayName(QStringLiteral("Customer"));
+  Customer->SetID_Field(QStringLiteral("id"));
+  Customer->SetParentID_Field(QStringLiteral("parent"));
+  Customer->SetName_Field(QStringLiteral("name"));
+  Customer->SetSQLText(CubeDbLookupSelect());
+  Customer->SetViewDimPane(dvpRow);
+  Customer->SetInclude(true);
+  TViewDimItem *Period = Items->Add();
+  Period->SetDisplayName(QStringLiteral("Period"));
+  Period->SetViewDimPane(dvpCol);
+  Period->SetInclude(true);
+  Period->Composite()->Add()->SetFieldName(QStringLiteral("year"));
+  Period->Composite()->Add()->SetFieldName(QStringLiteral("month"));
+  for (const char *Field : {"product", "store"}) {
+    TViewDimItem *Dim = Items->Add();
+    Dim->SetFieldName(QString::fromLatin1(Field));
+    Dim->SetViewDimPane(dvpRow);
+    Dim->SetInclude(true);
+  }
+  for (const char *Field : {"amount", "qty"}) {
+    TViewDimItem *Sum = Items->Add();
+    Sum->SetFieldName(QString::fromLatin1(Field));
+    Sum->SetViewDimPane(dvpSum);
+    Sum->SetInclude(true);
+  }
+}
+
+// A statement over a client-data-set browse shell of the work service, and
+// the cube and grid it is built into. Nothing is open before Open.
+struct TRoad {
+  std::shared_ptr<TSqlWork> Work = std::make_shared<TSqlWork>();
+  std::unique_ptr<TClientDataSet> Data;
+  TClientDataSetBrowseShell Shell;
+  TSQB Statement;
+  TVorantis Cube;
+  TVorantisGrid Grid;
+
+  explicit TRoad(TMySQLConnection *Conn) {
+    Work->SetConnection(Conn);
+    ConnectSupport = Work;
+    Data.reset(Work->CreateClientDataSet());
+    Data->SetName(QStringLiteral("sqbRoadData"));
+    Shell.SetDataSet(Data.get());
+    FillStatement(Statement);
+    Statement.SetShell(&Shell);
+    Cube.Options()->SetShowProgressBar(false);
+  }
+  ~TRoad() {
+    Cube.SetActive(false);
+    Statement.SetShell(nullptr);
+    Shell.SetDataSet(nullptr);
+    ConnectSupport = nullptr;
+  }
+  // Seconds of each step of the last Open: the structure-only open, the
+  // builder (with the lookup table), the statement's rows, the cube.
+  double Steps[4] = {};
+
+  bool Open() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point Last = Clock::now();
+    const auto Step = [&](int I) {
+      const Clock::time_point Now = Clock::now();
+      Steps[I] = std::chrono::duration<double>(Now - Last).count();
+      Last = Now;
+    };
+    if (!Statement.Execute(true))
+      return false;
+    Step(0);
+    BuildCubeFromSQB(&Statement, &Cube, &Grid);
+    Step(1);
+    if (!Statement.Execute(false))
+      return false;
+    Step(2);
+    Cube.SetActive(true);
+    Step(3);
+    return Cube.Active();
+  }
+};
+
+// The steps' times in ms, beside the whole road's.
+void StepCounters(std::map<std::string, double> &Counters, const double (&Steps)[4], double Count) {
+  const char *const Names[4] = {"structure ms", "build ms", "rows ms", "activate ms"};
+  for (int I = 0; I < 4; ++I)
+    Counters[Names[I]] += Steps[I] * 1000 / Count;
+}
+
+// The customer dimension's members of an active cube, -1 without one.
+int CustomerMembers(const TVorantis &Cube) {
+  for (int32_t D = 0; D < Cube.Dimensions()->Count(); ++D)
+    if (Cube.Dimensions()->Items(D)->BaseFieldName == QLatin1String("customer"))
+      return Cube.Dimensions()->Items(D)->MemberCount();
+  return -1;
+}
+
+// Empty when the cube holds every fact row, every customer and the server's
+// amount total, else what is wrong.
+std::string WrongCube(const TVorantis &Cube, double ServerAmount) {
+  if (!Cube.Active() || Cube.FactTable()->Count() != FactRows)
+    return "wrong fact count";
+  if (CustomerMembers(Cube) != CubeDbLookupRows + 1)
+    return "wrong customer members";
+  // Amounts are quarters, so every partial sum is exact in either order.
+  if (CubeFieldTotal(&Cube, QStringLiteral("amount")) != ServerAmount)
+    return "amount total differs from the server's SUM";
+  return {};
+}
+
+void BM_RawFetchOfTheCubesRows(benchmark::State &State) {
+  TRoadServer &S = Server();
+  REQUIRE_SERVER(S);
+  for (auto _ : State)
+    if (RawFetch(S.Conn) != FactRows + CubeDbLookupRows)
+      State.SkipWithError("wrong row count");
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_RawFetchOfTheCubesRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+void BM_OpenFromMySQLQuery(benchmark::State &State) {
+  TRoadServer &S = Server();
+  REQUIRE_SERVER(S);
+  TDbCube B(S.Conn);
+  for (auto _ : State) {
+    State.PauseTiming();
+    B.Reset();
+    State.ResumeTiming();
+    B.Cube->SetActive(true);
+  }
+  if (const std::string Wrong = WrongCube(*B.Cube, S.AmountTotal); !Wrong.empty())
+    State.SkipWithError(Wrong.c_str());
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+void BM_SQBRoadToActiveCube(benchmark::State &State) {
+  BenchApp();
+  TRoadServer &S = Server();
+  REQUIRE_SERVER(S);
+  std::unique_ptr<TRoad> Road;
+  std::map<std::string, double> Steps;
+  for (auto _ : State) {
+    // A new statement each time, so the lookup table is fetched again too.
+    State.PauseTiming();
+    Road.reset();
+    Road = std::make_unique<TRoad>(S.Conn);
+    State.ResumeTiming();
+    if (!Road->Open()) {
+      State.SkipWithError("the statement did not open");
+      return;
+    }
+    StepCounters(Steps, Road->Steps, double(State.max_iterations));
+  }
+  for (const auto &[Name, Ms] : Steps)
+    State.counters[Name] = Ms;
+  if (const std::string Wrong = WrongCube(Road->Cube, S.AmountTotal); !Wrong.empty())
+    State.SkipWithError(Wrong.c_str());
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+// The cube's own size, the peak resident memory the open added and their ratio.
+void MemoryCounters(TFreshTimer &Timer, TVorantis *Cube, double ResidentBefore) {
+  const double Body = double(Cube->BodySize(true)) / (1 << 20);
+  Timer.Counters["cube MB"] = Body;
+  Timer.Counters["peak added MB"] = PeakMB() - ResidentBefore;
+  Timer.Counters["peak/cube"] = (PeakMB() - ResidentBefore) / Body;
+}
+
+KELMO_FRESH_BENCHMARK(BM_RawFetchOfTheCubesRows, [](TFreshTimer &Timer) {
+  TRoadServer &S = Server();
+  if (!S.Conn)
+    return;
+  Timer.Start();
+  Timer.Items = double(RawFetch(S.Conn));
+  Timer.Stop();
+});
+
+KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQuery, [](TFreshTimer &Timer) {
+  TRoadServer &S = Server();
+  if (!S.Conn)
+    return;
+  TDbCube B(S.Conn);
+  const double Before = ResidentMB();
+  Timer.Start();
+  B.Cube->SetActive(true);
+  Timer.Stop();
+  if (!WrongCube(*B.Cube, S.AmountTotal).empty())
+    return;
+  Timer.Items = FactRows;
+  MemoryCounters(Timer, B.Cube, Before);
+});
+
+KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
+  BenchApp();
+  TRoadServer &S = Server();
+  if (!S.Conn)
+    return;
+  TRoad Road(S.Conn);
+  const double Before = ResidentMB();
+  Timer.Start();
+  const bool Opened = Road.Open();
+  Timer.Stop();
+  if (!Opened || !WrongCube(Road.Cube, S.AmountTotal).empty())
+    return;
+  Timer.Items = FactRows;
+  StepCounters(Timer.Counters, Road.Steps, 1);
+  MemoryCounters(Timer, &Road.Cube, Before);
+});
+
+} // namespace sqbroad
+} // namespace
