@@ -268,6 +268,12 @@ template <class TKeyed> void PlaceSorted(std::vector<uint32_t> &Slots, const std
       Slots[At++] = S;
 }
 
+// A key of one numeric field: sorting it afresh costs less than turning a
+// built order, which compares neighbours scattered over the store.
+bool SortsByNumber(const TCdsLayout &Layout, const std::vector<TKeyPart> &Parts) {
+  return Parts.size() == 1 && IsNumericType(Layout.Columns[size_t(Parts[0].Column)].Type);
+}
+
 // One numeric column: each key read once as an ordered number (turned over
 // when descending, so equal keys keep the order rows were added) and the pairs
 // radix-sorted.
@@ -344,7 +350,7 @@ void SortSlots(const TClientDataStore &Store, const std::vector<TKeyPart> &Parts
     SortByText(Store, Parts[0], Slots, Unique, Owner, IndexName);
     return;
   }
-  if (Parts.size() == 1 && IsNumericType(L.Columns[size_t(Parts[0].Column)].Type)) {
+  if (SortsByNumber(L, Parts)) {
     SortByNumber(Store, Parts[0], Slots, Unique, Owner, IndexName);
     return;
   }
@@ -444,7 +450,8 @@ const TRowOrder *TClientDataSetPrivate::MirrorOf(const std::vector<TKeyPart> &Pa
 void TClientDataSetPrivate::Build(TRowOrder &Order) {
   std::vector<uint32_t> Slots;
   Slots.reserve(size_t(Default.Rows.Count()));
-  if (const TRowOrder *Mirror = MirrorOf(Order.Parts)) {
+  const TRowOrder *Mirror = SortsByNumber(Store->Layout(), Order.Parts) ? nullptr : MirrorOf(Order.Parts);
+  if (Mirror) {
     // The same keys the other way (a second click on a title): the built
     // order read backwards, each run of equal keys turned back to the order
     // its rows were added, as a sort gives it.

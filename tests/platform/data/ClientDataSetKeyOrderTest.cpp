@@ -1,11 +1,11 @@
 // Orders over numeric keys: an index built by sorting, the same index kept
-// current row by row (each row placed by comparing it with its neighbours), an
-// index of the same fields the other way derived from a built one, and a
-// reference sorted here from the values themselves must all agree. Integers of
-// every width with their limits, doubles with -0.0, infinities and NaN, Nulls,
-// many equal keys (their rows stay in the order they were added), descending and
-// case-insensitive parts, numbers mixed with texts; unique indexes refuse what
-// the comparison calls equal.
+// current row by row (each row placed by comparing it with its neighbours), the
+// index of the same fields the other way (turned from the built one unless the
+// key is one number, which sorts afresh), and a reference sorted here from the
+// values themselves must all agree. Integers of every width with their limits,
+// doubles with -0.0, infinities and NaN, Nulls, many equal keys (their rows stay
+// in the order they were added), descending and case-insensitive parts, numbers
+// mixed with texts; unique indexes refuse what the comparison calls equal.
 
 #include "ClientDataSetTestSupport.h"
 #include "ErrorOf.h"
@@ -65,16 +65,36 @@ TCell Pick(size_t Column, std::mt19937 &Rng) {
   C.Null = false;
   const auto Of = [R](const auto &Pool) { return Pool[(R / 8) % std::size(Pool)]; };
   switch (Column) {
-  case 0: C.Int = Of(std::array<int64_t, 7>{INT32_MIN, -1, 0, 1, 7, 256, INT32_MAX}); break;
+  case 0:
+    C.Int = Of(std::array<int64_t, 7>{INT32_MIN, -1, 0, 1, 7, 256, INT32_MAX});
+    break;
   // 2^53 and 2^53 + 1 are one double: they stay apart only when read as integers.
-  case 1: C.Int = Of(std::array<int64_t, 9>{I64Min, I64Min + 1, -1, 0, 1, int64_t(1) << 53, (int64_t(1) << 53) + 1, I64Max - 1, I64Max}); break;
-  case 2: C.Int = Of(std::array<int64_t, 6>{-32768, -256, -1, 0, 1, 32767}); break;
-  case 3: C.Int = Of(std::array<int64_t, 6>{0, 1, 255, 32767, 32768, 65535}); break;
-  case 4: C.Int = R / 8 % 2; break;
-  case 5: C.Real = Of(std::array<double, 13>{-Inf, -1e308, -1.5, -0.0, 0.0, 5e-324, 1.5, 1.5000000000000002, 1e308, Inf, NaN, -NaN, 2.5}); break;
-  case 6: C.Real = Of(std::array<double, 6>{-1000.25, -0.0001, 0, 0.0001, 2.5, 1e9}); break;
-  case 7: C.Real = Of(std::array<double, 6>{-693593, -1.5, 0, 45000.25, 45000.75, 2958465.5}); break;
-  default: C.Text = Of(std::array<QString, 6>{u"a"_qs, u"A"_qs, u"ą"_qs, u"b"_qs, u"Ż"_qs, u"zz"_qs}); break;
+  case 1:
+    C.Int = Of(std::array<int64_t, 9>{I64Min, I64Min + 1, -1, 0, 1, int64_t(1) << 53, (int64_t(1) << 53) + 1,
+                                      I64Max - 1, I64Max});
+    break;
+  case 2:
+    C.Int = Of(std::array<int64_t, 6>{-32768, -256, -1, 0, 1, 32767});
+    break;
+  case 3:
+    C.Int = Of(std::array<int64_t, 6>{0, 1, 255, 32767, 32768, 65535});
+    break;
+  case 4:
+    C.Int = R / 8 % 2;
+    break;
+  case 5:
+    C.Real = Of(std::array<double, 13>{-Inf, -1e308, -1.5, -0.0, 0.0, 5e-324, 1.5, 1.5000000000000002, 1e308, Inf, NaN,
+                                       -NaN, 2.5});
+    break;
+  case 6:
+    C.Real = Of(std::array<double, 6>{-1000.25, -0.0001, 0, 0.0001, 2.5, 1e9});
+    break;
+  case 7:
+    C.Real = Of(std::array<double, 6>{-693593, -1.5, 0, 45000.25, 45000.75, 2958465.5});
+    break;
+  default:
+    C.Text = Of(std::array<QString, 6>{u"a"_qs, u"A"_qs, u"ą"_qs, u"b"_qs, u"Ż"_qs, u"zz"_qs});
+    break;
   }
   return C;
 }
@@ -83,9 +103,12 @@ Variant ValueOf(size_t Column, const TCell &C) {
   if (C.Null)
     return Variant::Null();
   switch (Columns[Column].Kind) {
-  case TKind::Int: return Columns[Column].Type == ftBoolean ? Variant(C.Int != 0) : Variant(static_cast<long long>(C.Int));
-  case TKind::Real: return Variant(C.Real);
-  default: return Variant(C.Text);
+  case TKind::Int:
+    return Columns[Column].Type == ftBoolean ? Variant(C.Int != 0) : Variant(static_cast<long long>(C.Int));
+  case TKind::Real:
+    return Variant(C.Real);
+  default:
+    return Variant(C.Text);
   }
 }
 
@@ -129,7 +152,8 @@ int CompareCells(TKind Kind, bool CaseIns, const TCell &A, const TCell &B) {
   if (A.Null || B.Null)
     return A.Null == B.Null ? 0 : (A.Null ? -1 : 1);
   switch (Kind) {
-  case TKind::Int: return A.Int < B.Int ? -1 : (B.Int < A.Int ? 1 : 0);
+  case TKind::Int:
+    return A.Int < B.Int ? -1 : (B.Int < A.Int ? 1 : 0);
   case TKind::Real:
     if (std::isnan(A.Real) || std::isnan(B.Real))
       return std::isnan(A.Real) == std::isnan(B.Real) ? 0 : (std::isnan(A.Real) ? 1 : -1);
@@ -206,7 +230,10 @@ TEST(ClientDataSetKeyOrder, BuiltKeptAndTurnedOrdersAgreeWithTheComparison) {
       {"WRD;TXT", "", "", {}},
   };
   for (const TIndexSpec &Case : Cases) {
-    SCOPED_TRACE(QStringLiteral("%1 desc %2 options %3").arg(QString::fromLatin1(Case.Fields), QString::fromLatin1(Case.Desc)).arg(int(Case.Options)).toStdString());
+    SCOPED_TRACE(QStringLiteral("%1 desc %2 options %3")
+                     .arg(QString::fromLatin1(Case.Fields), QString::fromLatin1(Case.Desc))
+                     .arg(int(Case.Options))
+                     .toStdString());
     std::mt19937 Rng(4099);
     std::vector<TRow> Rows;
     int NextId = 1;
@@ -225,8 +252,9 @@ TEST(ClientDataSetKeyOrder, BuiltKeptAndTurnedOrdersAgreeWithTheComparison) {
     AddIndex(Built, QStringLiteral("X"), Case);
     ASSERT_EQ(IdsIn(Built, QStringLiteral("X")), Reference(Rows, Case)) << "built by sorting";
 
-    // Changes move rows one at a time in the built index; a changed row keeps its
-    // place among equal keys (the order it was added), a new one comes last among them.
+    // Changes move rows one at a time in the built index; a changed row keeps
+    // its place among equal keys (the order it was added), a new one comes last
+    // among them.
     for (int Step = 0; Step < 120; ++Step) {
       const uint32_t Op = Rng() % 4;
       if (Op == 0) {
@@ -254,7 +282,8 @@ TEST(ClientDataSetKeyOrder, BuiltKeptAndTurnedOrdersAgreeWithTheComparison) {
     AddIndex(Built, QStringLiteral("TURNED"), Turned);
     EXPECT_EQ(IdsIn(Built, QStringLiteral("TURNED")), Reference(Rows, Turned)) << "turned from the built index";
 
-    // Each row placed by the row comparison alone: both indexes exist before any row.
+    // Each row placed by the row comparison alone: both indexes exist before
+    // any row.
     TClientDataSet *Placed = MakeData(&Owner);
     AddIndex(Placed, QStringLiteral("X"), Case);
     AddIndex(Placed, QStringLiteral("TURNED"), Turned);
@@ -291,38 +320,40 @@ TEST(ClientDataSetKeyOrder, UniqueNumericIndexesRefuseEqualKeys) {
       {"NaN beside the infinities", "DBL", {NaN, Inf, -Inf, 0.0}, false},
       {"neighbouring doubles", "DBL", {1.5, 1.5000000000000002}, false},
   };
-  for (const TCase &C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const QString Field = QString::fromLatin1(C.Field);
-    for (const bool Turned : {false, true}) {
-      SCOPED_TRACE(Turned ? "turned from a built index" : "sorted");
-      TComponent Owner;
-      TClientDataSet *D = MakeData(&Owner);
-      D->SetName(QStringLiteral("Keys"));
-      int Id = 0;
-      for (const Variant &V : C.Values) {
-        D->Append();
-        D->FieldByName(QStringLiteral("ID"))->SetAsInteger(++Id);
-        D->FieldByName(Field)->SetAsVariant(V);
-        D->Post();
-      }
-      if (Turned)
-        D->AddIndex(QStringLiteral("UP"), Field, {});
-      const auto Add = [&] { D->AddIndex(QStringLiteral("U"), Field, ixUnique | ixDescending); };
-      if (C.Refused) {
-        EXPECT_EQ(ErrorOf<EDatabaseError>(Add), QStringLiteral("Keys: Key violation: index 'U' already holds this key"));
-        EXPECT_EQ(D->IndexDefs()->IndexOf(QStringLiteral("U")), -1);
-      } else {
-        Add();
-        QStringList Down = IdsIn(D, QStringLiteral("U"));
-        EXPECT_EQ(Down.size(), qsizetype(C.Values.size()));
-        if (Turned) { // distinct keys: descending is ascending read backwards
-          std::reverse(Down.begin(), Down.end());
-          EXPECT_EQ(Down, IdsIn(D, QStringLiteral("UP")));
+  // The field alone, and beside a field Null in every record (a key of two fields).
+  for (const TCase &C : Cases)
+    for (const QString &Key : {QString::fromLatin1(C.Field), QString::fromLatin1(C.Field) + u";BOOL"_qs})
+      for (const bool Turned : {false, true}) {
+        SCOPED_TRACE(C.Name);
+        SCOPED_TRACE(Key.toStdString() + (Turned ? ", turned from a built index" : ", sorted"));
+        const QString Field = QString::fromLatin1(C.Field);
+        TComponent Owner;
+        TClientDataSet *D = MakeData(&Owner);
+        D->SetName(QStringLiteral("Keys"));
+        int Id = 0;
+        for (const Variant &V : C.Values) {
+          D->Append();
+          D->FieldByName(QStringLiteral("ID"))->SetAsInteger(++Id);
+          D->FieldByName(Field)->SetAsVariant(V);
+          D->Post();
+        }
+        if (Turned)
+          D->AddIndex(QStringLiteral("UP"), Key, {});
+        const auto Add = [&] { D->AddIndex(QStringLiteral("U"), Key, ixUnique | ixDescending); };
+        if (C.Refused) {
+          EXPECT_EQ(ErrorOf<EDatabaseError>(Add),
+                    QStringLiteral("Keys: Key violation: index 'U' already holds this key"));
+          EXPECT_EQ(D->IndexDefs()->IndexOf(QStringLiteral("U")), -1);
+        } else {
+          Add();
+          QStringList Down = IdsIn(D, QStringLiteral("U"));
+          EXPECT_EQ(Down.size(), qsizetype(C.Values.size()));
+          if (Turned) { // distinct keys: descending is ascending read backwards
+            std::reverse(Down.begin(), Down.end());
+            EXPECT_EQ(Down, IdsIn(D, QStringLiteral("UP")));
+          }
         }
       }
-    }
-  }
 }
 
 } // namespace KeyOrderTest
