@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -167,6 +169,140 @@ namespace {
 
 namespace {
 
+bool IsNumericType(TFieldType Type) {
+  switch (Type) {
+  case ftSmallint:
+  case ftBoolean:
+  case ftWord:
+  case ftInteger:
+  case ftAutoInc:
+  case ftDate:
+  case ftLargeint:
+  case ftTime:
+  case ftFloat:
+  case ftCurrency:
+  case ftDateTime:
+  case ftTimeStamp: return true;
+  default: return false;
+  }
+}
+
+template <class T> T ReadAs(const uint8_t *P) {
+  T Value;
+  memcpy(&Value, P, sizeof Value);
+  return Value;
+}
+
+constexpr uint64_t SignBit = uint64_t(1) << 63;
+
+uint64_t OrderedInt(int64_t Value) { return uint64_t(Value) ^ SignBit; }
+
+uint64_t OrderedDouble(double Value) {
+  if (std::isnan(Value))
+    return UINT64_MAX; // every NaN one key, after every number (+inf included)
+  if (Value == 0)
+    Value = 0; // -0.0 is 0.0
+  uint64_t Bits;
+  memcpy(&Bits, &Value, sizeof Bits);
+  return Bits & SignBit ? ~Bits : Bits | SignBit;
+}
+
+// A numeric value (not Null) as an unsigned number in the order CompareValues
+// gives the values: comparing two of them is one instruction, not a switch over
+// the type and two reads from the rows.
+uint64_t OrderedKey(TFieldType Type, const uint8_t *Value) {
+  switch (Type) {
+  case ftSmallint:
+  case ftBoolean: return OrderedInt(ReadAs<int16_t>(Value));
+  case ftWord: return OrderedInt(ReadAs<uint16_t>(Value));
+  case ftInteger:
+  case ftAutoInc:
+  case ftDate: return OrderedInt(ReadAs<int32_t>(Value));
+  case ftLargeint:
+  case ftTime: return OrderedInt(ReadAs<int64_t>(Value));
+  default: return OrderedDouble(ReadAs<double>(Value));
+  }
+}
+
+struct TNumberKey {
+  uint64_t Key;
+  uint32_t Slot;
+};
+
+// Stable: a byte at a time from the lowest, each pass keeping the order of the
+// one before; a byte every key shares needs no pass.
+void RadixSort(std::vector<TNumberKey> &Items) {
+  const size_t N = Items.size();
+  if (N < 2)
+    return;
+  std::array<std::array<size_t, 256>, 8> Counts{};
+  for (const TNumberKey &E : Items)
+    for (size_t B = 0; B < 8; ++B)
+      ++Counts[B][(E.Key >> (8 * B)) & 0xFF];
+  std::vector<TNumberKey> Other(N);
+  for (size_t B = 0; B < 8; ++B) {
+    std::array<size_t, 256> &At = Counts[B];
+    if (At[(Items[0].Key >> (8 * B)) & 0xFF] == N)
+      continue;
+    size_t Sum = 0;
+    for (size_t &Count : At)
+      Sum += std::exchange(Count, Sum);
+    for (const TNumberKey &E : Items)
+      Other[At[(E.Key >> (8 * B)) & 0xFF]++] = E;
+    Items.swap(Other);
+  }
+}
+
+// Slots from the sorted non-Null keys and the Null rows: Null first ascending,
+// last descending (a Null is below every value).
+template <class TKeyed> void PlaceSorted(std::vector<uint32_t> &Slots, const std::vector<TKeyed> &Keyed,
+                                         const std::vector<uint32_t> &Nulls, bool Descending) {
+  size_t At = 0;
+  if (!Descending)
+    for (uint32_t S : Nulls)
+      Slots[At++] = S;
+  for (const TKeyed &E : Keyed)
+    Slots[At++] = E.Slot;
+  if (Descending)
+    for (uint32_t S : Nulls)
+      Slots[At++] = S;
+}
+
+// A key of one numeric field: sorting it afresh costs less than turning a
+// built order, which compares neighbours scattered over the store.
+bool SortsByNumber(const TCdsLayout &Layout, const std::vector<TKeyPart> &Parts) {
+  return Parts.size() == 1 && IsNumericType(Layout.Columns[size_t(Parts[0].Column)].Type);
+}
+
+// One numeric column: each key read once as an ordered number (turned over
+// when descending, so equal keys keep the order rows were added) and the pairs
+// radix-sorted.
+void SortByNumber(const TClientDataStore &Store, const TKeyPart &K, std::vector<uint32_t> &Slots, bool Unique,
+                  const TComponent *Owner, const QString &IndexName) {
+  const TCdsColumn &C = Store.Layout().Columns[size_t(K.Column)];
+  std::vector<TNumberKey> Keyed;
+  std::vector<uint32_t> Nulls;
+  Keyed.reserve(Slots.size());
+  for (uint32_t S : Slots) {
+    const uint8_t *Row = Store.Bytes(S);
+    if (!Row[C.Offset]) {
+      Nulls.push_back(S);
+      continue;
+    }
+    const uint64_t Key = OrderedKey(C.Type, Row + C.Offset + 1);
+    Keyed.push_back({K.Descending ? ~Key : Key, S});
+  }
+  RadixSort(Keyed);
+  if (Unique) {
+    if (Nulls.size() > 1)
+      KeyViolation(IndexName, Owner);
+    for (size_t I = 1; I < Keyed.size(); ++I)
+      if (Keyed[I - 1].Key == Keyed[I].Key)
+        KeyViolation(IndexName, Owner);
+  }
+  PlaceSorted(Slots, Keyed, Nulls, K.Descending);
+}
+
 // One text column: the keys sorted as they are (no indirection in the
 // comparisons), Null keys apart, first ascending and last descending.
 void SortByText(const TClientDataStore &Store, const TKeyPart &K, std::vector<uint32_t> &Slots, bool Unique,
@@ -202,15 +338,7 @@ void SortByText(const TClientDataStore &Store, const TKeyPart &K, std::vector<ui
       if (Compare(Keyed[I - 1].Key, Keyed[I].Key) == 0)
         KeyViolation(IndexName, Owner);
   }
-  size_t At = 0;
-  if (!K.Descending)
-    for (uint32_t S : Nulls)
-      Slots[At++] = S;
-  for (const TKeyed &E : Keyed)
-    Slots[At++] = E.Slot;
-  if (K.Descending)
-    for (uint32_t S : Nulls)
-      Slots[At++] = S;
+  PlaceSorted(Slots, Keyed, Nulls, K.Descending);
 }
 
 } // namespace
@@ -222,32 +350,47 @@ void SortSlots(const TClientDataStore &Store, const std::vector<TKeyPart> &Parts
     SortByText(Store, Parts[0], Slots, Unique, Owner, IndexName);
     return;
   }
+  if (SortsByNumber(L, Parts)) {
+    SortByNumber(Store, Parts[0], Slots, Unique, Owner, IndexName);
+    return;
+  }
   const size_t N = Slots.size();
-  // Texts are read once: converting them on every comparison would cost more
-  // than the sort itself.
+  // Texts and numbers are read once: converting them on every comparison
+  // would cost more than the sort itself.
   std::vector<std::vector<QString>> Texts(Parts.size());
+  std::vector<std::vector<uint64_t>> Numbers(Parts.size());
   std::vector<std::vector<uint8_t>> Nulls(Parts.size());
   for (size_t P = 0; P < Parts.size(); ++P) {
     const TCdsColumn &C = L.Columns[size_t(Parts[P].Column)];
-    if (!IsTextType(C.Type))
+    const bool Text = IsTextType(C.Type);
+    if (!Text && !IsNumericType(C.Type))
       continue;
-    Texts[P].resize(N);
+    if (Text)
+      Texts[P].resize(N);
+    else
+      Numbers[P].resize(N);
     Nulls[P].resize(N);
     for (size_t I = 0; I < N; ++I) {
       const uint8_t *Row = Store.Bytes(Slots[I]);
       Nulls[P][I] = Row[C.Offset] == 0;
-      if (!Nulls[P][I])
+      if (Nulls[P][I])
+        continue;
+      if (Text)
         Texts[P][I] = TextOf(C, Row + C.Offset + 1);
+      else
+        Numbers[P][I] = OrderedKey(C.Type, Row + C.Offset + 1);
     }
   }
   auto Compare = [&](uint32_t A, uint32_t B) {
     for (size_t P = 0; P < Parts.size(); ++P) {
       const TKeyPart &K = Parts[P];
       int R;
-      if (!Texts[P].empty()) {
+      if (!Nulls[P].empty()) {
         const bool NullA = Nulls[P][A], NullB = Nulls[P][B];
         if (NullA || NullB)
           R = NullA == NullB ? 0 : (NullA ? -1 : 1);
+        else if (!Numbers[P].empty())
+          R = Numbers[P][A] < Numbers[P][B] ? -1 : (Numbers[P][B] < Numbers[P][A] ? 1 : 0);
         else
           R = K.CaseInsensitive ? WideCompareText(Texts[P][A], Texts[P][B]) : WideCompareStr(Texts[P][A], Texts[P][B]);
       } else {
@@ -288,12 +431,49 @@ int64_t TClientDataSetPrivate::PositionOf(const TRowOrder &Order, uint32_t Slot)
   return Pos < Order.Rows.Count() && Order.Rows.At(Pos) == Slot ? Pos : -1;
 }
 
+const TRowOrder *TClientDataSetPrivate::MirrorOf(const std::vector<TKeyPart> &Parts) const {
+  const auto Mirrors = [&Parts](const TRowOrder &Order) {
+    if (Parts.empty() || Order.Parts.size() != Parts.size())
+      return false;
+    for (size_t I = 0; I < Parts.size(); ++I)
+      if (Order.Parts[I].Column != Parts[I].Column || Order.Parts[I].CaseInsensitive != Parts[I].CaseInsensitive ||
+          Order.Parts[I].Descending == Parts[I].Descending)
+        return false;
+    return true;
+  };
+  for (const auto &[Id, Order] : Indexes)
+    if (Mirrors(*Order))
+      return Order.get();
+  return FieldNamesOrder && Mirrors(*FieldNamesOrder) ? FieldNamesOrder.get() : nullptr;
+}
+
 void TClientDataSetPrivate::Build(TRowOrder &Order) {
   std::vector<uint32_t> Slots;
   Slots.reserve(size_t(Default.Rows.Count()));
-  Default.Rows.ForEach([&](uint32_t S) { Slots.push_back(S); });
-  if (!Order.Parts.empty())
-    SortSlots(*Store, Order.Parts, Slots, Order.Unique, q, Order.Name);
+  const TRowOrder *Mirror = SortsByNumber(Store->Layout(), Order.Parts) ? nullptr : MirrorOf(Order.Parts);
+  if (Mirror) {
+    // The same keys the other way (a second click on a title): the built
+    // order read backwards, each run of equal keys turned back to the order
+    // its rows were added, as a sort gives it.
+    Mirror->Rows.ForEach([&](uint32_t S) { Slots.push_back(S); });
+    std::reverse(Slots.begin(), Slots.end());
+    const TCdsLayout &L = Store->Layout();
+    const size_t N = Slots.size();
+    for (size_t Begin = 0, End; Begin < N; Begin = End) {
+      for (End = Begin + 1; End < N; ++End)
+        if (CompareKeys(L, Order.Parts, Order.Parts.size(), Store->Bytes(Slots[End - 1]), Store->Bytes(Slots[End])) != 0)
+          break;
+      if (End - Begin < 2)
+        continue;
+      if (Order.Unique)
+        KeyViolation(Order.Name, q);
+      std::reverse(Slots.begin() + ptrdiff_t(Begin), Slots.begin() + ptrdiff_t(End));
+    }
+  } else {
+    Default.Rows.ForEach([&](uint32_t S) { Slots.push_back(S); });
+    if (!Order.Parts.empty())
+      SortSlots(*Store, Order.Parts, Slots, Order.Unique, q, Order.Name);
+  }
   Order.Rows.Assign(std::move(Slots));
 }
 

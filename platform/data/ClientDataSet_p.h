@@ -274,6 +274,8 @@ public:
   // Orders
   bool Precedes(const TRowOrder &Order, uint32_t A, uint32_t B) const;
   int64_t PositionOf(const TRowOrder &Order, uint32_t Slot) const;
+  // A built order of the same key parts with every direction turned; none when no such order is built.
+  const TRowOrder *MirrorOf(const std::vector<TKeyPart> &Parts) const;
   void Build(TRowOrder &Order);
   std::unique_ptr<TRowOrder> OrderOfDef(const TIndexDef &Def);
   static QString KeyTextOf(const TIndexDef &Def);

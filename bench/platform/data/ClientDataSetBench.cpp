@@ -1,6 +1,11 @@
 // The client data set beside the floors of the same work, in one run:
 //   SortByText       IndexFieldNames := NAME on 1,000,000 rows of six fields
 //   StableSortFloor  std::stable_sort of the same names with the same comparison
+//   SortByNumber     IndexFieldNames := QTY (an integer of 977 values) or AMOUNT (a
+//                    double of 100,000), and the index of the same field descending
+//                    added beside the ascending one (a second click on a title)
+//   NumberSortFloor  std::stable_sort of the row numbers by the same keys: ascending,
+//                    and descending from the ascending order
 //   SwitchIndex      IndexName back to an index built before (two kept)
 //   PostIndexed      Edit, a new AMOUNT and NAME, Post, with two indexes and four
 //                    aggregates kept current
@@ -134,6 +139,111 @@ void BM_StableSortFloor(benchmark::State &State) {
   State.SetItemsProcessed(State.iterations() * Rows);
 }
 BENCHMARK(BM_StableSortFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+// The keys QTY and AMOUNT of every row, in row order, for the floor and the checks.
+struct TNumberKeys {
+  std::vector<int> Qty;
+  std::vector<double> Amount;
+};
+
+const TNumberKeys &NumberKeys() {
+  static const TNumberKeys K = [] {
+    TNumberKeys R;
+    for (uint32_t Key : Keys(Rows)) {
+      R.Qty.push_back(int(Key % 977));
+      R.Amount.push_back(double(Key % 100000) / 100);
+    }
+    return R;
+  }();
+  return K;
+}
+
+const char *const NumberFields[] = {"QTY", "AMOUNT"};
+
+// The first Count records follow Field in the direction, equal keys in the order of
+// their ID (the order rows were added).
+bool NumbersSorted(TClientDataSet &D, const QString &Field, bool Ascending, int Count) {
+  TField *F = D.FieldByName(Field);
+  TField *Id = D.FieldByName(QStringLiteral("ID"));
+  double Last = 0;
+  int LastId = 0;
+  D.First();
+  for (int I = 0; I < Count && !D.Eof(); ++I, D.Next()) {
+    const double V = F->AsFloat();
+    if (I > 0 && (Ascending ? V < Last : V > Last))
+      return false;
+    if (I > 0 && V == Last && Id->AsInteger() < LastId)
+      return false;
+    Last = V;
+    LastId = Id->AsInteger();
+  }
+  return true;
+}
+
+// Arg 0-1: IndexFieldNames := QTY or AMOUNT. Arg 2-3: the same field descending added
+// as an index beside its ascending index, and made current.
+void BM_SortByNumber(benchmark::State &State) {
+  TClientDataSet &D = Million();
+  const QString Field = QString::fromLatin1(NumberFields[State.range(0) % 2]);
+  const bool Turned = State.range(0) >= 2;
+  const QString Up = QStringLiteral("UP"), Down = QStringLiteral("DOWN");
+  D.SetIndexFieldNames(QString());
+  if (Turned)
+    D.AddIndex(Up, Field, {});
+  for (auto _ : State) {
+    if (Turned) {
+      D.AddIndex(Down, Field, ixDescending);
+      D.SetIndexName(Down);
+    } else {
+      D.SetIndexFieldNames(Field);
+    }
+    State.PauseTiming();
+    if (!NumbersSorted(D, Field, !Turned, 5000))
+      State.SkipWithError("the records are not sorted");
+    if (Turned) {
+      D.SetIndexName(QString());
+      D.DeleteIndex(Down);
+    } else {
+      D.SetIndexFieldNames(QString());
+    }
+    State.ResumeTiming();
+  }
+  if (Turned)
+    D.DeleteIndex(Up);
+  State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(BM_SortByNumber)->DenseRange(0, 3)->ArgName("qty_amount_then_desc")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+void BM_NumberSortFloor(benchmark::State &State) {
+  const TNumberKeys &K = NumberKeys();
+  const bool Amount = State.range(0) % 2 == 1;
+  const bool Descending = State.range(0) >= 2;
+  const auto Asc = [&](int A, int B) {
+    return Amount ? K.Amount[size_t(A)] < K.Amount[size_t(B)] : K.Qty[size_t(A)] < K.Qty[size_t(B)];
+  };
+  const auto Desc = [&](int A, int B) { return Asc(B, A); };
+  std::vector<int> Order(static_cast<size_t>(Rows));
+  std::vector<int> Work;
+  for (auto _ : State) {
+    State.PauseTiming();
+    for (int I = 0; I < Rows; ++I)
+      Order[size_t(I)] = I;
+    if (Descending)
+      std::stable_sort(Order.begin(), Order.end(), Asc);
+    Work = Order;
+    State.ResumeTiming();
+    if (Descending)
+      std::stable_sort(Work.begin(), Work.end(), Desc);
+    else
+      std::stable_sort(Work.begin(), Work.end(), Asc);
+  }
+  if (Descending ? !std::is_sorted(Work.begin(), Work.end(), Desc) : !std::is_sorted(Work.begin(), Work.end(), Asc))
+    State.SkipWithError("not sorted");
+  State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(BM_NumberSortFloor)->DenseRange(0, 3)->ArgName("qty_amount_then_desc")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_SwitchIndex(benchmark::State &State) {
   TClientDataSet &D = Million();
