@@ -163,7 +163,7 @@ TEST_F(CalcEditTest, ButtonsByClicksAndTypingInTheEdit) {
   EXPECT_FALSE(Edit->PopupVisible());
 }
 
-TEST(DecimalTextTest, ReadsBackWhatItWrites) {
+TEST(CalcDecimalText, ReadsBackWhatItWrites) {
   struct TCase {
     double Value;
     const char *Text;
