@@ -5,6 +5,7 @@
 
 #include "framework/core/JDateTexts.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/CalcEdit.h"
 #include "platform/gui/DateEdit.h"
 #include "platform/gui/ModalRunner.h"
 #include "platform/rtl/FormatFloat.h"
@@ -17,10 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -313,33 +312,14 @@ TEEditFloat::TEEditFloat(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
   setObjectName(QStringLiteral("EEditFloat"));
   setWindowTitle(QStringLiteral("Edycja... "));
   resize(333, 150);
-  ceValue = new QLineEdit(ClientArea());
+  ceValue = new TCalcEdit(ClientArea());
   ceValue->setObjectName(QStringLiteral("ceValue"));
   ceValue->setAlignment(Qt::AlignRight);
   ClientLayout()->addWidget(ceValue);
   ClientLayout()->addStretch(1);
 }
 
-bool TEEditFloat::ReadNumber(const QString &Text, double &Value) {
-  QString T;
-  for (QChar C : Text)
-    if (!C.isSpace())
-      T += C == u',' ? QChar(u'.') : C;
-  if (T.isEmpty()) {
-    Value = 0;
-    return true;
-  }
-  // Digits, one point and a sign only: no exponents, no "inf" or "nan".
-  static const QRegularExpression Number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!Number.match(T).hasMatch())
-    return false;
-  bool Ok = false;
-  const double V = QLocale::c().toDouble(T, &Ok);
-  if (!Ok || !std::isfinite(V))
-    return false;
-  Value = V;
-  return true;
-}
+bool TEEditFloat::ReadNumber(const QString &Text, double &Value) { return ReadDecimalText(Text, Value); }
 
 void TEEditFloat::SetModalResult(TModalResult Value) {
   double Number = 0;

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class TCalcEdit;
 class TDateEdit;
 class TListBox;
 class TPageControl;
@@ -133,7 +134,7 @@ public:
   // The number the text stands for (see EditFloatDialog); False when it is none.
   static bool ReadNumber(const QString &Text, double &Value);
   void SetModalResult(TModalResult Value) override;
-  QLineEdit *ceValue;
+  TCalcEdit *ceValue;
 
 protected:
   void showEvent(QShowEvent *Event) override;

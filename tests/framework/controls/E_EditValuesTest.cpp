@@ -1,6 +1,7 @@
 // The value-entry dialogs driven by keys and clicks inside their real modal loops.
 
 #include "ControlsTestSupport.h"
+#include "platform/gui/CalcKeys.h"
 #include "platform/gui/ModalDriver.h"
 
 #include "framework/controls/E_EditValues.h"
@@ -184,6 +185,40 @@ TEST_F(EditValuesTest, EveryEntryByKeysAndClicks) {
          ClickButton(F, "btOK"); // empty is 0
        },
        [](TVars &V) { V.Number = 0; }, true},
+      {"EditFloatDialog",
+       [](TForm &F) {
+         // Through the calculator: it starts from the value; its OK fills the edit only.
+         auto *Edit = Child<TCalcEdit>(F, "ceValue");
+         ClickDropDown(Edit);
+         ASSERT_TRUE(Edit->PopupVisible());
+         TCalcPopup *Calc = Edit->Popup();
+         for (const char *B : {"btnPlus", "btn7", "btnComma", "btn5", "btnMultiply", "btn2"})
+           ClickCalc(Calc, B);
+         ClickCalc(Calc, "btnOk");
+         EXPECT_FALSE(Edit->PopupVisible());
+         EXPECT_TRUE(F.isVisible());
+         EXPECT_EQ(Edit->text(), QStringLiteral("40"));
+         Key(F, Qt::Key_Return);
+       },
+       [](TVars &V) { V.Number = 40; }, true},
+      {"EditFloatDialog",
+       [](TForm &F) {
+         // A division by zero, and an escaped calculation: the edit keeps the value.
+         auto *Edit = Child<TCalcEdit>(F, "ceValue");
+         ClickDropDown(Edit);
+         ASSERT_TRUE(Edit->PopupVisible());
+         TypeOnCalc(Edit->Popup(), QStringLiteral("1/0="));
+         EXPECT_EQ(Edit->Popup()->Display()->text(), QStringLiteral("E"));
+         PressKey(Edit->Popup(), Qt::Key_Return);
+         ClickDropDown(Edit);
+         TypeOnCalc(Edit->Popup(), QStringLiteral("+99="));
+         PressKey(Edit->Popup(), Qt::Key_Escape);
+         EXPECT_FALSE(Edit->PopupVisible());
+         EXPECT_TRUE(F.isVisible()); // neither key closed the dialog
+         EXPECT_EQ(Edit->text(), QStringLiteral("12,50"));
+         ClickButton(F, "btOK");
+       },
+       [](TVars &) {}, true},
       {"EditMemoDialog",
        [](TForm &F) {
          Key(F, Qt::Key_End);
