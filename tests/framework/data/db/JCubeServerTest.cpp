@@ -3,6 +3,7 @@
 // raises naming the dimension and the server's message.
 
 #include "TestServer.h"
+#include "ServerTestSupport.h"
 #include "framework/data/TestConnectSupport.h"
 
 #include "framework/data/JCube.h"
@@ -27,9 +28,7 @@ protected:
     TErrorLogContext C = ErrorLogContext();
     C.FileName = LogDir.filePath(QStringLiteral("ErrLog.sql"));
     SetErrorLogContext(C);
-    QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
+    LoadFrameworkSchema(Conn);
     for (const char *SQL : {"DROP TABLE IF EXISTS cube_regions",
                             "CREATE TABLE cube_regions (id INT PRIMARY KEY, parent INT, name VARCHAR(30))",
                             "INSERT INTO cube_regions VALUES (1, NULL, 'Polska'), (2, 1, 'Mazowsze'), "

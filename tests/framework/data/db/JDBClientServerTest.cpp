@@ -4,6 +4,7 @@
 // utf8mb4 connection, temporary tables and a detail following its master.
 
 #include "TestServer.h"
+#include "ServerTestSupport.h"
 #include "framework/core/CoreTestSupport.h"
 #include "framework/data/RecordingShell.h"
 #include "framework/data/TestConnectSupport.h"
@@ -44,12 +45,6 @@ TMySQLConnection *NewConnection(TComponent *Owner, const TMariaDbServer &Server)
   TMySQLConnection *C = Server.Connect(Owner, TTestServer::DatabaseName(), QStringLiteral("CHARACTER SET utf8mb4"));
   C->DatabaseName = TTestServer::DatabaseName();
   return C;
-}
-
-void LoadSchema(TMySQLConnection *C) {
-  QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-  TSQLStatementExecutor::ExecuteScript(C, QString::fromUtf8(File.readAll()), nullptr, nullptr);
 }
 
 QString Value(TMySQLConnection *C, const QString &SQL) {
@@ -100,7 +95,7 @@ protected:
     C.HostText = [] { return QStringLiteral("IP: [127.0.0.1]"); };
     C.FileName = LogDir.filePath(QStringLiteral("ErrLog.sql"));
     SetErrorLogContext(C);
-    LoadSchema(Conn);
+    LoadFrameworkSchema(Conn);
     Table = QStringLiteral("cds_%1").arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower());
     Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Table));
     Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (IDN INT PRIMARY KEY, name VARCHAR(40), note VARCHAR(40), amount DOUBLE)").arg(Table));

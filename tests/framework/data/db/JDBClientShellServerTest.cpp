@@ -7,6 +7,7 @@
 // reference for what the rows hold.
 
 #include "TestServer.h"
+#include "ServerTestSupport.h"
 #include "framework/core/CoreTestSupport.h"
 
 #include "framework/data/JCloneLinks.h"
@@ -40,9 +41,7 @@ protected:
     ConnectSupport = Work;
     GuiSupport = Gui;
     // Saving runs the framework's stability check.
-    QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
+    LoadFrameworkSchema(Conn);
     Conn->ExecSQL(u"DROP TABLE IF EXISTS cs_items"_qs);
     Conn->ExecSQL(u"CREATE TABLE cs_items (id INT PRIMARY KEY, name VARCHAR(40), changed DATETIME NOT NULL) "
                   "ENGINE=InnoDB"_qs);

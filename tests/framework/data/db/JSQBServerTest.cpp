@@ -5,6 +5,7 @@
 // with a temporary table that lives only while it is open.
 
 #include "TestServer.h"
+#include "ServerTestSupport.h"
 #include "framework/core/CoreTestSupport.h"
 
 #include "framework/data/JDBClientShell.h"
@@ -21,27 +22,13 @@
 namespace {
 namespace sqbserver {
 
-QString ValueOf(TMySQLConnection *Conn, const QString &SQL) {
-  try {
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(SQL);
-    Q.Open();
-    return Q.IsEmpty() || Q.Fields()[0]->IsNull() ? QString() : Q.Fields()[0]->AsString();
-  } catch (const Exception &E) {
-    return u"error: "_qs + E.Message();
-  }
-}
-
 class SQBOnMariaDB : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     Conn = TTestServer::Connect(&Owner);
     GuiSupport = Gui;
-    QFile Schema(qEnvironmentVariable("KELMO_SOURCE_DIR") + u"/tools/framework-schema.sql"_qs);
-    ASSERT_TRUE(Schema.open(QIODevice::ReadOnly)) << Schema.fileName().toStdString();
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(Schema.readAll()), nullptr, nullptr);
+    LoadFrameworkSchema(Conn);
     for (const QString &SQL :
          {u"DROP TABLE IF EXISTS sqbst_sales"_qs,
           u"CREATE TABLE sqbst_sales (id INT PRIMARY KEY, region VARCHAR(20), amount DECIMAL(12,2), qty INT)"_qs,
@@ -94,7 +81,7 @@ TEST_F(SQBOnMariaDB, ExecuteStructureOnlyThenTheRows) {
 
   ASSERT_TRUE(S.Execute(false)) << Reports().join(u'\n').toStdString();
   EXPECT_EQ(QString::number(Data->RecordCount()),
-            ValueOf(Conn, u"SELECT COUNT(*) FROM sqbst_sales WHERE region = 'North' OR qty > 5"_qs));
+            ServerValue(Conn, u"SELECT COUNT(*) FROM sqbst_sales WHERE region = 'North' OR qty > 5"_qs));
   EXPECT_EQ(Reports(), QStringList());
 }
 
@@ -121,11 +108,11 @@ TEST_F(SQBOnMariaDB, DocumentOpensAndClosesWithItsTemporaryTable) {
     ASSERT_TRUE(Doc.Open()) << Reports().join(u'\n').toStdString();
     EXPECT_NE(Doc.Adapter(), nullptr);
     EXPECT_EQ(Data->RecordCount(), 40);
-    EXPECT_EQ(ValueOf(Conn, u"SELECT COUNT(*) FROM sqbst_top"_qs), u"40"_qs);
+    EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM sqbst_top"_qs), u"40"_qs);
     Doc.Close();
     EXPECT_EQ(Doc.Adapter(), nullptr);
     EXPECT_FALSE(Data->Active());
-    EXPECT_TRUE(ValueOf(Conn, u"SELECT COUNT(*) FROM sqbst_top"_qs).startsWith(u"error: "_qs));
+    EXPECT_TRUE(ServerValue(Conn, u"SELECT COUNT(*) FROM sqbst_top"_qs).startsWith(u"error: "_qs));
   }
   // One run through a fresh adapter: structure only.
   EXPECT_TRUE(Doc.RunAdapter(true));

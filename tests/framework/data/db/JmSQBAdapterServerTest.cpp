@@ -7,6 +7,7 @@
 // statements are the reference for what the rows hold.
 
 #include "HostileValues.h"
+#include "ServerTestSupport.h"
 #include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
 
@@ -32,20 +33,6 @@
 
 namespace {
 namespace sqbadapter {
-
-// The single value of a query on Conn ('' for NULL or no row); the server's
-// error text, prefixed "error: ", when it fails.
-QString ValueOf(TMySQLConnection *Conn, const QString &SQL) {
-  try {
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(SQL);
-    Q.Open();
-    return Q.IsEmpty() || Q.Fields()[0]->IsNull() ? QString() : Q.Fields()[0]->AsString();
-  } catch (const Exception &E) {
-    return u"error: "_qs + E.Message();
-  }
-}
 
 QStringList FieldNames(TDataSet *DataSet) {
   QStringList R;
@@ -117,9 +104,7 @@ protected:
     Conn = TTestServer::Connect(&Owner);
     GuiSupport = Gui;
     // A failed open is reported to the server's error procedure.
-    QFile Schema(qEnvironmentVariable("KELMO_SOURCE_DIR") + u"/tools/framework-schema.sql"_qs);
-    ASSERT_TRUE(Schema.open(QIODevice::ReadOnly)) << Schema.fileName().toStdString();
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(Schema.readAll()), nullptr, nullptr);
+    LoadFrameworkSchema(Conn);
     for (const QString &SQL :
          {u"DROP TABLE IF EXISTS sqb_sales, sqb_log"_qs,
           u"CREATE TABLE sqb_sales (id INT PRIMARY KEY, region VARCHAR(20), amount DECIMAL(12,2), qty INT, "
@@ -134,7 +119,7 @@ protected:
     Rig.reset();
     GuiSupport = nullptr;
   }
-  QString Log() { return ValueOf(Conn, u"SELECT GROUP_CONCAT(what ORDER BY step SEPARATOR '|') FROM sqb_log"_qs); }
+  QString Log() { return ServerValue(Conn, u"SELECT GROUP_CONCAT(what ORDER BY step SEPARATOR '|') FROM sqb_log"_qs); }
   QStringList Reports() const { return Gui->Calls.filter(u"ReportError("_qs); }
 
   TComponent Owner;
@@ -208,7 +193,7 @@ TEST_F(SQBAdapterOnMariaDB, StructureOnlyGivesTheFieldsAndNoRows) {
     EXPECT_TRUE(R.Adapter.Execute(false));
     ASSERT_TRUE(R.Data->Active());
     EXPECT_EQ(FieldNames(R.Data.get()), C.Fields);
-    EXPECT_EQ(QString::number(R.Data->RecordCount()), ValueOf(Conn, C.Count));
+    EXPECT_EQ(QString::number(R.Data->RecordCount()), ServerValue(Conn, C.Count));
     EXPECT_EQ(R.Shell->FilterContainer, &R.Filters);
     EXPECT_EQ(R.Asked, R.Params.Count() + R.ParamsHash.Count() > 0 ? 1 : 0);
     EXPECT_EQ(R.Shell->AggLinkFields()->Count(), R.Adapter.AggFields ? 1 : 0);
@@ -287,8 +272,8 @@ TEST_F(SQBAdapterOnMariaDB, InitAndFinalTextsAndItems) {
     EXPECT_EQ(R.Data->Fields()[0]->AsString(), C.Opened);
     EXPECT_EQ(Log(), C.Log);
     // The SELECT of the init text never ran; the temporary table is gone.
-    EXPECT_EQ(ValueOf(Conn, u"SELECT @sqb_seen"_qs), QString());
-    EXPECT_TRUE(ValueOf(Conn, u"SELECT COUNT(*) FROM `sqb ``tmp```"_qs).startsWith(u"error: "_qs));
+    EXPECT_EQ(ServerValue(Conn, u"SELECT @sqb_seen"_qs), QString());
+    EXPECT_TRUE(ServerValue(Conn, u"SELECT COUNT(*) FROM `sqb ``tmp```"_qs).startsWith(u"error: "_qs));
   }
   EXPECT_EQ(Reports(), QStringList());
 }
@@ -322,10 +307,10 @@ TEST_F(SQBAdapterOnMariaDB, TemporaryTablesLiveFromOpenToClose) {
       SCOPED_TRACE(Run);
       ASSERT_TRUE(R.Adapter.OpenExecute()) << Reports().join(u'\n').toStdString();
       EXPECT_EQ(R.Data->RecordCount(), 25);
-      EXPECT_EQ(ValueOf(Conn, u"SELECT COUNT(*) FROM sqb_top"_qs), u"25"_qs);
+      EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM sqb_top"_qs), u"25"_qs);
       R.Adapter.Close();
       EXPECT_FALSE(R.Data->Active());
-      EXPECT_TRUE(ValueOf(Conn, u"SELECT COUNT(*) FROM sqb_top"_qs).startsWith(u"error: "_qs));
+      EXPECT_TRUE(ServerValue(Conn, u"SELECT COUNT(*) FROM sqb_top"_qs).startsWith(u"error: "_qs));
     }
   }
   EXPECT_EQ(Reports(), QStringList());
@@ -412,13 +397,13 @@ TEST_F(SQBAdapterOnMariaDB, ACancelledFilterQuestionOpensNothingAndSaysNothing) 
   Answer = 0;
   EXPECT_TRUE(R.Adapter.Execute(false));
   EXPECT_TRUE(AfterOpen);
-  EXPECT_EQ(QString::number(R.Data->RecordCount()), ValueOf(Conn, u"SELECT COUNT(*) FROM sqb_sales WHERE region = 'North'"_qs));
+  EXPECT_EQ(QString::number(R.Data->RecordCount()), ServerValue(Conn, u"SELECT COUNT(*) FROM sqb_sales WHERE region = 'North'"_qs));
 }
 
 TEST_F(SQBAdapterOnMariaDB, AggregatesLinkToTheirFieldsOnAFrameworkClientDataSet) {
   const QString SQL = u"SELECT s.id, s.amount, s.qty FROM sqb_sales s WHERE s.region = 'South'"_qs;
-  const QString ServerSum = ValueOf(Conn, u"SELECT CAST(SUM(amount) AS CHAR) FROM sqb_sales WHERE region = 'South'"_qs);
-  const QString ServerQty = ValueOf(Conn, u"SELECT SUM(qty) FROM sqb_sales WHERE region = 'South'"_qs);
+  const QString ServerSum = ServerValue(Conn, u"SELECT CAST(SUM(amount) AS CHAR) FROM sqb_sales WHERE region = 'South'"_qs);
+  const QString ServerQty = ServerValue(Conn, u"SELECT SUM(qty) FROM sqb_sales WHERE region = 'South'"_qs);
   // The statement's aggregate fields: one on a field, one linked to a field
   // the result lacks, one whose name is no aggregate field.
   {
@@ -494,7 +479,7 @@ protected:
       Server = &TTestServer::Own();
       Admin = Server->NewConnection(&Owner);
       Admin->Open();
-      SavedMode = ValueOf(Admin, u"SELECT @@GLOBAL.sql_mode"_qs);
+      SavedMode = ServerValue(Admin, u"SELECT @@GLOBAL.sql_mode"_qs);
       Admin->ExecSQL(u"SET GLOBAL sql_mode = 'STRICT_TRANS_TABLES,"_qs + QLatin1String(M.GlobalMode) + u'\'');
       Database = QStringLiteral("kt_sqb_%1").arg(getpid());
     } else {
@@ -508,8 +493,8 @@ protected:
     Conn->Open();
     Conn->ExecSQL(u"CREATE DATABASE IF NOT EXISTS "_qs + Database + u" CHARACTER SET utf8mb4"_qs);
     Conn->ExecSQL(u"USE "_qs + Database);
-    EXPECT_FALSE(ValueOf(Conn, u"SELECT @@SESSION.sql_mode"_qs).contains(u"NO_BACKSLASH_ESCAPES"_qs));
-    EXPECT_EQ(ValueOf(Conn, u"SELECT @@character_set_client"_qs), QLatin1String(M.CharacterSet));
+    EXPECT_FALSE(ServerValue(Conn, u"SELECT @@SESSION.sql_mode"_qs).contains(u"NO_BACKSLASH_ESCAPES"_qs));
+    EXPECT_EQ(ServerValue(Conn, u"SELECT @@character_set_client"_qs), QLatin1String(M.CharacterSet));
     GuiSupport = Gui;
   }
   void TearDown() override {
@@ -559,11 +544,11 @@ TEST_P(SQBAdapterHostile, ParametersAndMacrosStayLiterals) {
     // Structure only: the value's "#", "--" or "/*" hide no part of the condition.
     ASSERT_TRUE(R.Adapter.Execute(true)) << Gui->Calls.join(u'\n').toStdString();
     EXPECT_EQ(R.Data->RecordCount(), 0);
-    EXPECT_EQ(ValueOf(Conn, u"SELECT COUNT(*) FROM sqb_canary"_qs), u"1"_qs);
+    EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM sqb_canary"_qs), u"1"_qs);
   }
   // Each init statement changed exactly its row, twice.
-  EXPECT_EQ(ValueOf(Conn, u"SELECT SUM(hits) FROM sqb_hostile"_qs), QString::number(2 * Values.size()));
-  EXPECT_EQ(ValueOf(Conn, u"SELECT COUNT(*) FROM sqb_hostile WHERE hits <> 2"_qs), u"0"_qs);
+  EXPECT_EQ(ServerValue(Conn, u"SELECT SUM(hits) FROM sqb_hostile"_qs), QString::number(2 * Values.size()));
+  EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM sqb_hostile WHERE hits <> 2"_qs), u"0"_qs);
   EXPECT_EQ(Gui->Calls, QStringList());
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// What the framework's server tests share: the framework's own tables loaded
+// into the test database, and a single value read back by plain SQL.
+
+#include "framework/data/JSqlExecutor.h"
+#include "platform/data/Fields.h"
+#include "platform/data/MySQL.h"
+#include "platform/rtl/Exception.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Runs tools/framework-schema.sql on Conn; fails the test when it cannot be read.
+inline void LoadFrameworkSchema(TMySQLConnection *Conn) {
+  QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+  TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
+}
+
+// The single value of a query on Conn ('' for NULL or no row); the server's
+// error text, prefixed "error: ", when it fails.
+inline QString ServerValue(TMySQLConnection *Conn, const QString &SQL) {
+  try {
+    TMySQLQuery Q;
+    Q.SetConnection(Conn);
+    Q.SetSQL(SQL);
+    Q.Open();
+    return Q.IsEmpty() || Q.Fields()[0]->IsNull() ? QString() : Q.Fields()[0]->AsString();
+  } catch (const Exception &E) {
+    return QStringLiteral("error: ") + E.Message();
+  }
+}
