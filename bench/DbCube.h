@@ -9,6 +9,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/FreshProcess.h"
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhVorantis.h"
@@ -23,6 +24,8 @@
 #include <mysql.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -131,11 +134,15 @@ struct TDbCube {
     Fact->Close();
     Lookup->Close();
   }
-  bool Right() const {
-    return Cube->FactTable()->Count() == CubeDbFactRows() &&
-           Cube->Dimensions()->Items(0)->MemberCount() == CubeDbLookupRows + 1;
-  }
 };
+
+// The rows and customers the open must give ('' when it gives them).
+inline std::string WrongDbCube(const TVorantis &Cube) {
+  if (Cube.FactTable()->Count() != CubeDbFactRows() ||
+      Cube.Dimensions()->Items(0)->MemberCount() != CubeDbLookupRows + 1)
+    return "wrong cube";
+  return {};
+}
 
 // The sum over an active cube's fact rows of the summary of Field; NaN when
 // the cube has no such summary.
@@ -197,4 +204,52 @@ inline double PeakMB() {
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
   return double(Usage.ru_maxrss) / 1024;
+}
+
+// The peak resident memory an open added beside the opened cube's own size.
+inline void CubeMemoryCounters(TFreshTimer &Timer, TVorantis *Cube, double ResidentBefore) {
+  const double Body = double(Cube->BodySize(true)) / (1 << 20);
+  Timer.Counters["cube MB"] = Body;
+  Timer.Counters["peak added MB"] = PeakMB() - ResidentBefore;
+  Timer.Counters["peak/cube"] = (PeakMB() - ResidentBefore) / Body;
+}
+
+// What is wrong with an opened cube ('' when it is right).
+using TCubeCheck = std::function<std::string(const TVorantis &)>;
+
+// The two anchors every database cube benchmark runs in its own run: the raw
+// fetch of the cube's rows and the direct open, warm and first in a process.
+inline void RunRawFetchOfTheCubesRows(benchmark::State &State, TMySQLConnection *Conn) {
+  for (auto _ : State)
+    if (RawFetch(Conn) != CubeDbFactRows() + CubeDbLookupRows)
+      State.SkipWithError("wrong row count");
+  State.SetItemsProcessed(State.iterations() * CubeDbFactRows());
+}
+inline void RunOpenFromMySQLQuery(benchmark::State &State, TMySQLConnection *Conn, const TCubeCheck &Wrong) {
+  TDbCube B(Conn);
+  for (auto _ : State) {
+    State.PauseTiming();
+    B.Reset();
+    State.ResumeTiming();
+    B.Cube->SetActive(true);
+  }
+  if (const std::string Why = Wrong(*B.Cube); !Why.empty())
+    State.SkipWithError(Why.c_str());
+  State.SetItemsProcessed(State.iterations() * CubeDbFactRows());
+}
+inline void FreshRawFetchOfTheCubesRows(TFreshTimer &Timer, TMySQLConnection *Conn) {
+  Timer.Start();
+  Timer.Items = double(RawFetch(Conn));
+  Timer.Stop();
+}
+inline void FreshOpenFromMySQLQuery(TFreshTimer &Timer, TMySQLConnection *Conn, const TCubeCheck &Wrong) {
+  TDbCube B(Conn);
+  const double Before = ResidentMB();
+  Timer.Start();
+  B.Cube->SetActive(true);
+  Timer.Stop();
+  if (!Wrong(*B.Cube).empty())
+    return;
+  Timer.Items = CubeDbFactRows();
+  CubeMemoryCounters(Timer, B.Cube, Before);
 }

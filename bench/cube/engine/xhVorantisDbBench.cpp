@@ -36,54 +36,25 @@ TDbServer &DbServer() {
 void BM_RawFetchOfTheCubesRows(benchmark::State &State) {
   TDbServer &S = DbServer();
   REQUIRE_SERVER(S);
-  for (auto _ : State)
-    if (RawFetch(S.Conn) != DbFactRows + DbLookupRows)
-      State.SkipWithError("wrong row count");
-  State.SetItemsProcessed(State.iterations() * DbFactRows);
+  RunRawFetchOfTheCubesRows(State, S.Conn);
 }
 BENCHMARK(BM_RawFetchOfTheCubesRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_OpenFromMySQLQuery(benchmark::State &State) {
   TDbServer &S = DbServer();
   REQUIRE_SERVER(S);
-  TDbCube B(S.Conn);
-  for (auto _ : State) {
-    State.PauseTiming();
-    B.Reset();
-    State.ResumeTiming();
-    B.Cube->SetActive(true);
-  }
-  if (!B.Right())
-    State.SkipWithError("wrong cube");
-  State.SetItemsProcessed(State.iterations() * DbFactRows);
+  RunOpenFromMySQLQuery(State, S.Conn, WrongDbCube);
 }
 BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 KELMO_FRESH_BENCHMARK(BM_RawFetchOfTheCubesRows, [](TFreshTimer &Timer) {
-  TDbServer &S = DbServer();
-  if (!S.Conn)
-    return;
-  Timer.Start();
-  Timer.Items = double(RawFetch(S.Conn));
-  Timer.Stop();
+  if (TDbServer &S = DbServer(); S.Conn)
+    FreshRawFetchOfTheCubesRows(Timer, S.Conn);
 });
 
 KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQuery, [](TFreshTimer &Timer) {
-  TDbServer &S = DbServer();
-  if (!S.Conn)
-    return;
-  TDbCube B(S.Conn);
-  const double Before = ResidentMB();
-  Timer.Start();
-  B.Cube->SetActive(true);
-  Timer.Stop();
-  if (!B.Right())
-    return;
-  Timer.Items = DbFactRows;
-  const double Cube = double(B.Cube->BodySize(true)) / (1 << 20);
-  Timer.Counters["cube MB"] = Cube;
-  Timer.Counters["peak added MB"] = PeakMB() - Before;
-  Timer.Counters["peak/cube"] = (PeakMB() - Before) / Cube;
+  if (TDbServer &S = DbServer(); S.Conn)
+    FreshOpenFromMySQLQuery(Timer, S.Conn, WrongDbCube);
 });
 
 } // namespace

@@ -181,26 +181,14 @@ std::string WrongCube(const TVorantis &Cube, double ServerAmount) {
 void BM_RawFetchOfTheCubesRows(benchmark::State &State) {
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
-  for (auto _ : State)
-    if (RawFetch(S.Conn) != FactRows + CubeDbLookupRows)
-      State.SkipWithError("wrong row count");
-  State.SetItemsProcessed(State.iterations() * FactRows);
+  RunRawFetchOfTheCubesRows(State, S.Conn);
 }
 BENCHMARK(BM_RawFetchOfTheCubesRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 void BM_OpenFromMySQLQuery(benchmark::State &State) {
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
-  TDbCube B(S.Conn);
-  for (auto _ : State) {
-    State.PauseTiming();
-    B.Reset();
-    State.ResumeTiming();
-    B.Cube->SetActive(true);
-  }
-  if (const std::string Wrong = WrongCube(*B.Cube, S.AmountTotal); !Wrong.empty())
-    State.SkipWithError(Wrong.c_str());
-  State.SetItemsProcessed(State.iterations() * FactRows);
+  RunOpenFromMySQLQuery(State, S.Conn, [&S](const TVorantis &Cube) { return WrongCube(Cube, S.AmountTotal); });
 }
 BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
@@ -230,36 +218,14 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
 }
 BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
-// The cube's own size, the peak resident memory the open added and their ratio.
-void MemoryCounters(TFreshTimer &Timer, TVorantis *Cube, double ResidentBefore) {
-  const double Body = double(Cube->BodySize(true)) / (1 << 20);
-  Timer.Counters["cube MB"] = Body;
-  Timer.Counters["peak added MB"] = PeakMB() - ResidentBefore;
-  Timer.Counters["peak/cube"] = (PeakMB() - ResidentBefore) / Body;
-}
-
 KELMO_FRESH_BENCHMARK(BM_RawFetchOfTheCubesRows, [](TFreshTimer &Timer) {
-  TRoadServer &S = Server();
-  if (!S.Conn)
-    return;
-  Timer.Start();
-  Timer.Items = double(RawFetch(S.Conn));
-  Timer.Stop();
+  if (TRoadServer &S = Server(); S.Conn)
+    FreshRawFetchOfTheCubesRows(Timer, S.Conn);
 });
 
 KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQuery, [](TFreshTimer &Timer) {
-  TRoadServer &S = Server();
-  if (!S.Conn)
-    return;
-  TDbCube B(S.Conn);
-  const double Before = ResidentMB();
-  Timer.Start();
-  B.Cube->SetActive(true);
-  Timer.Stop();
-  if (!WrongCube(*B.Cube, S.AmountTotal).empty())
-    return;
-  Timer.Items = FactRows;
-  MemoryCounters(Timer, B.Cube, Before);
+  if (TRoadServer &S = Server(); S.Conn)
+    FreshOpenFromMySQLQuery(Timer, S.Conn, [&S](const TVorantis &Cube) { return WrongCube(Cube, S.AmountTotal); });
 });
 
 KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
@@ -276,7 +242,7 @@ KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
     return;
   Timer.Items = FactRows;
   StepCounters(Timer.Counters, Road.Steps, 1);
-  MemoryCounters(Timer, &Road.Cube, Before);
+  CubeMemoryCounters(Timer, &Road.Cube, Before);
 });
 
 } // namespace sqbroad
