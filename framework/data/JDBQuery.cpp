@@ -1,5 +1,6 @@
 #include "framework/data/JDBQuery.h"
 
+#include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JDBErrorLog.h"
 #include "framework/data/JSql.h"
 #include "platform/data/ClientDataSet.h"
@@ -220,7 +221,7 @@ void TDetailSQLClientDataSet::SetCommandText(const QString &Value) {
       Probe.SetConnection(Connection());
       QStringList Parts = Table.split(QLatin1Char('.'));
       for (QString &Part : Parts)
-        Part = QLatin1Char('`') + Part.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+        Part = QuoteMySQLIdentifier(Part);
       Probe.SetSQL(QStringLiteral("select * from %1 where 0 = 1").arg(Parts.join(QLatin1Char('.'))));
       Probe.Open();
       for (qsizetype I = 0; I < Names.size(); ++I)

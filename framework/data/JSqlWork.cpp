@@ -2,6 +2,7 @@
 
 #include "framework/core/JAppExit.h"
 #include "framework/core/JStartup.h"
+#include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDBQuery.h"
 #include "platform/data/MySQL.h"
@@ -215,10 +216,8 @@ bool TSqlWork::GetRow(const QString &SQL, Variant &Values, const TParams *Params
 void TSqlWork::GetFieldNames(const QString &Table, TStrings *List) {
   if (!FConnection || !List)
     return;
-  QString Quoted = Table;
-  Quoted.replace(u'`', QStringLiteral("``"));
   std::unique_ptr<TMySQLQuery> Q(CreateQuery());
-  Q->SetSQL(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(Quoted));
+  Q->SetSQL(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuoteMySQLIdentifier(Table)));
   Q->Open();
   List->BeginUpdate();
   TScopeExit End([List] { List->EndUpdate(); });
