@@ -228,7 +228,62 @@ public:
 
 // Services whose operations come with the higher subsystems.
 class IDebugLog : public virtual IInterface {};
-class IAppModule : public virtual IInterface {};
+class TImageList;
+class TIcon;
+class TDataSet;
+class TClientDataSet;
+class TXmlDocument;
+class QPixmap;
+class QWidget;
+// The application module: cores (named functions of the program with their
+// captions, images, visibility and access levels), their tree, the image
+// lists in four sizes and the actors that execute cores. A size index picks
+// a list by its low seven bits: 0 = 16, 1 = 24, 2 = 32, 3 = 48 pixels.
+class IAppModule : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{CDC990F1-C2A4-45B7-A7AF-398145D0E38F}")
+  // An empty name means "SysCores.xml".
+  virtual void LoadCores(const QString &FileName) = 0;
+  virtual void LoadImages(const QString &FileName) = 0;
+  // -1 for an unknown key.
+  virtual int GetImageIndex(int SizeIndex, const QString &Key) = 0;
+  virtual void GetIcon(int SizeIndex, const QString &Key, TIcon &Icon) = 0;
+  virtual void GetIconByIndex(int SizeIndex, int Index, TIcon &Icon) = 0;
+  virtual void GetBitmap(int SizeIndex, const QString &Key, QPixmap &Bitmap) = 0;
+  virtual void GetBitmapByIndex(int SizeIndex, int Index, QPixmap &Bitmap) = 0;
+  // An action whose Tag names a core takes the 16-pixel index of its image.
+  virtual void SetActionImage(QObject *Action) = 0;
+  virtual TImageList *GetImageList16() = 0;
+  virtual TImageList *GetImageList24() = 0;
+  virtual TImageList *GetImageList32() = 0;
+  virtual TImageList *GetImageList48() = 0;
+  virtual TClientDataSet *GetCores() = 0;
+  virtual void ApplyCoreToAction(QObject *Action) = 0;
+  virtual void ApplyCoresToActionList(QObject *ActionList) = 0;
+  virtual bool GetCoreCaption(const QString &CoreId, QString &Text) = 0;
+  virtual bool GetCoreImageKey(const QString &CoreId, QString &Text) = 0;
+  virtual bool GetCoreHint(const QString &CoreId, QString &Text) = 0;
+  virtual bool GetCoreBitmap(const QString &CoreId, int SizeIndex, QPixmap &Bitmap) = 0;
+  virtual bool GetCoreIcon(const QString &CoreId, int SizeIndex, TIcon &Icon) = 0;
+  virtual bool ApplyCoreToForm(const QString &CoreId, QWidget *Form) = 0;
+  virtual bool IsCoreVisible(const QString &CoreId, int Kind) = 0;
+  // True for an unknown core.
+  virtual bool IsCoreEnabled(const QString &CoreId) = 0;
+  virtual void SetCoresData(const Variant &DataPacket) = 0;
+  virtual void BuildTree(const Variant &DataPacket) = 0;
+  virtual TClientDataSet *GetTreeView() = 0;
+  virtual void AddActor(QObject *Actor) = 0;
+  virtual void RemoveActor(QObject *Actor) = 0;
+  virtual void ExecuteCore(QObject *Sender, const QString &CoreId) = 0;
+  virtual void ExecuteCoreEx(QObject *Sender, const Variant &CoreId, const Variant &Param) = 0;
+  virtual void NotifyCoreChanged() = 0;
+  virtual void GetCurrentCore(QString &Text) = 0;
+  virtual void FilterTreeClone(TClientDataSet *DataSet, const QString &ExtraFilter) = 0;
+  // A new clone owned by the module, named "CDSTVClone" + a counter.
+  virtual TClientDataSet *CreateTreeClone(const QString &ExtraFilter) = 0;
+  virtual void ExportCoreTree(TXmlDocument &Document, TClientDataSet *DataSet, const QString &RootId) = 0;
+  virtual void ApplyAccessLevels() = 0;
+};
 // Declared whole in JProgressWizardIntf.h (it extends the form bounds of Window_DB.h).
 class IProgressWizard;
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class IProfileStored;
+
 // The profile store: the current profile row and its text.
 class IProfile : public virtual IInterface {
 public:
@@ -19,6 +21,44 @@ public:
   virtual void SetProfileText(const QString &Text) = 0;
   // Writes the pending text and the name into the current profile row.
   virtual void SaveProfile() = 0;
+
+  // The profile store's own operations (the table `profile`, one user and
+  // owner). A store argument is the stored component whose text is kept.
+  virtual bool GetFound() = 0;
+  virtual void OpenProfile(int Kind, const QString &IdStored, const QString &Version) = 0;
+  virtual bool SelectByIdn(const QString &Idn) = 0;
+  virtual void SelectByKind(int Kind, const QString &IdStored) = 0;
+  virtual void SaveValue() = 0;
+  virtual void SaveAsName(const QString &Name) = 0;
+  virtual void ReadStored(IProfileStored *Store) = 0;
+  virtual void WriteStored(IProfileStored *Store) = 0;
+  virtual void GetSectionText(QString &Text) = 0;
+  virtual void GetIdn(QString &Text) = 0;
+  virtual void AppendSection(const QString &Text) = 0;
+  virtual QString GetUserIdn() = 0;
+  virtual void SetUserIdn(const QString &Value) = 0;
+  virtual QString GetOwnerGUID() = 0;
+  virtual void SetOwnerGUID(const QString &Value) = 0;
+  virtual void GetName(QString &Text) = 0;
+  virtual bool IsEmptyValue() = 0;
+  // The error count of the apply, -1 when it raised, 0 without changes.
+  virtual int ApplyChanges() = 0;
+  virtual void OpenForStored(IProfileStored *Store) = 0;
+  virtual void LoadForStored(IProfileStored *Store) = 0;
+  virtual void SaveForStored(IProfileStored *Store) = 0;
+  virtual void SaveAsForStored(IProfileStored *Store, const QString &Name) = 0;
+  virtual void RenameForStored(IProfileStored *Store, const QString &Name) = 0;
+  virtual void SaveAsDialog(IProfileStored *Store) = 0;
+  virtual void ChooseDialog(IProfileStored *Store) = 0;
+  virtual void RenameDialog(IProfileStored *Store) = 0;
+  // The profile dialog's modal result.
+  virtual int EditProfile(IProfileStored *Store) = 0;
+  // An XML data packet of name, idn and lastused, ordered by name.
+  virtual void ListNames(int Kind, const QString &IdStored, QString &Text, const QString &Version) = 0;
+  virtual void SaveCopyForStored(IProfileStored *Store, const QString &Name) = 0;
+  virtual bool ChooseTemplate(IProfileStored *Store) = 0;
+  virtual void SaveAsTemplate(IProfileStored *Store) = 0;
+  virtual bool ManageTemplates(IProfileStored *Store) = 0;
 };
 
 // An object whose state text is stored in a profile (the stored components).

@@ -3,6 +3,7 @@
 // that lists properties of any component given to it, and a raw-mode one.
 
 #include "CoreTestSupport.h"
+#include "MemoryProfile.h"
 #include "framework/core/JProps.h"
 #include "platform/classes/TextClasses.h"
 
@@ -53,16 +54,3 @@ public:
   }
 };
 
-// A profile store that keeps its text in memory.
-class TMemoryProfile : public IProfile {
-public:
-  QString Text, Pending;
-  int Saves = 0;
-  bool IsProfileEmpty() override { return Text.isEmpty(); }
-  QString GetProfileText() override { return Text; }
-  void SetProfileText(const QString &T) override { Pending = T; }
-  void SaveProfile() override {
-    Text = Pending;
-    ++Saves;
-  }
-};

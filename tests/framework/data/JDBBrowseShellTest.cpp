@@ -3,6 +3,7 @@
 // descriptions of a data set, listeners, and comment texts.
 
 #include "BrowseShellTestSupport.h"
+#include "MemoryProfile.h"
 
 #include "framework/core/CoreTestSupport.h"
 #include "framework/core/JTempFolder.h"
@@ -279,17 +280,14 @@ public:
   bool IsDebuggerPresent() override { return true; }
 };
 
-class TRecordingProfile : public IProfile {
+// Every text handed over counts as a save.
+class TRecordingProfile : public TMemoryProfile {
 public:
-  bool IsProfileEmpty() override { return Text.isEmpty(); }
-  QString GetProfileText() override { return Text; }
   void SetProfileText(const QString &Value) override {
     Text = Value;
     ++Saves;
   }
   void SaveProfile() override {}
-  QString Text;
-  int Saves = 0;
 };
 
 class TAcceptingEditor : public IFiltersEditor {

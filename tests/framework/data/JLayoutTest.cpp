@@ -3,6 +3,7 @@
 // its start-up entry, and TPersistLayout's initial state.
 
 #include "LayoutTestSupport.h"
+#include "MemoryProfile.h"
 
 #include "framework/core/JStartup.h"
 #include "framework/data/JDBPersist.h"
@@ -201,19 +202,6 @@ TEST(LayoutText, UpgradesOlderLines) {
   }
 }
 
-// A profile store in memory that counts its saves.
-class TProfileInMemory : public IProfile {
-public:
-  QString Text, Pending;
-  int Saves = 0;
-  bool IsProfileEmpty() override { return Text.isEmpty(); }
-  QString GetProfileText() override { return Text; }
-  void SetProfileText(const QString &Value) override { Pending = Value; }
-  void SaveProfile() override {
-    Text = Pending;
-    ++Saves;
-  }
-};
 
 TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
   InstallDataAccessStartupUnits();
@@ -251,7 +239,7 @@ TEST(Layout, MadeByTheStartUpEntryAndStoredThroughTheProfile) {
   EXPECT_EQ(Kept, Written);
 
   // An empty profile takes the layout and is saved.
-  TProfileInMemory Profile;
+  TMemoryProfile Profile;
   Stored->ExchangeWithStore(&Profile);
   EXPECT_EQ(Profile.Text, Written);
   EXPECT_EQ(Profile.Saves, 1);
