@@ -23,14 +23,39 @@ TXmlElement *TXmlElement::Find(QStringView AName) const {
   return nullptr;
 }
 
+QString TXmlElement::Attribute(QStringView AName, const QString &Default) const {
+  for (const TXmlAttribute &A : Attributes)
+    if (A.Name == AName)
+      return A.Value;
+  return Default;
+}
+
+bool TXmlElement::HasAttribute(QStringView AName) const {
+  for (const TXmlAttribute &A : Attributes)
+    if (A.Name == AName)
+      return true;
+  return false;
+}
+
+void TXmlElement::SetAttribute(const QString &AName, const QString &Value) {
+  for (TXmlAttribute &A : Attributes)
+    if (A.Name == AName) {
+      A.Value = Value;
+      return;
+    }
+  Attributes.push_back({AName, Value});
+}
+
 void TXmlElement::Clear() {
   Text.clear();
+  Attributes.clear();
   FItems.clear();
 }
 
 void TXmlElement::TakeFrom(TXmlElement &Other) {
   Name = std::move(Other.Name);
   Text = std::move(Other.Text);
+  Attributes = std::move(Other.Attributes);
   FItems = std::move(Other.FItems);
   for (auto &Item : FItems)
     Item->FParent = this;
@@ -46,10 +71,47 @@ bool IsXmlChar(char32_t C) {
   return (C < 0xD800 || C > 0xDFFF) && C != 0xFFFE && C != 0xFFFF;
 }
 
-[[noreturn]] void BadCharacter(const TXmlElement &E, char32_t C) {
-  throw EXmlError(QStringLiteral("The text of element \"%1\" holds the character U+%2, which XML cannot hold")
-                      .arg(E.Name)
-                      .arg(uint(C), 4, 16, QLatin1Char('0')));
+[[noreturn]] void BadCharacter(const TXmlElement &E, char32_t C, const QString &Attribute = QString()) {
+  const QString Where = Attribute.isEmpty()
+                            ? QStringLiteral("The text of element \"%1\"").arg(E.Name)
+                            : QStringLiteral("The attribute \"%1\" of element \"%2\"").arg(Attribute, E.Name);
+  throw EXmlError(
+      QStringLiteral("%1 holds the character U+%2, which XML cannot hold").arg(Where).arg(uint(C), 4, 16, QLatin1Char('0')));
+}
+
+// Checks what XML cannot hold before the writer sees it: it would write it as it stands.
+void CheckAttribute(const TXmlElement &E, const TXmlAttribute &A) {
+  const QString &T = A.Value;
+  for (qsizetype I = 0; I < T.size(); ++I) {
+    const char16_t U = T[I].unicode();
+    char32_t C = U;
+    if (QChar::isHighSurrogate(U) && I + 1 < T.size() && QChar::isLowSurrogate(T[I + 1].unicode()))
+      C = QChar::surrogateToUcs4(U, T[++I].unicode());
+    if (!IsXmlChar(C))
+      BadCharacter(E, C, A.Name);
+  }
+}
+
+// The writer escapes markup, tabs and line breaks in attribute values but
+// leaves other characters as they are: those from U+007F on become references
+// here, in the part of the output that holds the attributes.
+void ReferNonAscii(QString &Out, qsizetype From) {
+  QString Tail;
+  bool Changed = false;
+  for (qsizetype I = From; I < Out.size(); ++I) {
+    const char16_t U = Out[I].unicode();
+    if (U < 0x7F) {
+      Tail += QChar(U);
+      continue;
+    }
+    char32_t C = U;
+    if (QChar::isHighSurrogate(U) && I + 1 < Out.size() && QChar::isLowSurrogate(Out[I + 1].unicode()))
+      C = QChar::surrogateToUcs4(U, Out[++I].unicode());
+    Tail += QStringLiteral("&#%1;").arg(uint(C));
+    Changed = true;
+  }
+  if (Changed)
+    Out.replace(From, Out.size() - From, Tail);
 }
 
 // The text with carriage returns and non-ASCII characters as character references.
@@ -75,12 +137,20 @@ void WriteText(QXmlStreamWriter &W, const TXmlElement &E) {
     W.writeCharacters(Run == 0 ? T : QStringView(T).mid(Run).toString());
 }
 
-void WriteElement(QXmlStreamWriter &W, const TXmlElement &E) {
+void WriteElement(QXmlStreamWriter &W, QString &Out, const TXmlElement &E) {
   W.writeStartElement(E.Name);
+  if (!E.Attributes.empty()) {
+    const qsizetype From = Out.size();
+    for (const TXmlAttribute &A : E.Attributes) {
+      CheckAttribute(E, A);
+      W.writeAttribute(A.Name, A.Value);
+    }
+    ReferNonAscii(Out, From);
+  }
   if (!E.Text.isEmpty())
     WriteText(W, E);
   for (int I = 0; I < E.Count(); ++I)
-    WriteElement(W, *E.Items(I));
+    WriteElement(W, Out, *E.Items(I));
   W.writeEndElement();
 }
 
@@ -96,7 +166,7 @@ QString TXmlDocument::SaveToString() const {
   QXmlStreamWriter W(&Out);
   W.setAutoFormatting(true);
   W.setAutoFormattingIndent(2);
-  WriteElement(W, FRoot);
+  WriteElement(W, Out, FRoot);
   Out += QLatin1Char('\n');
   return Out;
 }
@@ -139,6 +209,12 @@ void Parse(QXmlStreamReader &R, TXmlElement &Root, qsizetype DocumentSize) {
         Current = &Root;
       } else
         Current = Current->Add(R.name().toString());
+      for (const QXmlStreamAttribute &A : R.attributes()) {
+        TextRead += A.value().size();
+        if (TextRead > MaxText)
+          ReadError(R, QStringLiteral("its entities expand the text beyond %1 characters").arg(MaxText));
+        Current->Attributes.push_back({A.qualifiedName().toString(), A.value().toString()});
+      }
       break;
     case QXmlStreamReader::Characters:
       TextRead += R.text().size();

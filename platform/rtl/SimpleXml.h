@@ -1,13 +1,14 @@
 #pragma once
-// A small XML document: a tree of elements, each with a name, its own text and
-// child elements (attributes, comments, processing instructions and the
-// document type are not kept). Written through QXmlStreamWriter and read
-// through QXmlStreamReader.
+// A small XML document: a tree of elements, each with a name, its attributes
+// in their order, its own text and child elements (comments, processing
+// instructions and the document type are not kept). Written through
+// QXmlStreamWriter and read through QXmlStreamReader.
 //
 // Writing: the declaration names windows-1250 (the code page files are kept
 // in), two blanks of indentation per level, and only ASCII characters: a
 // carriage return and every character from U+007F on are character references,
-// so the text survives being stored in any code page and reads back exactly. A
+// so the text survives being stored in any code page and reads back exactly
+// (attribute values the same way, tabs and line breaks included). A
 // character XML cannot hold at all (a control character other than tab, line
 // feed and carriage return, U+FFFE, U+FFFF, a lone surrogate) raises EXmlError
 // naming the element.
@@ -34,6 +35,11 @@
 
 KELMO_EXCEPTION(EXmlError, Exception)
 
+struct TXmlAttribute {
+  QString Name;
+  QString Value;
+};
+
 class TXmlElement {
 public:
   explicit TXmlElement(const QString &Name = QString(), TXmlElement *Parent = nullptr)
@@ -43,6 +49,14 @@ public:
 
   QString Name;
   QString Text;
+  // In document order; a name at most once.
+  std::vector<TXmlAttribute> Attributes;
+
+  // The value of the attribute Name (case-sensitive); Default when it has none.
+  QString Attribute(QStringView Name, const QString &Default = QString()) const;
+  bool HasAttribute(QStringView Name) const;
+  // Replaces the value in its place, or appends the attribute.
+  void SetAttribute(const QString &Name, const QString &Value);
 
   TXmlElement *Parent() const { return FParent; }
   int Count() const { return int(FItems.size()); }
@@ -53,8 +67,8 @@ public:
   void DeleteLast();
   // The first child element named Name (case-sensitive); nil when none.
   TXmlElement *Find(QStringView Name) const;
-  // No text and no child elements.
-  bool IsEmpty() const { return Text.isEmpty() && FItems.empty(); }
+  // No text, no attributes and no child elements.
+  bool IsEmpty() const { return Text.isEmpty() && Attributes.empty() && FItems.empty(); }
   void Clear();
 
 private:

@@ -6,10 +6,13 @@
 
 namespace {
 
-// The element path of every element with its text, one per line.
+// The element path of every element with its attributes and text, one per line.
 QString Outline(const TXmlElement &E, const QString &Path = QString()) {
   const QString Here = Path.isEmpty() ? E.Name : Path + QLatin1Char('/') + E.Name;
-  QString R = Here + QLatin1Char('=') + E.Text + QLatin1Char('\n');
+  QString R = Here;
+  for (const TXmlAttribute &A : E.Attributes)
+    R += QLatin1Char('[') + A.Name + QLatin1Char('=') + A.Value + QLatin1Char(']');
+  R += QLatin1Char('=') + E.Text + QLatin1Char('\n');
   for (int I = 0; I < E.Count(); ++I)
     R += Outline(*E.Items(I), Here);
   return R;
@@ -27,6 +30,13 @@ TEST(SimpleXml, WritesAsciiAndReadsEveryTextBack) {
   TXmlElement *Class = Doc.Root().Add(u"TSample"_qs);
   for (const QString &T : Texts)
     Class->Add(u"Text"_qs, T);
+  // Attributes keep their order (not sorted) and every character of their values.
+  TXmlElement *Attributed = Class->Add(u"Attributed"_qs);
+  for (int I = 0; I < int(std::size(Texts)); ++I)
+    Attributed->SetAttribute(u"z%1"_qs.arg(I), Texts[I]);
+  Attributed->SetAttribute(u"a"_qs, u"last"_qs);
+  Attributed->SetAttribute(u"z0"_qs, u"replaced in its place"_qs);
+  Attributed->Add(u"Child"_qs)->SetAttribute(u"Id"_qs, u"1"_qs);
   Class->Add(u"Empty"_qs);
   Class->Add(u"CollectionItems."_qs)->Add(u"TItem"_qs)->Add(u"Width"_qs, u"5"_qs);
 
@@ -35,6 +45,9 @@ TEST(SimpleXml, WritesAsciiAndReadsEveryTextBack) {
   for (QChar C : Out)
     ASSERT_TRUE(C.unicode() < 0x7F && (C.unicode() >= 0x20 || C == u'\n' || C == u'\t')) << Out.toStdString();
   EXPECT_TRUE(Out.contains(u"<Empty/>"_qs));
+  EXPECT_TRUE(Out.contains(u"<Attributed z0=\"replaced in its place\" z1="_qs)) << Out.toStdString();
+  EXPECT_EQ(Doc.Root().Items(0)->Find(u"Attributed")->Attribute(u"a"), u"last"_qs);
+  EXPECT_EQ(Doc.Root().Items(0)->Find(u"Attributed")->Attribute(u"none", u"default"_qs), u"default"_qs);
 
   TXmlDocument Back;
   Back.LoadFromString(Out);
@@ -63,6 +76,11 @@ TEST(SimpleXml, RefusesToWriteCharactersXmlCannotHold) {
     EXPECT_EQ(ErrorOf<EXmlError>([&] { Doc.SaveToString(); }),
               u"The text of element \"Caption\" holds the character U+%1, which XML cannot hold"_qs.arg(
                   QLatin1String(C.Code)));
+    Doc.Root().Items(0)->Text.clear();
+    Doc.Root().Items(0)->SetAttribute(u"Value"_qs, C.Text);
+    EXPECT_EQ(ErrorOf<EXmlError>([&] { Doc.SaveToString(); }),
+              u"The attribute \"Value\" of element \"Caption\" holds the character U+%1, which XML cannot hold"_qs.arg(
+                  QLatin1String(C.Code)));
   }
 }
 
@@ -80,7 +98,9 @@ TEST(SimpleXml, ReadsDocumentsOfOtherWriters) {
       {"UTF-16 with byte-order mark", QByteArray("\xff\xfe<\0r\0>\0\x05\x01<\0/\0r\0>\0", 18), "r=ą\n"},
       {"comments, CDATA, references, attributes",
        "<!-- head --><r x=\"1\"><a k='v'>1<!-- c -->2<![CDATA[<&>]]>&#261;&#x105;&lt;&amp;</a><?pi x?></r>",
-       "r=\nr/a=12<&>ąą<&\n"},
+       "r[x=1]=\nr/a[k=v]=12<&>ąą<&\n"},
+      {"attribute values normalised as XML says, references kept",
+       "<r a=\"x&#9;y&#10;z\" b='t\tu\nv' c=\"&lt;&amp;&quot;&#261;\"/>", "r[a=x\ty\nz][b=t u v][c=<&\"ą]=\n"},
       {"indentation between elements", "<r>\n\t<a> x </a>\n  <b/>\n</r>\n", "r=\nr/a= x \nr/b=\n"},
       {"text beside elements is kept", "<r>t<a/>u</r>", "r=tu\nr/a=\n"},
       {"internal entity", "<!DOCTYPE r [<!ENTITY e \"ent\">]><r>&e;</r>", "r=ent\n"},
