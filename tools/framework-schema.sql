@@ -51,3 +51,20 @@ CREATE TABLE IF NOT EXISTS system_files (
   Type VARCHAR(10),
   Last_Use DATETIME NULL
 ) CHARACTER SET utf8mb4;
+
+-- Profiles: the stored state of a stored component per user, owner, identity
+-- and kind; one row per identity and kind marked as last used.
+CREATE TABLE IF NOT EXISTS profile (
+  idn VARCHAR(38) NOT NULL PRIMARY KEY,
+  id INT NOT NULL DEFAULT 0,
+  useridn VARCHAR(38),
+  OwnerGUID VARCHAR(38),
+  typ INT,
+  name VARCHAR(100),
+  valuex LONGBLOB,
+  uwagi TEXT,
+  utworzona DATETIME,
+  IdStored VARCHAR(50),
+  lastused INT NOT NULL DEFAULT 0,
+  wersja VARCHAR(10) NOT NULL DEFAULT '6.0'
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
