@@ -1,6 +1,7 @@
 #include "cube/export/xhExportHTML.h"
 
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/Scope.h"
 
 namespace {
 
@@ -37,6 +38,39 @@ QString TVorantisGridExportToHTML::ColorHex(TColor Color) {
       .arg(GetGValue(C), 2, 16, QLatin1Char('0'))
       .arg(GetBValue(C), 2, 16, QLatin1Char('0'))
       .toUpper();
+}
+
+void TVorantisGridExportToHTML::ExportToTemplateStream(TStream *S) {
+  S->SetPosition(0);
+  QByteArray Template(qsizetype(S->Size()), Qt::Uninitialized);
+  S->ReadBuffer(Template.data(), Template.size());
+  // The marker's line: from after the previous line break to after its own.
+  qsizetype LineStart = -1, LineEnd = -1;
+  for (qsizetype From = 0; From < Template.size();) {
+    qsizetype End = Template.indexOf('\n', From);
+    End = End < 0 ? Template.size() : End + 1;
+    if (Template.mid(From, End - From).trimmed() == QByteArrayView(TemplateMarker.data(), TemplateMarker.size())) {
+      LineStart = From;
+      LineEnd = End;
+      break;
+    }
+    From = End;
+  }
+  if (LineStart < 0)
+    throw Exception(QStringLiteral("The HTML template holds no line \"%1\" for the table").arg(TemplateMarker));
+  TMemoryStream Table;
+  const bool WasTableOnly = FTableOnly;
+  FTableOnly = true;
+  TScopeExit Restore([&] {
+    FTableOnly = WasTableOnly;
+    SetStream(nullptr);
+  });
+  ExportToStream(&Table);
+  S->SetSize(0);
+  S->SetPosition(0);
+  S->WriteBuffer(Template.constData(), LineStart);
+  S->WriteBuffer(Table.Memory(), Table.Size());
+  S->WriteBuffer(Template.constData() + LineEnd, Template.size() - LineEnd);
 }
 
 bool TVorantisGridExportToHTML::UsesCharacterSet() const { return true; }

@@ -44,6 +44,13 @@ public:
 
   TExportHTMLCellEvent OnExportHTMLCell;
 
+  // The line a page template holds where the table goes.
+  static constexpr QLatin1StringView TemplateMarker{"<!--GRID TABLE-->"};
+  // S holds a page template: its first line that is the marker alone (blanks around it
+  // allowed) is replaced by the table (TableOnly for this export); the template's other
+  // bytes stay as they are. A template without the marker raises, S unchanged.
+  void ExportToTemplateStream(TStream *S);
+
   // clDefault "000000"; any other colour as six upper-case hexadecimal digits red, green,
   // blue, system colours resolved.
   static QString ColorHex(TColor Color);

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "SaveRules.h"
 
 #include "cube/export/ExportTestSupport.h"
@@ -148,6 +149,35 @@ TEST_F(HtmlExport, ClipboardBlock) {
   EXPECT_TRUE(Table.contains("StartHTML:0000000105\r\n"));
   EXPECT_TRUE(Table.mid(107).startsWith("<TABLE  BORDER=\"1\"  CELLSPACING=\"1\"  CELLPADDING=\"1\"  BGCOLOR=#FFFFFF>\r\n"));
   EXPECT_TRUE(Table.endsWith("</TABLE>\r\n"));
+}
+
+// A page template: the marker's line becomes the table alone, every other byte of the
+// template stays (its own code page, line ends and a second marker), and the page parses
+// to the fixture's grid. Without the marker the export refuses and the stream is kept.
+TEST_F(HtmlExport, PageTemplate) {
+  SKIP_WITHOUT_PYTHON();
+  const QByteArray Head = "<HTML><HEAD><TITLE>Raport \xb9\xea</TITLE></HEAD>\r\n<BODY><IMG SRC=\"logo.gif\">\r\n";
+  const QByteArray Tail = "<P>Koniec</P>\n<!--GRID TABLE-->\n</BODY></HTML>";
+  TMemoryStream S;
+  const QByteArray Page = Head + "  <!--GRID TABLE-->  \r\n" + Tail;
+  S.WriteBuffer(Page.constData(), Page.size());
+  Exporter.ExportToTemplateStream(&S);
+  EXPECT_FALSE(Exporter.TableOnly());
+  Exporter.SetTableOnly(true);
+  const QByteArray Table = Export();
+  const QByteArray Out = S.ToBytes();
+  EXPECT_EQ(Out, Head + Table + Tail);
+  const THtmlTable T = ParseHtml(Out, u"windows-1250"_qs);
+  EXPECT_EQ(T.Errors, QStringList());
+  EXPECT_EQ(T.Grid, ExpectedGrid());
+  EXPECT_EQ(T.Title, u"Raport ąę"_qs);
+
+  TMemoryStream Plain;
+  const QByteArray NoMarker = "<HTML><!--GRID TABLE--> inline</HTML>";
+  Plain.WriteBuffer(NoMarker.constData(), NoMarker.size());
+  EXPECT_EQ(ErrorOf<Exception>([&] { Exporter.ExportToTemplateStream(&Plain); }),
+            u"The HTML template holds no line \"<!--GRID TABLE-->\" for the table"_qs);
+  EXPECT_EQ(Plain.ToBytes(), NoMarker);
 }
 
 // Lines of single cells and of the table, as the settings shape them.
