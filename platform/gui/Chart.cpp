@@ -86,6 +86,13 @@ QRect TChart::LegendRect(const QRect &Bounds) const {
   return QRect(Inner.right() + 1 - Width, Inner.top() + std::max(0, (Inner.height() - Height) / 2), Width, Height);
 }
 
+void TChart::SetView3D(bool Value) {
+  if (FView3D == Value)
+    return;
+  FView3D = Value;
+  SeriesChanged();
+}
+
 TChartGeometry TChart::Geometry(const QRect &Bounds) const {
   TChartGeometry G;
   QRect Inner = Bounds.adjusted(8, 8, -8, -8);
@@ -93,6 +100,8 @@ TChartGeometry TChart::Geometry(const QRect &Bounds) const {
   if (!Legend.isEmpty())
     Inner.setRight(Legend.left() - 9);
   const TChartSeries *First = FirstActive();
+  if (FView3D)
+    G.Depth = std::max(4, std::min(Inner.width(), Inner.height()) / 16);
   if (!First || !First->UsesAxes()) {
     G.Plot = Inner;
     return G;
@@ -131,7 +140,8 @@ TChartGeometry TChart::Geometry(const QRect &Bounds) const {
   // Marks stand above the highest points.
   const bool Marks = std::any_of(FSeries.begin(), FSeries.end(),
                                  [](const TChartSeries *S) { return S->Active() && S->Marks().Visible; });
-  G.Plot = Inner.adjusted(Left, FM.height() / 2 + (Marks ? FM.height() + 6 : 0), 0, -Bottom);
+  // A deep view keeps room above and to the right for the faces.
+  G.Plot = Inner.adjusted(Left, FM.height() / 2 + (Marks ? FM.height() + 6 : 0) + G.Depth, -G.Depth, -Bottom);
   if (G.Plot.width() < 1)
     G.Plot.setWidth(1);
   if (G.Plot.height() < 1)
@@ -253,7 +263,7 @@ void TChart::Draw(QPainter &P, const QRect &Bounds) const {
   else if (First) {
     DrawAxes(P, Bounds, G);
     P.save();
-    P.setClipRect(G.Plot.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+    P.setClipRect(G.Plot.adjusted(0, -G.Depth, 1 + G.Depth, 1), Qt::IntersectClip);
     int Sides = 0;
     for (const TChartSeries *S : FSeries)
       if (auto *B = qobject_cast<const TBarSeries *>(S); B && S->Active() && B->MultiBar() == mbSide)

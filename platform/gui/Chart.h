@@ -7,6 +7,7 @@
 // The first active series decides the plot: a pie fills it alone (axes hidden), a
 // horizontal bar series puts the categories on the left axis. Categories are the
 // point indexes; the label of a slot is the first non-empty label at that index.
+// The three-dimensional view gives bars, areas and pies a depth offset.
 
 #include "platform/gui/ChartGeometry.h"
 #include "platform/gui/ChartSeries.h"
@@ -41,6 +42,8 @@ public:
   TChartAxis &BottomAxis() { return FBottomAxis; }
   TChartAxis &LeftAxis() { return FLeftAxis; }
   TChartLegend &Legend() { return FLegend; }
+  bool View3D() const { return FView3D; }
+  void SetView3D(bool Value);
   // Repaints; the series call it when they change.
   void SeriesChanged();
 
@@ -76,4 +79,5 @@ private:
   TChartAxis FBottomAxis;
   TChartAxis FLeftAxis;
   TChartLegend FLegend;
+  bool FView3D = false;
 };

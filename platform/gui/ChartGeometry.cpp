@@ -52,6 +52,7 @@ QRectF TChartGeometry::Bar(int I, double Value, int Index, int Count) const {
 }
 
 QRectF TChartGeometry::PieRect() const {
-  const double Side = std::max(std::min(Plot.width(), Plot.height()) - 8, 1);
-  return QRectF(Plot.left() + (Plot.width() - Side) / 2, Plot.top() + (Plot.height() - Side) / 2, Side, Side);
+  const double Side = std::max(std::min(Plot.width(), Plot.height() - Depth) - 8, 1);
+  return QRectF(Plot.left() + (Plot.width() - Side) / 2, Plot.top() + (Plot.height() - Depth - Side) / 2, Side,
+                Side);
 }

@@ -25,6 +25,9 @@ struct TChartGeometry {
   // Categories along the left axis (first at the top) and values along the bottom one.
   bool Horizontal = false;
   TChartValueScale Scale;
+  // The depth offset of a three-dimensional view in pixels (0: flat): bars, areas and
+  // pies get a face that far up and to the right (a pie's edge that far down).
+  int Depth = 0;
 
   // Extent of one category slot along the category axis.
   double SlotSize() const;
@@ -37,6 +40,6 @@ struct TChartGeometry {
   // A bar of slot I from 0 to Value; Index of Count bars side by side (Count 1: the
   // bar takes 70 % of the slot).
   QRectF Bar(int I, double Value, int Index = 0, int Count = 1) const;
-  // The square a pie is drawn in: centred in the plot.
+  // The square a pie is drawn in: centred in the plot (above its edge when deep).
   QRectF PieRect() const;
 };

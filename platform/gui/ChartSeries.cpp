@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QPolygonF>
 #include <cmath>
 
@@ -139,10 +140,20 @@ void TBarSeries::DrawSeries(QPainter &P, const TChartGeometry &G, int Side, int 
   P.save();
   P.setRenderHint(QPainter::Antialiasing, false);
   P.setPen(QPen(Qt::black, 0));
+  const QPoint Back(G.Depth, -G.Depth);
   for (int I = 0; I < Count(); ++I)
     if (!IsNull(I)) {
-      P.setBrush(ChartQColor(DrawColor(I)));
-      P.drawRect(G.Bar(I, Value(I), Side, Sides).toRect());
+      const QColor C = ChartQColor(DrawColor(I));
+      const QRect R = G.Bar(I, Value(I), Side, Sides).toRect();
+      if (G.Depth > 0) {
+        // The top face lit, the right one in shade.
+        P.setBrush(C.lighter(130));
+        P.drawPolygon(QPolygon{R.topLeft(), R.topLeft() + Back, R.topRight() + Back, R.topRight()});
+        P.setBrush(C.darker(150));
+        P.drawPolygon(QPolygon{R.topRight(), R.topRight() + Back, R.bottomRight() + Back, R.bottomRight()});
+      }
+      P.setBrush(C);
+      P.drawRect(R);
     }
   P.restore();
 }
@@ -166,6 +177,11 @@ void TAreaSeries::DrawSeries(QPainter &P, const TChartGeometry &G, int, int) con
     const QPolygonF Band{ChartAt(G, L, 0), ChartAt(G, L, LeftV), ChartAt(G, I, V), ChartAt(G, R, RightV),
                          ChartAt(G, R, 0)};
     const QColor C = ChartQColor(DrawColor(I));
+    if (G.Depth > 0 && L != R) {
+      // The back wall of the band, in shade.
+      P.setBrush(C.darker(150));
+      P.drawPolygon(Band.translated(G.Depth, -G.Depth));
+    }
     P.setBrush(C);
     if (L == R) {
       P.setPen(QPen(C, 1));
@@ -210,6 +226,20 @@ void TPieSeries::DrawSeries(QPainter &P, const TChartGeometry &G, int, int) cons
   P.setRenderHint(QPainter::Antialiasing, true);
   P.setPen(QPen(Qt::white, 1));
   const QRectF R = G.PieRect();
+  // The edge: the slices in shade, stacked downwards under the top.
+  if (G.Depth > 0) {
+    P.setPen(Qt::NoPen);
+    for (int Down = G.Depth; Down > 0; --Down)
+      for (int I = 0; I < Count(); ++I) {
+        double Start, Span;
+        SliceAngles(I, Start, Span);
+        if (Span <= 0)
+          continue;
+        P.setBrush(ChartQColor(DrawColor(I)).darker(150));
+        P.drawPie(R.translated(0, Down), int(std::lround((90 - Start) * 16)), -int(std::lround(Span * 16)));
+      }
+    P.setPen(QPen(Qt::white, 1));
+  }
   for (int I = 0; I < Count(); ++I) {
     double Start, Span;
     SliceAngles(I, Start, Span);

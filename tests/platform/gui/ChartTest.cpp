@@ -95,6 +95,46 @@ TEST_F(ChartTest, EachKindDrawsItsPointsInTheirColoursAndLeavesAGapForANull) {
   }
 }
 
+// The three-dimensional view: bars, areas and pies show shaded faces beside their own
+// colours, still where the geometry puts them; a flat chart has no shade at all.
+TEST_F(ChartTest, DepthGivesBarsAreasAndPiesShadedFaces) {
+  const struct {
+    const char *Name;
+    std::function<TChartSeries *(QObject *)> Make;
+  } Cases[] = {
+      {"bar", [](QObject *O) { return new TBarSeries(O); }},
+      {"horizontal bar", [](QObject *O) { return new THorizBarSeries(O); }},
+      {"area", [](QObject *O) { return new TAreaSeries(O); }},
+      {"pie", [](QObject *O) { return new TPieSeries(O); }},
+  };
+  const QColor Shade = ColorToQColor(clLime).darker(150);
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TChartSeries> S(Fill(C.Make(nullptr)));
+    Chart.SetView3D(false);
+    EXPECT_EQ(G().Depth, 0);
+    EXPECT_EQ(GuiTest::CountPixels(Image(), Chart.rect(), Shade), 0);
+    Chart.SetView3D(true);
+    const TChartGeometry Geo = G();
+    EXPECT_GE(Geo.Depth, 4);
+    const QImage Img = Image();
+    EXPECT_GT(GuiTest::CountPixels(Img, Chart.rect(), Shade), 3 * Geo.Depth);
+    if (S->UsesAxes()) {
+      // The highest point's face stays inside the chart's room: the axes' plot leaves it.
+      const bool Area = dynamic_cast<TAreaSeries *>(S.get()) != nullptr;
+      const QPoint Front = Area ? QPoint(int(Geo.CategoryCentre(1) - Geo.SlotSize() / 4), int(Geo.ValuePos(15)))
+                                : Geo.Bar(1, 30).center().toPoint();
+      EXPECT_EQ(Img.pixelColor(Front), ColorToQColor(clLime));
+      EXPECT_LE(Geo.Plot.right() + Geo.Depth, Chart.LegendRect(Chart.rect()).left());
+    } else {
+      // The edge lies under the pie's square.
+      const QRectF R = Geo.PieRect();
+      EXPECT_LE(R.bottom() + Geo.Depth, Geo.Plot.bottom() + 1);
+    }
+  }
+  Chart.SetView3D(false);
+}
+
 TEST_F(ChartTest, PieSlicesInTheirColoursAndTheLegendListsThem) {
   auto *Pie = Fill(new TPieSeries(&Chart));
   // A second pie is not drawn, nor are its marks.
