@@ -146,6 +146,11 @@ class TFieldPropsCollection : public TPersistFieldPropsCollection {
 public:
   explicit TFieldPropsCollection(TPersistent *AOwner)
       : TPersistFieldPropsCollection(AOwner, TCollectionItemClass::Of<TFieldPropsItem>()) {}
+
+protected:
+  // For collections of richer items.
+  TFieldPropsCollection(TPersistent *AOwner, TCollectionItemClass ItemClass)
+      : TPersistFieldPropsCollection(AOwner, std::move(ItemClass)) {}
 };
 
 class TAggFieldPropsCollection : public TPersistFieldPropsCollection {
