@@ -68,3 +68,10 @@ CREATE TABLE IF NOT EXISTS profile (
   lastused INT NOT NULL DEFAULT 0,
   wersja VARCHAR(10) NOT NULL DEFAULT '6.0'
 ) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+-- The people profiles belong to, by their user (the profile store binds a user's
+-- profiles without an owner to the person).
+CREATE TABLE IF NOT EXISTS osoby (
+  GUID VARCHAR(38) NOT NULL PRIMARY KEY,
+  idnuser VARCHAR(38) NOT NULL DEFAULT ''
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;

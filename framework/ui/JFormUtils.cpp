@@ -8,6 +8,7 @@
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/E_CheckList.h"
+#include "framework/ui/JProfile.h"
 #include "framework/ui/E_ChoicePrintReport.h"
 #include "framework/ui/E_RadioChoice.h"
 #include "framework/ui/E_ShowMessageHTML.h"
@@ -987,4 +988,5 @@ void InstallUIServicesStartupUnits() {
   InstallFormUtilsStartupUnit();
   InstallProgressWizardStartupUnit();
   InstallFolderHistoryStartupUnit();
+  InstallProfileStartupUnit();
 }

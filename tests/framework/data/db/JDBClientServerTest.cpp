@@ -55,22 +55,6 @@ QString Value(TMySQLConnection *C, const QString &SQL) {
   return Q.IsEmpty() ? QStringLiteral("<none>") : Q.Fields()[0]->IsNull() ? QStringLiteral("<null>") : Q.Fields()[0]->AsString();
 }
 
-// Every row of a query, its columns joined by "|".
-QStringList Rows(TMySQLConnection *C, const QString &SQL) {
-  TMySQLQuery Q;
-  Q.SetConnection(C);
-  Q.SetSQL(SQL);
-  Q.Open();
-  QStringList Out;
-  for (; !Q.Eof(); Q.Next()) {
-    QStringList Cells;
-    for (int I = 0; I < Q.FieldCount(); ++I)
-      Cells << (Q.Fields()[I]->IsNull() ? QStringLiteral("<null>") : Q.Fields()[I]->AsString());
-    Out << Cells.join(QLatin1Char('|'));
-  }
-  return Out;
-}
-
 std::map<int, QString> Names(TMySQLConnection *C, const QString &Table) {
   std::map<int, QString> M;
   for (const QString &Row : Rows(C, QStringLiteral("SELECT IDN, name FROM %1").arg(Table)))

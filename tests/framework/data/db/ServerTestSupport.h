@@ -1,6 +1,6 @@
 #pragma once
 // What the framework's server tests share: the framework's own tables loaded
-// into the test database, and a single value read back by plain SQL.
+// into the test database, and values read back by plain SQL.
 
 #include "framework/data/JSqlExecutor.h"
 #include "platform/data/Fields.h"
@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 // Runs tools/framework-schema.sql on Conn; fails the test when it cannot be read.
@@ -29,4 +30,20 @@ inline QString ServerValue(TMySQLConnection *Conn, const QString &SQL) {
   } catch (const Exception &E) {
     return QStringLiteral("error: ") + E.Message();
   }
+}
+
+// Every row of a query on Conn, its columns joined by "|" ("<null>" for NULL).
+inline QStringList Rows(TMySQLConnection *Conn, const QString &SQL) {
+  TMySQLQuery Q;
+  Q.SetConnection(Conn);
+  Q.SetSQL(SQL);
+  Q.Open();
+  QStringList Out;
+  for (; !Q.Eof(); Q.Next()) {
+    QStringList Cells;
+    for (int I = 0; I < Q.FieldCount(); ++I)
+      Cells << (Q.Fields()[I]->IsNull() ? QStringLiteral("<null>") : Q.Fields()[I]->AsString());
+    Out << Cells.join(QLatin1Char('|'));
+  }
+  return Out;
 }

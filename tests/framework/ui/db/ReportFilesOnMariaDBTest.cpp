@@ -2,6 +2,7 @@
 // private server of the data-set tests with the framework's schema loaded.
 
 #include "TestServer.h"
+#include "framework/data/db/ServerTestSupport.h"
 #include "framework/core/CoreTestSupport.h"
 #include "framework/ui/ReportFilesTestSupport.h"
 
@@ -15,29 +16,13 @@
 
 namespace {
 
-QStringList Rows(TMySQLConnection *C, const QString &SQL) {
-  TMySQLQuery Q;
-  Q.SetConnection(C);
-  Q.SetSQL(SQL);
-  Q.Open();
-  QStringList Out;
-  for (; !Q.Eof(); Q.Next()) {
-    QStringList Cells;
-    for (int I = 0; I < Q.FieldCount(); ++I)
-      Cells << (Q.Fields()[I]->IsNull() ? QStringLiteral("<null>") : Q.Fields()[I]->AsString());
-    Out << Cells.join(QLatin1Char('|'));
-  }
-  return Out;
-}
 
 class ReportFilesOnMariaDB : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     Conn = TTestServer::Connect(&Owner);
-    QFile File(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/framework-schema.sql"));
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
+    LoadFrameworkSchema(Conn);
     Conn->ExecSQL(QStringLiteral("DELETE FROM system_files"));
     Work->SetConnection(Conn);
   }

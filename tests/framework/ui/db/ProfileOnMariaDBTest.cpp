@@ -1,0 +1,222 @@
+// The profile store on the private server of the data-set tests with the framework's
+// schema loaded: rows made, marked and written as the table shows them, stored
+// components' texts round trips under hostile names, questions and refusals, and a
+// failed apply shown with the server's message.
+
+#include "TestServer.h"
+#include "framework/data/db/ServerTestSupport.h"
+#include "framework/core/CoreTestSupport.h"
+
+#include "framework/core/JProps.h"
+#include "framework/data/JSql.h"
+#include "framework/data/JSqlExecutor.h"
+#include "framework/data/JSqlWork.h"
+#include "framework/ui/JProfile.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
+
+#include <QFile>
+
+namespace {
+
+// Answers the name question with Name (Cancel while it is empty).
+class TNamingGuiSupport : public TRecordingGuiSupport {
+public:
+  bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override {
+    Calls << QStringLiteral("InputQuery(%1|%2|%3)").arg(Caption, Prompt, Value);
+    if (Name.isEmpty())
+      return false;
+    Value = Name;
+    return true;
+  }
+  QString Name;
+};
+
+
+// Names, users and identities that break a statement pasted together (a user fits the
+// column's 38 characters).
+const QString Hostile = u"O'Brien\\' ; DROP TABLE profile; -- Zażółć"_qs;
+const QString HostileUser = u"O'B\\'; DROP TABLE profile;--ż"_qs;
+
+class ProfileOnMariaDB : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    Conn = TTestServer::Connect(&Owner);
+    LoadFrameworkSchema(Conn);
+    Conn->ExecSQL(QStringLiteral("DELETE FROM profile"));
+    Conn->ExecSQL(QStringLiteral("DELETE FROM osoby"));
+    Work->SetConnection(Conn);
+  }
+
+  // A module of a user and an owner, loaded.
+  std::unique_ptr<TDProfile> Module(const QString &User = u"jan"_qs, const QString &OwnerGuid = u"{OWNER}"_qs) {
+    auto M = std::make_unique<TDProfile>();
+    M->SetUserIdn(User);
+    M->SetOwnerGUID(OwnerGuid);
+    return M;
+  }
+
+  // name|lastused|wersja|valuex of the rows of an identity, by name.
+  QStringList Stored(const QString &IdStored) {
+    return Rows(Conn, QStringLiteral("SELECT name, lastused, wersja, valuex, useridn FROM profile WHERE IdStored = %1 "
+                                     "ORDER BY name")
+                          .arg(QuoteSQLValue(Variant(IdStored))));
+  }
+
+  static void Identify(TProfileStored &Store, const QString &IdStored, int Kind) {
+    Store.SetStored_IdStored(IdStored);
+    Store.SetStored_Type(Kind);
+  }
+
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+  std::shared_ptr<TSqlWork> Work = std::make_shared<TSqlWork>();
+  TServiceScope<IConnectSupport> Scope{ConnectSupport, Work};
+  std::shared_ptr<TNamingGuiSupport> Gui = std::make_shared<TNamingGuiSupport>();
+  TServiceScope<IGuiSupport> GuiScope{GuiSupport, Gui};
+};
+
+} // namespace
+
+TEST(ProfileSections, TextBetweenTheFirstMarks) {
+  const struct {
+    const char *Text, *Section;
+  } Cases[] = {{"a>/xyz/<b", "xyz"}, {"plain", "plain"}, {">/open", "open"}, {"x/<y", "x/<y"},
+               {">/one/<>/two/<", "one"}, {"", ""}};
+  for (const auto &C : Cases)
+    EXPECT_EQ(TDProfile::SectionOf(QString::fromUtf8(C.Text)), QString::fromUtf8(C.Section)) << C.Text;
+}
+
+// Opening an identity without rows makes exactly one default row, last used, in the
+// given version; opening again finds it.
+TEST_F(ProfileOnMariaDB, OpeningAnIdentityMakesOneDefaultRow) {
+  auto M = Module(HostileUser);
+  M->OpenProfile(7, Hostile, u"6.0"_qs);
+  M->OpenProfile(7, Hostile, u"6.0"_qs);
+  EXPECT_EQ(M->ApplyChanges(), 0);
+  EXPECT_EQ(Stored(Hostile), QStringList{u"<domyślny>|1|6.0||"_qs + HostileUser});
+  QString Name;
+  M->GetName(Name);
+  EXPECT_EQ(Name, DefaultProfileName);
+  auto Again = Module(HostileUser);
+  Again->OpenProfile(7, Hostile, u"6.0"_qs);
+  EXPECT_EQ(Again->ApplyChanges(), 0);
+  EXPECT_EQ(Stored(Hostile).size(), 1);
+}
+
+// A stored component's text goes into its profile and comes back in a new module; a
+// saved copy leaves the component on its own profile; every value of the statements is
+// a literal, whatever the names hold.
+TEST_F(ProfileOnMariaDB, StoredTextsRoundTripUnderHostileNames) {
+  auto M = Module(HostileUser, HostileUser);
+  TProfileStored Store;
+  Identify(Store, Hostile, 3);
+  Store.SetStoredText(u"Kolumny=ąę \"x\" >/ /<"_qs);
+  M->OpenForStored(&Store);
+  M->SaveForStored(&Store);
+  const QString Guid = Store.GetStored_Guid();
+  M->SaveCopyForStored(&Store, Hostile);
+  EXPECT_EQ(Store.GetStored_Guid(), Guid);
+  EXPECT_EQ(Store.GetStored_Name(), DefaultProfileName);
+  ASSERT_EQ(M->ApplyChanges(), 0) << M->LastApplyError().toStdString();
+  const QString Framed = u">/Kolumny=ąę \"x\" >/ /</<"_qs;
+  EXPECT_EQ(Stored(Hostile), QStringList({u"<domyślny>|1|6.0|"_qs + Framed + u'|' + HostileUser,
+                                          Hostile + u"|0|6.0|"_qs + Framed + u'|' + HostileUser}));
+
+  auto Fresh = Module(HostileUser, HostileUser);
+  TProfileStored Back;
+  Identify(Back, Hostile, 3);
+  Fresh->OpenForStored(&Back);
+  EXPECT_EQ(Back.GetStored_Guid(), Guid);
+  // The first "/<" ends the section: what the component wrote with the marks is cut there.
+  EXPECT_EQ(Back.GetStoredText(), u"Kolumny=ąę \"x\" >/ "_qs);
+  QString Text;
+  Fresh->ListNames(3, Hostile, Text, u"6.0"_qs);
+  // Ordered by name: "<" before "O".
+  const qsizetype Default = Text.indexOf(u"&lt;dom"_qs), Other = Text.indexOf(u"DROP TABLE profile"_qs);
+  EXPECT_GE(Default, 0) << Text.toStdString();
+  EXPECT_LT(Default, Other) << Text.toStdString();
+}
+
+// A reload marks the default row of each identity as last used and every other row as
+// not; a user switch reads the new user's rows and never restamps the old ones.
+TEST_F(ProfileOnMariaDB, ReloadMarksDefaultsAndAUserSwitchKeepsOtherUsersRows) {
+  Conn->ExecSQL(QStringLiteral(
+      "INSERT INTO profile (idn, id, useridn, OwnerGUID, typ, name, valuex, IdStored, lastused, wersja) VALUES "
+      "('{1}', 0, 'jan', '{OWNER}', 1, '<domyślny>', 'a', 'S1', 0, '6.0'),"
+      "('{2}', 0, 'jan', '{OWNER}', 1, 'Raport', 'b', 'S1', 1, '6.0'),"
+      "('{3}', 0, 'ewa', '{OWNER}', 1, 'Raport', 'c', 'S1', 1, '6.0')"));
+  auto M = Module();
+  EXPECT_EQ(Rows(Conn, u"SELECT idn, lastused, useridn FROM profile ORDER BY idn"_qs),
+            QStringList({u"{1}|1|jan"_qs, u"{2}|0|jan"_qs, u"{3}|1|ewa"_qs}));
+  EXPECT_EQ(M->Profiles()->RecordCount(), 2);
+  M->SetUserIdn(u"ewa"_qs);
+  EXPECT_EQ(M->Profiles()->RecordCount(), 1);
+  M->OpenProfile(1, u"S1"_qs, u"6.0"_qs);
+  EXPECT_EQ(M->ApplyChanges(), 0);
+  EXPECT_EQ(Rows(Conn, u"SELECT idn, lastused, useridn FROM profile WHERE useridn = 'jan' ORDER BY idn"_qs),
+            QStringList({u"{1}|1|jan"_qs, u"{2}|0|jan"_qs}));
+  // The owner of a user's profiles without one is bound from the people table.
+  Conn->ExecSQL(QStringLiteral("INSERT INTO osoby (GUID, idnuser) VALUES ('{PERSON}', 'ola')"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO profile (idn, id, useridn, OwnerGUID, typ, name, IdStored, lastused, "
+                               "wersja) VALUES ('{4}', 0, 'ola', '', 1, 'x', 'S2', 0, '6.0')"));
+  M->SetUserIdn(u"ola"_qs);
+  EXPECT_EQ(Rows(Conn, u"SELECT OwnerGUID FROM profile WHERE idn = '{4}'"_qs), QStringList{u"{PERSON}"_qs});
+}
+
+// Saving under the name of a profile of the same identity asks first: No leaves both
+// rows, Yes writes over the named one. A template named as the default is refused.
+TEST_F(ProfileOnMariaDB, SavingUnderAnExistingNameAsksAndTheDefaultNameIsNoTemplate) {
+  auto M = Module();
+  TProfileStored Store;
+  Identify(Store, u"S1"_qs, 2);
+  Store.SetStoredText(u"pierwszy"_qs);
+  M->OpenForStored(&Store);
+  Gui->Name = u"Raport"_qs;
+  M->SaveAsDialog(&Store);
+  // Opening an empty profile stored the component's state in it.
+  EXPECT_EQ(Stored(u"S1"_qs),
+            QStringList({u"<domyślny>|1|6.0|>/pierwszy/<|jan"_qs, u"Raport|0|6.0|>/pierwszy/<|jan"_qs}));
+
+  Store.SetStoredText(u"drugi"_qs);
+  Gui->ConfirmAnswer = false;
+  M->SaveAsDialog(&Store);
+  EXPECT_TRUE(Gui->Calls.contains(
+      u"Confirm(Profil o nazwie \"Raport\" już istnieje.\rCzy chcesz zastąpić go nowymi danymi?|yes)"_qs));
+  EXPECT_EQ(Stored(u"S1"_qs).size(), 2);
+  EXPECT_TRUE(Stored(u"S1"_qs).contains(u"Raport|0|6.0|>/pierwszy/<|jan"_qs));
+  Gui->ConfirmAnswer = true;
+  M->SaveAsDialog(&Store);
+  EXPECT_TRUE(Stored(u"S1"_qs).contains(u"Raport|0|6.0|>/drugi/<|jan"_qs)) << Stored(u"S1"_qs).join(u'\n').toStdString();
+  EXPECT_EQ(Stored(u"S1"_qs).size(), 2);
+
+  Gui->Name = DefaultProfileName;
+  M->SaveAsTemplate(&Store);
+  EXPECT_TRUE(Gui->Calls.contains(u"ShowMessage(Nie można utworzyć wzorca o nazwie \"<domyślny>\")"_qs));
+  EXPECT_EQ(Stored(u"S1"_qs).size(), 2);
+}
+
+// An apply that fails keeps the change pending and shows the server's message.
+TEST_F(ProfileOnMariaDB, AFailedApplyIsShownAndKeptPending) {
+  auto M = Module();
+  TProfileStored Store;
+  Identify(Store, u"S1"_qs, 2);
+  M->OpenForStored(&Store);
+  ASSERT_EQ(M->ApplyChanges(), 0);
+  // The row's identity is the key: a row of that identity written meanwhile refuses the insert.
+  Gui->Name = u"Kopia"_qs;
+  Conn->ExecSQL(QStringLiteral("ALTER TABLE profile ADD CONSTRAINT no_copies CHECK (name <> 'Kopia')"));
+  struct TDrop {
+    TMySQLConnection *C;
+    ~TDrop() { C->ExecSQL(QStringLiteral("ALTER TABLE profile DROP CONSTRAINT no_copies")); }
+  } Drop{Conn};
+  M->SaveAsDialog(&Store);
+  EXPECT_NE(M->Profiles()->ChangeCount(), 0);
+  EXPECT_FALSE(M->LastApplyError().isEmpty());
+  ASSERT_FALSE(Gui->Calls.isEmpty());
+  EXPECT_TRUE(Gui->Calls.last().startsWith(u"ShowMessage(Zmiany profilu nie zostały zapisane:\n"_qs))
+      << Gui->Calls.last().toStdString();
+  EXPECT_TRUE(Gui->Calls.last().contains(u"no_copies"_qs)) << Gui->Calls.last().toStdString();
+  EXPECT_EQ(Stored(u"S1"_qs).size(), 1);
+}
