@@ -8,6 +8,7 @@
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/E_CheckList.h"
+#include "framework/ui/JColor.h"
 #include "framework/ui/JProfile.h"
 #include "framework/ui/E_ChoicePrintReport.h"
 #include "framework/ui/E_RadioChoice.h"
@@ -989,4 +990,5 @@ void InstallUIServicesStartupUnits() {
   InstallProgressWizardStartupUnit();
   InstallFolderHistoryStartupUnit();
   InstallProfileStartupUnit();
+  InstallColorStartupUnit();
 }

@@ -5,6 +5,7 @@
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JSql.h"
+#include "framework/ui/E_Profil.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Provider.h"
 #include "platform/rtl/DateTime.h"
@@ -408,10 +409,7 @@ void TDProfile::ChooseDialog(IProfileStored *Store) {
   LoadForStored(Store);
 }
 
-int TDProfile::EditProfile(IProfileStored *) {
-  // The profile dialog comes with the profile and preference dialogs.
-  return 0;
-}
+int TDProfile::EditProfile(IProfileStored *Store) { return ShowProfileDialog(this, Store); }
 
 void TDProfile::ListNames(int Kind, const QString &IdStored, QString &Text, const QString &Version) {
   ConnectSupport->GetXMLData(

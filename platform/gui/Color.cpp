@@ -134,6 +134,15 @@ const TIdentMapEntry ColorIdents[] = {
 
 } // namespace
 
+bool ColorToIdent(TColor Color, QString &Ident) {
+  for (const TIdentMapEntry &E : ColorIdents)
+    if (E.Value == Color) {
+      Ident = QString::fromLatin1(E.Name);
+      return true;
+    }
+  return false;
+}
+
 bool RegisterColorIdents() {
   RegisterIntegerConsts("TColor", ColorIdents);
   return true;

@@ -7,6 +7,7 @@
 // screen (exporters, tests) gets stable values.
 
 #include <QColor>
+#include <QString>
 #include <cstdint>
 
 using TColor = int32_t;
@@ -81,4 +82,6 @@ TColor QColorToColor(const QColor &Color);
 // integer property marked Q_CLASSINFO("type:Prop", "TColor") is written in object text
 // by name when its value has one, and read by name or number.
 bool RegisterColorIdents();
+// The identifier of a colour that has one ("clRed"); false for any other value.
+bool ColorToIdent(TColor Color, QString &Ident);
 inline const bool ColorIdentsRegistered = RegisterColorIdents();

@@ -915,7 +915,7 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
       for (const TStartupEntry &E : U.Entries)
         Names << E.Name;
   EXPECT_EQ(Names, (QStringList{QStringLiteral("JFormUtils"), QStringLiteral("F_ProgressWizard"),
-                                QStringLiteral("FolderHistory")}));
+                                QStringLiteral("FolderHistory"), QStringLiteral("JProfile"), QStringLiteral("JColor")}));
   ClearStartupSlot(QStringLiteral("UIServices"));
 }
 
