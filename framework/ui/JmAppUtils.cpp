@@ -86,10 +86,11 @@ void TRecentFiles::RebuildMenu(const QString &CurrentFile) {
     TJMenuItem *Item = AddMenuItem(FRecentMenu, QString(Name).replace(u'&', QStringLiteral("&&")), I);
     Item->SetHint(Name);
     Item->SetChecked(Name == CurrentFile);
-    Item->OnClick = [this](TObject *Sender) {
-      const auto *Clicked = qobject_cast<const TMenuItem *>(Sender);
-      if (Clicked && OnClick)
-        OnClick(const_cast<TMenuItem *>(Clicked), Clicked->Hint());
+    // Copies of the item in other menus may outlive the list.
+    Item->OnClick = [Self = QPointer<TRecentFiles>(this)](TObject *Sender) {
+      auto *Clicked = qobject_cast<TMenuItem *>(Sender);
+      if (Self && Clicked && Self->OnClick)
+        Self->OnClick(Clicked, Clicked->Hint());
     };
   }
 }

@@ -333,6 +333,17 @@ TEST_F(EditorServants, RecentFilesMenusAndLists) {
   EXPECT_EQ(Names.Strings(0), Expected[3]);
   S.RemoveRecentTarget(&Names);
   EXPECT_EQ(S.RecentTargetCount(), 1);
+
+  // Copied items clicked after their servant went do nothing.
+  TMenuItem Outer, Menu;
+  auto Gone2 = std::make_unique<TEditorServant>();
+  Gone2->RecentFiles()->SetRecentMenu(&Menu);
+  Gone2->AddRecentTarget(&Outer);
+  Gone2->AddRecentFile(Files[1]);
+  ASSERT_EQ(Outer.Count(), 1);
+  Gone2.reset();
+  Outer.Items(0)->Click();
+  Menu.Items(0)->Click();
 }
 
 TEST_F(EditorServants, ShortCutsOnAHostForm) {
