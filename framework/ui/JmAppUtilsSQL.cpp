@@ -12,7 +12,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
-#include <QSet>
+#include <QHash>
 #include <exception>
 
 namespace {
@@ -214,14 +214,21 @@ bool TSQBDesignEditorServant::OpenStatementStructure(TStrings *Names, TFieldDefs
     for (int I = 0; I < Data.FieldCount(); ++I)
       Names->Add(Data.Fields()[I]->FieldName());
   if (Defs) {
-    QSet<QString> Known;
+    // Name (upper-cased) -> the format a definition had before the read.
+    QHash<QString, QString> Known;
     for (int I = 0; I < Defs->Count(); ++I)
-      Known.insert(Defs->GetItem(I)->FieldName().toUpper());
+      Known.insert(Defs->GetItem(I)->FieldName().toUpper(), Defs->GetItem(I)->DisplayFormat());
     Defs->ReadFromDataSet(&Data, false);
     for (int I = 0; I < Defs->Count(); ++I) {
       TFieldDefsItem *Def = Defs->GetItem(I);
-      if (!Known.contains(Def->FieldName().toUpper()) && Def->DisplayFormat().isEmpty())
-        Def->SetDisplayFormat(DefaultDisplayFormat(Def->DataType()));
+      const auto Was = Known.constFind(Def->FieldName().toUpper());
+      if (Was == Known.cend()) {
+        if (Def->DisplayFormat().isEmpty())
+          Def->SetDisplayFormat(DefaultDisplayFormat(Def->DataType()));
+      } else if (!Was->isEmpty() && Def->DisplayFormat().isEmpty()) {
+        // Reading an unformatted field does not take the user's format away.
+        Def->SetDisplayFormat(*Was);
+      }
     }
   }
   return true;

@@ -125,7 +125,8 @@ TEST_F(EditorServantOnMariaDB, RefreshKeepsUserLabelsAndTakesPivotColumns) {
   Statement.FieldDefsCollection()->Add()->SetFieldName(u"d"_qs);
   const struct {
     const char *Name, *Label, *Format;
-  } Props[] = {{"txt", "txt", ""}, {"f", "Moja liczba", "#.##"}, {"note", "note", ""}, {"zniknęło", "z", ""}};
+  } Props[] = {{"txt", "txt", ""},   {"d", "d", ""},          {"f", "Moja liczba", "#.##"},
+               {"note", "note", ""}, {"zniknęło", "z", ""}};
   for (const auto &P : Props) {
     TFieldPropsItem *Item = Statement.Fields()->Add();
     Item->SetFieldName(QString::fromUtf8(P.Name));
@@ -134,13 +135,17 @@ TEST_F(EditorServantOnMariaDB, RefreshKeepsUserLabelsAndTakesPivotColumns) {
   }
   const struct {
     const char *Name, *Label, *Format;
-    bool Include;
-  } Columns[] = {{"txt", "Tekst", "@", true}, {"f", "Liczba F", "0.0", true}, {"note", "Uwagi", "@", false}};
+    bool Include, Dimension;
+  } Columns[] = {{"txt", "Tekst", "@", true, true},
+                 {"d", "Kwota", "0.00 zł", true, false},
+                 {"f", "Liczba F", "0.0", true, false},
+                 {"note", "Uwagi", "@", false, true}};
   for (const auto &C : Columns) {
     TDimItem *Column = Statement.PivotCollection()->Add();
     Column->SetFieldName(QString::fromLatin1(C.Name));
+    Column->SetDimention(C.Dimension);
     Column->SetDisplayLabel(QString::fromUtf8(C.Label));
-    Column->SetDisplayFormat(QString::fromLatin1(C.Format));
+    Column->SetDisplayFormat(QString::fromUtf8(C.Format));
     Column->SetInclude(C.Include);
   }
   Servant.RefreshFieldList();
@@ -149,7 +154,11 @@ TEST_F(EditorServantOnMariaDB, RefreshKeepsUserLabelsAndTakesPivotColumns) {
   EXPECT_EQ(Servant.FieldNames()->ToStringList(), Expected);
   const struct {
     const char *Name, *Label, *Format;
-  } After[] = {{"txt", "Tekst", "@"}, {"f", "Moja liczba", "#.##"}, {"note", "note", ""}, {"zniknęło", "z", ""}};
+  } After[] = {{"txt", "Tekst", ""}, // a text dimension shows no format
+               {"d", "Kwota", "0.00 zł"},
+               {"f", "Moja liczba", "#.##"},
+               {"note", "note", ""},
+               {"zniknęło", "z", ""}};
   for (const auto &A : After) {
     const TFieldPropsItem *Item = Statement.Fields()->FindField(QString::fromUtf8(A.Name));
     ASSERT_NE(Item, nullptr) << A.Name;
