@@ -207,7 +207,7 @@ public:
 // SQL (Properties), the result's field definitions and the parameters of the
 // SQL text and of its "#name#" macros. Every part is owned; the setters copy
 // into it. A change of the SQL lines calls DoSQLChanged.
-class TSQBPersist : public TJStoredComponentPersist, public ISQLHolder {
+class TSQBPersist : public TJStoredComponentPersist, public virtual ISQLHolder {
   Q_OBJECT
   Q_PROPERTY(TSQBInfo *Properties READ Properties WRITE SetProperties)
   Q_PROPERTY(TFieldDefsCollection *FieldDefsCollection READ FieldDefsCollection WRITE SetFieldDefsCollection)
