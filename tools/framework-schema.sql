@@ -68,3 +68,9 @@ CREATE TABLE IF NOT EXISTS profile (
   lastused INT NOT NULL DEFAULT 0,
   wersja VARCHAR(10) NOT NULL DEFAULT '6.0'
 ) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+-- The mark of a database the program works on: the database choice offers the schemas
+-- that hold this table. Nothing reads its rows, so it keeps one key column only.
+CREATE TABLE IF NOT EXISTS IReg (
+  id INT NOT NULL PRIMARY KEY
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;

@@ -1,0 +1,677 @@
+#include "app/JmDBConnAdmin.h"
+
+#include "framework/core/JClasses.h"
+#include "framework/data/JDBClient.h"
+#include "framework/data/JDBIntf.h"
+#include "framework/data/JDBUtils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/data/MySQL.h"
+#include "platform/data/SQLConnections.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <initializer_list>
+
+namespace {
+
+const QString RegistryName = QStringLiteral("DBXConnections.xml");
+const char *const ServerTypes[][2] = {{"MySQL", "Serwer MySQL"},         {"PostgreSql", "Serwer Postgres"},
+                                      {"Interbase", "Serwer Interbase"}, {"MsSql", "Serwer MS SQL"},
+                                      {"Oracle", "Serwer Oracle"},       {"DB2", "Serwer DB2"}};
+
+QString LocalName(const QString &Host) {
+  return Host == u"127.0.0.1" ? QStringLiteral("localhost") : Host;
+}
+
+struct TFieldSpec {
+  const char *Name;
+  TFieldType Type;
+  int Size = 0;
+  const char *Label = nullptr;
+};
+
+const std::initializer_list<TFieldSpec> ConnectionFields = {
+    {"ID", ftWideString, 150},        {"ID_Host", ftWideString, 150}, {"ID_Client_Server", ftWideString, 250},
+    {"ConnectionName", ftWideString, 150}, {"DriverName", ftWideString, 150}, {"DataBase", ftWideString, 150},
+    {"Type", ftWideString, 150},      {"IP", ftWideString, 150},      {"Port", ftWideString, 50},
+    {"IsTunel", ftInteger},           {"IsIni", ftInteger},           {"IsLoadFromQuarnel", ftInteger},
+    {"IsTunelNotIni", ftInteger}};
+
+TJClientDataSet *MakeTable(TComponent *Owner, const char *Name, std::initializer_list<TFieldSpec> Specs,
+                           std::initializer_list<TFieldSpec> More = {}) {
+  auto *T = new TJClientDataSet(Owner);
+  T->setObjectName(QLatin1String(Name));
+  for (const auto *List : {&Specs, &More})
+    for (const TFieldSpec &S : *List)
+      T->FieldDefs().Add(QLatin1String(S.Name), S.Type, S.Size);
+  T->CreateDataSet();
+  for (const auto *List : {&Specs, &More})
+    for (const TFieldSpec &S : *List)
+      if (S.Label)
+        T->FieldByName(QLatin1String(S.Name))->SetDisplayLabel(QString::fromUtf8(S.Label));
+  return T;
+}
+
+QString Str(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsString(); }
+int Int(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsInteger(); }
+void Set(TDataSet *T, const char *Field, const QString &Value) {
+  T->FieldByName(QLatin1String(Field))->SetAsString(Value);
+}
+void SetInt(TDataSet *T, const char *Field, int Value) { T->FieldByName(QLatin1String(Field))->SetAsInteger(Value); }
+
+// Positions the table on the row whose Field holds Value, else appends one; either way
+// the row is in edit.
+void FindOrAppend(TDataSet *T, const char *Field, const QString &Value, bool *Added = nullptr) {
+  const bool Found = !T->IsEmpty() && T->Locate(QLatin1String(Field), Variant(Value), {});
+  if (Found) {
+    T->Edit();
+  } else {
+    T->Append();
+    Set(T, Field, Value);
+  }
+  if (Added)
+    *Added = !Found;
+}
+
+// The child element Name of Parent, made when missing.
+TXmlElement *Section(TXmlElement &Parent, const QString &Name) {
+  TXmlElement *E = Parent.Find(Name);
+  return E ? E : Parent.Add(Name);
+}
+
+// The child element Tag of Parent whose attribute Key is Value; nil when none.
+TXmlElement *FindItem(const TXmlElement &Parent, const QString &Tag, const QString &Key, const QString &Value) {
+  for (int I = 0; I < Parent.Count(); ++I) {
+    TXmlElement *E = Parent.Items(I);
+    if (E->Name == Tag && E->Attribute(Key) == Value)
+      return E;
+  }
+  return nullptr;
+}
+
+QString IntText(const TDataSet *T, const char *Field) { return QString::number(Int(T, Field)); }
+
+// Attribute text as the integer fields hold it: "1" for any non-zero number, else 0.
+int AttrInt(const TXmlElement &E, const QString &Name) { return E.Attribute(Name).toInt(); }
+
+// An INI file's sections and keys; an empty one when the file is missing or unreadable
+// (the connections reader reports those).
+void ReadIniFile(const QString &FileName, TMemIniFile &Ini) {
+  QFile F(FileName);
+  if (F.open(QIODevice::ReadOnly))
+    Ini.SetText(QString::fromUtf8(F.readAll()));
+}
+
+// The drivers of the drivers file and those the connections name, in that order.
+QStringList DriverNames(const QStringList &ConnectionDrivers) {
+  TMemIniFile Ini;
+  ReadIniFile(DriversFileName(), Ini);
+  QStringList Names = Ini.Sections();
+  for (const QString &D : ConnectionDrivers)
+    if (!D.isEmpty() && !Names.contains(D, Qt::CaseInsensitive))
+      Names << D;
+  return Names;
+}
+
+} // namespace
+
+// --- Identifiers ------------------------------------------------------------------------
+
+THostPort SplitAddress(const QString &Address, const QString &Port) {
+  const qsizetype Colon = Address.indexOf(u':');
+  if (Colon >= 1)
+    return {Address.left(Colon), Address.mid(Colon + 1)};
+  return {Address, Port};
+}
+
+QString JoinAddress(const THostPort &A) {
+  if (!A.Host.isEmpty() && !A.Port.isEmpty())
+    return A.Host + u':' + A.Port;
+  return A.Host.isEmpty() ? A.Port : A.Host;
+}
+
+namespace {
+QString IdentifierAddress(const QString &Address, const QString &Port) {
+  THostPort A = SplitAddress(Address, Port);
+  A.Host = LocalName(A.Host);
+  return JoinAddress(A);
+}
+} // namespace
+
+QString HostIdentifier(const QString &Address, const QString &Port, bool Tunnel) {
+  return IdentifierAddress(Address, Port) + (Tunnel ? QStringLiteral("-1") : QString());
+}
+
+QString ClientServerIdentifier(const QString &Address, const QString &Port, const QString &DriverName) {
+  return IdentifierAddress(Address, Port) + u'-' + DriverName;
+}
+
+QString ConnectionIdentifier(const QString &Address, const QString &Port, const QString &DriverName,
+                             const QString &Type, const QString &Database) {
+  return ClientServerIdentifier(Address, Port, DriverName) + u'-' + Type + u'-' + Database;
+}
+
+bool IsLocalAddress(const QString &Address) {
+  return LocalName(SplitAddress(Address).Host).contains(QStringLiteral("localhost"), Qt::CaseInsensitive) ||
+         Address.contains(QStringLiteral("localhost"), Qt::CaseInsensitive);
+}
+
+QString DriverServerType(const QString &DriverName) {
+  const QString Upper = DriverName.toUpper();
+  for (const auto &T : ServerTypes)
+    if (Upper.contains(QString::fromLatin1(T[0]).toUpper()))
+      return QString::fromLatin1(T[0]);
+  return QStringLiteral("n/n/");
+}
+
+// --- The registry -----------------------------------------------------------------------
+
+TJmConnectionAdmin::TJmConnectionAdmin(TComponent *AOwner) : TComponent(AOwner) {
+  DbxConnections = MakeTable(this, "DbxConnections",
+                             {{"ConnectionName", ftWideString, 150}, {"DriverName", ftWideString, 150},
+                              {"DataBase", ftWideString, 150},       {"Type", ftWideString, 150},
+                              {"IP", ftWideString, 150},             {"Port", ftWideString, 50},
+                              {"IsTunel", ftInteger},                {"MultiBase", ftInteger},
+                              {"MultiBaseName", ftWideString, 250}});
+  Hosts = MakeTable(this, "Hosts",
+                    {{"ID", ftWideString, 150},
+                     {"IP", ftWideString, 150},
+                     {"Name", ftWideString, 150},
+                     {"DisplayName", ftWideString, 250},
+                     {"IsTunel", ftInteger}});
+  Drivers = MakeTable(this, "Drivers", {{"Name", ftWideString, 50}, {"Type", ftWideString, 50}, {"Params", ftMemo}});
+  ClientServers = MakeTable(this, "ClientServers",
+                            {{"ID", ftWideString, 150},
+                             {"DriverName", ftWideString, 150},
+                             {"Type", ftWideString, 150},
+                             {"ID_Host", ftWideString, 150},
+                             {"IP", ftWideString, 150},
+                             {"Port", ftWideString, 50},
+                             {"Name", ftWideString, 150},
+                             {"IsTunel", ftInteger},
+                             {"MultiBase", ftInteger},
+                             {"Enabled", ftInteger}});
+  Connections = MakeTable(this, "Connections", ConnectionFields);
+  RecentConnections = MakeTable(this, "RecentConnections", {{"OrdMru", ftInteger, 0, "Lp"}}, ConnectionFields);
+  const std::initializer_list<TFieldSpec> ChoiceHead = {{"GroupIdx", ftInteger, 0, "Lp"},
+                                                        {"Ord", ftInteger, 0, "Lp"},
+                                                        {"Group", ftWideString, 250, "Grupa"},
+                                                        {"Enabled", ftInteger},
+                                                        {"IsReg", ftInteger}};
+  ChoiceList = MakeTable(this, "ChoiceList", ChoiceHead, ConnectionFields);
+  ChoiceList->FieldByName(QStringLiteral("Group"))->SetDisplayWidth(35);
+  ChoiceListNotIni = new TJClientDataSet(this);
+  ChoiceListNotIni->setObjectName(QStringLiteral("ChoiceListNotIni"));
+  ChoiceListNotIni->CloneCursor(ChoiceList, true);
+  ChoiceListNotIni->SetFilter(QStringLiteral("IsIni = 0"));
+  ChoiceListNotIni->SetFiltered(true);
+  // The alias list of the settings store: nothing here keeps one.
+}
+
+TJmConnectionAdmin::~TJmConnectionAdmin() = default;
+
+QString TJmConnectionAdmin::RegistryFileName() {
+  const QString Here = QDir::current().filePath(RegistryName);
+  if (QFileInfo(Here).isFile())
+    return Here;
+  return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("Quistra/") + RegistryName);
+}
+
+void TJmConnectionAdmin::Load() {
+  const QString FileName = RegistryFileName();
+  TXmlDocument Loaded;
+  if (!FileName.isEmpty()) {
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+      throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(FileName, F.errorString()));
+    try {
+      Loaded.LoadFromBytes(F.readAll());
+    } catch (const EXmlError &E) {
+      throw EXmlError(FileName + QStringLiteral(": ") + E.Message());
+    }
+  }
+  FDocument.Clear();
+  if (!FileName.isEmpty())
+    FDocument.LoadFromString(Loaded.SaveToString());
+  Merge();
+}
+
+void TJmConnectionAdmin::AddDefaults() {
+  TXmlElement &Root = FDocument.Root();
+  TXmlElement *Types = Root.Add(QStringLiteral("dbexpr_type_servers"));
+  for (const auto &T : ServerTypes)
+    Types->Add(QString::fromLatin1(T[0]))->SetAttribute(QStringLiteral("Name"), QString::fromUtf8(T[1]));
+  TXmlElement *HostList = Section(Root, QStringLiteral("hosts"));
+  struct THostDefault {
+    const char *Name, *DisplayName, *ID, *IP;
+    bool Tunnel;
+  };
+  for (const THostDefault &H : {THostDefault{"Mój komputer", "Mój komputer: localhost", "localhost", "localhost", false},
+                                THostDefault{"Tunele", "Tunele: localhost", "localhost-1", "localhost", true}}) {
+    if (FindItem(*HostList, QStringLiteral("HOST"), QStringLiteral("ID"), QString::fromUtf8(H.ID)))
+      continue;
+    TXmlElement *E = HostList->Add(QStringLiteral("HOST"));
+    E->SetAttribute(QStringLiteral("Name"), QString::fromUtf8(H.Name));
+    E->SetAttribute(QStringLiteral("DisplayName"), QString::fromUtf8(H.DisplayName));
+    E->SetAttribute(QStringLiteral("ID"), QString::fromUtf8(H.ID));
+    E->SetAttribute(QStringLiteral("IP"), QString::fromUtf8(H.IP));
+    if (H.Tunnel)
+      E->SetAttribute(QStringLiteral("IsTunel"), QStringLiteral("1"));
+  }
+  for (const char *Name : {"dbexpr_drivers", "client_servers", "connections", "mru"})
+    Section(Root, QLatin1String(Name));
+}
+
+void TJmConnectionAdmin::Merge() {
+  TXmlElement &Root = FDocument.Root();
+  if (Root.Name.isEmpty())
+    Root.Name = QStringLiteral("DBExpr");
+  struct TControls {
+    std::vector<TDataSet *> Tables;
+    ~TControls() {
+      for (TDataSet *T : Tables)
+        T->EnableControls();
+    }
+  } Controls;
+  for (TDataSet *T : {static_cast<TDataSet *>(DbxConnections), static_cast<TDataSet *>(Hosts),
+                      static_cast<TDataSet *>(Drivers), static_cast<TDataSet *>(ClientServers),
+                      static_cast<TDataSet *>(Connections), static_cast<TDataSet *>(RecentConnections)}) {
+    T->DisableControls();
+    Controls.Tables.push_back(T);
+  }
+  if (!Root.Find(QStringLiteral("dbexpr_type_servers")))
+    AddDefaults();
+  TXmlElement *Settings = Section(Root, QStringLiteral("Settings"));
+  TXmlElement *NoChoice = Settings->Find(QStringLiteral("NoChoiceForOneConnection"));
+  if (!NoChoice)
+    NoChoice = Settings->Add(QStringLiteral("NoChoiceForOneConnection"), QStringLiteral("0"));
+  FNoChoiceForOneConnection = NoChoice->Text != u"0";
+  MergeDbxConnections();
+  MergeDrivers();
+  MergeClientServers();
+  MergeConnections();
+  MergeHosts();
+  MergeRecent();
+}
+
+void TJmConnectionAdmin::MergeDrivers() {
+  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("dbexpr_drivers"));
+  QStringList Used;
+  for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next())
+    Used << Str(DbxConnections, "DriverName");
+  for (const QString &Name : DriverNames(Used)) {
+    TStringList Params;
+    LoadDriverParams(Name, Params);
+    TXmlElement *E = FindItem(*List, QStringLiteral("DRIVER"), QStringLiteral("Name"), Name);
+    if (!E) {
+      E = List->Add(QStringLiteral("DRIVER"));
+      E->SetAttribute(QStringLiteral("Name"), Name);
+    }
+    for (const auto &[Key, Value] : {std::pair{QStringLiteral("Type"), DriverServerType(Name)},
+                                     std::pair{QStringLiteral("Params"), Params.Text()}})
+      if (!E->HasAttribute(Key) || E->Attribute(Key) != Value)
+        E->SetAttribute(Key, Value);
+  }
+  for (int I = 0; I < List->Count(); ++I) {
+    const TXmlElement &E = *List->Items(I);
+    if (E.Name != u"DRIVER")
+      continue;
+    FindOrAppend(Drivers, "Name", E.Attribute(QStringLiteral("Name")));
+    Set(Drivers, "Type", E.Attribute(QStringLiteral("Type")));
+    Set(Drivers, "Params", E.Attribute(QStringLiteral("Params")));
+    Drivers->Post();
+  }
+}
+
+void TJmConnectionAdmin::MergeDbxConnections() {
+  DbxConnections->EmptyDataSet();
+  // The keys of the registry's own (the multi-base name, the tunnel flag) are read here.
+  TMemIniFile Ini;
+  ReadIniFile(ConnectionsFileName(), Ini);
+  for (const QString &Name : ConnectionNames()) {
+    TStringList Params;
+    try {
+      LoadConnectionParams(Name, Params);
+    } catch (const EDatabaseError &) {
+      continue;
+    }
+    const QString Database = Params.Values(QStringLiteral("Database"));
+    QString MultiBaseName = Ini.ReadString(Name, QStringLiteral("MultiBaseName"), QString());
+    const bool MultiBase = !MultiBaseName.isEmpty() || Database == u"*";
+    if (MultiBase && MultiBaseName.isEmpty())
+      MultiBaseName = Name;
+    const THostPort Address =
+        SplitAddress(Params.Values(QStringLiteral("HostName")), Params.Values(QStringLiteral("Port")));
+    int Tunnel = 0;
+    if (IsLocalAddress(Address.Host)) {
+      const QString T = Ini.ReadString(Name, QStringLiteral("Tunnel"), QString()).trimmed();
+      bool Ok = false;
+      const int N = T.toInt(&Ok);
+      Tunnel = T.isEmpty() || !Ok ? 1 : N;
+    }
+    const QString Driver = Params.Values(QStringLiteral("DriverName"));
+    bool Added = false;
+    FindOrAppend(DbxConnections, "ConnectionName", Name, &Added);
+    if (Added) {
+      Set(DbxConnections, "DataBase", Database);
+      Set(DbxConnections, "Type", DriverServerType(Driver));
+      Set(DbxConnections, "IP", Address.Host);
+      Set(DbxConnections, "Port", Address.Port);
+      SetInt(DbxConnections, "IsTunel", Tunnel);
+      SetInt(DbxConnections, "MultiBase", MultiBase ? 1 : 0);
+      Set(DbxConnections, "MultiBaseName", MultiBaseName);
+    }
+    Set(DbxConnections, "DriverName", Driver);
+    DbxConnections->Post();
+  }
+}
+
+void TJmConnectionAdmin::MergeClientServers() {
+  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("client_servers"));
+  for (int I = 0; I < List->Count(); ++I) {
+    const TXmlElement &E = *List->Items(I);
+    if (E.Name != u"DBSRV")
+      continue;
+    FindOrAppend(ClientServers, "ID", E.Attribute(QStringLiteral("ID")));
+    for (const char *A : {"Name", "DriverName", "ID_Host", "IP", "Port"})
+      Set(ClientServers, A, E.Attribute(QString::fromLatin1(A)));
+    Set(ClientServers, "Type", DriverServerType(E.Attribute(QStringLiteral("DriverName"))));
+    SetInt(ClientServers, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+    SetInt(ClientServers, "MultiBase", AttrInt(E, QStringLiteral("MultiBase")));
+    SetInt(ClientServers, "Enabled", -1);
+    ClientServers->Post();
+  }
+  for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next()) {
+    const QString Host = Str(DbxConnections, "IP"), Port = Str(DbxConnections, "Port");
+    const QString Driver = Str(DbxConnections, "DriverName");
+    const bool Tunnel = Int(DbxConnections, "IsTunel") != 0;
+    const QString Id = ClientServerIdentifier(Host, Port, Driver);
+    bool Added = false;
+    FindOrAppend(ClientServers, "ID", Id, &Added);
+    if (Added)
+      Set(ClientServers, "Name", JoinAddress({LocalName(Host), Port}));
+    Set(ClientServers, "DriverName", Driver);
+    Set(ClientServers, "Type", Str(DbxConnections, "Type"));
+    Set(ClientServers, "ID_Host", HostIdentifier(Host, Port, Tunnel));
+    Set(ClientServers, "IP", Host);
+    Set(ClientServers, "Port", Port);
+    SetInt(ClientServers, "IsTunel", Tunnel ? 1 : 0);
+    // A server reached by a multi-base connection lists its databases.
+    if (Added || Int(DbxConnections, "MultiBase") != 0)
+      SetInt(ClientServers, "MultiBase", Int(DbxConnections, "MultiBase"));
+    SetInt(ClientServers, "Enabled", -1);
+    ClientServers->Post();
+  }
+  for (ClientServers->First(); !ClientServers->Eof(); ClientServers->Next()) {
+    TXmlElement *E = FindItem(*List, QStringLiteral("DBSRV"), QStringLiteral("ID"), Str(ClientServers, "ID"));
+    if (!E) {
+      E = List->Add(QStringLiteral("DBSRV"));
+      for (const char *A : {"Name", "ID", "DriverName"})
+        E->SetAttribute(QLatin1String(A), Str(ClientServers, A));
+    }
+    for (const char *A : {"ID_Host", "IP", "Port"})
+      E->SetAttribute(QLatin1String(A), Str(ClientServers, A));
+    E->SetAttribute(QStringLiteral("IsTunel"), IntText(ClientServers, "IsTunel"));
+    E->SetAttribute(QStringLiteral("MultiBase"), IntText(ClientServers, "MultiBase"));
+  }
+}
+
+namespace {
+const char *const ConnectionTexts[] = {"ID_Host", "ID_Client_Server", "ConnectionName", "DriverName",
+                                       "DataBase", "Type", "IP", "Port"};
+
+// The row's fields from a CONNECTION element (the row in edit).
+void ReadConnection(TDataSet *T, const TXmlElement &E) {
+  for (const char *A : ConnectionTexts)
+    Set(T, A, E.Attribute(QString::fromLatin1(A)));
+  SetInt(T, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+  SetInt(T, "IsIni", AttrInt(E, QStringLiteral("IsIni")));
+}
+} // namespace
+
+void TJmConnectionAdmin::WriteConnections(TXmlElement &List, TDataSet &Table, bool Recent, bool SkipTunnelsNotIni) {
+  for (Table.First(); !Table.Eof(); Table.Next()) {
+    if (SkipTunnelsNotIni && Int(&Table, "IsTunelNotIni") != 0)
+      continue;
+    TXmlElement *E = FindItem(List, QStringLiteral("CONNECTION"), QStringLiteral("ID"), Str(&Table, "ID"));
+    if (!E) {
+      E = List.Add(QStringLiteral("CONNECTION"));
+      for (const char *A : {"ID", "ID_Host", "ID_Client_Server", "ConnectionName", "DriverName"})
+        E->SetAttribute(QLatin1String(A), Str(&Table, A));
+    }
+    for (const char *A : {"DataBase", "Type", "IP", "Port"})
+      E->SetAttribute(QLatin1String(A), Str(&Table, A));
+    E->SetAttribute(QStringLiteral("IsTunel"), IntText(&Table, "IsTunel"));
+    E->SetAttribute(QStringLiteral("IsIni"), IntText(&Table, "IsIni"));
+    E->SetAttribute(QStringLiteral("DriverName"), Str(&Table, "DriverName"));
+    if (Recent)
+      E->SetAttribute(QStringLiteral("OrdMru"), IntText(&Table, "OrdMru"));
+  }
+}
+
+void TJmConnectionAdmin::MergeConnections() {
+  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("connections"));
+  for (int I = 0; I < List->Count(); ++I) {
+    const TXmlElement &E = *List->Items(I);
+    if (E.Name != u"CONNECTION")
+      continue;
+    FindOrAppend(Connections, "ID", E.Attribute(QStringLiteral("ID")));
+    ReadConnection(Connections, E);
+    Connections->Post();
+  }
+  for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next()) {
+    const QString Database = Str(DbxConnections, "DataBase");
+    if (Database == u"*")
+      continue;
+    const QString Host = Str(DbxConnections, "IP"), Port = Str(DbxConnections, "Port");
+    const QString Driver = Str(DbxConnections, "DriverName"), Type = Str(DbxConnections, "Type");
+    const int Tunnel = Int(DbxConnections, "IsTunel");
+    bool Added = false;
+    FindOrAppend(Connections, "ID", ConnectionIdentifier(Host, Port, Driver, Type, Database), &Added);
+    if (Added) {
+      Set(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel != 0));
+      Set(Connections, "ID_Client_Server", ClientServerIdentifier(Host, Port, Driver));
+      Set(Connections, "ConnectionName", Str(DbxConnections, "ConnectionName"));
+      Set(Connections, "DataBase", Database);
+      Set(Connections, "Type", Type);
+      Set(Connections, "IP", Host);
+      Set(Connections, "Port", Port);
+      SetInt(Connections, "IsTunel", Tunnel);
+    }
+    SetInt(Connections, "IsIni", 1);
+    Set(Connections, "DriverName", Driver);
+    Connections->Post();
+  }
+  WriteConnections(*List, *Connections, false, false);
+}
+
+void TJmConnectionAdmin::MergeHosts() {
+  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("hosts"));
+  for (int I = 0; I < List->Count(); ++I) {
+    const TXmlElement &E = *List->Items(I);
+    if (E.Name != u"HOST")
+      continue;
+    FindOrAppend(Hosts, "ID", E.Attribute(QStringLiteral("ID")));
+    for (const char *A : {"IP", "Name", "DisplayName"})
+      Set(Hosts, A, E.Attribute(QString::fromLatin1(A)));
+    SetInt(Hosts, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+    Hosts->Post();
+  }
+  for (ClientServers->First(); !ClientServers->Eof(); ClientServers->Next()) {
+    const QString Host = Str(ClientServers, "IP"), Port = Str(ClientServers, "Port");
+    const bool Tunnel = Int(ClientServers, "IsTunel") != 0;
+    const QString Id = HostIdentifier(Host, Port, Tunnel);
+    if (!Hosts->IsEmpty() && Hosts->Locate(QStringLiteral("ID"), Variant(Id), {}))
+      continue;
+    Hosts->Append();
+    Set(Hosts, "ID", Id);
+    Set(Hosts, "IP", JoinAddress({Host, Port}));
+    Set(Hosts, "Name", QStringLiteral("Host: ") + Id);
+    Set(Hosts, "DisplayName", QStringLiteral("Host: ") + Id);
+    SetInt(Hosts, "IsTunel", Tunnel ? 1 : 0);
+    Hosts->Post();
+  }
+  for (Hosts->First(); !Hosts->Eof(); Hosts->Next()) {
+    if (TXmlElement *E = FindItem(*List, QStringLiteral("HOST"), QStringLiteral("ID"), Str(Hosts, "ID"))) {
+      Hosts->Edit();
+      Set(Hosts, "Name", E->Attribute(QStringLiteral("Name")));
+      Set(Hosts, "DisplayName", E->Attribute(QStringLiteral("DisplayName")));
+      Hosts->Post();
+      continue;
+    }
+    TXmlElement *E = List->Add(QStringLiteral("HOST"));
+    for (const char *A : {"Name", "DisplayName", "ID", "IP"})
+      E->SetAttribute(QLatin1String(A), Str(Hosts, A));
+    E->SetAttribute(QStringLiteral("IsTunel"), IntText(Hosts, "IsTunel"));
+  }
+}
+
+void TJmConnectionAdmin::MergeRecent() {
+  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("mru"));
+  for (int I = 0; I < List->Count(); ++I) {
+    const TXmlElement &E = *List->Items(I);
+    if (E.Name != u"CONNECTION")
+      continue;
+    FindOrAppend(RecentConnections, "ID", E.Attribute(QStringLiteral("ID")));
+    ReadConnection(RecentConnections, E);
+    SetInt(RecentConnections, "OrdMru", AttrInt(E, QStringLiteral("OrdMru")));
+    RecentConnections->Post();
+  }
+  WriteConnections(*List, *RecentConnections, true, false);
+}
+
+bool TJmConnectionAdmin::HostDisplayName(const QString &Address, bool Tunnel, QString &Text) const {
+  Text.clear();
+  const TXmlElement *List = FDocument.Root().Find(QStringLiteral("hosts"));
+  if (!List)
+    return false;
+  const THostPort A = SplitAddress(Address);
+  for (const QString &Id : {JoinAddress(A) + (Tunnel ? QStringLiteral("-1") : QString()),
+                            HostIdentifier(Address, QString(), Tunnel)})
+    if (const TXmlElement *E = FindItem(*List, QStringLiteral("HOST"), QStringLiteral("ID"), Id)) {
+      Text = E->Attribute(QStringLiteral("DisplayName"));
+      return true;
+    }
+  return false;
+}
+
+bool TJmConnectionAdmin::ListDatabases(const QString &Address, const QString &Port, const QString &Driver,
+                                       const QString &Type, const QString &User, QStringList &Databases) {
+  TMySQLConnection All;
+  All.setObjectName(QStringLiteral("ALL"));
+  All.DriverName = Driver;
+  All.LoginPrompt = false;
+  const THostPort A = SplitAddress(Address, Port);
+  All.HostName = A.Host;
+  All.Port = A.Port.toInt();
+  All.DatabaseName = QStringLiteral("information_schema");
+  // The user's own login: the SQL work service's connection when it has one.
+  TMySQLConnection *Current = ConnectSupport ? ConnectSupport->GetConnection() : nullptr;
+  if (Current && Current->Connected() && !Current->UserName.isEmpty()) {
+    All.UserName = Current->UserName;
+    All.Password = Current->Password;
+  } else {
+    QString Name = User, Password;
+    if (!GuiSupport || !GuiSupport->LoginDialog(QCoreApplication::applicationName(), All.DatabaseName, Name,
+                                                Password, true))
+      return false;
+    All.UserName = Name;
+    All.Password = Password;
+  }
+  Q_UNUSED(Type);
+  try {
+    CheckDriverName(Driver);
+    All.Open();
+    TMySQLQuery Q;
+    Q.SetConnection(&All);
+    Q.SetSQL(QStringLiteral("show databases"));
+    Q.Open();
+    for (Q.First(); !Q.Eof(); Q.Next())
+      Databases << Q.Fields()[0]->AsString();
+    Q.Close();
+    All.Close();
+  } catch (const EDatabaseError &) {
+    return false;
+  }
+  return true;
+}
+
+bool TJmConnectionAdmin::ExpandClientServer(const QString &ClientServerId) {
+  if (ClientServers->IsEmpty() || !ClientServers->Locate(QStringLiteral("ID"), Variant(ClientServerId), {}) ||
+      Int(ClientServers, "MultiBase") == 0)
+    return false;
+  const QString Driver = Str(ClientServers, "DriverName");
+  if (Drivers->IsEmpty() || !Drivers->Locate(QStringLiteral("Name"), Variant(Driver), {}))
+    return false;
+  const QString Type = Str(Drivers, "Type");
+  const QString Host = Str(ClientServers, "IP"), Port = Str(ClientServers, "Port");
+  const bool Tunnel = Int(ClientServers, "IsTunel") != 0;
+  FExpandedCaption = QStringLiteral("\"%1\" (IP: %2)").arg(Str(ClientServers, "Name"), Host + u':' + Port);
+  bool Listed = false;
+  if (Type == u"MySQL") {
+    // The user the connections file names for this server prefills the login.
+    QString User;
+    for (DbxConnections->First(); !DbxConnections->Eof() && User.isEmpty(); DbxConnections->Next())
+      if (ClientServerIdentifier(Str(DbxConnections, "IP"), Str(DbxConnections, "Port"),
+                                 Str(DbxConnections, "DriverName")) == ClientServerId) {
+        TStringList Params;
+        try {
+          LoadConnectionParams(Str(DbxConnections, "ConnectionName"), Params);
+          User = Params.Values(QStringLiteral("User_Name"));
+        } catch (const EDatabaseError &) {
+        }
+      }
+    QStringList Databases;
+    Listed = ListDatabases(Host, Port, Driver, Type, User, Databases);
+    for (const QString &Database : Databases) {
+      bool Added = false;
+      FindOrAppend(Connections, "ID", ConnectionIdentifier(Host, Port, Driver, Type, Database), &Added);
+      Set(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel));
+      Set(Connections, "ID_Client_Server", ClientServerId);
+      Set(Connections, "ConnectionName", QStringLiteral("_") + Database);
+      Set(Connections, "DataBase", Database);
+      Set(Connections, "Type", Type);
+      Set(Connections, "IP", Host);
+      Set(Connections, "Port", Port);
+      SetInt(Connections, "IsTunel", Tunnel ? 1 : 0);
+      // A database the connections file names keeps its mark.
+      if (Added)
+        SetInt(Connections, "IsIni", 0);
+      Set(Connections, "DriverName", Driver);
+      SetInt(Connections, "IsLoadFromQuarnel", 1);
+      SetInt(Connections, "IsTunelNotIni", Tunnel && Int(Connections, "IsIni") == 0 ? 1 : 0);
+      Connections->Post();
+    }
+    if (Listed)
+      WriteConnections(*Section(FDocument.Root(), QStringLiteral("connections")), *Connections, false, true);
+  }
+  ChoiceList->EmptyDataSet();
+  for (Connections->First(); !Connections->Eof(); Connections->Next()) {
+    if (Int(Connections, "IsLoadFromQuarnel") == 0)
+      continue;
+    ChoiceList->Append();
+    CopyFieldValuesByTemplate(ChoiceList, Connections, ChoiceList);
+    SetInt(ChoiceList, "GroupIdx", 0);
+    SetInt(ChoiceList, "Ord", 0);
+    Set(ChoiceList, "Group", QStringLiteral("Bazy serwera: ") + FExpandedCaption);
+    QString Display;
+    if (HostDisplayName(JoinAddress({Str(Connections, "IP"), Str(Connections, "Port")}),
+                        Int(Connections, "IsTunel") != 0, Display))
+      Set(ChoiceList, "IP", Display);
+    ChoiceList->Post();
+  }
+  for (Connections->First(); !Connections->Eof(); Connections->Next())
+    if (Int(Connections, "IsLoadFromQuarnel") != 0) {
+      Connections->Edit();
+      SetInt(Connections, "IsLoadFromQuarnel", 0);
+      Connections->Post();
+    }
+  return Listed;
+}
