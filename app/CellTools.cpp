@@ -7,17 +7,17 @@
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhDrillThrough.h"
+#include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"
-#include "platform/data/DataSet.h"
-#include "platform/data/Fields.h"
 #include "platform/gui/ChartSeries.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/FloatText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 QStringList CellMonitorLines(TVorantisGrid &Grid, int DataRow, int DataCol) {
@@ -68,17 +68,6 @@ std::vector<TDistributionPoint> DistributionBins(const std::vector<double> &Valu
   for (size_t K = 0; K < 9; ++K)
     Points.push_back({Bounds[K], Counts[K]});
   return Points;
-}
-
-std::vector<double> FieldValues(TDataSet &DataSet, TField &Field) {
-  std::vector<double> Values;
-  if (DataSet.RecordCount() > 0)
-    Values.reserve(size_t(DataSet.RecordCount()));
-  TControlsScope Controls(DataSet);
-  for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
-    if (!Field.IsNull())
-      Values.push_back(Field.AsFloat());
-  return Values;
 }
 
 TCellTools::TCellTools(TVorantisGrid *Grid, TSettingsFRM *Settings, TfmGridHelper *Monitor, TChartFRM *Chart,
@@ -154,29 +143,58 @@ void TCellTools::DrillThrough(TCellDrill Kind) {
   Form.reset();
 }
 
+bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vector<double> &Values, int *FactRows) {
+  Values.clear();
+  if (FactRows)
+    *FactRows = 0;
+  TGridInfo *View = Grid.GridInfo();
+  if (!View->IsActive() || DataRow < 0 || DataCol < 0 || DataRow >= View->DataRowCount() ||
+      DataCol >= int(View->DataColumns().size()))
+    return false;
+  int Summary = 0;
+  TFunction Function = stSum;
+  TSubFunction SubFunction = sstValue;
+  View->GetColumnSummary(DataCol, Summary, Function, SubFunction);
+  const TSummaryInfo *Info = Grid.SummarySettings()->Items(Summary);
+  const TFactTable *Facts = View->Cube() ? View->Cube()->FactTable() : nullptr;
+  if (!Facts)
+    return false;
+  const std::unique_ptr<TIntegerArray> Rows = View->CellFactRowsAt(DataRow, DataCol);
+  if (FactRows)
+    *FactRows = Rows->Count();
+  if (Info->IsCalculated())
+    return false;
+  const int32_t Source = Info->GetSummaryIndex();
+  Values.reserve(size_t(Rows->Count()));
+  for (int32_t I = 0; I < Rows->Count(); ++I) {
+    const double V = Facts->GetValueAt(Rows->Items(I), Source);
+    if (!std::isnan(V)) // NaN is no value
+      Values.push_back(V);
+  }
+  return true;
+}
+
 void TCellTools::ShowDistributionChart() {
   if (!FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive() || FChart->isVisible())
     return;
   const int Row = FPopupRequest->Row, Col = FPopupRequest->Col;
-  std::unique_ptr<TxhMemoDataSet> DataSet = FGrid->CreateCellDrillDataSet(Row, Col);
   FChart->move(FPopupRequest->ScreenX, FPopupRequest->ScreenY);
-  if (!DataSet)
+  // The summary's values of the cell's fact rows: what its drill data set holds in the
+  // summary's field, read without building the data set's other columns.
+  std::vector<double> Values;
+  int FactRows = 0;
+  const bool HasField = CellSummaryValues(*FGrid, Row, Col, Values, &FactRows);
+  if (FactRows == 0)
     return;
-  int Summary = 0;
-  TFunction Function = stSum;
-  TSubFunction SubFunction = sstValue;
-  FGrid->GridInfo()->GetColumnSummary(Col, Summary, Function, SubFunction);
-  const QString FieldName = FGrid->SummarySettings()->Items(Summary)->FieldName();
   FChart->SetAlphaBlendValue(0);
   FAlphaTimer.start();
   FChart->Series1->Clear();
-  TField *Field = DataSet->FindField(FieldName);
-  if (!Field) {
+  if (!HasField) {
     FChart->hide();
     return;
   }
   FChart->show();
-  for (const TDistributionPoint &P : DistributionBins(FieldValues(*DataSet, *Field)))
+  for (const TDistributionPoint &P : DistributionBins(Values))
     FChart->Series1->Add(P.Count, FloatToStr(P.Bound));
 }
 

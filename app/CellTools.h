@@ -40,8 +40,13 @@ struct TDistributionPoint {
 // maximum. All values equal give nine points at that value, the first counting them
 // all. No values: no points.
 std::vector<TDistributionPoint> DistributionBins(const std::vector<double> &Values);
-// The non-null values of Field over every record of its data set.
-std::vector<double> FieldValues(TDataSet &DataSet, TField &Field);
+
+// The values of the cell's summary over its fact rows (Nulls left out), as the summary's
+// field of the cell's drill data set holds them; FactRows (when given) the number of
+// those rows. False for a calculated summary (the drill data set has no field for it)
+// or outside the data cells.
+bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vector<double> &Values,
+                       int *FactRows = nullptr);
 
 // The kind of fact rows a drill-through shows.
 enum class TCellDrill { Facts, SourceRows };

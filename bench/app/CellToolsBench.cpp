@@ -2,7 +2,9 @@
 // grid (1920 x 1080; months down, years across): the monitor's update for one mouse
 // move between two data cells, beside the grid's own description of the cell under the
 // mouse (the hit test and value every mouse handler starts with); the distribution
-// chart of a year's total (about 1,000,000 fact rows), beside the drill data set alone.
+// chart of a year's total (about 1,000,000 fact rows), beside the cell's drill data set
+// alone and the cell's fact rows alone (the floor: the chart reads the summary's values
+// of those rows without building the drill data set's caption columns).
 // Each first run in a fresh process is in first_ms.
 
 #include "bench/cube/engine/SalesCube.h"
@@ -158,6 +160,20 @@ void BM_CellDrillDataSet(benchmark::State &State) {
   if (Count <= 0)
     State.SkipWithError("wrong answer");
 }
-BENCHMARK(BM_CellDrillDataSet)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions);
+// Seconds a build on a loaded machine: one iteration a repetition.
+BENCHMARK(BM_CellDrillDataSet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repetitions);
+
+// The floor of the chart's work: the cell's fact rows alone.
+void BM_CellFactRows(benchmark::State &State) {
+  TToolsView &V = View();
+  const QPoint P = V.CellPoint(V.TotalRow(), 0);
+  TGridCellArgs Args;
+  V.Grid->InternalGrid()->FillCellArgsAtPoint(P.x(), P.y(), Args);
+  int Count = 0;
+  Run(State, [&] { Count = V.Grid->GridInfo()->CellFactRowsAt(Args.Row, Args.Col)->Count(); });
+  if (Count <= 0)
+    State.SkipWithError("wrong answer");
+}
+BENCHMARK(BM_CellFactRows)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/GridHelper.h"
 #include "app/MyFactTableEditorForm.h"
 #include "app/Preview.h"
+#include "cube/engine/SyntheticCube.h"
 #include "app/SettingsForm.h"
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhDimensionStates.h"
@@ -19,6 +20,7 @@
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVisualSettings.h"
+#include "cube/engine/xhGridInfo.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/ChartSeries.h"
@@ -108,19 +110,47 @@ TEST(DistributionBinsTest, NineEqualRangesFromTheMinimum) {
   }
 }
 
-TEST(DistributionBinsTest, NullsAreSkipped) {
-  TClientDataSet DS;
-  DS.FieldDefs().Add(QStringLiteral("kwota"), ftFloat);
-  DS.CreateDataSet();
-  for (const char *V : std::initializer_list<const char *>{"1", nullptr, "10", nullptr, "4"}) {
-    DS.Append();
-    if (V)
-      DS.FieldByName(QStringLiteral("kwota"))->SetAsFloat(QString::fromLatin1(V).toDouble());
-    DS.Post();
+// A cube whose amounts are partly Null: the values charted for a cell are those of the
+// summary's field of its drill data set, Nulls left out.
+TEST(DistributionBinsTest, CellValuesAreTheDrillSetsWithoutNulls) {
+  GuiTest::App();
+  TComponent Owner;
+  auto *Cube = new TVorantis(&Owner);
+  TVorantisGrid Grid;
+  Grid.SetVorantis(Cube);
+  TSyntheticCube C;
+  C.Dims = {{u"sklep"_qs, 3, dgRow}};
+  C.Summaries = {u"kwota"_qs};
+  C.Rows = 30;
+  C.Row = [](int32_t R, int32_t *M, double *V) {
+    M[0] = R % 3;
+    V[0] = R % 4 == 1 ? NAN : R * 1.5 - 7;
+  };
+  C.LoadInto(*Cube);
+  QCoreApplication::sendPostedEvents();
+  TGridInfo *View = Grid.GridInfo();
+  ASSERT_TRUE(View->IsActive());
+  for (int Row = 0; Row < View->DataRowCount(); ++Row) {
+    SCOPED_TRACE(Row);
+    std::vector<double> Values;
+    int FactRows = -1;
+    ASSERT_TRUE(CellSummaryValues(Grid, Row, 0, Values, &FactRows));
+    const auto Drill = Grid.CreateCellDrillDataSet(Row, 0);
+    ASSERT_TRUE(Drill);
+    EXPECT_EQ(FactRows, Drill->RecordCount());
+    std::vector<double> Reference;
+    TField *Field = Drill->FieldByName(u"kwota"_qs);
+    for (Drill->First(); !Drill->Eof(); Drill->Next())
+      if (!Field->IsNull())
+        Reference.push_back(Field->AsFloat());
+    std::sort(Values.begin(), Values.end());
+    std::sort(Reference.begin(), Reference.end());
+    EXPECT_EQ(Values, Reference);
+    EXPECT_LT(int(Values.size()), FactRows) << "some are Null";
   }
-  const std::vector<double> Values = FieldValues(DS, *DS.FieldByName(QStringLiteral("kwota")));
-  EXPECT_EQ(Values, (std::vector<double>{1, 10, 4}));
-  EXPECT_EQ(Counts(DistributionBins(Values)), (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0, 1}));
+  std::vector<double> Values;
+  EXPECT_FALSE(CellSummaryValues(Grid, View->DataRowCount(), 0, Values));
+  EXPECT_TRUE(Values.empty());
 }
 
 TEST(CellFormsTest, DrillFormCountsItsRowsAndPreviewSavesAnEnhancedMetafile) {

@@ -8,7 +8,10 @@
 #include "MutateText.h"
 #include "PythonModule.h"
 
+#include "framework/data/db/ServerTestSupport.h"
+
 #include "app/JmDBConnAdmin.h"
+#include "framework/data/JDBRights.h"
 #include "framework/data/JDBClient.h"
 #include "platform/data/Fields.h"
 #include "platform/data/SQLConnections.h"
@@ -321,6 +324,38 @@ TEST(ConnectionRegistryOnMariaDB, DatabasesOfTheServerListedThroughTheLogin) {
   const int Listed = Admin.Connections->RecordCount();
   ASSERT_TRUE(Admin.ExpandClientServer(Id));
   EXPECT_EQ(Admin.Connections->RecordCount(), Listed) << "a second listing adds nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The framework's schema marks a database as one the program works on: the database
+// choice offers it.
+TEST(FrameworkSchemaOnMariaDB, TheDatabaseChoiceOffersADatabaseWithTheSchema) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  LoadFrameworkSchema(Conn);
+  auto Gui = std::make_shared<TRecordingGuiSupport>();
+  Gui->ChooseAnswer = 0;
+  const auto OldGui = GuiSupport;
+  GuiSupport = Gui;
+  ResetChosenDatabases();
+  struct TRestore {
+    std::shared_ptr<IGuiSupport> Old;
+    ~TRestore() {
+      GuiSupport = Old;
+      ResetChosenDatabases();
+    }
+  } Restore{OldGui};
+  TMySQLConnection *Choosing = TTestServer::Get().NewConnection(&Owner);
+  Choosing->LoginPrompt = false;
+  ChooseDatabase(Choosing);
+  const QStringList Asked = Gui->Calls.filter(u"ChooseOption("_qs);
+  ASSERT_EQ(Asked.size(), 1) << Gui->Calls.join(u'\n').toStdString();
+  const QString Items = Asked[0].section(u'|', 1);
+  EXPECT_TRUE(Items.chopped(1).split(u',').contains(TTestServer::DatabaseName())) << Items.toStdString();
 }
 
 } // namespace
