@@ -1,7 +1,7 @@
 // The cell tools over the benchmarks' sales cube of 10,000,000 fact rows in the pivot
 // grid (1920 x 1080; months down, years across): the monitor's update for one mouse
-// move between two data cells, beside the grid's own description of the cell under the
-// mouse (the hit test and value every mouse handler starts with); the distribution
+// move between two data cells, beside its lines alone and the grid's own description of
+// the cell under the mouse (the hit test and value every mouse handler starts with); the distribution
 // chart of a year's total (about 1,000,000 fact rows), beside the cell's drill data set
 // alone and the cell's fact rows alone (the floor: the chart reads the summary's values
 // of those rows without building the drill data set's caption columns).
@@ -111,6 +111,20 @@ void BM_MonitorPerMouseMove(benchmark::State &State) {
     State.SkipWithError("wrong answer");
 }
 BENCHMARK(BM_MonitorPerMouseMove)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions);
+
+// The monitor's lines alone, for the same two cells.
+void BM_MonitorLines(benchmark::State &State) {
+  TToolsView &V = View();
+  int Turn = 0;
+  QStringList Lines;
+  Run(State, [&] {
+    const int Row = 1 + (Turn & 1), Col = Turn++ & 1;
+    Lines = CellMonitorLines(*V.Grid, Row, Col);
+  });
+  if (Lines.size() != 7)
+    State.SkipWithError("wrong answer");
+}
+BENCHMARK(BM_MonitorLines)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions);
 
 // The floor: the grid's description of the cell under the mouse.
 void BM_CellUnderTheMouse(benchmark::State &State) {

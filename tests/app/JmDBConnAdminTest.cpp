@@ -12,6 +12,7 @@
 
 #include "app/JmDBConnAdmin.h"
 #include "framework/data/JDBRights.h"
+#include "framework/data/JSqlWork.h"
 #include "framework/data/JDBClient.h"
 #include "platform/data/Fields.h"
 #include "platform/data/SQLConnections.h"
@@ -324,6 +325,20 @@ TEST(ConnectionRegistryOnMariaDB, DatabasesOfTheServerListedThroughTheLogin) {
   const int Listed = Admin.Connections->RecordCount();
   ASSERT_TRUE(Admin.ExpandClientServer(Id));
   EXPECT_EQ(Admin.Connections->RecordCount(), Listed) << "a second listing adds nothing";
+
+  // With the user logged in, the listing uses that login and asks nothing.
+  auto Work = std::make_shared<TSqlWork>();
+  Work->SetConnection(TTestServer::Get().NewConnection(&Owner, true));
+  Work->GetConnection()->Open();
+  ConnectSupport = Work;
+  struct TRestoreWork {
+    ~TRestoreWork() { ConnectSupport = nullptr; }
+  } RestoreWork;
+  const int Asked = int(Gui->Prefilled.size());
+  Gui->Answer = false;
+  ASSERT_TRUE(Admin.ExpandClientServer(Id));
+  EXPECT_EQ(Gui->Prefilled.size(), Asked);
+  EXPECT_TRUE(Admin.ChoiceList->Locate(u"ConnectionName"_qs, Variant(Name), {}));
 }
 
 } // namespace
