@@ -1,5 +1,7 @@
 #include "app/DemoStatement.h"
 
+#include "app/DemoSales.h"
+
 #include "framework/data/JCube.h"
 #include "framework/data/JSQB.h"
 
@@ -40,15 +42,7 @@ void FillDemoStatement(TSQB &S) {
     if (D.ParentField)
       Item->SetParentID_Field(QString::fromLatin1(D.ParentField));
   }
-  const struct {
-    const char *Field;
-    QString DisplayName;
-    QString Format;
-  } Summaries[] = {
-      {"kwota", QStringLiteral("Kwota"), QStringLiteral("#,##0.00")},
-      {"ilosc", QStringLiteral("Ilość"), QStringLiteral("#,##0")},
-  };
-  for (const auto &Sum : Summaries) {
+  for (const TDemoSummary &Sum : DemoSummaries) {
     TViewDimItem *Item = Items->Add();
     Item->SetFieldName(QString::fromLatin1(Sum.Field));
     Item->SetDisplayName(Sum.DisplayName);

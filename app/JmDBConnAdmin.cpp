@@ -98,7 +98,7 @@ TXmlElement *FindItem(const TXmlElement &Parent, const QString &Tag, const QStri
 
 QString IntText(const TDataSet *T, const char *Field) { return QString::number(Int(T, Field)); }
 
-// Attribute text as the integer fields hold it: "1" for any non-zero number, else 0.
+// An integer attribute; 0 when missing or no number.
 int AttrInt(const TXmlElement &E, const QString &Name) { return E.Attribute(Name).toInt(); }
 
 // An INI file's sections and keys; an empty one when the file is missing or unreadable
@@ -159,8 +159,7 @@ QString ConnectionIdentifier(const QString &Address, const QString &Port, const 
 }
 
 bool IsLocalAddress(const QString &Address) {
-  return LocalName(SplitAddress(Address).Host).contains(QStringLiteral("localhost"), Qt::CaseInsensitive) ||
-         Address.contains(QStringLiteral("localhost"), Qt::CaseInsensitive);
+  return IdentifierAddress(Address, QString()).contains(QStringLiteral("localhost"), Qt::CaseInsensitive);
 }
 
 QString DriverServerType(const QString &DriverName) {
@@ -207,6 +206,15 @@ TJmConnectionAdmin::TJmConnectionAdmin(TComponent *AOwner) : TComponent(AOwner) 
                                                         {"IsReg", ftInteger}};
   ChoiceList = MakeTable(this, "ChoiceList", ChoiceHead, ConnectionFields);
   ChoiceList->FieldByName(QStringLiteral("Group"))->SetDisplayWidth(35);
+  // Whether a client server is reachable shows in the rows of its group (index 1) only.
+  ChoiceList->FieldByName(QStringLiteral("Enabled"))->OnGetText = [this](TField *Sender, QString &Text, bool) {
+    if (Int(ChoiceList, "GroupIdx") != 1) {
+      Text.clear();
+      return;
+    }
+    const int Value = Sender->IsNull() ? -1 : Sender->AsInteger();
+    Text = Value == 1 ? QStringLiteral("Tak") : Value == 0 ? QStringLiteral("Nie") : QStringLiteral("?");
+  };
   ChoiceListNotIni = new TJClientDataSet(this);
   ChoiceListNotIni->setObjectName(QStringLiteral("ChoiceListNotIni"));
   ChoiceListNotIni->CloneCursor(ChoiceList, true);
@@ -226,20 +234,19 @@ QString TJmConnectionAdmin::RegistryFileName() {
 
 void TJmConnectionAdmin::Load() {
   const QString FileName = RegistryFileName();
-  TXmlDocument Loaded;
-  if (!FileName.isEmpty()) {
+  if (FileName.isEmpty()) {
+    FDocument.Clear();
+  } else {
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
       throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(FileName, F.errorString()));
+    // The document is replaced only once the whole file has been read.
     try {
-      Loaded.LoadFromBytes(F.readAll());
+      FDocument.LoadFromBytes(F.readAll());
     } catch (const EXmlError &E) {
       throw EXmlError(FileName + QStringLiteral(": ") + E.Message());
     }
   }
-  FDocument.Clear();
-  if (!FileName.isEmpty())
-    FDocument.LoadFromString(Loaded.SaveToString());
   Merge();
 }
 
@@ -563,7 +570,7 @@ bool TJmConnectionAdmin::HostDisplayName(const QString &Address, bool Tunnel, QS
 }
 
 bool TJmConnectionAdmin::ListDatabases(const QString &Address, const QString &Port, const QString &Driver,
-                                       const QString &Type, const QString &User, QStringList &Databases) {
+                                       const QString &User, QStringList &Databases) {
   TMySQLConnection All;
   All.setObjectName(QStringLiteral("ALL"));
   All.DriverName = Driver;
@@ -585,7 +592,6 @@ bool TJmConnectionAdmin::ListDatabases(const QString &Address, const QString &Po
     All.UserName = Name;
     All.Password = Password;
   }
-  Q_UNUSED(Type);
   try {
     CheckDriverName(Driver);
     All.Open();
@@ -629,7 +635,7 @@ bool TJmConnectionAdmin::ExpandClientServer(const QString &ClientServerId) {
         }
       }
     QStringList Databases;
-    Listed = ListDatabases(Host, Port, Driver, Type, User, Databases);
+    Listed = ListDatabases(Host, Port, Driver, User, Databases);
     for (const QString &Database : Databases) {
       bool Added = false;
       FindOrAppend(Connections, "ID", ConnectionIdentifier(Host, Port, Driver, Type, Database), &Added);

@@ -92,8 +92,8 @@ private:
   void MergeHosts();
   void MergeRecent();
   void WriteConnections(TXmlElement &Section, TDataSet &Table, bool Recent, bool SkipTunnelsNotIni);
-  bool ListDatabases(const QString &Address, const QString &Port, const QString &Driver, const QString &Type,
-                     const QString &User, QStringList &Databases);
+  bool ListDatabases(const QString &Address, const QString &Port, const QString &Driver, const QString &User,
+                     QStringList &Databases);
 
   TXmlDocument FDocument;
   bool FNoChoiceForOneConnection = true;

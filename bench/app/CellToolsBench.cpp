@@ -27,8 +27,7 @@ const int Repetitions = int(BenchSize(5, 1));
 
 struct TToolsView {
   QApplication &App = GridBenchApp(); // before any widget
-  TComponent Owner;
-  TVorantis *Cube = new TVorantis(&Owner);
+  TSales &Sales = ::Sales();
   QWidget Window;
   TVorantisGrid *Grid;
   TSettingsFRM Settings;
@@ -41,31 +40,10 @@ struct TToolsView {
     Window.resize(1920, 1080);
     Grid = new TVorantisGrid(&Window);
     Grid->setGeometry(0, 0, 1920, 1080);
-    Cube->Options()->SetShowProgressBar(false);
-    Cube->Options()->SetEditable(true);
-    TSyntheticCube C;
-    std::vector<int32_t> YearKeys, MonthKeys;
-    for (int Y = 0; Y < Years; ++Y)
-      YearKeys.push_back(2015 + Y);
-    for (int M = 0; M < Months; ++M)
-      MonthKeys.push_back(1 + M);
-    C.Dims = {{u"product"_qs, Products, dgPage},
-              {u"customer"_qs, Customers, dgPage},
-              {u"year"_qs, Years, dgCol, {}, dsDatabase, {}, YearKeys},
-              {u"month"_qs, Months, dgRow, {}, dsDatabase, {}, MonthKeys}};
-    C.Summaries = {u"amount"_qs, u"qty"_qs};
-    C.Rows = SalesRows();
-    C.Row = [](int32_t R, int32_t *M, double *V) {
-      const uint64_t I = uint64_t(R) * 8;
-      M[Product] = int32_t(Mix(I) % Products);
-      M[Customer] = int32_t(Mix(I + 1) % Customers);
-      M[Year] = int32_t(Mix(I + 2) % Years);
-      M[Month] = int32_t(Mix(I + 3) % Months);
-      V[0] = double(Mix(I + 4) % 1000000) / 100;
-      V[1] = double(Mix(I + 5) % 100);
-    };
-    Grid->SetVorantis(Cube);
-    C.LoadInto(*Cube);
+    Grid->SetVorantis(Sales.Cube);
+    TGridInfo *View = Grid->GridInfo();
+    View->MoveDim(Month, dgRow, 0);
+    View->MoveDim(Year, dgCol, 0);
     Window.show();
     Deliver();
     Tools = std::make_unique<TCellTools>(Grid, &Settings, &Monitor, &Chart);

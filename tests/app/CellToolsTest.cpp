@@ -67,6 +67,16 @@ std::vector<TDistributionPoint> ReferenceBins(const std::vector<double> &Values)
   return Points;
 }
 
+// Body on the modal form of type T as soon as its loop runs; the test fails when another
+// form is shown instead.
+template <class T, class TBody> void WhenModal(TBody Body) {
+  QTimer::singleShot(0, [Body] {
+    auto *Form = qobject_cast<T *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(Form);
+    Body(*Form);
+  });
+}
+
 std::vector<int> Counts(const std::vector<TDistributionPoint> &Points) {
   std::vector<int> C;
   for (const auto &P : Points)
@@ -176,12 +186,10 @@ TEST(CellFormsTest, DrillFormCountsItsRowsAndPreviewSavesAnEnhancedMetafile) {
   QTemporaryDir Dir;
   const QString File = Dir.filePath(QStringLiteral("grid.emf"));
   bool Stretched = false;
-  QTimer::singleShot(0, [&] {
-    auto *Preview = qobject_cast<TfmPreview *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(Preview);
-    Stretched = Preview->acStretch->isChecked() && Preview->Image->Stretch();
-    Preview->SavePicture(File);
-    Preview->acExit->trigger();
+  WhenModal<TfmPreview>([&](TfmPreview &Preview) {
+    Stretched = Preview.acStretch->isChecked() && Preview.Image->Stretch();
+    Preview.SavePicture(File);
+    Preview.acExit->trigger();
   });
   ShowMetafilePreview(Picture);
   EXPECT_TRUE(Stretched);
@@ -372,12 +380,10 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
     QString Label;
     int Rows = -1;
     OnMenu = [&](TPopupMenu &M) {
-      QTimer::singleShot(0, [&] {
-        auto *Form = qobject_cast<TMyFactTableEditor *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(Form);
-        Label = Form->lbRecordCount->text();
-        Rows = Form->GetDataSet() ? Form->GetDataSet()->RecordCount() : -1;
-        Form->SetModalResult(mrOk);
+      WhenModal<TMyFactTableEditor>([&](TMyFactTableEditor &Form) {
+        Label = Form.lbRecordCount->text();
+        Rows = Form.GetDataSet() ? Form.GetDataSet()->RecordCount() : -1;
+        Form.SetModalResult(mrOk);
       });
       M.Items()->Items(M.Items()->Count() - 3 + Item)->Click();
     };
@@ -430,11 +436,9 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
     T.Tools->GridGetFactTableEditor(S, A);
   });
   QString Label;
-  QTimer::singleShot(0, [&] {
-    auto *Form = qobject_cast<TMyFactTableEditor *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(Form);
-    Label = Form->lbRecordCount->text();
-    Form->SetModalResult(mrCancel);
+  WhenModal<TMyFactTableEditor>([&](TMyFactTableEditor &Form) {
+    Label = Form.lbRecordCount->text();
+    Form.SetModalResult(mrCancel);
   });
   GuiTest::DoubleClick(Inner, Data);
   EXPECT_EQ(Label, u"Liczba pozycji = "_qs + Server[1]);
@@ -471,9 +475,8 @@ TEST_F(CellToolsTest, SettingsRoundTripCancelAndAWrongNumber) {
     SCOPED_TRACE(S.Name);
     const QStringList Before = Snapshot();
     QStringList ShownOnOpening;
-    QTimer::singleShot(0, [&] {
-      auto *F = qobject_cast<TSettingsFRM *>(QApplication::activeModalWidget());
-      ASSERT_TRUE(F);
+    WhenModal<TSettingsFRM>([&](TSettingsFRM &Dialog) {
+      TSettingsFRM *F = &Dialog;
       ShownOnOpening = QStringList{F->nPivotWidth->text(), F->nPivotLines->text(),
                                    QString::number(F->rbXP->isChecked()), QString::number(F->cbChartVisible->isChecked())};
       F->nPivotWidth->setText(S.PivotWidth);

@@ -319,6 +319,9 @@ TEST(ConnectionRegistryOnMariaDB, DatabasesOfTheServerListedThroughTheLogin) {
   EXPECT_EQ(Admin.ChoiceList->FieldByName(u"Group"_qs)->AsString(), u"Bazy serwera: "_qs + Caption);
   EXPECT_EQ(Admin.ChoiceList->FieldByName(u"IP"_qs)->AsString(), QStringLiteral("Host: localhost:%1").arg(Port));
   EXPECT_TRUE(Admin.ChoiceList->Locate(u"ConnectionName"_qs, Variant(u"_information_schema"_qs), {}));
+  // Listed from the server, none of them is the connections file's: the filtered copy
+  // holds them all.
+  EXPECT_EQ(Admin.ChoiceListNotIni->RecordCount(), Admin.ChoiceList->RecordCount());
   // The registry's document lists them; the password went nowhere.
   const QString Doc = Admin.Document().SaveToString();
   EXPECT_TRUE(Doc.contains(u"ConnectionName=\""_qs + Name + u'"')) << Doc.toStdString();
@@ -371,6 +374,29 @@ TEST(FrameworkSchemaOnMariaDB, TheDatabaseChoiceOffersADatabaseWithTheSchema) {
   ASSERT_EQ(Asked.size(), 1) << Gui->Calls.join(u'\n').toStdString();
   const QString Items = Asked[0].section(u'|', 1);
   EXPECT_TRUE(Items.chopped(1).split(u',').contains(TTestServer::DatabaseName())) << Items.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectionRegistry, ChoiceListShowsReachabilityInTheClientServersGroupOnly) {
+  TJmConnectionAdmin Admin;
+  TDataSet *Choice = Admin.ChoiceList;
+  const struct {
+    int Group;
+    int Enabled; // -2: Null
+    const char *Shown;
+  } Cases[] = {{1, 1, "Tak"}, {1, 0, "Nie"}, {1, -1, "?"}, {1, -2, "?"}, {0, 1, ""}, {2, 0, ""}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Shown);
+    Choice->Append();
+    Choice->FieldByName(u"GroupIdx"_qs)->SetAsInteger(C.Group);
+    if (C.Enabled != -2)
+      Choice->FieldByName(u"Enabled"_qs)->SetAsInteger(C.Enabled);
+    Choice->Post();
+    EXPECT_EQ(Choice->FieldByName(u"Enabled"_qs)->DisplayText(), QString::fromLatin1(C.Shown));
+  }
 }
 
 } // namespace
