@@ -59,12 +59,14 @@ TJClientDataSet *MakeTable(TComponent *Owner, const char *Name, std::initializer
   return T;
 }
 
-QString Str(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsString(); }
-int Int(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsInteger(); }
-void Set(TDataSet *T, const char *Field, const QString &Value) {
+QString FieldText(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsString(); }
+int FieldInt(const TDataSet *T, const char *Field) { return T->FieldByName(QLatin1String(Field))->AsInteger(); }
+void SetField(TDataSet *T, const char *Field, const QString &Value) {
   T->FieldByName(QLatin1String(Field))->SetAsString(Value);
 }
-void SetInt(TDataSet *T, const char *Field, int Value) { T->FieldByName(QLatin1String(Field))->SetAsInteger(Value); }
+void SetFieldInt(TDataSet *T, const char *Field, int Value) {
+  T->FieldByName(QLatin1String(Field))->SetAsInteger(Value);
+}
 
 // Positions the table on the row whose Field holds Value, else appends one; either way
 // the row is in edit.
@@ -74,14 +76,14 @@ void FindOrAppend(TDataSet *T, const char *Field, const QString &Value, bool *Ad
     T->Edit();
   } else {
     T->Append();
-    Set(T, Field, Value);
+    SetField(T, Field, Value);
   }
   if (Added)
     *Added = !Found;
 }
 
 // The child element Name of Parent, made when missing.
-TXmlElement *Section(TXmlElement &Parent, const QString &Name) {
+TXmlElement *ChildSection(TXmlElement &Parent, const QString &Name) {
   TXmlElement *E = Parent.Find(Name);
   return E ? E : Parent.Add(Name);
 }
@@ -96,7 +98,7 @@ TXmlElement *FindItem(const TXmlElement &Parent, const QString &Tag, const QStri
   return nullptr;
 }
 
-QString IntText(const TDataSet *T, const char *Field) { return QString::number(Int(T, Field)); }
+QString IntText(const TDataSet *T, const char *Field) { return QString::number(FieldInt(T, Field)); }
 
 // An integer attribute; 0 when missing or no number.
 int AttrInt(const TXmlElement &E, const QString &Name) { return E.Attribute(Name).toInt(); }
@@ -208,7 +210,7 @@ TJmConnectionAdmin::TJmConnectionAdmin(TComponent *AOwner) : TComponent(AOwner) 
   ChoiceList->FieldByName(QStringLiteral("Group"))->SetDisplayWidth(35);
   // Whether a client server is reachable shows in the rows of its group (index 1) only.
   ChoiceList->FieldByName(QStringLiteral("Enabled"))->OnGetText = [this](TField *Sender, QString &Text, bool) {
-    if (Int(ChoiceList, "GroupIdx") != 1) {
+    if (FieldInt(ChoiceList, "GroupIdx") != 1) {
       Text.clear();
       return;
     }
@@ -255,13 +257,14 @@ void TJmConnectionAdmin::AddDefaults() {
   TXmlElement *Types = Root.Add(QStringLiteral("dbexpr_type_servers"));
   for (const auto &T : ServerTypes)
     Types->Add(QString::fromLatin1(T[0]))->SetAttribute(QStringLiteral("Name"), QString::fromUtf8(T[1]));
-  TXmlElement *HostList = Section(Root, QStringLiteral("hosts"));
+  TXmlElement *HostList = ChildSection(Root, QStringLiteral("hosts"));
   struct THostDefault {
     const char *Name, *DisplayName, *ID, *IP;
     bool Tunnel;
   };
-  for (const THostDefault &H : {THostDefault{"Mój komputer", "Mój komputer: localhost", "localhost", "localhost", false},
-                                THostDefault{"Tunele", "Tunele: localhost", "localhost-1", "localhost", true}}) {
+  const THostDefault Defaults[] = {{"Mój komputer", "Mój komputer: localhost", "localhost", "localhost", false},
+                                   {"Tunele", "Tunele: localhost", "localhost-1", "localhost", true}};
+  for (const THostDefault &H : Defaults) {
     if (FindItem(*HostList, QStringLiteral("HOST"), QStringLiteral("ID"), QString::fromUtf8(H.ID)))
       continue;
     TXmlElement *E = HostList->Add(QStringLiteral("HOST"));
@@ -273,7 +276,7 @@ void TJmConnectionAdmin::AddDefaults() {
       E->SetAttribute(QStringLiteral("IsTunel"), QStringLiteral("1"));
   }
   for (const char *Name : {"dbexpr_drivers", "client_servers", "connections", "mru"})
-    Section(Root, QLatin1String(Name));
+    ChildSection(Root, QLatin1String(Name));
 }
 
 void TJmConnectionAdmin::Merge() {
@@ -295,7 +298,7 @@ void TJmConnectionAdmin::Merge() {
   }
   if (!Root.Find(QStringLiteral("dbexpr_type_servers")))
     AddDefaults();
-  TXmlElement *Settings = Section(Root, QStringLiteral("Settings"));
+  TXmlElement *Settings = ChildSection(Root, QStringLiteral("Settings"));
   TXmlElement *NoChoice = Settings->Find(QStringLiteral("NoChoiceForOneConnection"));
   if (!NoChoice)
     NoChoice = Settings->Add(QStringLiteral("NoChoiceForOneConnection"), QStringLiteral("0"));
@@ -309,10 +312,10 @@ void TJmConnectionAdmin::Merge() {
 }
 
 void TJmConnectionAdmin::MergeDrivers() {
-  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("dbexpr_drivers"));
+  TXmlElement *List = ChildSection(FDocument.Root(), QStringLiteral("dbexpr_drivers"));
   QStringList Used;
   for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next())
-    Used << Str(DbxConnections, "DriverName");
+    Used << FieldText(DbxConnections, "DriverName");
   for (const QString &Name : DriverNames(Used)) {
     TStringList Params;
     LoadDriverParams(Name, Params);
@@ -331,8 +334,8 @@ void TJmConnectionAdmin::MergeDrivers() {
     if (E.Name != u"DRIVER")
       continue;
     FindOrAppend(Drivers, "Name", E.Attribute(QStringLiteral("Name")));
-    Set(Drivers, "Type", E.Attribute(QStringLiteral("Type")));
-    Set(Drivers, "Params", E.Attribute(QStringLiteral("Params")));
+    SetField(Drivers, "Type", E.Attribute(QStringLiteral("Type")));
+    SetField(Drivers, "Params", E.Attribute(QStringLiteral("Params")));
     Drivers->Post();
   }
 }
@@ -367,64 +370,64 @@ void TJmConnectionAdmin::MergeDbxConnections() {
     bool Added = false;
     FindOrAppend(DbxConnections, "ConnectionName", Name, &Added);
     if (Added) {
-      Set(DbxConnections, "DataBase", Database);
-      Set(DbxConnections, "Type", DriverServerType(Driver));
-      Set(DbxConnections, "IP", Address.Host);
-      Set(DbxConnections, "Port", Address.Port);
-      SetInt(DbxConnections, "IsTunel", Tunnel);
-      SetInt(DbxConnections, "MultiBase", MultiBase ? 1 : 0);
-      Set(DbxConnections, "MultiBaseName", MultiBaseName);
+      SetField(DbxConnections, "DataBase", Database);
+      SetField(DbxConnections, "Type", DriverServerType(Driver));
+      SetField(DbxConnections, "IP", Address.Host);
+      SetField(DbxConnections, "Port", Address.Port);
+      SetFieldInt(DbxConnections, "IsTunel", Tunnel);
+      SetFieldInt(DbxConnections, "MultiBase", MultiBase ? 1 : 0);
+      SetField(DbxConnections, "MultiBaseName", MultiBaseName);
     }
-    Set(DbxConnections, "DriverName", Driver);
+    SetField(DbxConnections, "DriverName", Driver);
     DbxConnections->Post();
   }
 }
 
 void TJmConnectionAdmin::MergeClientServers() {
-  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("client_servers"));
+  TXmlElement *List = ChildSection(FDocument.Root(), QStringLiteral("client_servers"));
   for (int I = 0; I < List->Count(); ++I) {
     const TXmlElement &E = *List->Items(I);
     if (E.Name != u"DBSRV")
       continue;
     FindOrAppend(ClientServers, "ID", E.Attribute(QStringLiteral("ID")));
     for (const char *A : {"Name", "DriverName", "ID_Host", "IP", "Port"})
-      Set(ClientServers, A, E.Attribute(QString::fromLatin1(A)));
-    Set(ClientServers, "Type", DriverServerType(E.Attribute(QStringLiteral("DriverName"))));
-    SetInt(ClientServers, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
-    SetInt(ClientServers, "MultiBase", AttrInt(E, QStringLiteral("MultiBase")));
-    SetInt(ClientServers, "Enabled", -1);
+      SetField(ClientServers, A, E.Attribute(QString::fromLatin1(A)));
+    SetField(ClientServers, "Type", DriverServerType(E.Attribute(QStringLiteral("DriverName"))));
+    SetFieldInt(ClientServers, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+    SetFieldInt(ClientServers, "MultiBase", AttrInt(E, QStringLiteral("MultiBase")));
+    SetFieldInt(ClientServers, "Enabled", -1);
     ClientServers->Post();
   }
   for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next()) {
-    const QString Host = Str(DbxConnections, "IP"), Port = Str(DbxConnections, "Port");
-    const QString Driver = Str(DbxConnections, "DriverName");
-    const bool Tunnel = Int(DbxConnections, "IsTunel") != 0;
+    const QString Host = FieldText(DbxConnections, "IP"), Port = FieldText(DbxConnections, "Port");
+    const QString Driver = FieldText(DbxConnections, "DriverName");
+    const bool Tunnel = FieldInt(DbxConnections, "IsTunel") != 0;
     const QString Id = ClientServerIdentifier(Host, Port, Driver);
     bool Added = false;
     FindOrAppend(ClientServers, "ID", Id, &Added);
     if (Added)
-      Set(ClientServers, "Name", JoinAddress({LocalName(Host), Port}));
-    Set(ClientServers, "DriverName", Driver);
-    Set(ClientServers, "Type", Str(DbxConnections, "Type"));
-    Set(ClientServers, "ID_Host", HostIdentifier(Host, Port, Tunnel));
-    Set(ClientServers, "IP", Host);
-    Set(ClientServers, "Port", Port);
-    SetInt(ClientServers, "IsTunel", Tunnel ? 1 : 0);
+      SetField(ClientServers, "Name", JoinAddress({LocalName(Host), Port}));
+    SetField(ClientServers, "DriverName", Driver);
+    SetField(ClientServers, "Type", FieldText(DbxConnections, "Type"));
+    SetField(ClientServers, "ID_Host", HostIdentifier(Host, Port, Tunnel));
+    SetField(ClientServers, "IP", Host);
+    SetField(ClientServers, "Port", Port);
+    SetFieldInt(ClientServers, "IsTunel", Tunnel ? 1 : 0);
     // A server reached by a multi-base connection lists its databases.
-    if (Added || Int(DbxConnections, "MultiBase") != 0)
-      SetInt(ClientServers, "MultiBase", Int(DbxConnections, "MultiBase"));
-    SetInt(ClientServers, "Enabled", -1);
+    if (Added || FieldInt(DbxConnections, "MultiBase") != 0)
+      SetFieldInt(ClientServers, "MultiBase", FieldInt(DbxConnections, "MultiBase"));
+    SetFieldInt(ClientServers, "Enabled", -1);
     ClientServers->Post();
   }
   for (ClientServers->First(); !ClientServers->Eof(); ClientServers->Next()) {
-    TXmlElement *E = FindItem(*List, QStringLiteral("DBSRV"), QStringLiteral("ID"), Str(ClientServers, "ID"));
+    TXmlElement *E = FindItem(*List, QStringLiteral("DBSRV"), QStringLiteral("ID"), FieldText(ClientServers, "ID"));
     if (!E) {
       E = List->Add(QStringLiteral("DBSRV"));
       for (const char *A : {"Name", "ID", "DriverName"})
-        E->SetAttribute(QLatin1String(A), Str(ClientServers, A));
+        E->SetAttribute(QLatin1String(A), FieldText(ClientServers, A));
     }
     for (const char *A : {"ID_Host", "IP", "Port"})
-      E->SetAttribute(QLatin1String(A), Str(ClientServers, A));
+      E->SetAttribute(QLatin1String(A), FieldText(ClientServers, A));
     E->SetAttribute(QStringLiteral("IsTunel"), IntText(ClientServers, "IsTunel"));
     E->SetAttribute(QStringLiteral("MultiBase"), IntText(ClientServers, "MultiBase"));
   }
@@ -437,34 +440,34 @@ const char *const ConnectionTexts[] = {"ID_Host", "ID_Client_Server", "Connectio
 // The row's fields from a CONNECTION element (the row in edit).
 void ReadConnection(TDataSet *T, const TXmlElement &E) {
   for (const char *A : ConnectionTexts)
-    Set(T, A, E.Attribute(QString::fromLatin1(A)));
-  SetInt(T, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
-  SetInt(T, "IsIni", AttrInt(E, QStringLiteral("IsIni")));
+    SetField(T, A, E.Attribute(QString::fromLatin1(A)));
+  SetFieldInt(T, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+  SetFieldInt(T, "IsIni", AttrInt(E, QStringLiteral("IsIni")));
 }
 } // namespace
 
 void TJmConnectionAdmin::WriteConnections(TXmlElement &List, TDataSet &Table, bool Recent, bool SkipTunnelsNotIni) {
   for (Table.First(); !Table.Eof(); Table.Next()) {
-    if (SkipTunnelsNotIni && Int(&Table, "IsTunelNotIni") != 0)
+    if (SkipTunnelsNotIni && FieldInt(&Table, "IsTunelNotIni") != 0)
       continue;
-    TXmlElement *E = FindItem(List, QStringLiteral("CONNECTION"), QStringLiteral("ID"), Str(&Table, "ID"));
+    TXmlElement *E = FindItem(List, QStringLiteral("CONNECTION"), QStringLiteral("ID"), FieldText(&Table, "ID"));
     if (!E) {
       E = List.Add(QStringLiteral("CONNECTION"));
       for (const char *A : {"ID", "ID_Host", "ID_Client_Server", "ConnectionName", "DriverName"})
-        E->SetAttribute(QLatin1String(A), Str(&Table, A));
+        E->SetAttribute(QLatin1String(A), FieldText(&Table, A));
     }
     for (const char *A : {"DataBase", "Type", "IP", "Port"})
-      E->SetAttribute(QLatin1String(A), Str(&Table, A));
+      E->SetAttribute(QLatin1String(A), FieldText(&Table, A));
     E->SetAttribute(QStringLiteral("IsTunel"), IntText(&Table, "IsTunel"));
     E->SetAttribute(QStringLiteral("IsIni"), IntText(&Table, "IsIni"));
-    E->SetAttribute(QStringLiteral("DriverName"), Str(&Table, "DriverName"));
+    E->SetAttribute(QStringLiteral("DriverName"), FieldText(&Table, "DriverName"));
     if (Recent)
       E->SetAttribute(QStringLiteral("OrdMru"), IntText(&Table, "OrdMru"));
   }
 }
 
 void TJmConnectionAdmin::MergeConnections() {
-  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("connections"));
+  TXmlElement *List = ChildSection(FDocument.Root(), QStringLiteral("connections"));
   for (int I = 0; I < List->Count(); ++I) {
     const TXmlElement &E = *List->Items(I);
     if (E.Name != u"CONNECTION")
@@ -474,81 +477,81 @@ void TJmConnectionAdmin::MergeConnections() {
     Connections->Post();
   }
   for (DbxConnections->First(); !DbxConnections->Eof(); DbxConnections->Next()) {
-    const QString Database = Str(DbxConnections, "DataBase");
+    const QString Database = FieldText(DbxConnections, "DataBase");
     if (Database == u"*")
       continue;
-    const QString Host = Str(DbxConnections, "IP"), Port = Str(DbxConnections, "Port");
-    const QString Driver = Str(DbxConnections, "DriverName"), Type = Str(DbxConnections, "Type");
-    const int Tunnel = Int(DbxConnections, "IsTunel");
+    const QString Host = FieldText(DbxConnections, "IP"), Port = FieldText(DbxConnections, "Port");
+    const QString Driver = FieldText(DbxConnections, "DriverName"), Type = FieldText(DbxConnections, "Type");
+    const int Tunnel = FieldInt(DbxConnections, "IsTunel");
     bool Added = false;
     FindOrAppend(Connections, "ID", ConnectionIdentifier(Host, Port, Driver, Type, Database), &Added);
     if (Added) {
-      Set(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel != 0));
-      Set(Connections, "ID_Client_Server", ClientServerIdentifier(Host, Port, Driver));
-      Set(Connections, "ConnectionName", Str(DbxConnections, "ConnectionName"));
-      Set(Connections, "DataBase", Database);
-      Set(Connections, "Type", Type);
-      Set(Connections, "IP", Host);
-      Set(Connections, "Port", Port);
-      SetInt(Connections, "IsTunel", Tunnel);
+      SetField(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel != 0));
+      SetField(Connections, "ID_Client_Server", ClientServerIdentifier(Host, Port, Driver));
+      SetField(Connections, "ConnectionName", FieldText(DbxConnections, "ConnectionName"));
+      SetField(Connections, "DataBase", Database);
+      SetField(Connections, "Type", Type);
+      SetField(Connections, "IP", Host);
+      SetField(Connections, "Port", Port);
+      SetFieldInt(Connections, "IsTunel", Tunnel);
     }
-    SetInt(Connections, "IsIni", 1);
-    Set(Connections, "DriverName", Driver);
+    SetFieldInt(Connections, "IsIni", 1);
+    SetField(Connections, "DriverName", Driver);
     Connections->Post();
   }
   WriteConnections(*List, *Connections, false, false);
 }
 
 void TJmConnectionAdmin::MergeHosts() {
-  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("hosts"));
+  TXmlElement *List = ChildSection(FDocument.Root(), QStringLiteral("hosts"));
   for (int I = 0; I < List->Count(); ++I) {
     const TXmlElement &E = *List->Items(I);
     if (E.Name != u"HOST")
       continue;
     FindOrAppend(Hosts, "ID", E.Attribute(QStringLiteral("ID")));
     for (const char *A : {"IP", "Name", "DisplayName"})
-      Set(Hosts, A, E.Attribute(QString::fromLatin1(A)));
-    SetInt(Hosts, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
+      SetField(Hosts, A, E.Attribute(QString::fromLatin1(A)));
+    SetFieldInt(Hosts, "IsTunel", AttrInt(E, QStringLiteral("IsTunel")));
     Hosts->Post();
   }
   for (ClientServers->First(); !ClientServers->Eof(); ClientServers->Next()) {
-    const QString Host = Str(ClientServers, "IP"), Port = Str(ClientServers, "Port");
-    const bool Tunnel = Int(ClientServers, "IsTunel") != 0;
+    const QString Host = FieldText(ClientServers, "IP"), Port = FieldText(ClientServers, "Port");
+    const bool Tunnel = FieldInt(ClientServers, "IsTunel") != 0;
     const QString Id = HostIdentifier(Host, Port, Tunnel);
     if (!Hosts->IsEmpty() && Hosts->Locate(QStringLiteral("ID"), Variant(Id), {}))
       continue;
     Hosts->Append();
-    Set(Hosts, "ID", Id);
-    Set(Hosts, "IP", JoinAddress({Host, Port}));
-    Set(Hosts, "Name", QStringLiteral("Host: ") + Id);
-    Set(Hosts, "DisplayName", QStringLiteral("Host: ") + Id);
-    SetInt(Hosts, "IsTunel", Tunnel ? 1 : 0);
+    SetField(Hosts, "ID", Id);
+    SetField(Hosts, "IP", JoinAddress({Host, Port}));
+    SetField(Hosts, "Name", QStringLiteral("Host: ") + Id);
+    SetField(Hosts, "DisplayName", QStringLiteral("Host: ") + Id);
+    SetFieldInt(Hosts, "IsTunel", Tunnel ? 1 : 0);
     Hosts->Post();
   }
   for (Hosts->First(); !Hosts->Eof(); Hosts->Next()) {
-    if (TXmlElement *E = FindItem(*List, QStringLiteral("HOST"), QStringLiteral("ID"), Str(Hosts, "ID"))) {
+    if (TXmlElement *E = FindItem(*List, QStringLiteral("HOST"), QStringLiteral("ID"), FieldText(Hosts, "ID"))) {
       Hosts->Edit();
-      Set(Hosts, "Name", E->Attribute(QStringLiteral("Name")));
-      Set(Hosts, "DisplayName", E->Attribute(QStringLiteral("DisplayName")));
+      SetField(Hosts, "Name", E->Attribute(QStringLiteral("Name")));
+      SetField(Hosts, "DisplayName", E->Attribute(QStringLiteral("DisplayName")));
       Hosts->Post();
       continue;
     }
     TXmlElement *E = List->Add(QStringLiteral("HOST"));
     for (const char *A : {"Name", "DisplayName", "ID", "IP"})
-      E->SetAttribute(QLatin1String(A), Str(Hosts, A));
+      E->SetAttribute(QLatin1String(A), FieldText(Hosts, A));
     E->SetAttribute(QStringLiteral("IsTunel"), IntText(Hosts, "IsTunel"));
   }
 }
 
 void TJmConnectionAdmin::MergeRecent() {
-  TXmlElement *List = Section(FDocument.Root(), QStringLiteral("mru"));
+  TXmlElement *List = ChildSection(FDocument.Root(), QStringLiteral("mru"));
   for (int I = 0; I < List->Count(); ++I) {
     const TXmlElement &E = *List->Items(I);
     if (E.Name != u"CONNECTION")
       continue;
     FindOrAppend(RecentConnections, "ID", E.Attribute(QStringLiteral("ID")));
     ReadConnection(RecentConnections, E);
-    SetInt(RecentConnections, "OrdMru", AttrInt(E, QStringLiteral("OrdMru")));
+    SetFieldInt(RecentConnections, "OrdMru", AttrInt(E, QStringLiteral("OrdMru")));
     RecentConnections->Post();
   }
   WriteConnections(*List, *RecentConnections, true, false);
@@ -611,25 +614,25 @@ bool TJmConnectionAdmin::ListDatabases(const QString &Address, const QString &Po
 
 bool TJmConnectionAdmin::ExpandClientServer(const QString &ClientServerId) {
   if (ClientServers->IsEmpty() || !ClientServers->Locate(QStringLiteral("ID"), Variant(ClientServerId), {}) ||
-      Int(ClientServers, "MultiBase") == 0)
+      FieldInt(ClientServers, "MultiBase") == 0)
     return false;
-  const QString Driver = Str(ClientServers, "DriverName");
+  const QString Driver = FieldText(ClientServers, "DriverName");
   if (Drivers->IsEmpty() || !Drivers->Locate(QStringLiteral("Name"), Variant(Driver), {}))
     return false;
-  const QString Type = Str(Drivers, "Type");
-  const QString Host = Str(ClientServers, "IP"), Port = Str(ClientServers, "Port");
-  const bool Tunnel = Int(ClientServers, "IsTunel") != 0;
-  FExpandedCaption = QStringLiteral("\"%1\" (IP: %2)").arg(Str(ClientServers, "Name"), Host + u':' + Port);
+  const QString Type = FieldText(Drivers, "Type");
+  const QString Host = FieldText(ClientServers, "IP"), Port = FieldText(ClientServers, "Port");
+  const bool Tunnel = FieldInt(ClientServers, "IsTunel") != 0;
+  FExpandedCaption = QStringLiteral("\"%1\" (IP: %2)").arg(FieldText(ClientServers, "Name"), Host + u':' + Port);
   bool Listed = false;
   if (Type == u"MySQL") {
     // The user the connections file names for this server prefills the login.
     QString User;
     for (DbxConnections->First(); !DbxConnections->Eof() && User.isEmpty(); DbxConnections->Next())
-      if (ClientServerIdentifier(Str(DbxConnections, "IP"), Str(DbxConnections, "Port"),
-                                 Str(DbxConnections, "DriverName")) == ClientServerId) {
+      if (ClientServerIdentifier(FieldText(DbxConnections, "IP"), FieldText(DbxConnections, "Port"),
+                                 FieldText(DbxConnections, "DriverName")) == ClientServerId) {
         TStringList Params;
         try {
-          LoadConnectionParams(Str(DbxConnections, "ConnectionName"), Params);
+          LoadConnectionParams(FieldText(DbxConnections, "ConnectionName"), Params);
           User = Params.Values(QStringLiteral("User_Name"));
         } catch (const EDatabaseError &) {
         }
@@ -639,44 +642,44 @@ bool TJmConnectionAdmin::ExpandClientServer(const QString &ClientServerId) {
     for (const QString &Database : Databases) {
       bool Added = false;
       FindOrAppend(Connections, "ID", ConnectionIdentifier(Host, Port, Driver, Type, Database), &Added);
-      Set(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel));
-      Set(Connections, "ID_Client_Server", ClientServerId);
-      Set(Connections, "ConnectionName", QStringLiteral("_") + Database);
-      Set(Connections, "DataBase", Database);
-      Set(Connections, "Type", Type);
-      Set(Connections, "IP", Host);
-      Set(Connections, "Port", Port);
-      SetInt(Connections, "IsTunel", Tunnel ? 1 : 0);
+      SetField(Connections, "ID_Host", HostIdentifier(Host, Port, Tunnel));
+      SetField(Connections, "ID_Client_Server", ClientServerId);
+      SetField(Connections, "ConnectionName", QStringLiteral("_") + Database);
+      SetField(Connections, "DataBase", Database);
+      SetField(Connections, "Type", Type);
+      SetField(Connections, "IP", Host);
+      SetField(Connections, "Port", Port);
+      SetFieldInt(Connections, "IsTunel", Tunnel ? 1 : 0);
       // A database the connections file names keeps its mark.
       if (Added)
-        SetInt(Connections, "IsIni", 0);
-      Set(Connections, "DriverName", Driver);
-      SetInt(Connections, "IsLoadFromQuarnel", 1);
-      SetInt(Connections, "IsTunelNotIni", Tunnel && Int(Connections, "IsIni") == 0 ? 1 : 0);
+        SetFieldInt(Connections, "IsIni", 0);
+      SetField(Connections, "DriverName", Driver);
+      SetFieldInt(Connections, "IsLoadFromQuarnel", 1);
+      SetFieldInt(Connections, "IsTunelNotIni", Tunnel && FieldInt(Connections, "IsIni") == 0 ? 1 : 0);
       Connections->Post();
     }
     if (Listed)
-      WriteConnections(*Section(FDocument.Root(), QStringLiteral("connections")), *Connections, false, true);
+      WriteConnections(*ChildSection(FDocument.Root(), QStringLiteral("connections")), *Connections, false, true);
   }
   ChoiceList->EmptyDataSet();
   for (Connections->First(); !Connections->Eof(); Connections->Next()) {
-    if (Int(Connections, "IsLoadFromQuarnel") == 0)
+    if (FieldInt(Connections, "IsLoadFromQuarnel") == 0)
       continue;
     ChoiceList->Append();
     CopyFieldValuesByTemplate(ChoiceList, Connections, ChoiceList);
-    SetInt(ChoiceList, "GroupIdx", 0);
-    SetInt(ChoiceList, "Ord", 0);
-    Set(ChoiceList, "Group", QStringLiteral("Bazy serwera: ") + FExpandedCaption);
+    SetFieldInt(ChoiceList, "GroupIdx", 0);
+    SetFieldInt(ChoiceList, "Ord", 0);
+    SetField(ChoiceList, "Group", QStringLiteral("Bazy serwera: ") + FExpandedCaption);
     QString Display;
-    if (HostDisplayName(JoinAddress({Str(Connections, "IP"), Str(Connections, "Port")}),
-                        Int(Connections, "IsTunel") != 0, Display))
-      Set(ChoiceList, "IP", Display);
+    if (HostDisplayName(JoinAddress({FieldText(Connections, "IP"), FieldText(Connections, "Port")}),
+                        FieldInt(Connections, "IsTunel") != 0, Display))
+      SetField(ChoiceList, "IP", Display);
     ChoiceList->Post();
   }
   for (Connections->First(); !Connections->Eof(); Connections->Next())
-    if (Int(Connections, "IsLoadFromQuarnel") != 0) {
+    if (FieldInt(Connections, "IsLoadFromQuarnel") != 0) {
       Connections->Edit();
-      SetInt(Connections, "IsLoadFromQuarnel", 0);
+      SetFieldInt(Connections, "IsLoadFromQuarnel", 0);
       Connections->Post();
     }
   return Listed;

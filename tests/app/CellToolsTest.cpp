@@ -246,8 +246,9 @@ protected:
   }
   // The server's sum of amounts and count of lines of category 2 in a month (0: all).
   static QStringList ServerCell(TMySQLConnection *C, int Month) {
-    return ServerRows(C, QStringLiteral("SELECT CAST(SUM(p.kwota) AS CHAR), COUNT(*) FROM pozycje p JOIN zamowienia z ON z.id = "
-                                        "p.zamowienie JOIN produkty t ON t.id = p.produkt WHERE t.kategoria = 2%1")
+    return ServerRows(C, QStringLiteral("SELECT CAST(SUM(p.kwota) AS CHAR), COUNT(*) FROM pozycje p JOIN zamowienia z "
+                                        "ON z.id = p.zamowienie JOIN produkty t ON t.id = p.produkt "
+                                        "WHERE t.kategoria = 2%1")
                              .arg(Month ? QStringLiteral(" AND MONTH(z.data) = %1").arg(Month) : QString()))
         .value(0)
         .split(u'|');
@@ -395,9 +396,9 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   // The third: the chart of the amounts' distribution, fading in from 0.
   std::vector<double> Amounts;
   for (const QString &V :
-       ServerRows(Demo.Connection, QStringLiteral("SELECT CAST(p.kwota AS CHAR) FROM pozycje p JOIN zamowienia z ON z.id = "
-                                                  "p.zamowienie JOIN produkty t ON t.id = p.produkt WHERE "
-                                                  "t.kategoria = 2 AND MONTH(z.data) = 3")))
+       ServerRows(Demo.Connection, QStringLiteral("SELECT CAST(p.kwota AS CHAR) FROM pozycje p JOIN zamowienia z "
+                                                  "ON z.id = p.zamowienie JOIN produkty t ON t.id = p.produkt "
+                                                  "WHERE t.kategoria = 2 AND MONTH(z.data) = 3")))
     Amounts.push_back(V.toDouble());
   OnMenu = [&](TPopupMenu &M) { M.Items()->Items(M.Items()->Count() - 1)->Click(); };
   GuiTest::Click(Inner, Data, Qt::RightButton);
@@ -478,7 +479,8 @@ TEST_F(CellToolsTest, SettingsRoundTripCancelAndAWrongNumber) {
     WhenModal<TSettingsFRM>([&](TSettingsFRM &Dialog) {
       TSettingsFRM *F = &Dialog;
       ShownOnOpening = QStringList{F->nPivotWidth->text(), F->nPivotLines->text(),
-                                   QString::number(F->rbXP->isChecked()), QString::number(F->cbChartVisible->isChecked())};
+                                   QString::number(F->rbXP->isChecked()),
+                                   QString::number(F->cbChartVisible->isChecked())};
       F->nPivotWidth->setText(S.PivotWidth);
       F->nPivotLines->setText(u"2"_qs);
       F->rbXP->setChecked(!F->rbXP->isChecked());

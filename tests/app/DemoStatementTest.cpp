@@ -97,8 +97,9 @@ TEST_F(DemoStatementOnMariaDB, CubeOfTheStatementHasTheServersSums) {
   // Amount and quantity by year and overall against the server's GROUP BY.
   std::map<QString, std::pair<double, double>> Server;
   for (const QString &Row :
-       ServerRows(Conn, u"SELECT YEAR(z.data), CAST(SUM(p.kwota) AS CHAR), CAST(SUM(p.ilosc) AS CHAR) FROM pozycje p JOIN "
-                        "zamowienia z ON z.id = p.zamowienie GROUP BY YEAR(z.data) WITH ROLLUP"_qs)) {
+       ServerRows(Conn, u"SELECT YEAR(z.data), CAST(SUM(p.kwota) AS CHAR), CAST(SUM(p.ilosc) AS CHAR) "
+                        "FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie "
+                        "GROUP BY YEAR(z.data) WITH ROLLUP"_qs)) {
     const QStringList F = Row.split(u'|');
     // The rollup's row has no year.
     Server[F[0].isEmpty() ? u"Total"_qs : F[0]] = {F[1].toDouble(), F[2].toDouble()};
