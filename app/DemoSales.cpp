@@ -26,6 +26,11 @@ TMySQLQuery *DemoQuery(TComponent *Owner, TMySQLConnection *Connection, const QS
 
 } // namespace
 
+const TDemoSummary DemoSummaries[2] = {
+    {"kwota", QStringLiteral("Kwota"), QStringLiteral("#,##0.00")},
+    {"ilosc", QStringLiteral("Ilość"), QStringLiteral("#,##0")},
+};
+
 TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
   auto *Cube = new TVorantis(Owner);
   Cube->SetDataSet(DemoQuery(Owner, Connection,
@@ -58,15 +63,7 @@ TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection) {
   }
   // Drill-through: the fact rows behind a cell, kept for the fact-table editor.
   Cube->Options()->SetEditable(true);
-  const struct {
-    const char *Field;
-    QString DisplayName;
-    QString Format;
-  } Summaries[] = {
-      {"kwota", QStringLiteral("Kwota"), QStringLiteral("#,##0.00")},
-      {"ilosc", QStringLiteral("Ilość"), QStringLiteral("#,##0")},
-  };
-  for (const auto &S : Summaries) {
+  for (const TDemoSummary &S : DemoSummaries) {
     TDimSum *Item = Cube->SetFieldAsSummary(QString::fromLatin1(S.Field));
     Item->SetDisplayName(S.DisplayName);
     Item->SetDefaultFormat(S.Format);

@@ -24,6 +24,14 @@ TMySQLConnection *ConnectDemoServer(TComponent *Owner, const TDemoServer &Server
 // summed. Editable, so the fact rows behind a cell can be shown. Not yet active.
 TVorantis *CreateDemoCube(TComponent *Owner, TMySQLConnection *Connection);
 
+// The demo's summaries: the field, its caption and its format.
+struct TDemoSummary {
+  const char *Field;
+  QString DisplayName;
+  QString Format;
+};
+extern const TDemoSummary DemoSummaries[2];
+
 // The window of the demo: the cube in the pivot grid control; a double click on a data
 // cell opens the fact-table editor.
 class TDemoWindow : public QWidget {

@@ -75,3 +75,9 @@ CREATE TABLE IF NOT EXISTS osoby (
   GUID VARCHAR(38) NOT NULL PRIMARY KEY,
   idnuser VARCHAR(38) NOT NULL DEFAULT ''
 ) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+-- The mark of a database the program works on: the database choice offers the schemas
+-- that hold this table. Nothing reads its rows, so it keeps one key column only.
+CREATE TABLE IF NOT EXISTS IReg (
+  id INT NOT NULL PRIMARY KEY
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;

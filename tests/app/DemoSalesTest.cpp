@@ -2,8 +2,7 @@
 // order lines, the cube opened and shown in the demo window offscreen. What the grid
 // paints is checked against what the server sums.
 
-#include "TestServer.h"
-#include "platform/gui/GuiTestSupport.h"
+#include "app/DemoTestSupport.h"
 
 #include "app/DemoSales.h"
 #include "cube/engine/xhHeaderNodes.h"
@@ -25,68 +24,8 @@
 
 namespace {
 
-const int DemoLines = 3000;
-
-// tools/demo-data.sh on the test server; its standard output.
-QString FillDemoDatabase(const QString &Database) {
-  QProcess P;
-  P.start(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/demo-data.sh"),
-          {TTestServer::Get().Socket, Database, QString::number(DemoLines)});
-  EXPECT_TRUE(P.waitForFinished(120000));
-  EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput());
-}
-
-// The values of the server's query, one row a line, fields joined by "|".
-QStringList ServerRows(TMySQLConnection *Connection, const QString &SQL) {
-  TComponent Owner;
-  TMySQLQuery Query(&Owner);
-  Query.SetConnection(Connection);
-  Query.SetSQL(SQL);
-  Query.Open();
-  QStringList Rows;
-  for (; !Query.Eof(); Query.Next()) {
-    QStringList Fields;
-    for (int I = 0; I < Query.FieldCount(); ++I)
-      Fields << Query.Fields()[I]->AsString();
-    Rows << Fields.join(u'|');
-  }
-  return Rows;
-}
-
-class DemoSalesTest : public GuiTest::Fixture {
+class DemoSalesTest : public DemoFixture {
 protected:
-  void SetUp() override {
-    REQUIRE_TEST_SERVER();
-    Database = QStringLiteral("kt_demo_%1").arg(getpid());
-  }
-  void TearDown() override {
-    if (Database.isEmpty())
-      return;
-    TComponent Owner;
-    TMySQLConnection *Connection = TTestServer::Get().NewConnection(&Owner);
-    Connection->Open();
-    Connection->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
-  }
-
-  // The demo window over a freshly filled database, shown and arranged.
-  struct TDemo {
-    TComponent Owner;
-    TMySQLConnection *Connection = nullptr;
-    TVorantis *Cube = nullptr;
-    std::unique_ptr<TDemoWindow> Window;
-  };
-  void OpenDemo(TDemo &Demo) {
-    FillDemoDatabase(Database);
-    Demo.Connection = ConnectDemoServer(&Demo.Owner, TDemoServer{TTestServer::Get().Socket, Database});
-    Demo.Cube = CreateDemoCube(&Demo.Owner, Demo.Connection);
-    Demo.Window = std::make_unique<TDemoWindow>(Demo.Cube);
-    Demo.Window->resize(1600, 1000);
-    Demo.Window->show();
-    Demo.Cube->SetActive(true);
-    Demo.Window->ArrangeView();
-    QCoreApplication::sendPostedEvents();
-  }
   // The members dialog opened by a click on the dimension button of that caption: the
   // captions of its tree, a parent's children in brackets after it.
   static QString MembersShown(TDemoWindow &Window, const QString &Dimension) {
@@ -116,7 +55,6 @@ protected:
     return Shown;
   }
 
-  QString Database;
 };
 
 TEST_F(DemoSalesTest, GridShowsTheServersGrandTotals) {
