@@ -153,9 +153,20 @@ QImage DecodeBitmap(const QByteArray &Bytes) {
   } else {
     Fail(QStringLiteral("bitmap: a header of %1 bytes").arg(HeaderSize));
   }
-  CheckSide("bitmap", Width, Height < 0 ? -Height : Height);
-  if (ReadU32(Bytes, 10) > uint32_t(Bytes.size()))
+  if (Height < 0)
+    Height = -Height;
+  CheckSide("bitmap", Width, Height);
+  const uint32_t PixelsAt = ReadU32(Bytes, 10);
+  if (PixelsAt > uint32_t(Bytes.size()))
     Fail(QStringLiteral("bitmap: pixels past the end of the file"));
+  // Uncompressed rows must all be there: the decoder would make up the rest.
+  const int BitCount = ReadU16(Bytes, HeaderSize == 12 ? 24 : 28);
+  const uint32_t Compression = HeaderSize == 12 ? 0 : ReadU32(Bytes, 30);
+  if (Compression == 0 || Compression == 3) {
+    const int64_t RowBytes = (Width * BitCount + 31) / 32 * 4;
+    if (PixelsAt + RowBytes * Height > Bytes.size())
+      Fail(QStringLiteral("bitmap: the %1 x %2 picture is cut short").arg(Width).arg(Height));
+  }
   const QImage Image = QImage::fromData(Bytes, "BMP");
   if (Image.isNull())
     Fail(QStringLiteral("bitmap: the %1 x %2 picture cannot be decoded").arg(Width).arg(Height));
