@@ -531,8 +531,10 @@ void TDAppModule::LoadImages(const QString &FileName) {
         Index = AddGraphicToImageList(FLists[size_t(S)].get(), Pictures[S], IconSizes[S]);
       } catch (const EInvalidGraphic &E) {
         const QString Text = QStringLiteral("%1 (%2 px): %3").arg(Id).arg(IconSizes[S]).arg(E.Message());
-        qWarning().noquote() << "Image table" << FileName << "skips" << Text;
-        FSkippedPictures << Text;
+        if (!FSkippedPictures.contains(Text)) {
+          qWarning().noquote() << "Image table" << FileName << "skips" << Text;
+          FSkippedPictures << Text;
+        }
         continue;
       }
       if (Index < 0)

@@ -41,11 +41,11 @@ def packet(fields, rows):
     for name, kind, size in fields:
         lines.append('      <FIELD Name="%s" Type="%s" Size="%d" Precision="0" Required="False" ReadOnly="False"/>'
                      % (name, kind, size))
-    lines += ['    </FIELDS>', '  </METADATA>', '  <ROWDATA>']
+    lines += ['    </FIELDS>', '    <INDEXES>', '    </INDEXES>', '  </METADATA>', '  <ROWDATA>']
     for row in rows:
         cells = ''.join('<N/>' if v is None else '<V>%s</V>' % text(str(v)) for v in row)
         lines.append('    <ROW>%s</ROW>' % cells)
-    lines += ['  </ROWDATA>', '</DATAPACKET>', '']
+    lines += ['  </ROWDATA>', '  <CHANGELOG>', '  </CHANGELOG>', '</DATAPACKET>', '']
     return '\n'.join(lines)
 
 
