@@ -17,29 +17,18 @@
 
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/framework/ui/BenchApp.h"
 
 #include "app/JAppModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QXmlStreamReader>
 #include <cstdlib>
 
 namespace {
-
-QGuiApplication &BenchApp() {
-  if (!QGuiApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "bench_app";
-    static char *Argv[] = {Name, nullptr};
-    new QGuiApplication(Argc, Argv);
-  }
-  return *qApp;
-}
 
 const QString TablePath = QStringLiteral(KELMO_DATA_DIR "/Images.xml");
 

@@ -59,8 +59,9 @@ TEST_F(AppImagesFuzz, DamagedImageTablesAreRefusedOrSkipped) {
   }
   EXPECT_GT(Refused, 0);
   EXPECT_GT(Loaded, 0);
-  if (Watch.Active())
+  if (Watch.Active()) {
     EXPECT_LT(Watch.Largest(), size_t(64) << 20);
+  }
 }
 
 TEST_F(AppImagesFuzz, TheStartupEntryMakesAndReleasesTheModule) {

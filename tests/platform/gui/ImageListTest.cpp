@@ -197,6 +197,7 @@ TEST_F(ImageListTest, ImageDecodeFuzz) {
     }
   }
   EXPECT_GT(Refused, 0);
-  if (Watch.Active())
+  if (Watch.Active()) {
     EXPECT_LT(Watch.Largest(), size_t(64) << 20);
+  }
 }
