@@ -13,10 +13,10 @@
 namespace AppModuleTest {
 
 struct TCore {
-  QString Id;
-  QString Caption;
-  QString Hint;
-  QString ImageKey;
+  QString Id = {};
+  QString Caption = {};
+  QString Hint = {};
+  QString ImageKey = {};
   int Disabled = 0;
   int UnVisible = 0;
   int RightsKind = -1;

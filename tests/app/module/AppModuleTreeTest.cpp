@@ -22,12 +22,12 @@ protected:
 };
 
 struct TTreeRow {
-  QString Id;
-  QString ParentId;
-  QString CoreId;
-  QString Caption;
-  QString ImageKey;
-  QString HintHelp;
+  QString Id = {};
+  QString ParentId = {};
+  QString CoreId = {};
+  QString Caption = {};
+  QString ImageKey = {};
+  QString HintHelp = {};
   int Active = 1;
   int UnVisible = 0;
   int Disabled = 0;
