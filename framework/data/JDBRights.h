@@ -40,6 +40,9 @@ public:
   virtual QString GetUserText() = 0;
   // Adjusts a connection's parameters before it opens.
   virtual void AdjustConnectionParams(TStrings *Params) = 0;
+  // The level the next GetAccessLevel gives a right the service does not
+  // know (the application module hands each core's default before asking).
+  virtual void SetDefaultAccessLevel(int Level) { (void)Level; }
 };
 
 extern std::shared_ptr<IUserRights> UserRights;
