@@ -400,6 +400,7 @@ void TEDBFind::ChooseSearchColumn() {
     ListColumns->topLevelItem(I)->setData(0, StateRole, QVariant());
   Chosen->setData(0, StateRole, ChosenState);
   ListColumns->setCurrentItem(Chosen);
+  BtnBack->setEnabled(false);
   PageControl->SetActivePage(TabSearch);
 }
 

@@ -137,10 +137,11 @@ public:
   TButton *BtnOK, *BtnCancel;
   QCheckBox *CaseBox;
 
+  void done(int Result) override;
+
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
-  void done(int Result) override;
 
 private:
   void SavePlacement();
