@@ -21,6 +21,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 
 // Follows the records for the caption and the position panel.
 class TFRecord::TRecordLink : public TDataLink {

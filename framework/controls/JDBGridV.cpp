@@ -9,6 +9,8 @@
 #include "platform/data/Fields.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <algorithm>
 #include <QClipboard>
 #include <QStyle>
 

@@ -249,6 +249,9 @@ TEST_F(ProfileDialogOnMariaDB, RenamingAndDeletingOnesOwn) {
     auto &D = static_cast<TEProfile &>(F);
     ASSERT_TRUE(D.Shown()->Locate(u"idn"_qs, Variant(u"J1"_qs), {}));
     EXPECT_TRUE(D.ActionRename->Enabled());
+    Gui->Name.clear(); // the question cancelled: nothing is renamed
+    D.ActionRename->Execute();
+    EXPECT_EQ(D.Shown()->FieldByName(u"name"_qs)->AsString(), u"Raport"_qs);
     Gui->Name = u"raport"_qs;
     D.ActionRename->Execute();
     EXPECT_TRUE(Gui->Calls.contains(u"ShowMessage(Profil o takiej nazwie już istnieje.)"_qs));
