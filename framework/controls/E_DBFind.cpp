@@ -10,7 +10,19 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/TextMeasurer.h"
 
+#include "framework/controls/JDBGridEHColumns.h"
+#include "platform/data/IndexDefs.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Panel.h"
+#include "platform/rtl/SettingsStore.h"
+
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -90,6 +102,18 @@ bool TEDBFindPersist::Execute(TDataSet *DataSet, const QString &FieldName, int T
   const TModalResult Result = ShowModal();
   FSrchEdit->FinalCheck();
   return Result == mrOk;
+}
+
+void TEDBFindPersist::ChangeSearchField(const QString &FieldNames) {
+  TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+  if (!DataSet)
+    return;
+  FSearchFieldName = ExtractFirstListItem(FieldNames);
+  FSortFieldName = ExtractFirstListItem(SortAgentFor(DataSet)->GetSortFieldOrIndexFieldNames());
+  if (FResultText)
+    FResultText->SetDataField(FSearchFieldName);
+  SetUpResultGrid();
+  FSrchEdit->SetSrchFieldName(FSortFieldName);
 }
 
 void TEDBFindPersist::SetUpResultGrid() {
@@ -250,4 +274,182 @@ void TEDBFindPersist::Closed() {
   const TDetailDataSetList Details = std::move(FDetails);
   FDetails.clear();
   RestoreDetailDataSets(FDetailsOf, Details);
+}
+
+// --- The find dialog ----------------------------------------------------------------
+
+namespace {
+
+const QString StoreGroup = QStringLiteral("E_DBFind");
+constexpr int ChosenState = 0;
+// The entry's number into the data set's index definitions, and its state picture.
+constexpr int IndexRole = Qt::UserRole;
+constexpr int StateRole = Qt::UserRole + 1;
+
+bool FindWithDialog(TEDBFind &Dialog, TDataSet *DataSet, const QString &DisplayFieldName, const QString &StartText,
+                    int Top, int Left, bool Compact) {
+  return Dialog.Execute(DataSet, DisplayFieldName, Top, Left, Compact, StartText);
+}
+
+} // namespace
+
+TEDBFind::TEDBFind(QWidget *Owner) : TEDBFindPersist(Owner) {
+  setObjectName(QStringLiteral("EDBFind"));
+  setWindowTitle(QStringLiteral("Szukanie elementu w kartotece"));
+  resize(420, 434);
+  auto *Main = new QVBoxLayout(this);
+  Main->setContentsMargins(0, 0, 0, 0);
+  PageControl = new TPageControl(this);
+  Main->addWidget(PageControl, 1);
+
+  TabSearch = new QWidget;
+  PageControl->AddPage(TabSearch, QStringLiteral("Szukaj pozycji"));
+  LabelCaption = new QLabel(QStringLiteral("Wypisz pierwsze znaki &szukanej sekwencji"), TabSearch);
+  Edit = new QLineEdit(TabSearch);
+  Edit->resize(360, 24);
+  LabelCaption->setBuddy(Edit);
+  LabelHint = new QLabel(QStringLiteral("Szukaj pośród ... Kliknij wybraną pozycję, a następnie naciśnij OK"), TabSearch);
+  LabelHint->setGeometry(24, 60, 370, 16);
+  ResultText = new TDBTextEx(TabSearch);
+  ResultText->setGeometry(24, 80, 370, 20);
+  Grid = new TDBGridEH(TabSearch);
+  Grid->setGeometry(24, 104, 370, 220);
+  Grid->OnGetCellParams = [this](TObject *, TColumnEH *, TFont *Font, TColor &, TGridDrawState) {
+    if (IsBlockedRow(DataSetName, Source.DataSet()))
+      Font->SetColor(BlockedColor);
+  };
+
+  TabSettings = new QWidget;
+  PageControl->AddPage(TabSettings, QStringLiteral("Ustawienia"));
+  auto *Settings = new QVBoxLayout(TabSettings);
+  LabelSettings = new QLabel(QStringLiteral("&Lista kolumn (pól) w kartotece:"), TabSettings);
+  Settings->addWidget(LabelSettings);
+  ListColumns = new QTreeWidget(TabSettings);
+  ListColumns->setObjectName(QStringLiteral("ListColumns"));
+  ListColumns->setColumnCount(1);
+  ListColumns->setHeaderLabels({QStringLiteral("Pole przeszukiwania")});
+  ListColumns->setRootIsDecorated(false);
+  LabelSettings->setBuddy(ListColumns);
+  Settings->addWidget(ListColumns, 1);
+  BtnBack = new QPushButton(QStringLiteral("<   Powróć do szukania"), TabSettings);
+  Settings->addWidget(BtnBack);
+  connect(BtnBack, &QPushButton::clicked, this, [this] { ChooseSearchColumn(); });
+  auto UpdateBack = [this] {
+    const QTreeWidgetItem *Item = ListColumns->currentItem();
+    BtnBack->setEnabled(Item && !Item->data(0, StateRole).isValid());
+  };
+  connect(ListColumns, &QTreeWidget::currentItemChanged, this, UpdateBack);
+  UpdateBack();
+
+  PanelBottom = new TPanel(this);
+  PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+  PanelBottom->setMinimumHeight(60);
+  auto *Bottom = new QHBoxLayout(PanelBottom);
+  CaseBox = new QCheckBox(QStringLiteral("&Uwzględniaj wielkość liter"), PanelBottom);
+  Bottom->addWidget(CaseBox);
+  Bottom->addStretch(1);
+  BtnOK = new TButton(QStringLiteral("&OK"), PanelBottom);
+  BtnOK->setDefault(true);
+  BtnCancel = new TButton(QStringLiteral("Anuluj"), PanelBottom);
+  Bottom->addWidget(BtnOK);
+  Bottom->addWidget(BtnCancel);
+  Main->addWidget(PanelBottom);
+  connect(BtnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+  PanelBottom->installEventFilter(this);
+
+  SetDataSource(&Source);
+  SetCaseSensitiveBox(CaseBox);
+  SetSearchEdit(Edit);
+  SetCaptionLabel(LabelCaption);
+  SetResultGrid(Grid);
+  SetPageControl(PageControl);
+  SetCompactPanel(PanelBottom);
+  SetResultText(ResultText);
+
+  QString Width, Height, Text;
+  if (ReadSettingsText(StoreGroup, QStringLiteral("Width"), Width) &&
+      ReadSettingsText(StoreGroup, QStringLiteral("Height"), Height) && Width.toInt() > 0 && Height.toInt() > 0)
+    resize(Width.toInt(), Height.toInt());
+  if (ReadSettingsText(StoreGroup, QStringLiteral("CaseSensitive"), Text))
+    CaseBox->setChecked(Text == QStringLiteral("1"));
+}
+
+TEDBFind::~TEDBFind() = default;
+
+bool TEDBFind::IsBlockedRow(const QString &DataSetName, TDataSet *DataSet) {
+  if (!DataSet || DataSetName != QLatin1String(BlockedDataSetName) || !DataSet->Active())
+    return false;
+  const TField *Field = DataSet->FindField(QStringLiteral("Blokujsprzedaz"));
+  return Field && !Field->IsNull() && Field->AsInteger() == 1;
+}
+
+void TEDBFind::ChooseSearchColumn() {
+  QTreeWidgetItem *Chosen = ListColumns->currentItem();
+  TDataSet *DataSet = Source.DataSet();
+  if (!Chosen || !DataSet)
+    return;
+  TIndexDefs *Defs = GetDataSetIndexDefs(DataSet);
+  const int Index = Chosen->data(0, IndexRole).toInt();
+  if (!Defs || Index < 0 || Index >= Defs->Count())
+    return;
+  const QString Fields = Defs->GetItem(Index)->Fields();
+  SortAgentFor(DataSet)->SortByFields(Fields, TSortDirection::Ascending, false);
+  ChangeSearchField(Fields);
+  for (int I = 0; I < ListColumns->topLevelItemCount(); ++I)
+    ListColumns->topLevelItem(I)->setData(0, StateRole, QVariant());
+  Chosen->setData(0, StateRole, ChosenState);
+  ListColumns->setCurrentItem(Chosen);
+  BtnBack->setEnabled(false);
+  PageControl->SetActivePage(TabSearch);
+}
+
+bool TEDBFind::eventFilter(QObject *Watched, QEvent *Event) {
+  // A click on the bottom panel switches between the compact and the full look.
+  if (Watched == PanelBottom && Event->type() == QEvent::MouseButtonPress)
+    SetCompact(!Compact());
+  return TEDBFindPersist::eventFilter(Watched, Event);
+}
+
+void TEDBFind::SavePlacement() {
+  WriteSettingsText(StoreGroup, QStringLiteral("Width"), QString::number(width()));
+  WriteSettingsText(StoreGroup, QStringLiteral("Height"), QString::number(height()));
+  WriteSettingsText(StoreGroup, QStringLiteral("CaseSensitive"), CaseBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TEDBFind::closeEvent(QCloseEvent *Event) {
+  SavePlacement();
+  TEDBFindPersist::closeEvent(Event);
+}
+
+void TEDBFind::done(int Result) {
+  SavePlacement();
+  TEDBFindPersist::done(Result);
+}
+
+bool ExecuteFindDialog(TDataSet *DataSet, const QString &DisplayFieldName, const QString &StartText, int Top,
+                       int Left, bool Compact) {
+  if (!DataSet)
+    return false;
+  TEDBFind Dialog;
+  Dialog.DataSetName = DataSet->Name();
+  return FindWithDialog(Dialog, DataSet, DisplayFieldName, StartText, Top, Left, Compact);
+}
+
+bool ShowFindDialog(TDataSet *DataSet, const QString &DisplayFieldName, const QString &StartText, int Top, int Left,
+                    bool Compact) {
+  if (!DataSet)
+    return false;
+  TEDBFind Dialog;
+  FindWithDialog(Dialog, DataSet, DisplayFieldName, StartText, Top, Left, Compact);
+  return false;
+}
+
+bool FindAndCopyValue(TDataSet *Target, TDataSet *Lookup, const QString &TargetFieldName, const QString &StartText,
+                      const QString &DisplayFieldName, const QString &KeyFieldName) {
+  if (!Target || !ExecuteFindDialog(Lookup, DisplayFieldName, StartText, 0, 0, false))
+    return false;
+  Target->Edit();
+  Target->FieldByName(TargetFieldName)->SetValue(Lookup->FieldByName(KeyFieldName)->Value());
+  return true;
 }

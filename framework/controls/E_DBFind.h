@@ -51,6 +51,9 @@ public:
   // place the dialog (both 0: centred on the screen). True when the dialog closed with OK.
   bool Execute(TDataSet *DataSet, const QString &FieldName, int Top, int Left, bool Compact,
                const QString &StartText);
+  // Another search field (the first of a ";"-list) while the dialog is open: the sort
+  // field is read again and the result grid rebuilt.
+  void ChangeSearchField(const QString &FieldNames);
   // Compact: the edit and its label alone in the compact panel (height 106); otherwise
   // on the first page of the page control (height 434).
   void SetCompact(bool Value);
@@ -88,3 +91,69 @@ private:
   bool FOpen = false;
   bool FActivated = false;
 };
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class TButton;
+class TDBGridEH;
+class TPanel;
+
+// The find dialog ("Szukanie elementu w kartotece"): the search page with the edit, the
+// result grid and the searched field's text, and the settings page choosing the search
+// column among the data set's index definitions. Its size and the case switch are kept
+// in the settings store, group "E_DBFind".
+class TEDBFind : public TEDBFindPersist {
+  Q_OBJECT
+
+public:
+  // Rows of this data set whose "Blokujsprzedaz" is 1 are drawn red.
+  static constexpr const char *BlockedDataSetName = "cdsKontrah";
+  static constexpr TColor BlockedColor = 0x0000FF;
+
+  explicit TEDBFind(QWidget *Owner = nullptr);
+  ~TEDBFind() override;
+
+  // The component name of the searched data set (empty: no name rule applies).
+  QString DataSetName;
+
+  // Whether a row of DataSet is drawn red: "cdsKontrah" with "Blokujsprzedaz" = 1.
+  static bool IsBlockedRow(const QString &DataSetName, TDataSet *DataSet);
+  // The entry of the settings list chosen as the search column: its index definition's
+  // fields become the search field and the sort; the search page comes back.
+  void ChooseSearchColumn();
+
+  TDataSource Source;
+  TPageControl *PageControl;
+  QWidget *TabSearch, *TabSettings;
+  QLabel *LabelCaption, *LabelHint, *LabelSettings;
+  QLineEdit *Edit;
+  TDBTextEx *ResultText;
+  TDBGridEH *Grid;
+  QTreeWidget *ListColumns;
+  QPushButton *BtnBack;
+  TPanel *PanelBottom;
+  TButton *BtnOK, *BtnCancel;
+  QCheckBox *CaseBox;
+
+  void done(int Result) override;
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+  void closeEvent(QCloseEvent *Event) override;
+
+private:
+  void SavePlacement();
+};
+
+// Runs the find dialog over DataSet (nil: False); True when a record was accepted.
+bool ExecuteFindDialog(TDataSet *DataSet, const QString &DisplayFieldName, const QString &StartText, int Top,
+                       int Left, bool Compact);
+// The same dialog without the data set's name; always False.
+bool ShowFindDialog(TDataSet *DataSet, const QString &DisplayFieldName, const QString &StartText, int Top, int Left,
+                    bool Compact);
+// Finds a record of Lookup; on OK Target (put into edit) takes its key value into
+// TargetFieldName.
+bool FindAndCopyValue(TDataSet *Target, TDataSet *Lookup, const QString &TargetFieldName, const QString &StartText,
+                      const QString &DisplayFieldName, const QString &KeyFieldName);
