@@ -1,5 +1,6 @@
 #include "framework/ui/JProfile.h"
 
+#include "framework/controls/E_Profile.h"
 #include "framework/core/JStartup.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/data/JDBClient.h"
@@ -418,9 +419,30 @@ void TDProfile::ListNames(int Kind, const QString &IdStored, QString &Text, cons
       Text);
 }
 
-bool TDProfile::ChooseTemplate(IProfileStored *) {
-  // The template dialog comes with the data-set dialogs.
-  return false;
+bool TDProfile::ChooseTemplate(IProfileStored *Store) {
+  if (!Store || !FProfiles->Active())
+    return false;
+  TakeFromStore(Store, true);
+  // The dialog filters the loaded profiles; whatever happens, they are whole again after.
+  TScopeExit Unfilter([this] {
+    FProfiles->SetFiltered(false);
+    ApplyChanges();
+  });
+  QString Idn;
+  if (!ChooseProfileTemplate(TProfileDialogMode::Choose, Idn, FProfiles.get(), FUser, FKind, FIdStored))
+    return false;
+  const auto Find = [&] { return FProfiles->Locate(QStringLiteral("idn"), Variant(Idn), {}); };
+  FProfiles->SetFiltered(false);
+  if (!Find()) {
+    // A template taken over from another user is a new row of the server's: read again.
+    ApplyChanges();
+    Reload();
+    if (!Find())
+      return false;
+  }
+  LoadCurrent();
+  ReadStored(Store);
+  return true;
 }
 
 void TDProfile::SaveAsTemplate(IProfileStored *Store) {
@@ -439,9 +461,16 @@ void TDProfile::SaveAsTemplate(IProfileStored *Store) {
   ApplyAndReport();
 }
 
-bool TDProfile::ManageTemplates(IProfileStored *) {
-  // The template dialog comes with the data-set dialogs.
-  return false;
+bool TDProfile::ManageTemplates(IProfileStored *Store) {
+  if (!Store || !FProfiles->Active())
+    return false;
+  TakeFromStore(Store, true);
+  TScopeExit Unfilter([this] {
+    FProfiles->SetFiltered(false);
+    ApplyChanges();
+  });
+  QString Idn;
+  return ChooseProfileTemplate(TProfileDialogMode::Manage, Idn, FProfiles.get(), FUser, FKind, FIdStored);
 }
 
 std::shared_ptr<IProfile> CreateProfileModule() {
