@@ -264,7 +264,8 @@ void TESQBParamsExecute::StoreParams(TSQBParams *Params, TSQBParams *Params2) {
   TSQBParams *Second = Params2 ? FParams2.get() : nullptr;
   ForEachParam(FParams.get(), Second, [&](TSQBParamPersist *P) {
     if (TField *F = cdsParams->FindField(P->Name())) {
-      P->SetValue(F->AsVariant());
+      // A blob goes back as its text, the form a blob parameter's SQL takes.
+      P->SetValue(F->IsBlob() && !F->IsNull() ? Variant(F->AsString()) : F->AsVariant());
       P->SyncValue();
     }
   });

@@ -177,6 +177,8 @@ struct TLists {
     AddParam(Params, "KWOTA", ftFloat, QStringLiteral("Kwota"), QStringLiteral("10,5"));
     AddParam(Hash, "KLIENT", ftString, QStringLiteral("Klient"), QStringLiteral("Kowalski"));
     AddParam(Hash, "CHWILA", ftDateTime, QStringLiteral("Chwila"));
+    AddParam(Hash, "GODZ", ftTime, QStringLiteral("Godzina"));
+    AddParam(Params, "NOTA", ftBlob, QStringLiteral("Nota"));
   }
 };
 
@@ -205,6 +207,8 @@ TEST_F(SQBParamsDialog, TypedValuesReachBothListsOnEnterAndOk) {
     EXPECT_EQ(QApplication::focusWidget(), F.findChild<QWidget *>(QStringLiteral("btOK"))) << "OK starts active";
     Retype(F, QStringLiteral("KLIENT"), QStringLiteral("Nowak & \"Syn\""));
     Retype(F, QStringLiteral("CHWILA"), QStringLiteral("2026-12-13 14:05:00"));
+    Retype(F, QStringLiteral("GODZ"), QStringLiteral("7:30"));
+    Retype(F, QStringLiteral("NOTA"), QStringLiteral("zażółć"));
     Retype(F, QStringLiteral("KWOTA"), QStringLiteral("1 234,75"));
     Key(F, Qt::Key_Return); // writes the number, then the default button
   };
@@ -215,6 +219,8 @@ TEST_F(SQBParamsDialog, TypedValuesReachBothListsOnEnterAndOk) {
   const double Expected = double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 13))) + (14 * 60 + 5) / 1440.0;
   EXPECT_NEAR(Param(L.Hash, "CHWILA")->Value().AsDateTime(), Expected, 1e-8);
   EXPECT_EQ(Param(L.Hash, "CHWILA")->DataType(), ftDateTime);
+  EXPECT_NEAR(Param(L.Hash, "GODZ")->Value().AsDateTime(), 7.5 / 24, 1e-8);
+  EXPECT_EQ(Param(L.Params, "NOTA")->Value(), Variant(QStringLiteral("zażółć")));
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 
   // A value longer than the minimum text size comes back whole.
