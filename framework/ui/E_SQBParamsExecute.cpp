@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -73,11 +74,18 @@ TESQBParamsExecute::TESQBParamsExecute(QWidget *AOwner)
   MainLayout->addWidget(lblCaption);
   MainLayout->addWidget(SB, 1);
 
-  CBBottom = new QFrame(this);
+  CBBottom = new QWidget(this);
   CBBottom->setObjectName(QStringLiteral("CBBottom"));
-  static_cast<QFrame *>(CBBottom)->setFrameShape(QFrame::HLine);
   CBBottom->setFixedHeight(40);
-  auto *Row = new QHBoxLayout(CBBottom);
+  auto *BottomLayout = new QVBoxLayout(CBBottom);
+  BottomLayout->setContentsMargins(0, 0, 0, 0);
+  BottomLayout->setSpacing(0);
+  auto *TopLine = new QFrame(CBBottom);
+  TopLine->setFrameShape(QFrame::HLine);
+  TopLine->setFrameShadow(QFrame::Sunken);
+  BottomLayout->addWidget(TopLine);
+  auto *Row = new QHBoxLayout;
+  BottomLayout->addLayout(Row, 1);
   Row->addStretch(1);
   btCancel = new TButton(QStringLiteral("&Anuluj"), CBBottom);
   btCancel->setObjectName(QStringLiteral("btCancel"));

@@ -13,6 +13,7 @@
 #include "platform/dbgui/DBCtrls.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScrollArea>
 
