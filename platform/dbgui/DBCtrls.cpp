@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -175,9 +176,34 @@ bool IsIntegerField(const TField *F) {
   }
 }
 
-QString DateTimeText(TDateTime Value, bool ShowTime) {
+// What a date editor shows of a field: a time field its time only (its day is the
+// platform's day zero, which means nothing to the user), else the date, with the
+// time when asked.
+enum class TDateTextKind { Date, DateTime, Time };
+
+TDateTextKind DateTextKind(const TField *F, bool ShowTime) {
+  if (F && F->DataType() == ftTime)
+    return TDateTextKind::Time;
+  return ShowTime ? TDateTextKind::DateTime : TDateTextKind::Date;
+}
+
+QString DateTimeText(TDateTime Value, TDateTextKind Kind) {
   const TFormatSettings &S = FormatSettings();
-  return ShowTime ? FormatDateTime(S.ShortDateFormat + QLatin1Char(' ') + S.LongTimeFormat, Value) : DateToStr(Value);
+  switch (Kind) {
+  case TDateTextKind::Time: return TimeToStr(Value);
+  case TDateTextKind::DateTime: return FormatDateTime(S.ShortDateFormat + QLatin1Char(' ') + S.LongTimeFormat, Value);
+  case TDateTextKind::Date: break;
+  }
+  return DateToStr(Value);
+}
+
+bool ReadDateTimeText(const QString &Text, TDateTextKind Kind, TDateTime &Value) {
+  switch (Kind) {
+  case TDateTextKind::Time: return TryStrToTime(Text, Value);
+  case TDateTextKind::DateTime: return TryStrToDateTime(Text, Value);
+  case TDateTextKind::Date: break;
+  }
+  return TryStrToDate(Text, Value);
 }
 
 } // namespace
@@ -241,7 +267,7 @@ TDBCalcEdit::TDBCalcEdit(QWidget *AOwner) : TCalcEdit(AOwner), TDBFieldControl(t
 TDBDateEdit::TDBDateEdit(QWidget *AOwner) : TDateEdit(AOwner), TDBFieldControl(this) {
   FLink->OnLoad = [this] {
     TField *F = Field();
-    setText(!F || F->IsNull() ? QString() : DateTimeText(F->AsDateTime(), FShowTime));
+    setText(!F || F->IsNull() ? QString() : DateTimeText(F->AsDateTime(), DateTextKind(F, FShowTime)));
   };
   FLink->OnStore = [this] {
     TField *F = Field();
@@ -251,7 +277,7 @@ TDBDateEdit::TDBDateEdit(QWidget *AOwner) : TDateEdit(AOwner), TDBFieldControl(t
       return;
     }
     TDateTime V = 0;
-    if (!(FShowTime ? TryStrToDateTime(Text, V) : TryStrToDate(Text, V)))
+    if (!ReadDateTimeText(Text, DateTextKind(F, FShowTime), V))
       DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(Text, F->DisplayName()));
     F->SetAsDateTime(V);
   };
@@ -285,9 +311,13 @@ void TDBDateEdit::HookPopup() {
       if (V.Type() == varNull || V.Type() == varEmpty)
         setText(QString());
       else {
+        const TDateTextKind Kind = DateTextKind(Field(), FShowTime);
         TDateTime Old = 0;
-        const double Time = FShowTime && TryStrToDateTime(text().trimmed(), Old) ? Old - std::floor(Old) : 0;
-        setText(DateTimeText(std::floor(V.AsDateTime()) + Time, FShowTime));
+        const double Time =
+            Kind == TDateTextKind::DateTime && TryStrToDateTime(text().trimmed(), Old) ? Old - std::floor(Old) : 0;
+        // A time field has no day to choose: the calendar leaves its text alone.
+        if (Kind != TDateTextKind::Time)
+          setText(DateTimeText(std::floor(V.AsDateTime()) + Time, Kind));
       }
       if (OnChange)
         OnChange(this);

@@ -117,8 +117,9 @@ public:
   explicit TDBCalcEdit(QWidget *AOwner = nullptr);
 };
 
-// A date, or with ShowTime a date and a time, with the drop-down calendar. A
-// text that is none is refused with the field's error.
+// A date, or with ShowTime a date and a time, with the drop-down calendar; a
+// time field shows and takes its time only. A text that is none is refused with
+// the field's error.
 class TDBDateEdit : public TDateEdit, public TDBFieldControl {
   Q_OBJECT
 public:

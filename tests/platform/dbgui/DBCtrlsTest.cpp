@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDate>
 #include <QPlainTextEdit>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -34,11 +35,12 @@ protected:
     Data->FieldDefs().Add(QStringLiteral("F"), ftFloat);
     Data->FieldDefs().Add(QStringLiteral("D"), ftDate);
     Data->FieldDefs().Add(QStringLiteral("DT"), ftDateTime);
+    Data->FieldDefs().Add(QStringLiteral("T"), ftTime);
     Data->FieldDefs().Add(QStringLiteral("B"), ftBoolean);
     Data->FieldDefs().Add(QStringLiteral("M"), ftMemo);
     Data->FieldDefs().Add(QStringLiteral("BL"), ftBlob);
     Data->CreateDataSet();
-    for (const char *Name : {"S", "I", "F", "D", "DT", "B", "M", "BL"})
+    for (const char *Name : {"S", "I", "F", "D", "DT", "T", "B", "M", "BL"})
       Data->FieldByName(QLatin1String(Name))->SetDisplayLabel(QStringLiteral("Pole ") + QLatin1String(Name));
     Fill();
     Source = new TDataSource(&Owner);
@@ -60,6 +62,7 @@ public:
     Data->FieldByName(QStringLiteral("F"))->SetAsFloat(2.25);
     Data->FieldByName(QStringLiteral("D"))->SetAsDateTime(Day(2024, 2, 29));
     Data->FieldByName(QStringLiteral("DT"))->SetAsDateTime(Day(2024, 2, 29) + 0.75);
+    Data->FieldByName(QStringLiteral("T"))->SetAsDateTime(0.25);
     Data->FieldByName(QStringLiteral("B"))->SetAsBoolean(true);
     Data->FieldByName(QStringLiteral("M"))->SetAsString(QStringLiteral("jeden\r\ndwa"));
     Data->FieldByName(QStringLiteral("BL"))->SetAsString(QStringLiteral("żółw"));
@@ -198,6 +201,11 @@ TEST_F(DBTextEditors, ReadWriteRefuseNullAndEscapeForEachEditor) {
     E->SetShowTime(true);
     return E;
   };
+  auto Time = [](DBEditors &T) {
+    auto *E = T.Make<TDBDateEdit>("T");
+    E->SetShowTime(true);
+    return E;
+  };
   const TTextCase Cases[] = {
       {"edit", [](DBEditors &T) { return T.Make<TDBEdit>("S"); }, "S", QStringLiteral("ala"), QStringLiteral("kot"),
        Variant(QStringLiteral("kot")), QStringLiteral("\u4e2d")},
@@ -211,6 +219,8 @@ TEST_F(DBTextEditors, ReadWriteRefuseNullAndEscapeForEachEditor) {
        QStringLiteral("2026-12-13"), Variant::FromDate(Day(2026, 12, 13)), QStringLiteral("2023-02-29")},
       {"date and time", DateTime, "DT", QStringLiteral("2024-02-29 18:00:00"), QStringLiteral("2026-01-02 03:04:05"),
        Variant::FromDate(Day(2026, 1, 2) + (3 * 3600 + 4 * 60 + 5) / 86400.0), QStringLiteral("2026-01-02 25:00")},
+      {"time", Time, "T", QStringLiteral("06:00:00"), QStringLiteral("23:59:30"),
+       Variant::FromDate((23 * 3600 + 59 * 60 + 30) / 86400.0), QStringLiteral("24:01")},
       {"memo", [](DBEditors &T) { return T.Make<TDBMemo>("M"); }, "M", QStringLiteral("jeden\ndwa"),
        QStringLiteral("łąka"), Variant(QStringLiteral("łąka")), QStringLiteral("\u4e2d")},
       {"blob edit", [](DBEditors &T) { return T.Make<TDBBlobEdit>("BL"); }, "BL", QStringLiteral("żółw"),
