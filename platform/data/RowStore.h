@@ -4,7 +4,8 @@
 // them. The memory is asked for in huge pages, and freed blocks are kept in a
 // bounded process-wide pool: reading a result again (a cube refresh reopens
 // its fact query) reuses memory the system has already handed out instead of
-// having every page zeroed anew.
+// having every page zeroed anew. The client data set's store takes its full
+// chunks from the same pool.
 
 #include <cstddef>
 #include <cstdint>
