@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -27,6 +28,18 @@ QStringList Expected(const std::vector<TRow> &Rows) {
   for (const TRow &R : Rows)
     Result << RowText(R);
   return Result;
+}
+
+// Equal lists, else the first place they differ (a list of many thousand
+// rows would not show it).
+::testing::AssertionResult SameRows(const QStringList &Actual, const QStringList &Wanted) {
+  for (qsizetype I = 0; I < std::min(Actual.size(), Wanted.size()); ++I)
+    if (Actual[I] != Wanted[I])
+      return ::testing::AssertionFailure() << "row " << I << ": " << Actual[I].toStdString() << " instead of "
+                                           << Wanted[I].toStdString();
+  if (Actual.size() != Wanted.size())
+    return ::testing::AssertionFailure() << Actual.size() << " rows instead of " << Wanted.size();
+  return ::testing::AssertionSuccess();
 }
 
 void SetRow(TDataSet *D, const TRow &R) {
@@ -66,7 +79,7 @@ TEST(ClientDataSetChunks, RowsAcrossChunksSurviveEditsDeletesReuseAndAReload) {
     D->DisableControls();
     std::vector<TRow> Rows;
     AppendRows(D, Rows, 0, Case.Rows);
-    ASSERT_EQ(Records(D), Expected(Rows));
+    ASSERT_TRUE(SameRows(Records(D), Expected(Rows)));
 
     // Every third row goes (its slot freed), every fourth of the rest changes.
     std::vector<TRow> Kept;
@@ -79,7 +92,7 @@ TEST(ClientDataSetChunks, RowsAcrossChunksSurviveEditsDeletesReuseAndAReload) {
       TRow R = Rows[size_t(Id)];
       if (Id % 4 == 0) {
         R.Value = R.Value ? std::nullopt : std::optional<int>(-Id);
-        R.Text = QStringLiteral("edited %1").arg(Id);
+        R.Text = QStringLiteral("e%1").arg(Id);
         D->Edit();
         SetRow(D, R);
         D->Post();
@@ -89,14 +102,14 @@ TEST(ClientDataSetChunks, RowsAcrossChunksSurviveEditsDeletesReuseAndAReload) {
     }
     // New rows take the freed slots, yet come last in the order rows were added.
     AppendRows(D, Kept, Case.Rows, Case.Rows / 2);
-    ASSERT_EQ(Records(D), Expected(Kept));
+    ASSERT_TRUE(SameRows(Records(D), Expected(Kept)));
 
     // The packet read into a new data set after the first let its rows go.
     const QString Packet = D->XMLData();
     D->Close();
     TClientDataSet Again;
     Again.SetXMLData(Packet);
-    EXPECT_EQ(Records(&Again), Expected(Kept));
+    EXPECT_TRUE(SameRows(Records(&Again), Expected(Kept)));
   }
 }
 
