@@ -280,7 +280,7 @@ TEST_F(ProviderTest, Utf8ConnectionAppliesPolishText) {
   EXPECT_EQ(ServerRows(Other, Table).at(1), QStringLiteral("Źdźbło ąę €"));
 }
 
-TEST_F(ProviderTest, FetchedRowsOfEveryTypeEqualTheQuerysOwnAfterReopeningAndEditing) {
+TEST_F(ProviderTest, FetchedRowsOfEveryTypeMatchTheQuery) {
   // Every column type, a Null in each column at its own period, and enough
   // rows to fill several chunks of the store.
   const int Rows = 40000;
