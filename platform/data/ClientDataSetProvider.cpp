@@ -16,26 +16,28 @@ const char *const SNoProvider = "%1: missing data provider";
 const char *const SApplyFirst = "%1: must apply updates before refreshing the record";
 const char *const SRecordGone = "%1: the record is no longer on the server";
 
-// Copies the values of Source's current record into Image's columns of
-// Layout, by the fields in From (nil: left Null).
-void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, TDataSet *Source, TRowImage &Image) {
-  memset(Image.Bytes.data(), 0, Image.Bytes.size());
+// Copies the values of Source's current record into a record of Layout
+// (Bytes, and Side for blobs, memos and variants), by the fields in From (nil:
+// left Null). Side values are written only for columns with a field.
+void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, TDataSet *Source, uint8_t *Bytes,
+             TSideValue *Side) {
+  memset(Bytes, 0, size_t(Layout.RecordSize));
   for (size_t I = 0; I < Layout.Columns.size(); ++I) {
     const TField *F = From[I];
     if (!F)
       continue;
     const TCdsColumn &C = Layout.Columns[I];
     if (C.Side >= 0) {
-      TSideValue &Side = Image.Side[size_t(C.Side)];
-      Side = TSideValue();
-      QByteArray Bytes;
-      if (C.Type == ftVariant || !Source->GetBlobData(F, Bytes))
+      TSideValue &Value = Side[size_t(C.Side)];
+      Value = TSideValue();
+      QByteArray Blob;
+      if (C.Type == ftVariant || !Source->GetBlobData(F, Blob))
         continue;
       // A memo is held in the program's code page, whatever the source's is.
-      Side.Bytes = C.Type == ftMemo || C.Type == ftFmtMemo ? WideToAnsi(Source->MemoText(F, Bytes)) : std::move(Bytes);
-      Image.Bytes[size_t(C.Offset)] = 1;
-    } else if (Source->GetFieldData(F, Image.Bytes.data() + C.Offset + 1)) {
-      Image.Bytes[size_t(C.Offset)] = 1;
+      Value.Bytes = C.Type == ftMemo || C.Type == ftFmtMemo ? WideToAnsi(Source->MemoText(F, Blob)) : std::move(Blob);
+      Bytes[size_t(C.Offset)] = 1;
+    } else if (Source->GetFieldData(F, Bytes + C.Offset + 1)) {
+      Bytes[size_t(C.Offset)] = 1;
     }
   }
 }
@@ -114,16 +116,25 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
   const TCdsLayout &L = Store.Layout();
   const std::vector<const TField *> From = SourceFields(L, Source);
   TRowImage Image;
-  Image.Bytes.resize(size_t(L.RecordSize));
-  Image.Side.resize(size_t(L.SideCount));
+  if (Live) {
+    Image.Bytes.resize(size_t(L.RecordSize));
+    Image.Side.resize(size_t(L.SideCount));
+  }
   int N = 0;
   FProviderEOF = FProvider->FetchRows(Count, [&](TDataSet *S) {
-    CopyRow(L, From, S, Image);
-    const TImageRef Ref{Image.Bytes.data(), Image.Side.data()};
-    if (Live)
-      Store.Insert(Ref, false);
-    else
-      Store.AppendRow(Ref, usUnmodified);
+    if (Live) {
+      CopyRow(L, From, S, Image.Bytes.data(), Image.Side.data());
+      Store.Insert({Image.Bytes.data(), Image.Side.data()}, false);
+    } else {
+      // A store no view sees yet: the values go straight into the new row.
+      const uint32_t Slot = Store.AppendRow(usUnmodified);
+      try {
+        CopyRow(L, From, S, Store.Bytes(Slot), Store.Side(Slot));
+      } catch (...) {
+        Store.DiscardRow(Slot);
+        throw;
+      }
+    }
     ++N;
   });
   // Every row is in: the source lets its copy go.
@@ -157,7 +168,7 @@ int TClientDataSet::AppendRowsFrom(TDataSet *Source, const std::function<bool(TD
   for (; !Source->Eof(); Source->Next()) {
     if (Accept && !Accept(Source))
       continue;
-    CopyRow(L, From, Source, Image);
+    CopyRow(L, From, Source, Image.Bytes.data(), Image.Side.data());
     d->Store->Insert({Image.Bytes.data(), Image.Side.data()}, false);
     ++N;
   }
@@ -249,7 +260,7 @@ void TClientDataSet::RefreshRecord() {
   Image.Side.assign(S.Side(Slot), S.Side(Slot) + L.SideCount);
   TRowImage Fresh = Image;
   const std::vector<const TField *> From = SourceFields(L, Row.get());
-  CopyRow(L, From, Row.get(), Fresh);
+  CopyRow(L, From, Row.get(), Fresh.Bytes.data(), Fresh.Side.data());
   for (size_t I = 0; I < L.Columns.size(); ++I) {
     if (!From[I])
       continue;

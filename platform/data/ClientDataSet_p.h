@@ -7,12 +7,15 @@
 
 #include "platform/data/BlockList.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/RowStore.h"
 
 #include <QPointer>
+#include <bit>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A value a record holds outside its bytes: a blob's or memo's bytes, or a variant.
@@ -94,6 +97,13 @@ public:
 // Rows in slots that are reused once freed; a row's id (its bookmark) joins
 // the slot and how often the slot was used, so an old bookmark never finds a
 // new row. Seq numbers rows in the order they were added.
+//
+// Slots lie in chunks that never move: a few small ones, each twice the one
+// before (small data sets take little memory), then full chunks of whole huge
+// pages taken from the pool the query rows use (a store filled again, or
+// after another was let go, writes into memory the system handed out before
+// instead of having every page faulted in and zeroed). A chunk holds its
+// slots' headers, then their records; side values are in an array beside it.
 class TClientDataStore {
 public:
   explicit TClientDataStore(TCdsLayout Layout);
@@ -105,20 +115,26 @@ public:
   int RecordSize() const { return FLayout.RecordSize; }
   int SideCount() const { return FLayout.SideCount; }
 
-  uint32_t SlotCount() const { return uint32_t(FHeaders.size()); }
-  bool Live(uint32_t Slot) const { return Slot < FHeaders.size() && FHeaders[Slot].Live; }
+  uint32_t SlotCount() const { return FSlotCount; }
+  bool Live(uint32_t Slot) const { return Slot < FSlotCount && Header(Slot).Live; }
   // Shown in a view: live, and not deleted unless the store shows deleted rows.
   bool Visible(uint32_t Slot) const {
-    return Live(Slot) && (ShowDeleted || FHeaders[Slot].Status != usDeleted);
+    if (Slot >= FSlotCount)
+      return false;
+    const THeader &H = Header(Slot);
+    return H.Live && (ShowDeleted || H.Status != usDeleted);
   }
-  uint8_t *Bytes(uint32_t Slot);
+  uint8_t *Bytes(uint32_t Slot) {
+    const TPlace P = PlaceOf(Slot);
+    return FChunks[P.Chunk].Records + P.Index * size_t(FLayout.RecordSize);
+  }
   const uint8_t *Bytes(uint32_t Slot) const { return const_cast<TClientDataStore *>(this)->Bytes(Slot); }
   TSideValue *Side(uint32_t Slot);
   const TSideValue *Side(uint32_t Slot) const { return const_cast<TClientDataStore *>(this)->Side(Slot); }
   TImageRef Image(uint32_t Slot) const { return {Bytes(Slot), Side(Slot)}; }
-  int64_t Seq(uint32_t Slot) const { return FHeaders[Slot].Seq; }
-  TUpdateStatus Status(uint32_t Slot) const { return FHeaders[Slot].Status; }
-  int64_t Id(uint32_t Slot) const { return (int64_t(FHeaders[Slot].Generation) << 32) | Slot; }
+  int64_t Seq(uint32_t Slot) const { return Header(Slot).Seq; }
+  TUpdateStatus Status(uint32_t Slot) const { return Header(Slot).Status; }
+  int64_t Id(uint32_t Slot) const { return (int64_t(Header(Slot).Generation) << 32) | Slot; }
   bool SlotOfId(int64_t Id, uint32_t &Slot) const;
   // The live slots in the order they were added.
   std::vector<uint32_t> SlotsInOrder() const;
@@ -143,8 +159,13 @@ public:
   TImageRef OldImage(uint32_t Slot) const;
   const TRowImage *Original(uint32_t Slot) const;
 
-  // --- filling a new store (the packet reader): rows in order, then the log
+  // --- filling a new store (the packet reader, a fetch): rows in order, then the log
   uint32_t AppendRow(TImageRef Values, TUpdateStatus Status);
+  // A row whose record the caller writes whole at Bytes(Slot) (its side
+  // values are empty); DiscardRow takes back the last one when its values
+  // could not be read.
+  uint32_t AppendRow(TUpdateStatus Status);
+  void DiscardRow(uint32_t Slot) { FreeSlot(Slot); }
   void AppendLog(TLogEntry Entry) { FLog.push_back(std::move(Entry)); }
   void SetOriginal(uint32_t Slot, TRowImage Image) { FOriginals[Slot] = std::move(Image); }
 
@@ -153,12 +174,45 @@ public:
   std::vector<IRowListener *> Listeners;
 
 private:
+  // Every field is set when a slot is taken (a chunk's memory may be reused).
   struct THeader {
-    int64_t Seq = 0;
-    uint32_t Generation = 0;
-    TUpdateStatus Status = usUnmodified;
-    bool Live = false;
+    int64_t Seq;
+    uint32_t Generation;
+    TUpdateStatus Status;
+    bool Live;
   };
+  struct TChunk {
+    std::unique_ptr<uint8_t[]> Heap;  // a small chunk's memory
+    std::optional<TPageBlock> Pooled; // a full chunk's
+    THeader *Headers = nullptr;
+    uint8_t *Records = nullptr;
+    std::unique_ptr<TSideValue[]> Side;
+  };
+  struct TPlace {
+    size_t Chunk;
+    size_t Index;
+  };
+
+  TPlace PlaceOf(uint32_t Slot) const {
+    if (Slot < FSmallSlots) {
+      const uint32_t S = Slot + 64;
+      const size_t Chunk = size_t(std::bit_width(S)) - 7;
+      return {Chunk, size_t(S - (uint32_t(64) << Chunk))};
+    }
+    // Slot / FFullRows by a multiplication (exact for every 32-bit dividend).
+    const uint32_t T = Slot - FSmallSlots;
+    const uint32_t Q = uint32_t((static_cast<unsigned __int128>(FFullMagic) * T) >> 64);
+    return {FSmallChunks + Q, size_t(T - Q * FFullRows)};
+  }
+  const THeader &Header(uint32_t Slot) const {
+    const TPlace P = PlaceOf(Slot);
+    return FChunks[P.Chunk].Headers[P.Index];
+  }
+  THeader &Header(uint32_t Slot) { return const_cast<THeader &>(std::as_const(*this).Header(Slot)); }
+  size_t RowsOfChunk(size_t Chunk) const { return Chunk < FSmallChunks ? size_t(64) << Chunk : FFullRows; }
+  void AddChunk();
+  // Calls F(Slot, Header) for every slot taken so far, in slot order.
+  template <class F> void ForEachHeader(F &&Fn) const;
 
   uint32_t NewSlot();
   void FreeSlot(uint32_t Slot);
@@ -170,12 +224,17 @@ private:
   void UndoEntry(const TLogEntry &Entry);
   void Leaving(uint32_t Slot);
   void Entering(uint32_t Slot);
-  static void ChunkOf(uint32_t Slot, size_t &Chunk, size_t &Index);
 
   TCdsLayout FLayout;
-  std::vector<THeader> FHeaders;
-  std::vector<std::unique_ptr<uint8_t[]>> FByteChunks;
-  std::vector<std::unique_ptr<TSideValue[]>> FSideChunks;
+  // Chunks 0 .. FSmallChunks - 1 hold 64 << Chunk slots, FSmallSlots in all;
+  // every later one FFullRows (FFullMagic = 2^64 / FFullRows, rounded up).
+  size_t FSmallChunks = 0;
+  uint32_t FSmallSlots = 0;
+  uint32_t FFullRows = 0;
+  uint64_t FFullMagic = 0;
+  size_t FFullBytes = 0;
+  uint32_t FSlotCount = 0;
+  std::vector<TChunk> FChunks;
   std::vector<uint32_t> FFree;
   std::unordered_map<uint32_t, TRowImage> FOriginals;
   std::vector<TLogEntry> FLog;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -93,40 +94,65 @@ int TCdsLayout::ColumnOf(const QString &Name) const {
 // ---------------------------------------------------------------------------
 // Store
 
-TClientDataStore::TClientDataStore(TCdsLayout Layout) : FLayout(std::move(Layout)) {}
+TClientDataStore::TClientDataStore(TCdsLayout Layout) : FLayout(std::move(Layout)) {
+  // Full chunks of at least 4 MB (and 64 slots), whole huge pages; small
+  // chunks up to half of that.
+  const size_t SlotBytes = sizeof(THeader) + size_t(std::max(FLayout.RecordSize, 0));
+  const size_t Page = TPageBlock::HugePage;
+  FFullBytes = (std::max(size_t(4) << 20, 64 * SlotBytes) + Page - 1) / Page * Page;
+  FFullRows = uint32_t(std::min<size_t>(FFullBytes / SlotBytes, UINT32_MAX / 2));
+  FFullMagic = UINT64_MAX / FFullRows + 1;
+  while ((size_t(64) << FSmallChunks) * SlotBytes * 2 <= FFullBytes)
+    ++FSmallChunks;
+  FSmallSlots = uint32_t(64 * ((size_t(1) << FSmallChunks) - 1));
+}
 
 TClientDataStore::~TClientDataStore() = default;
 
-// Chunks grow from 64 rows, doubling up to 65,536 rows, then stay at that:
-// small data sets take little memory and rows never move.
-void TClientDataStore::ChunkOf(uint32_t Slot, size_t &Chunk, size_t &Index) {
-  const uint64_t S = uint64_t(Slot) + 64;
-  if (S < 131072) {
-    Chunk = size_t(std::bit_width(S)) - 7;
-    Index = size_t(S - (uint64_t(64) << Chunk));
+void TClientDataStore::AddChunk() {
+  const size_t Chunk = FChunks.size();
+  const size_t Rows = RowsOfChunk(Chunk);
+  const size_t Bytes = Rows * (sizeof(THeader) + size_t(FLayout.RecordSize));
+  TChunk C;
+  uint8_t *Base;
+  if (Chunk < FSmallChunks) {
+    // Left uninitialised: every slot's header and record are written when taken.
+    C.Heap.reset(new uint8_t[Bytes]);
+    Base = C.Heap.get();
   } else {
-    Chunk = 11 + size_t((S - 131072) >> 16);
-    Index = size_t((S - 131072) & 0xFFFF);
+    C.Pooled.emplace(Bytes);
+    Base = C.Pooled->get();
   }
+  C.Headers = reinterpret_cast<THeader *>(Base);
+  C.Records = Base + Rows * sizeof(THeader);
+  if (FLayout.SideCount > 0)
+    C.Side.reset(new TSideValue[Rows * size_t(FLayout.SideCount)]);
+  FChunks.push_back(std::move(C));
 }
 
-uint8_t *TClientDataStore::Bytes(uint32_t Slot) {
-  size_t Chunk, Index;
-  ChunkOf(Slot, Chunk, Index);
-  return FByteChunks[Chunk].get() + Index * size_t(FLayout.RecordSize);
+template <class F> void TClientDataStore::ForEachHeader(F &&Fn) const {
+  uint32_t Slot = 0;
+  for (size_t Chunk = 0; Slot < FSlotCount; ++Chunk) {
+    const THeader *H = FChunks[Chunk].Headers;
+    const uint32_t End = uint32_t(std::min<size_t>(FSlotCount, Slot + RowsOfChunk(Chunk)));
+    for (; Slot < End; ++Slot, ++H)
+      Fn(Slot, *H);
+  }
 }
 
 TSideValue *TClientDataStore::Side(uint32_t Slot) {
   if (FLayout.SideCount == 0)
     return nullptr;
-  size_t Chunk, Index;
-  ChunkOf(Slot, Chunk, Index);
-  return FSideChunks[Chunk].get() + Index * size_t(FLayout.SideCount);
+  const TPlace P = PlaceOf(Slot);
+  return FChunks[P.Chunk].Side.get() + P.Index * size_t(FLayout.SideCount);
 }
 
 bool TClientDataStore::SlotOfId(int64_t Id, uint32_t &Slot) const {
   const uint64_t S = uint64_t(Id) & 0xFFFFFFFFu;
-  if (Id < 0 || S >= FHeaders.size() || !FHeaders[S].Live || FHeaders[S].Generation != uint64_t(Id) >> 32)
+  if (Id < 0 || S >= FSlotCount)
+    return false;
+  const THeader &H = Header(uint32_t(S));
+  if (!H.Live || H.Generation != uint64_t(Id) >> 32)
     return false;
   Slot = uint32_t(S);
   return true;
@@ -134,46 +160,49 @@ bool TClientDataStore::SlotOfId(int64_t Id, uint32_t &Slot) const {
 
 std::vector<uint32_t> TClientDataStore::SlotsInOrder() const {
   std::vector<uint32_t> Slots;
-  Slots.reserve(FHeaders.size() - FFree.size());
-  for (uint32_t S = 0; S < FHeaders.size(); ++S)
-    if (FHeaders[S].Live)
-      Slots.push_back(S);
-  const auto BySeq = [this](uint32_t A, uint32_t B) { return FHeaders[A].Seq < FHeaders[B].Seq; };
+  Slots.reserve(FSlotCount - FFree.size());
+  bool InOrder = true;
+  int64_t Last = 0;
+  ForEachHeader([&](uint32_t Slot, const THeader &H) {
+    if (!H.Live)
+      return;
+    Slots.push_back(Slot);
+    InOrder = InOrder && H.Seq > Last;
+    Last = H.Seq;
+  });
   // Slots are in order unless freed ones were taken again.
-  if (!std::is_sorted(Slots.begin(), Slots.end(), BySeq))
-    std::sort(Slots.begin(), Slots.end(), BySeq);
+  if (!InOrder)
+    std::sort(Slots.begin(), Slots.end(), [this](uint32_t A, uint32_t B) { return Seq(A) < Seq(B); });
   return Slots;
 }
 
 uint32_t TClientDataStore::NewSlot() {
   uint32_t Slot;
+  THeader *H;
   if (!FFree.empty()) {
     Slot = FFree.back();
     FFree.pop_back();
+    H = &Header(Slot);
+    ++H->Generation;
   } else {
-    if (FHeaders.size() >= 0xFFFFFFF0u)
+    if (FSlotCount >= 0xFFFFFFF0u)
       throw EDatabaseError(QStringLiteral("A client dataset holds at most 4,294,967,280 records"));
-    Slot = uint32_t(FHeaders.size());
-    size_t Chunk, Index;
-    ChunkOf(Slot, Chunk, Index);
-    if (Chunk >= FByteChunks.size()) {
-      const size_t Rows = Chunk <= 10 ? size_t(64) << Chunk : 65536;
-      FByteChunks.emplace_back(new uint8_t[Rows * size_t(FLayout.RecordSize)]);
-      if (FLayout.SideCount > 0)
-        FSideChunks.emplace_back(new TSideValue[Rows * size_t(FLayout.SideCount)]);
-    }
-    FHeaders.emplace_back();
+    Slot = FSlotCount;
+    const TPlace P = PlaceOf(Slot);
+    if (P.Chunk >= FChunks.size())
+      AddChunk();
+    H = &FChunks[P.Chunk].Headers[P.Index];
+    H->Generation = 1;
+    ++FSlotCount;
   }
-  THeader &H = FHeaders[Slot];
-  H.Seq = ++FLastSeq;
-  ++H.Generation;
-  H.Status = usUnmodified;
-  H.Live = true;
+  H->Seq = ++FLastSeq;
+  H->Status = usUnmodified;
+  H->Live = true;
   return Slot;
 }
 
 void TClientDataStore::FreeSlot(uint32_t Slot) {
-  THeader &H = FHeaders[Slot];
+  THeader &H = Header(Slot);
   H.Live = false;
   H.Status = usUnmodified;
   TSideValue *Side = this->Side(Slot);
@@ -226,7 +255,7 @@ uint32_t TClientDataStore::Insert(TImageRef Values, bool Log) {
   const uint32_t Slot = NewSlot();
   Write(Slot, Values);
   if (Log) {
-    FHeaders[Slot].Status = usInserted;
+    Header(Slot).Status = usInserted;
     FLog.push_back({Slot, TChangeKind::Insert, usUnmodified, nullptr});
   }
   Entering(Slot);
@@ -238,16 +267,16 @@ void TClientDataStore::Modify(uint32_t Slot, TImageRef Values, bool Log) {
   if (Log) {
     // Everything that can fail comes before the row changes.
     ReserveLogEntry();
-    Entry = {Slot, TChangeKind::Modify, FHeaders[Slot].Status, std::make_unique<TRowImage>(Snapshot(Slot))};
-    if (FHeaders[Slot].Status == usUnmodified)
+    Entry = {Slot, TChangeKind::Modify, Header(Slot).Status, std::make_unique<TRowImage>(Snapshot(Slot))};
+    if (Header(Slot).Status == usUnmodified)
       FOriginals[Slot] = *Entry.Previous;
   }
   for (IRowListener *L : Listeners)
     L->RowChanging(Slot, Values.Bytes);
   Write(Slot, Values);
   if (Log) {
-    if (FHeaders[Slot].Status == usUnmodified)
-      FHeaders[Slot].Status = usModified;
+    if (Header(Slot).Status == usUnmodified)
+      Header(Slot).Status = usModified;
     FLog.push_back(std::move(Entry));
   }
   for (IRowListener *L : Listeners)
@@ -259,8 +288,8 @@ void TClientDataStore::Remove(uint32_t Slot, bool Log) {
     ReserveLogEntry();
   Leaving(Slot);
   if (Log) {
-    FLog.push_back({Slot, TChangeKind::Delete, FHeaders[Slot].Status, nullptr});
-    FHeaders[Slot].Status = usDeleted;
+    FLog.push_back({Slot, TChangeKind::Delete, Header(Slot).Status, nullptr});
+    Header(Slot).Status = usDeleted;
     Entering(Slot);
     return;
   }
@@ -282,7 +311,7 @@ void TClientDataStore::UndoEntry(const TLogEntry &Entry) {
   case TChangeKind::Delete:
     break;
   }
-  FHeaders[Slot].Status = Entry.Before;
+  Header(Slot).Status = Entry.Before;
   if (Entry.Before == usUnmodified || Entry.Before == usInserted)
     FOriginals.erase(Slot);
   Entering(Slot);
@@ -318,12 +347,15 @@ void TClientDataStore::CancelAll() {
 
 void TClientDataStore::Merge() {
   for (const TLogEntry &E : FLog)
-    if (FHeaders[E.Slot].Live && FHeaders[E.Slot].Status == usDeleted) {
+    if (Live(E.Slot) && Header(E.Slot).Status == usDeleted) {
       // Deleted rows are in no view: they go without a word.
       FreeSlot(E.Slot);
     }
-  for (THeader &H : FHeaders)
-    H.Status = usUnmodified;
+  for (uint32_t Slot = 0, Chunk = 0; Slot < FSlotCount; ++Chunk) {
+    THeader *H = FChunks[Chunk].Headers;
+    for (const uint32_t End = uint32_t(std::min<size_t>(FSlotCount, Slot + RowsOfChunk(Chunk))); Slot < End; ++Slot)
+      (H++)->Status = usUnmodified;
+  }
   FOriginals.clear();
   FLog.clear();
 }
@@ -331,7 +363,7 @@ void TClientDataStore::Merge() {
 void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
   if (Slots.empty())
     return;
-  std::vector<uint8_t> Taken(FHeaders.size(), 0);
+  std::vector<uint8_t> Taken(FSlotCount, 0);
   for (uint32_t Slot : Slots)
     if (Slot < Taken.size())
       Taken[Slot] = 1;
@@ -339,11 +371,11 @@ void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
   for (uint32_t Slot : Slots) {
     if (!Live(Slot))
       continue;
-    if (FHeaders[Slot].Status == usDeleted) {
+    if (Header(Slot).Status == usDeleted) {
       FreeSlot(Slot);
       continue;
     }
-    FHeaders[Slot].Status = usUnmodified;
+    Header(Slot).Status = usUnmodified;
     FOriginals.erase(Slot);
   }
 }
@@ -351,16 +383,15 @@ void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
 void TClientDataStore::Empty() {
   for (IRowListener *L : Listeners)
     L->RowsReset();
-  FHeaders.clear();
-  FByteChunks.clear();
-  FSideChunks.clear();
+  FChunks.clear();
+  FSlotCount = 0;
   FFree.clear();
   FOriginals.clear();
   FLog.clear();
 }
 
 TImageRef TClientDataStore::OldImage(uint32_t Slot) const {
-  if (!Live(Slot) || FHeaders[Slot].Status == usInserted)
+  if (!Live(Slot) || Header(Slot).Status == usInserted)
     return {};
   if (const TRowImage *O = Original(Slot))
     return {O->Bytes.data(), O->Side.data()};
@@ -377,8 +408,13 @@ const TRowImage *TClientDataStore::Original(uint32_t Slot) const {
 }
 
 uint32_t TClientDataStore::AppendRow(TImageRef Values, TUpdateStatus Status) {
-  const uint32_t Slot = NewSlot();
+  const uint32_t Slot = AppendRow(Status);
   Write(Slot, Values);
-  FHeaders[Slot].Status = Status;
+  return Slot;
+}
+
+uint32_t TClientDataStore::AppendRow(TUpdateStatus Status) {
+  const uint32_t Slot = NewSlot();
+  Header(Slot).Status = Status;
   return Slot;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t HugePage = TPageBlock::HugePage;
 constexpr size_t PoolLimit = size_t(512) << 20;
 
 struct TPool {
@@ -51,7 +51,7 @@ TPool &Pool() {
 
 } // namespace
 
-TRowStore::TBlock::TBlock(size_t Bytes) : FSize((Bytes + HugePage - 1) / HugePage * HugePage) {
+TPageBlock::TPageBlock(size_t Bytes) : FSize((Bytes + HugePage - 1) / HugePage * HugePage) {
   FData = Pool().Take(FSize);
   if (FData)
     return;
@@ -62,13 +62,13 @@ TRowStore::TBlock::TBlock(size_t Bytes) : FSize((Bytes + HugePage - 1) / HugePag
   madvise(FData, FSize, MADV_HUGEPAGE);
 }
 
-TRowStore::TBlock &TRowStore::TBlock::operator=(TBlock &&Other) noexcept {
+TPageBlock &TPageBlock::operator=(TPageBlock &&Other) noexcept {
   std::swap(FData, Other.FData);
   std::swap(FSize, Other.FSize);
   return *this;
 }
 
-TRowStore::TBlock::~TBlock() {
+TPageBlock::~TPageBlock() {
   if (FData)
     Pool().Give(FSize, FData);
 }
@@ -95,7 +95,7 @@ const uint8_t *TRowStore::AddBytes(const char *Data, uint32_t Length) {
   uint8_t *P;
   if (Need > BlockSize / 4) {
     // A large value gets a block of its own, kept before the current one.
-    TBlock Own(Need);
+    TPageBlock Own(Need);
     P = Own.get();
     if (FBlocks.empty())
       FBlocks.push_back(std::move(Own));

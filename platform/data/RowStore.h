@@ -4,13 +4,33 @@
 // them. The memory is asked for in huge pages, and freed blocks are kept in a
 // bounded process-wide pool: reading a result again (a cube refresh reopens
 // its fact query) reuses memory the system has already handed out instead of
-// having every page zeroed anew.
+// having every page zeroed anew. The client data set's store takes its full
+// chunks from the same pool.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// Memory in whole huge pages, taken from the pool when a block of the same
+// size is there and given back to it when freed; its bytes are not
+// initialised (a reused block holds what its last owner left).
+class TPageBlock {
+public:
+  explicit TPageBlock(size_t Bytes);
+  TPageBlock(TPageBlock &&Other) noexcept : FData(Other.FData), FSize(Other.FSize) { Other.FData = nullptr; }
+  TPageBlock &operator=(TPageBlock &&Other) noexcept;
+  ~TPageBlock();
+  uint8_t *get() const { return FData; }
+  // The bytes it holds: the size asked for, rounded up to whole huge pages.
+  size_t size() const { return FSize; }
+  static constexpr size_t HugePage = size_t(2) << 20;
+
+private:
+  uint8_t *FData;
+  size_t FSize;
+};
 
 class TRowStore {
 public:
@@ -38,26 +58,13 @@ public:
   static const char *BytesData(const uint8_t *P) { return reinterpret_cast<const char *>(P + 4); }
 
 private:
-  class TBlock {
-  public:
-    explicit TBlock(size_t Bytes);
-    TBlock(TBlock &&Other) noexcept : FData(Other.FData), FSize(Other.FSize) { Other.FData = nullptr; }
-    TBlock &operator=(TBlock &&Other) noexcept;
-    ~TBlock();
-    uint8_t *get() const { return FData; }
-
-  private:
-    uint8_t *FData;
-    size_t FSize;
-  };
-
   static constexpr int ChunkShift = 16;
   static constexpr int64_t ChunkRows = int64_t(1) << ChunkShift;
   static constexpr size_t BlockSize = size_t(4) << 20;
 
   size_t FRowSize = 0;
   int64_t FCount = 0;
-  std::vector<TBlock> FChunks;
-  std::vector<TBlock> FBlocks;
+  std::vector<TPageBlock> FChunks;
+  std::vector<TPageBlock> FBlocks;
   size_t FBlockUsed = BlockSize; // of the last block
 };

@@ -1,4 +1,5 @@
 #include "TestServer.h"
+#include "platform/data/ClientDataSetTestSupport.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Provider.h"
@@ -277,4 +278,59 @@ TEST_F(ProviderTest, Utf8ConnectionAppliesPolishText) {
   C->Post();
   EXPECT_EQ(C->ApplyUpdates(0), 0);
   EXPECT_EQ(ServerRows(Other, Table).at(1), QStringLiteral("Źdźbło ąę €"));
+}
+
+TEST_F(ProviderTest, FetchedRowsOfEveryTypeMatchTheQuery) {
+  // Every column type, a Null in each column at its own period, and enough
+  // rows to fill several chunks of the store.
+  const int Rows = 40000;
+  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, ti TINYINT, si SMALLINT, bi BIGINT, "
+                               "db DOUBLE, de DECIMAL(12,3), d DATE, t TIME, dt DATETIME, vc VARCHAR(30), "
+                               "ch CHAR(4), vb VARBINARY(16), bl BLOB, tx TEXT)")
+                    .arg(Table));
+  Conn->ExecSQL(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+  Conn->ExecSQL(
+      QStringLiteral("INSERT INTO %1 SELECT n, IF(n % 2, n % 100, NULL), IF(n % 3, n - 20000, NULL), "
+                     "IF(n % 5, n * 100000000007, NULL), IF(n % 7, n / 8, NULL), IF(n % 11, n * 1.125, NULL), "
+                     "IF(n % 13, '2020-01-01' + INTERVAL n DAY, NULL), IF(n % 17, SEC_TO_TIME(n), NULL), "
+                     "IF(n % 19, '2001-02-03 04:05:06' + INTERVAL n MINUTE, NULL), "
+                     "IF(n % 23, CONCAT('zażółć ', n), NULL), IF(n % 29, LEFT(n, 4), NULL), "
+                     "IF(n % 31, UNHEX(HEX(n)), NULL), IF(n % 37, REPEAT('b', n % 50), NULL), "
+                     "IF(n % 41, CONCAT('gęś ', n), NULL) FROM (WITH RECURSIVE s(n) AS "
+                     "(SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) SELECT n FROM s) AS x")
+          .arg(Table)
+          .arg(Rows));
+  const QString Select = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Table);
+  TComponent O;
+  TMySQLQuery *Q = NewQuery(&O, Other, QStringLiteral("q"), Select);
+  Q->Open();
+  QStringList Expected = Records(Q);
+  ASSERT_EQ(Expected.size(), Rows);
+  TSQLClientDataSet *C = Client(Select);
+  C->Open();
+  EXPECT_EQ(Records(C), Expected);
+  // Opened again: the store's chunks come back from the pool holding the old rows.
+  C->Close();
+  C->Open();
+  EXPECT_EQ(Records(C), Expected);
+  // Edits and deletions after the load.
+  for (int Id : {1, 16320, 16321, 25000, Rows}) {
+    ASSERT_TRUE(Find(C, Id));
+    C->Edit();
+    C->FieldByName(QStringLiteral("vc"))->Clear();
+    C->FieldByName(QStringLiteral("si"))->SetAsInteger(-1);
+    C->Post();
+    QStringList Values = Expected[Id - 1].split(u'|');
+    Values[2] = QStringLiteral("-1");
+    Values[9] = QStringLiteral("<null>");
+    Expected[Id - 1] = Values.join(u'|');
+  }
+  for (int Id : {39999, 20000, 2}) {
+    ASSERT_TRUE(Find(C, Id));
+    C->Delete();
+    Expected.removeAt(Id - 1);
+  }
+  EXPECT_EQ(Records(C), Expected);
+  EXPECT_EQ(C->ChangeCount(), 8);
 }
