@@ -1,6 +1,7 @@
 // Uses of report files recorded in system_files through the SQL work service, on the
 // private server of the data-set tests with the framework's schema loaded.
 
+#include "ServerRows.h"
 #include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
 #include "framework/ui/ReportFilesTestSupport.h"
@@ -15,20 +16,6 @@
 
 namespace {
 
-QStringList Rows(TMySQLConnection *C, const QString &SQL) {
-  TMySQLQuery Q;
-  Q.SetConnection(C);
-  Q.SetSQL(SQL);
-  Q.Open();
-  QStringList Out;
-  for (; !Q.Eof(); Q.Next()) {
-    QStringList Cells;
-    for (int I = 0; I < Q.FieldCount(); ++I)
-      Cells << (Q.Fields()[I]->IsNull() ? QStringLiteral("<null>") : Q.Fields()[I]->AsString());
-    Out << Cells.join(QLatin1Char('|'));
-  }
-  return Out;
-}
 
 class ReportFilesOnMariaDB : public ::testing::Test {
 protected:
@@ -44,7 +31,7 @@ protected:
 
   // The row of Name: GUID|FileName|Type|whether Last_Use is within a minute of now.
   QStringList Recorded(const QString &Name) {
-    return Rows(Conn, QStringLiteral("SELECT GUID, FileName, Type, IF(Last_Use IS NULL, 'never', "
+    return ServerRows(Conn, QStringLiteral("SELECT GUID, FileName, Type, IF(Last_Use IS NULL, 'never', "
                                      "IF(ABS(TIMESTAMPDIFF(SECOND, Last_Use, NOW())) < 60, 'now', Last_Use)) "
                                      "FROM system_files WHERE FileName = %1")
                           .arg(QuoteSQLText(Name)));
@@ -80,7 +67,7 @@ TEST_F(ReportFilesOnMariaDB, FirstUseInsertsLaterUsesSetLastUse) {
     LocateReportFile(C.Name, true, true, Path);
     EXPECT_EQ(Recorded(C.Name), QStringList{C.Name + u'|' + C.Name + u'|' + Kind + u"|now"_qs});
   }
-  EXPECT_EQ(Rows(Conn, u"SELECT COUNT(*) FROM system_files"_qs), QStringList{u"3"_qs});
+  EXPECT_EQ(ServerRows(Conn, u"SELECT COUNT(*) FROM system_files"_qs), QStringList{u"3"_qs});
   EXPECT_TRUE(Gui->Calls.isEmpty());
 }
 
