@@ -193,7 +193,11 @@ void TFRTranslateEditor::BuildActions() {
   };
   FactSave = Make("actSave", QStringLiteral("Zapisz w bazie"), [this](TObject *) { SaveChanges(); });
   FactSave->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-  FactSave->OnUpdate = [this](TObject *) { FactSave->SetEnabled(FDictionary->ChangeCount() > 0); };
+  // A row still being edited counts: the save posts it first.
+  FactSave->OnUpdate = [this](TObject *) {
+    FactSave->SetEnabled(FDictionary->ChangeCount() > 0 || FCdsTranslate->State() != dsBrowse ||
+                         FcdsKeyValues->State() != dsBrowse);
+  };
   FactCancelChanges = Make("actCancelChanges", QStringLiteral("Anuluj zmiany"), [this](TObject *) { CancelChanges(); });
   FactNew = Make("actNew", QStringLiteral("Nowe ..."), [this](TObject *) { StartWork(QString(), QString()); });
   FactTranslateKey = Make("actTranslateKey", QStringLiteral("Tłumacz wartość klucza"), [this](TObject *) {
@@ -568,7 +572,7 @@ void TFRTranslateEditor::Propose(TProposeFrom From) {
   const QString Text = WorkText(FieldFromStr);
   if (FindTranslation(Text, FCurrentLang, FCurrentContext, loCaseInsensitive | loPartialKey))
     FCdsTranslateWork->FieldByName(FieldToStr)->SetAsString(FCdsTranslate->FieldByName(FieldToStr)->AsString());
-  else if (From != TProposeFrom::NextPage && (From == TProposeFrom::ToStrEdit || FromEditFocused()))
+  else if (From != TProposeFrom::NextPage && FromEditFocused())
     FCdsTranslateWork->FieldByName(FieldToStr)->SetAsString(QStringLiteral("?"));
 }
 
@@ -620,6 +624,7 @@ bool TFRTranslateEditor::SaveChanges() {
   for (TClientDataSet *D : {FCdsTranslate, FcdsKeyValues})
     if (D->State() != dsBrowse)
       D->Post();
+  // Runs only while changes are pending.
   if (FDictionary->ChangeCount() == 0)
     return true;
   QString Error;

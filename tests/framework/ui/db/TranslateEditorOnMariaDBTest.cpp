@@ -17,12 +17,14 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBLookupList.h"
+#include "platform/gui/ActionList.h"
 #include "platform/gui/PageControl.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolButton>
 
 using namespace GuiTest;
 
@@ -241,6 +243,9 @@ TEST_F(TranslateEditorOnMariaDB, AFailingSaveKeepsTheChangesPendingAndShowsTheSe
   const QStringList Before = Dictionary();
   Driver->Script = [this, &Before](TForm &Form) {
     TFRTranslateEditor *E = EditorIn(Form);
+    // The actions' update pass runs while the application is idle.
+    TActionList::UpdateAllActionLists();
+    EXPECT_FALSE(Child<QToolButton>(Form, "btSave")->isEnabled());
     E->SetCurrentLang(u"en"_qs);
     for (const QString &Text : {u"dobry"_qs, u"zły"_qs}) {
       ClickButton(Form, "btAddTranslation");
@@ -248,14 +253,18 @@ TEST_F(TranslateEditorOnMariaDB, AFailingSaveKeepsTheChangesPendingAndShowsTheSe
       ReplaceText(Form, "edNewTo", Text + u" (en)"_qs);
       ClickButton(Form, "btNewTranslate");
     }
+    TActionList::UpdateAllActionLists();
     ClickButton(Form, "btSave");
     EXPECT_EQ(Gui->Calls, QStringList{u"ShowErrorHelp(no bad words here|)"_qs});
     EXPECT_EQ(E->Dictionary()->ChangeCount(), 2);
     // The first row went before the refused one: the whole save rolled back.
     EXPECT_EQ(Dictionary(), Before);
     Conn->ExecSQL(u"DROP TRIGGER translations_refuse"_qs);
+    TActionList::UpdateAllActionLists();
     ClickButton(Form, "btSave");
     EXPECT_EQ(E->Dictionary()->ChangeCount(), 0);
+    TActionList::UpdateAllActionLists();
+    EXPECT_FALSE(Child<QToolButton>(Form, "btSave")->isEnabled());
     ClickButton(Form, "btOK");
   };
   EXPECT_TRUE(EditTranslationDialog(u"Browse"_qs, QString()));
