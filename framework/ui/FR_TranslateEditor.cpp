@@ -14,7 +14,6 @@
 #include "platform/gui/Action.h"
 #include "platform/gui/ActionList.h"
 #include "platform/gui/Color.h"
-#include "platform/gui/ModalRunner.h"
 #include "platform/gui/PageControl.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
@@ -89,13 +88,6 @@ void AddColumn(TCustomDBGridEH *Grid, const QString &Field, const QString &Title
   C->SetAutoFitColWidth(AutoFit);
 }
 
-void ShowEditorError(const QString &Text) {
-  if (GuiSupport)
-    GuiSupport->ShowErrorHelp(Text, QString());
-  else
-    ShowModalBox(MessageBoxOf(QStringLiteral("Tłumaczenie"), Text, 0x10));
-}
-
 } // namespace
 
 TFRTranslateEditor::TFRTranslateEditor(std::shared_ptr<IAppLanguages> Service, QWidget *Parent)
@@ -114,10 +106,14 @@ TFRTranslateEditor::TFRTranslateEditor(std::shared_ptr<IAppLanguages> Service, Q
 }
 
 TFRTranslateEditor::~TFRTranslateEditor() {
-  // The grids and edits let go of the data before the data sets go.
+  // Controls, then sources, then the clones: all before the service, which
+  // may own the dictionary and the languages the clones look up, is released.
   FLinks.clear();
   delete FPages;
-  FPages = nullptr;
+  for (TDataSource *S : {FdsTranslate, FdsKeyValues, FdsWork, FdsLangWork})
+    delete S;
+  for (TClientDataSet *D : {FCdsTranslate, FcdsKeyValues, FCdsTranslateWork, FcdsLangWork})
+    delete D;
 }
 
 void TFRTranslateEditor::BuildData() {
@@ -630,7 +626,7 @@ bool TFRTranslateEditor::SaveChanges() {
   QString Error;
   if (ApplyTranslationChanges(FDictionary, Error))
     return true;
-  ShowEditorError(Error);
+  ShowDictionaryError(Error);
   return false;
 }
 

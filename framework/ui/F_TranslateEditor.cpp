@@ -4,7 +4,6 @@
 #include "framework/ui/FR_TranslateEditor.h"
 #include "framework/ui/JAppLanguagesDB.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/gui/ModalRunner.h"
 
 #include <QVBoxLayout>
 
@@ -60,10 +59,7 @@ bool EditTranslationDialog(const QString &Mode, const QString &Text) {
   if (!ServiceHasDictionary(Service.get())) {
     auto Database = std::make_shared<TAppLanguagesDB>();
     if (!Database->HasTranslationDataSet()) {
-      if (GuiSupport)
-        GuiSupport->ShowErrorHelp(Database->LastError(), QString());
-      else
-        ShowModalBox(MessageBoxOf(QStringLiteral("Tłumaczenie"), Database->LastError(), 0x10));
+      ShowDictionaryError(Database->LastError());
       return false;
     }
     Service = Database;

@@ -1,15 +1,20 @@
 #include "framework/ui/JAppLanguagesDB.h"
 
 #include "framework/data/JDBIntf.h"
+#include "framework/core/JClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/Provider.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
 const QString TranslationsTableName = QStringLiteral("translations");
 const QString LanguagesTableName = QStringLiteral("languages");
+
+// The standard box flags: "OK" alone, the error icon.
+constexpr unsigned ErrorBoxFlags = 0x10;
 
 namespace {
 
@@ -113,4 +118,11 @@ bool ApplyTranslationChanges(TClientDataSet *Dictionary, QString &Error) {
   }
   Error = First.isEmpty() ? QStringLiteral("The translations were not saved") : First;
   return false;
+}
+
+void ShowDictionaryError(const QString &Text) {
+  if (GuiSupport)
+    GuiSupport->ShowErrorHelp(Text, QString());
+  else
+    ShowModalBox(MessageBoxOf(QStringLiteral("Tłumaczenie"), Text, ErrorBoxFlags));
 }

@@ -42,3 +42,7 @@ extern const QString LanguagesTableName;
 // nothing is written, the changes stay pending and Error holds the server's
 // message.
 bool ApplyTranslationChanges(TClientDataSet *Dictionary, QString &Error);
+
+// An error of the dictionary in the services' error box (a plain box while no
+// user-interface service is installed).
+void ShowDictionaryError(const QString &Text);

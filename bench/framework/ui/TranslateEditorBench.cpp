@@ -81,6 +81,7 @@ struct TEditorBench {
   std::shared_ptr<TMemoryLanguages> Service = std::make_shared<TMemoryLanguages>();
   std::unique_ptr<TFRTranslateEditor> Editor;
   QLineEdit *Edit = nullptr;
+  QWidget *Grid = nullptr;
 
   TEditorBench() {
     BenchApp();
@@ -91,6 +92,7 @@ struct TEditorBench {
     Editor->RefreshEditor();
     Editor->findChild<QToolButton *>(QStringLiteral("btAddTranslation"))->click();
     Edit = Editor->findChild<QLineEdit *>(QStringLiteral("edNewFrom"));
+    Grid = Editor->findChild<QWidget *>(QStringLiteral("GridTranslate"));
     QApplication::processEvents();
   }
 
@@ -103,7 +105,7 @@ struct TEditorBench {
     for (int I = 0; I < Keys; ++I) {
       SendKey(0, Word.mid(I, 1));
       QApplication::processEvents();
-      Editor->GridTranslate()->repaint();
+      Grid->repaint();
     }
     const QString Start = Word.left(Keys);
     return WideCompareText(Editor->CdsTranslate()->FieldByName(QStringLiteral("fromstr"))->AsString().left(Keys),

@@ -14,6 +14,7 @@
 #include "framework/ui/FR_TranslateEditor.h"
 #include "framework/ui/F_TranslateEditor.h"
 #include "framework/ui/JAppLanguagesDB.h"
+#include "framework/ui/JFormUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBLookupList.h"
@@ -233,7 +234,10 @@ TEST_F(TranslateEditorOnMariaDB, KeysShowOnlyPolishToPolishRows) {
     EXPECT_EQ(FromTexts(E->cdsKeyValues()).size(), 2);
     ClickButton(Form, "btOK");
   };
-  EXPECT_TRUE(EditTranslationDialog(u"Keys"_qs, QString()));
+  // Through the user-interface services' entry.
+  TDefaultDBScreenApplication Services;
+  EXPECT_TRUE(Services.EditTranslation(u"Keys"_qs, QString()));
+  EXPECT_EQ(Driver->Forms, 1);
 }
 
 TEST_F(TranslateEditorOnMariaDB, AFailingSaveKeepsTheChangesPendingAndShowsTheServersMessage) {
