@@ -19,6 +19,8 @@
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBLookupList.h"
 #include "platform/gui/ActionList.h"
+#include "platform/gui/Color.h"
+#include "platform/gui/CustomControl.h"
 #include "platform/gui/PageControl.h"
 
 #include <QFile>
@@ -232,6 +234,9 @@ TEST_F(TranslateEditorOnMariaDB, KeysShowOnlyPolishToPolishRows) {
               ServerRows(Conn, u"SELECT fromstr FROM translations WHERE from_lang = 'pl' AND to_lang = 'pl' "
                          "ORDER BY fromstr"_qs));
     EXPECT_EQ(FromTexts(E->cdsKeyValues()).size(), 2);
+    // The list with the focus is white, the other grey.
+    EXPECT_EQ(Child<TCustomControl>(Form, "GridKeyValues")->Color(), clWindow);
+    EXPECT_EQ(Child<TCustomControl>(Form, "GridTranslate")->Color(), TColor(0xDFDFDF));
     ClickButton(Form, "btOK");
   };
   // Through the user-interface services' entry.
