@@ -81,3 +81,21 @@ CREATE TABLE IF NOT EXISTS osoby (
 CREATE TABLE IF NOT EXISTS IReg (
   id INT NOT NULL PRIMARY KEY
 ) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+-- The translation dictionary: the languages by their short id, and one row per
+-- text of a context translated out of one language into another (a Polish
+-- text into Polish is a key value).
+CREATE TABLE IF NOT EXISTS languages (
+  Lang_Id VARCHAR(10) NOT NULL PRIMARY KEY,
+  Name VARCHAR(60)
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+CREATE TABLE IF NOT EXISTS translations (
+  GUID VARCHAR(38) NOT NULL PRIMARY KEY,
+  context INT NOT NULL DEFAULT 0,
+  from_lang VARCHAR(10) NOT NULL,
+  to_lang VARCHAR(10) NOT NULL,
+  fromstr VARCHAR(255) NOT NULL,
+  tostr VARCHAR(255),
+  KEY translations_lookup (to_lang, context, fromstr)
+) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;

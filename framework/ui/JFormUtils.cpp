@@ -14,6 +14,7 @@
 #include "framework/ui/E_RadioChoice.h"
 #include "framework/ui/E_ShowMessageHTML.h"
 #include "framework/ui/E_ShowSQLMonitor.h"
+#include "framework/ui/F_TranslateEditor.h"
 #include "framework/ui/F_ProgressWizard.h"
 #include "framework/ui/JReportFiles.h"
 #include "framework/ui/JSyntaxHighlighter.h"
@@ -711,6 +712,10 @@ bool TDefaultDBScreenApplication::EditCheckList(QString &Checked, const QString 
                                                 const QString &ItemsSeparator, const QString &Caption,
                                                 bool ShowCategoryEdit, bool ShowAllButton) {
   return EditCheckListDialog(Checked, Items, Separator, ItemsSeparator, Caption, ShowCategoryEdit, ShowAllButton);
+}
+
+bool TDefaultDBScreenApplication::EditTranslation(const QString &Mode, const QString &Text) {
+  return EditTranslationDialog(Mode, Text);
 }
 
 bool TDefaultDBScreenApplication::ShowSQLMonitor(QObject *) {

@@ -142,7 +142,7 @@ public:
   bool EditCheckList(QString &Checked, const QString &Items, const QString &Separator, const QString &ItemsSeparator,
                      const QString &Caption, bool ShowCategoryEdit, bool ShowAllButton) override;
   // No translation editor yet: False.
-  bool EditTranslation(const QString &, const QString &) override { return false; }
+  bool EditTranslation(const QString &Mode, const QString &Text) override;
   bool ShowSQLMonitor(QObject *Data) override;
 
   QString ProcessName() const { return FProcessName; }

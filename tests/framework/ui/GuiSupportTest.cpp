@@ -10,6 +10,7 @@
 #include "framework/controls/JGUITools.h"
 #include "framework/core/JStartup.h"
 #include "framework/core/JSysInfo.h"
+#include "framework/data/JDBIntf.h"
 #include "framework/ui/E_ShowSQLMonitor.h"
 #include "framework/ui/JFormUtils.h"
 #include "platform/classes/DataModule.h"
@@ -817,7 +818,16 @@ TEST_F(GuiSupportTest, FindsFormsThenDataModules) {
 }
 
 TEST_F(GuiSupportTest, SmallSlots) {
-  EXPECT_FALSE(Gui.EditTranslation(QStringLiteral("New"), QStringLiteral("tekst")));
+  {
+    // Without a connection the translation editor names what is missing and answers False.
+    TDriverScope Driver;
+    TServiceScope<IConnectSupport> NoConnection{ConnectSupport, nullptr};
+    TServiceScope<IGuiSupport> NoServices{GuiSupport, nullptr};
+    EXPECT_FALSE(Gui.EditTranslation(QStringLiteral("New"), QStringLiteral("tekst")));
+    ASSERT_EQ(Driver->Boxes.size(), 1u);
+    EXPECT_EQ(Driver->Boxes[0].Text, u"The translation dictionary needs a database connection: none is open"_qs);
+    EXPECT_EQ(Driver->Forms, 0);
+  }
   EXPECT_EQ(Gui.GetApplication(), QCoreApplication::instance());
   const QString Exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   EXPECT_EQ(Gui.GetDefaultRegistryKey(), QStringLiteral("Software\\") + Exe);
