@@ -240,9 +240,15 @@ void TColumnList::HookReport() {
   FReport->OnAfterPrint = [this](TReportObject *Sender) {
     if (IPresentRepClient *C = Client(); C && !dynamic_cast<TReportBand *>(Sender))
       C->PrintNotify(Sender, true);
-    if (auto *Band = dynamic_cast<TReportBand *>(Sender); Band && Band->Kind == TBandKind::PageFooter)
-      for (auto &Col : FColumns)
-        Col->PageTotal = 0;
+    if (auto *Band = dynamic_cast<TReportBand *>(Sender)) {
+      // A row adds up once it stands on its page: the engine reads the next record
+      // before it knows that record's row starts a new page.
+      if (Band->Kind == TBandKind::MasterData)
+        AddRunning();
+      else if (Band->Kind == TBandKind::PageFooter)
+        for (auto &Col : FColumns)
+          Col->PageTotal = 0;
+    }
   };
   FReport->OnGetValue = [this](const QString &Name, Variant &Value) { GetValue(Name, Value); };
 }
@@ -652,16 +658,11 @@ void TColumnList::RunningFirst() {
   for (auto &C : FColumns)
     C->Total = C->PageTotal = 0;
   FRecordCounter = 1;
-  // The first record counts too.
-  if (DataSet() && !DataSet()->Eof())
-    AddRunning();
 }
 
 void TColumnList::RunningNext() {
-  if (!DataSet() || DataSet()->Eof())
-    return;
-  ++FRecordCounter;
-  AddRunning();
+  if (DataSet() && !DataSet()->Eof())
+    ++FRecordCounter;
 }
 
 void TColumnList::AddRunning() {
@@ -670,7 +671,7 @@ void TColumnList::AddRunning() {
       continue;
     if (!C->Field)
       C->Field = DataSet()->FindField(C->FieldName);
-    if (!C->Field || C->Field->IsNull())
+    if (!C->Field || !DataSet() || DataSet()->Eof() || C->Field->IsNull())
       continue;
     const int64_t V = FixedPoint(C->Field->AsFloat(), C->FieldName);
     AddChecked(C->Total, V, C->FieldName);
