@@ -2,6 +2,7 @@
 
 #include "framework/core/JClasses.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +64,11 @@ const QString EmptyTitle = QStringLiteral("Zawartość przeglądarki");
 
 } // namespace
 
+std::function<bool(QPrinter &Printer)> ReportPageSetupDialog = [](QPrinter &Printer) {
+  QPageSetupDialog Dialog(&Printer);
+  return Dialog.exec() == QDialog::Accepted;
+};
+
 void PaintStyleCell(QPainter &Painter, const QRect &Rect, const TReportStyle &Style, const QString &Text,
                     Qt::Alignment Align) {
   if (Style.Color != clReportNone)
@@ -104,7 +112,11 @@ TECustomWDReport::TECustomWDReport(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
   GL->addRow(QStringLiteral("Papier"), cbPaper);
   lblPrinter = new QLabel(General);
   lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
-  GL->addRow(lblPrinter);
+  auto *PrinterRow = new QHBoxLayout;
+  PrinterRow->addWidget(lblPrinter);
+  btPrinterSetup = Button(General, PrinterRow, QStringLiteral("Zmień"), "btPrinterSetup");
+  btPageSetup = Button(General, PrinterRow, QStringLiteral("&Ustawienie strony"), "btPageSetup");
+  GL->addRow(PrinterRow);
   edWidth = Centimetres(General, "edWidth");
   edHeight = Centimetres(General, "edHeight");
   GL->addRow(QStringLiteral("Szerokość"), edWidth);
@@ -217,6 +229,41 @@ TECustomWDReport::TECustomWDReport(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
   btDeleteStyle = Button(Style, Buttons, QStringLiteral("Usuń styl"), "btDeleteStyle");
   Tabs->addTab(Style, QStringLiteral("Style"));
 
+  connect(btPrinterSetup, &QPushButton::clicked, this, [this] {
+    QPrinter Printer;
+    if (!ShowPrintDialog(Printer))
+      return;
+    PrinterChanged(Printer);
+    const bool Landscape = Printer.pageLayout().orientation() == QPageLayout::Landscape;
+    FLoading = true;
+    rbLandscape->setChecked(Landscape);
+    rbPortrait->setChecked(!Landscape);
+    FLoading = false;
+    PaperChosen();
+  });
+  connect(btPageSetup, &QPushButton::clicked, this, [this] {
+    QPrinter Printer;
+    Printer.setPageMargins(QMarginsF(edLeft->value() * 10, edTop->value() * 10, edRight->value() * 10,
+                                     edBottom->value() * 10),
+                           QPageLayout::Millimeter);
+    if (!ReportPageSetupDialog || !ReportPageSetupDialog(Printer))
+      return;
+    PrinterChanged(Printer);
+    const QPageLayout Layout = Printer.pageLayout();
+    const QSizeF Size = Layout.fullRect(QPageLayout::Millimeter).size();
+    FLoading = true;
+    edWidth->setValue(Size.width() / 10);
+    edHeight->setValue(Size.height() / 10);
+    rbPortrait->setChecked(Size.width() < Size.height());
+    rbLandscape->setChecked(Size.width() >= Size.height());
+    FLoading = false;
+    PaperChosen();
+    const QMarginsF M = Layout.margins(QPageLayout::Millimeter);
+    edLeft->setValue(M.left() / 10);
+    edTop->setValue(M.top() / 10);
+    edRight->setValue(M.right() / 10);
+    edBottom->setValue(M.bottom() / 10);
+  });
   connect(lbStyles, &QListWidget::currentRowChanged, this, [this] { StyleSelected(); });
   connect(btSetDefault, &QPushButton::clicked, this, [this] {
     const int Row = lbStyles->currentRow();
@@ -316,6 +363,29 @@ void TECustomWDReport::PaperChosen() {
   FInPaper = false;
 }
 
+void TECustomWDReport::FillPapers() {
+  const TReportPrinter &Printer = FList->Report()->Printer;
+  const bool Loading = FLoading;
+  FLoading = true;
+  cbPaper->clear();
+  for (const TReportPrinter::TPaper &P : Printer.Papers())
+    cbPaper->addItem(P.Name, P.Code);
+  FLoading = Loading;
+  lblPrinter->setText(QStringLiteral("dla drukarki...") + Printer.Name() + QStringLiteral(" na ") + Printer.Port());
+}
+
+void TECustomWDReport::PrinterChanged(const QPrinter &Printer) {
+  if (!FList)
+    return;
+  FList->Report()->Printer.PrinterName = Printer.printerName();
+  const QString Paper = cbPaper->currentText();
+  FillPapers();
+  const int Index = cbPaper->findText(Paper);
+  FLoading = true;
+  cbPaper->setCurrentIndex(std::max(Index, 0));
+  FLoading = false;
+}
+
 void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
   FLoading = true;
   FList = &List;
@@ -323,13 +393,9 @@ void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
   SavedParams->ColumnList = &List;
   SavedParams->Page = &Page;
   FillStyles(QString());
-  const TReportPrinter &Printer = List.Report()->Printer;
-  cbPaper->clear();
-  for (const TReportPrinter::TPaper &P : Printer.Papers())
-    cbPaper->addItem(P.Name, P.Code);
+  FillPapers();
   int PaperIndex = cbPaper->findData(Page.PaperSize);
   cbPaper->setCurrentIndex(PaperIndex >= 0 ? PaperIndex : std::max(0, cbPaper->findData(256)));
-  lblPrinter->setText(QStringLiteral("dla drukarki...") + Printer.Name() + QStringLiteral(" na ") + Printer.Port());
   edWidth->setValue(Page.PaperWidth / 10);
   edHeight->setValue(Page.PaperHeight / 10);
   edLeft->setValue(Page.LeftMargin / 10);

@@ -5,7 +5,10 @@
 #include "framework/controls/E_OkCancelDlg.h"
 #include "framework/ui/JDBFReport.h"
 
+#include <functional>
+
 class QCheckBox;
+class QPrinter;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -34,12 +37,15 @@ public:
   QCheckBox *chShowLP, *chLocalLP, *chSumAgg, *chSumFolio, *chGroupActive, *chGroupFooter, *chGroupBreak,
       *chGroupValue, *chGroupLabel, *chFitLast, *chDateStamp, *chAllSums, *chPageNo;
   QListWidget *lbStyles;
+  QPushButton *btPrinterSetup, *btPageSetup;
   QPushButton *btSetDefault, *btEditSelected, *btEditCurrent, *btCopyStyle, *btDeleteStyle;
   QWidget *pbHeader, *pbBody, *pbSummary;
   // The owned copy of the settings as published properties.
   TSavedRepParams *SavedParams;
 
 private:
+  void FillPapers();
+  void PrinterChanged(const QPrinter &Printer);
   void FillStyles(const QString &Selected);
   void StyleSelected();
   void PaperChosen();
@@ -67,6 +73,9 @@ private:
   void ShowCurrent();
   void ToggleSide(uint8_t Side);
 };
+
+// The page setup dialog on Printer (margins and paper); True on OK. Tests replace it.
+extern std::function<bool(QPrinter &Printer)> ReportPageSetupDialog;
 
 // Draws a cell of Style with Text into Rect (the previews).
 void PaintStyleCell(QPainter &Painter, const QRect &Rect, const TReportStyle &Style, const QString &Text,
