@@ -641,6 +641,8 @@ void TColumnList::BuildPageFooterTexts(double W) {
   PageCell->Text = R.DoublePass ? Format.replace(Format.indexOf(QLatin1String("%s")), 2, QStringLiteral("[Page#]"))
                                       .replace(Format.indexOf(QLatin1String("%s")), 2, QStringLiteral("[TotalPages#]"))
                                 : Format.replace(QLatin1String("%s"), QStringLiteral("[Page]"));
+  if (!PrintPageNo)
+    PageCell->Text = QStringLiteral(" ");
   TMemoView *Signature = Text("MReport_Signature");
   Signature->Left = 0;
   Signature->Top = H + 2;

@@ -131,7 +131,8 @@ public:
   std::vector<std::pair<QString, TField *>> GroupFieldCandidates() const;
 
   // ---- Binding
-  TDataSet *DataSet() const { return FDataSet; }
+  // Nil once the data set is destroyed.
+  TDataSet *DataSet() const { return FDataSetGuard ? FDataSet : nullptr; }
   void SetDataSet(TDataSet *Value);
   TPersistentDataSetShell *Shell() const { return FShell; }
   void SetShell(TPersistentDataSetShell *Value);

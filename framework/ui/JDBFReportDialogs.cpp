@@ -20,6 +20,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A widget that paints through a function (the previews).
@@ -252,6 +255,17 @@ TECustomWDReport::TECustomWDReport(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
     const QPageLayout Layout = Printer.pageLayout();
     const QSizeF Size = Layout.fullRect(QPageLayout::Millimeter).size();
     FLoading = true;
+    // The paper of the dialog's size, else a size of one's own, so that re-evaluating
+    // the paper keeps what the dialog chose.
+    int Paper = cbPaper->findData(256);
+    const std::vector<TReportPrinter::TPaper> Papers = FList->Report()->Printer.Papers();
+    for (const TReportPrinter::TPaper &P : Papers)
+      if (P.Code != 256 && std::abs(P.Width - std::min(Size.width(), Size.height())) < 1 &&
+          std::abs(P.Height - std::max(Size.width(), Size.height())) < 1) {
+        Paper = cbPaper->findData(P.Code);
+        break;
+      }
+    cbPaper->setCurrentIndex(std::max(Paper, 0));
     edWidth->setValue(Size.width() / 10);
     edHeight->setValue(Size.height() / 10);
     rbPortrait->setChecked(Size.width() < Size.height());

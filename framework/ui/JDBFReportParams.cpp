@@ -63,19 +63,19 @@ void TSavedRepParams::SetGroup_Field(QString Value) {
     ColumnList->SetGroup_Field(Value);
 }
 
-// Settings of the page.
-#define KELMO_PAGE_PARAM(Type, Name)                                                                               \
+// Settings of the page; a value out of range (a damaged stored text) is ignored.
+#define KELMO_PAGE_PARAM(Type, Name, Min, Max)                                                                     \
   Type TSavedRepParams::Get##Name() const { return Page ? Page->Name : TReportPage().Name; }                      \
   void TSavedRepParams::Set##Name(Type Value) {                                                                    \
-    if (Page)                                                                                                      \
+    if (Page && Value >= Min && Value <= Max)                                                                      \
       Page->Name = Value;                                                                                          \
   }
-KELMO_PAGE_PARAM(TPrinterOrientation, Orientation)
-KELMO_PAGE_PARAM(double, PaperWidth)
-KELMO_PAGE_PARAM(double, PaperHeight)
-KELMO_PAGE_PARAM(int, PaperSize)
-KELMO_PAGE_PARAM(double, LeftMargin)
-KELMO_PAGE_PARAM(double, RightMargin)
-KELMO_PAGE_PARAM(double, TopMargin)
-KELMO_PAGE_PARAM(double, BottomMargin)
+KELMO_PAGE_PARAM(TPrinterOrientation, Orientation, poPortrait, poLandscape)
+KELMO_PAGE_PARAM(double, PaperWidth, 1, 5000)
+KELMO_PAGE_PARAM(double, PaperHeight, 1, 5000)
+KELMO_PAGE_PARAM(int, PaperSize, 1, 0x7FFF)
+KELMO_PAGE_PARAM(double, LeftMargin, 0, 5000)
+KELMO_PAGE_PARAM(double, RightMargin, 0, 5000)
+KELMO_PAGE_PARAM(double, TopMargin, 0, 5000)
+KELMO_PAGE_PARAM(double, BottomMargin, 0, 5000)
 #undef KELMO_PAGE_PARAM

@@ -68,7 +68,12 @@ void TDMDBReport::LoadSettings(const QString &ReportName) {
   FPropsContainerStyle->SetStored_IdStored(QStringLiteral("DBReport_") + ReportName);
   FPropsContainerStyle->ContainerText.clear();
   LoadThroughProfile(*ProfileService, *FPropsContainerStyle);
-  FPropsContainerStyle->ReadFromStoredText();
+  FPropsContainerStyle->PropsContainerCollection()->Clear();
+  try {
+    FPropsContainerStyle->ReadFromStoredText();
+  } catch (const Exception &) {
+    // Damaged stored settings: the report prints with the settings in force.
+  }
   if (FPropsContainerStyle->Count() > 0) {
     TPropsContainer &P = *FPropsContainerStyle;
     auto On = [&](const char *Name) { return P.ItemByName(QLatin1String(Name))->Enabled; };
@@ -143,7 +148,6 @@ bool TDMDBReport::PrintDataSet(const QString &ReportName, TDataSet *DataSet, int
   if (!DataSet)
     throw Exception(QStringLiteral("The report \"%1\" has no data set to print").arg(ReportName));
   TColumnList &L = *FColumnList;
-  L.ResetReport(); // the own report and report data set exist before the data set binds
   L.SetDataSet(DataSet);
   L.Title = Title;
   const QString OldFilter = DataSet->Filter();

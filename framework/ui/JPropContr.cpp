@@ -61,6 +61,11 @@ void TPropsContainer::WriteToStoredText() { ContainerText = ComponentToObjectTex
 void TPropsContainer::ReadFromStoredText() {
   if (ContainerText.trimmed().isEmpty())
     return;
-  FItems->Clear();
-  ObjectTextToComponent(this, FixObjectHeader(ContainerText, this));
+  // Read aside: a damaged text raises and leaves the items as they were.
+  TPropsContainer Fresh;
+  Fresh.setObjectName(objectName());
+  ObjectTextToComponent(&Fresh, FixObjectHeader(ContainerText, &Fresh));
+  FItems->Assign(Fresh.FItems.get());
+  for (int I = 0; I < Count(); ++I) // assigning an item leaves its name
+    Items(I)->ComponentName = Fresh.Items(I)->ComponentName;
 }

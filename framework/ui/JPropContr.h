@@ -79,7 +79,8 @@ public:
   // The last item whose name is Name (any case); a new item of that name when none.
   TPropsContainerItem *ItemByName(const QString &Name);
 
-  // This container written into its own stored text, and read back from it.
+  // This container written into its own stored text, and read back from it (a damaged
+  // text raises and changes nothing).
   void WriteToStoredText();
   void ReadFromStoredText();
 

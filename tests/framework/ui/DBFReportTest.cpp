@@ -297,6 +297,16 @@ TEST_F(DBFReport, PageFooterTexts) {
   }
 }
 
+TEST_F(DBFReport, WithoutPageNumbersThePageCellIsBlank) {
+  TColumnList L;
+  L.ResetReport();
+  L.PrintPageNo = false;
+  L.SetDataSet(MakeData(&Owner, MakeRows(3)));
+  L.BuildColumns();
+  L.BuildBands();
+  EXPECT_EQ(L.Report()->FindMemo(QStringLiteral("MPageCell"))->Text, QStringLiteral(" "));
+}
+
 class TFixedSignature : public IReportSignature {
 public:
   QString GetSignatureText() override { return QStringLiteral("Klient: ACME"); }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QListWidget>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -196,6 +198,35 @@ TEST_F(DBReportDialogs, PreviewsPaintTheSelectedSet) {
     GuiTest::ClickButton(F, "btCancel");
   };
   EXPECT_FALSE(ShowReportSettings(Page(), List, QStringLiteral("R")));
+}
+
+TEST_F(DBReportDialogs, PrinterAndPageSetupThroughTheirHooks) {
+  Driver->Printer = [](QPrinter &P) { P.setPageOrientation(QPageLayout::Landscape); };
+  const auto OldPageSetup = ReportPageSetupDialog;
+  int PageSetups = 0;
+  ReportPageSetupDialog = [&](QPrinter &P) {
+    ++PageSetups;
+    EXPECT_NEAR(P.pageLayout().margins(QPageLayout::Millimeter).left(), 10, 0.01) << "the dialog starts from the fields";
+    P.setPageSize(QPageSize(QPageSize::A5));
+    P.setPageOrientation(QPageLayout::Portrait);
+    P.setPageMargins(QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter);
+    return true;
+  };
+  Driver->Script = [](TForm &F) {
+    GuiTest::ClickButton(F, "btPrinterSetup");
+    EXPECT_TRUE(F.findChild<QRadioButton *>(QStringLiteral("rbLandscape"))->isChecked());
+    GuiTest::ClickButton(F, "btPageSetup");
+    GuiTest::ClickButton(F, "btOK");
+  };
+  ASSERT_TRUE(ShowReportSettings(Page(), List, QStringLiteral("R")));
+  ReportPageSetupDialog = OldPageSetup;
+  EXPECT_EQ(Driver->PrintDialogs, 1);
+  EXPECT_EQ(PageSetups, 1);
+  EXPECT_EQ(Page().Orientation, poPortrait);
+  EXPECT_NEAR(Page().PaperWidth, 148, 0.5);
+  EXPECT_NEAR(Page().PaperHeight, 210, 0.5);
+  EXPECT_NEAR(Page().LeftMargin, 20, 0.01);
+  EXPECT_NEAR(Page().TopMargin, 15, 0.01);
 }
 
 TEST_F(DBReportDialogs, SectionStyleDialog) {
