@@ -51,7 +51,7 @@ protected:
     Conn->ExecSQL(u"DROP TABLE IF EXISTS rep_items"_qs);
     Conn->ExecSQL(u"CREATE TABLE rep_items (id INT PRIMARY KEY, nazwa VARCHAR(40), kwota DOUBLE, kraj VARCHAR(20), "
                   "zazn INT) ENGINE=InnoDB"_qs);
-    Conn->ExecSQL(u"INSERT INTO rep_items SELECT seq, CONCAT('Pozycja ', seq), (seq * 7919 % 100003 - 30000) / 100, "
+    Conn->ExecSQL(u"INSERT INTO rep_items SELECT seq, CONCAT('Pozycja ', seq), (CAST(seq AS SIGNED) * 7919 % 100003 - 30000) / 100, "
                   "ELT(1 + seq % 4, 'Austria', 'Belgia', 'Czechy', 'Dania'), seq % 3 = 0 FROM seq_1_to_1000"_qs);
     TMySQLQuery Q;
     Q.SetConnection(Conn);
