@@ -915,7 +915,8 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
       for (const TStartupEntry &E : U.Entries)
         Names << E.Name;
   EXPECT_EQ(Names, (QStringList{QStringLiteral("JFormUtils"), QStringLiteral("F_ProgressWizard"),
-                                QStringLiteral("FolderHistory")}));
+                                QStringLiteral("FolderHistory"), QStringLiteral("JfrxClass"),
+                                QStringLiteral("JDBReportModule")}));
   ClearStartupSlot(QStringLiteral("UIServices"));
 }
 
