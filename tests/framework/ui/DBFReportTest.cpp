@@ -153,8 +153,9 @@ TEST_F(DBFReport, SummedColumnsAndTheirFunctions) {
     const TColumnInfo *Col = L.FindColumn(QLatin1String(C.Field));
     ASSERT_NE(Col, nullptr);
     EXPECT_EQ(Col->Summed, C.Summed);
-    if (C.Summed)
+    if (C.Summed) {
       EXPECT_EQ(Col->AggFunction, QLatin1String(C.Function));
+    }
     EXPECT_EQ(Col->DisplayFormat, QString::fromUtf8(C.Format));
     EXPECT_EQ(Col->IsDuration, C.Duration);
   }
