@@ -4,6 +4,7 @@
 // only the four operations declared here.
 
 #include "platform/rtl/Interface.h"
+#include "platform/rtl/Variant.h"
 
 #include <QString>
 
@@ -87,8 +88,20 @@ public:
   virtual void RestoreInitialProps() = 0;
 };
 
-// Asked of objects by report printing; nothing here implements it.
+class TColumnList;
+class TReportObject;
+
+// Asked of a table report's owner; nothing here implements it.
 class IPresentRepClient : public virtual IInterface {
 public:
   KELMO_INTERFACE_ID("{4FFC620D-D7F0-4F00-AF97-8900B6AC764A}")
+  // May change any value the report asks for.
+  virtual void GetValue(const QString &VarName, Variant &Value) = 0;
+  // Before a memo, group header or group footer prints (After false), after a memo
+  // printed (After true).
+  virtual void PrintNotify(TReportObject *Sender, bool After) = 0;
+  // The column list before the settings dialog.
+  virtual void SetColumnList(TColumnList *ColumnList) = 0;
+  // The text of a sum cell of the column of FieldName; True when given.
+  virtual bool GetSumText(const QString &FieldName, QString &Text) = 0;
 };

@@ -1,4 +1,5 @@
 #include "framework/ui/JFormUtils.h"
+#include "framework/ui/JDBReportModule.h"
 
 #include "framework/controls/E_EditValues.h"
 #include "framework/controls/F_COMProgress.h"
@@ -996,4 +997,5 @@ void InstallUIServicesStartupUnits() {
   InstallFolderHistoryStartupUnit();
   InstallProfileStartupUnit();
   InstallColorStartupUnit();
+  InstallDBReportStartupUnits();
 }
