@@ -52,7 +52,10 @@ void TRepFieldPropsItem::Assign(TPersistent *Source) {
 TRepFieldPropsCollection::TRepFieldPropsCollection(TPersistent *AOwner)
     : TFieldPropsCollection(AOwner, TCollectionItemClass::Of<TRepFieldPropsItem>()) {}
 
-TRepFields::TRepFields(TComponent *AOwner) : TComponent(AOwner), FFPC(new TRepFieldPropsCollection(this)) {}
+TRepFields::TRepFields(TComponent *AOwner)
+    : TComponent(AOwner), FFPC(std::make_unique<TRepFieldPropsCollection>(this)) {}
+
+TRepFields::~TRepFields() = default;
 
 // --- Editors and sections ---------------------------------------------------------------
 
@@ -83,7 +86,8 @@ TRepSections::TRepSections(TPersistent *AOwner)
     : TOwnedCollection(AOwner, TCollectionItemClass::Of<TSectionItem>()) {}
 
 TSectionItem::TSectionItem(TCollection *Collection)
-    : TCollectionItem(Collection), FSubSections(new TRepSections(this)), FFields(new TEditFields(this)) {
+    : TCollectionItem(Collection), FSubSections(std::make_unique<TRepSections>(this)),
+      FFields(std::make_unique<TEditFields>(this)) {
   // Made aside, the item joins its collection right after: it will be its last.
   FNumber = QString::number(Collection ? Collection->Count() + 1 : 1);
   FTitle = QStringLiteral("Section ") + FNumber;
@@ -102,8 +106,8 @@ void TSectionItem::Assign(TPersistent *Source) {
     return;
   }
   FSectionType = S->FSectionType;
-  FSubSections->Assign(S->FSubSections);
-  FFields->Assign(S->FFields);
+  FSubSections->Assign(S->FSubSections.get());
+  FFields->Assign(S->FFields.get());
   FTitle = S->FTitle;
   FNumber = S->FNumber;
 }
@@ -418,7 +422,7 @@ void WriteSections(TXmlElement &Parent, TRepSections *Sections, const TFont &Ref
 
 TXMLForm::TXMLForm(TComponent *AOwner)
     : TComponent(AOwner), FDataSet(std::make_unique<TClientDataSet>()), FFields(new TRepFields(this)),
-      FSections(new TRepSections(this)) {}
+      FSections(std::make_unique<TRepSections>(this)) {}
 
 TXMLForm::~TXMLForm() = default;
 
@@ -439,7 +443,7 @@ void TXMLForm::ReadFromXML() {
   }
   std::optional<TAsideItems<TSectionItem>> Sections;
   if (const TXmlElement *SectionsElement = Root.Find(sSections)) {
-    Sections.emplace(FSections);
+    Sections.emplace(FSections.get());
     ReadSections(*SectionsElement, *Sections);
   }
   FTitle = Title;
@@ -468,6 +472,6 @@ void TXMLForm::WriteToXML() {
   if (TXmlElement *Sections = Root.Find(sSections)) {
     Sections->Clear();
     const TFont Reference;
-    WriteSections(*Sections, FSections, Reference);
+    WriteSections(*Sections, FSections.get(), Reference);
   }
 }

@@ -119,12 +119,13 @@ class TRepFields : public TComponent {
 
 public:
   explicit TRepFields(TComponent *AOwner = nullptr);
-  TRepFieldPropsCollection *FPC() const { return FFPC; }
+  ~TRepFields() override;
+  TRepFieldPropsCollection *FPC() const { return FFPC.get(); }
   // Copies the given collection's items.
   void SetFPC(TRepFieldPropsCollection *Value) { FFPC->Assign(Value); }
 
 private:
-  TRepFieldPropsCollection *FFPC;
+  std::unique_ptr<TRepFieldPropsCollection> FFPC;
 };
 
 // One editor of a section: the field it edits, where and how.
@@ -213,9 +214,9 @@ public:
 
   TSectionType SectionType() const { return FSectionType; }
   void SetSectionType(TSectionType Value) { FSectionType = Value; }
-  TRepSections *SubSections() const { return FSubSections; }
+  TRepSections *SubSections() const { return FSubSections.get(); }
   void SetSubSections(TRepSections *Value);
-  TEditFields *Fields() const { return FFields; }
+  TEditFields *Fields() const { return FFields.get(); }
   void SetFields(TEditFields *Value);
   const QString &Title() const { return FTitle; }
   void SetTitle(const QString &Value) { FTitle = Value; }
@@ -226,8 +227,8 @@ public:
 
 private:
   TSectionType FSectionType = sectSimple;
-  TRepSections *FSubSections;
-  TEditFields *FFields;
+  std::unique_ptr<TRepSections> FSubSections;
+  std::unique_ptr<TEditFields> FFields;
   QString FTitle;
   QString FNumber;
 };
@@ -264,7 +265,7 @@ public:
   TXmlDocument &Document() { return FDocument; }
   TClientDataSet *DataSet() const { return FDataSet.get(); }
   TRepFields *Fields() const { return FFields; }
-  TRepSections *Sections() const { return FSections; }
+  TRepSections *Sections() const { return FSections.get(); }
 
   // From the document's SETTINGS, FIELDS and SECTIONS (the last two only when present).
   virtual void ReadFromXML();
@@ -280,5 +281,5 @@ private:
   TXmlDocument FDocument;
   std::unique_ptr<TClientDataSet> FDataSet;
   TRepFields *FFields;
-  TRepSections *FSections;
+  std::unique_ptr<TRepSections> FSections;
 };
