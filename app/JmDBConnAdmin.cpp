@@ -43,15 +43,15 @@ const std::initializer_list<TColumnDesc> ConnectionFields = {
     {"IsTunel", ftInteger},           {"IsIni", ftInteger},           {"IsLoadFromQuarnel", ftInteger},
     {"IsTunelNotIni", ftInteger}};
 
-TJClientDataSet *MakeTable(TComponent *Owner, const char *Name, std::initializer_list<TColumnDesc> Specs,
+TJClientDataSet *MakeTable(TComponent *Owner, const char *Name, std::initializer_list<TColumnDesc> Columns,
                            std::initializer_list<TColumnDesc> More = {}) {
   auto *T = new TJClientDataSet(Owner);
   T->setObjectName(QLatin1String(Name));
-  for (const auto *List : {&Specs, &More})
+  for (const auto *List : {&Columns, &More})
     for (const TColumnDesc &S : *List)
       T->FieldDefs().Add(QLatin1String(S.Name), S.Type, S.Size);
   T->CreateDataSet();
-  for (const auto *List : {&Specs, &More})
+  for (const auto *List : {&Columns, &More})
     for (const TColumnDesc &S : *List)
       if (S.Label)
         T->FieldByName(QLatin1String(S.Name))->SetDisplayLabel(QString::fromUtf8(S.Label));
