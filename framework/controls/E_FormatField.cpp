@@ -1,5 +1,6 @@
 #include "framework/controls/E_FormatField.h"
 
+#include "framework/controls/E_OkCancelDlg.h"
 #include "framework/core/JSysUtils.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ListBox.h"
@@ -118,13 +119,9 @@ TEFormatField::TEFormatField(QWidget *AOwner) : TForm(AOwner) {
   BtnHelp->hide();
   Bottom->addWidget(BtnHelp);
   Bottom->addStretch(1);
-  BtnOK = new TButton(QStringLiteral("OK"), this);
-  BtnOK->SetModalResult(mrOk);
-  BtnOK->setDefault(true);
-  BtnCancel = new TButton(QStringLiteral("Anuluj"), this);
-  BtnCancel->SetModalResult(mrCancel);
-  Bottom->addWidget(BtnOK);
-  Bottom->addWidget(BtnCancel);
+  const TOkCancelButtons Buttons = AddOkCancelButtons(Bottom);
+  BtnOK = Buttons.OK;
+  BtnCancel = Buttons.Cancel;
 
   connect(LB, &QListWidget::currentRowChanged, this, [this] { ShowCategory(); });
   connect(LB, &QListWidget::itemClicked, this, [this] { ShowCategory(); });

@@ -66,7 +66,7 @@ void UseDialogFont(QWidget *Form, const QString &Family) {
   Form->setFont(F);
 }
 
-void AddOkCancelButtons(QBoxLayout *Row, const QString &OkCaption, const QString &CancelCaption) {
+TOkCancelButtons AddOkCancelButtons(QBoxLayout *Row, const QString &OkCaption, const QString &CancelCaption) {
   QWidget *Parent = Row->parentWidget();
   auto *OK = new TButton(OkCaption, Parent);
   OK->setObjectName(QStringLiteral("btOK"));
@@ -78,4 +78,5 @@ void AddOkCancelButtons(QBoxLayout *Row, const QString &OkCaption, const QString
   Cancel->setAutoDefault(false);
   Row->addWidget(OK);
   Row->addWidget(Cancel);
+  return {OK, Cancel};
 }

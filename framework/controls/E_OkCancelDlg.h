@@ -48,5 +48,9 @@ private:
 void UseDialogFont(QWidget *Form, const QString &Family = QStringLiteral("Tahoma"));
 // An "OK" (default, result 1) and an Escape button (result 2) with these captions, added
 // to Row's end.
-void AddOkCancelButtons(QBoxLayout *Row, const QString &OkCaption = QStringLiteral("OK"),
-                        const QString &CancelCaption = QStringLiteral("Anuluj"));
+struct TOkCancelButtons {
+  TButton *OK;
+  TButton *Cancel;
+};
+TOkCancelButtons AddOkCancelButtons(QBoxLayout *Row, const QString &OkCaption = QStringLiteral("OK"),
+                                    const QString &CancelCaption = QStringLiteral("Anuluj"));

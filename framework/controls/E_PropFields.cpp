@@ -1,5 +1,6 @@
 #include "framework/controls/E_PropFields.h"
 
+#include "framework/controls/E_OkCancelDlg.h"
 #include "framework/controls/F_Record.h"
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
@@ -158,13 +159,9 @@ TEPropFields::TEPropFields(QWidget *AOwner) : TForm(AOwner) {
   BtnHelp->hide();
   Bottom->addWidget(BtnHelp);
   Bottom->addStretch(1);
-  BtnOK = new TButton(QStringLiteral("OK"), this);
-  BtnOK->SetModalResult(mrOk);
-  BtnOK->setDefault(true);
-  BtnCancel = new TButton(QStringLiteral("Anuluj"), this);
-  BtnCancel->SetModalResult(mrCancel);
-  Bottom->addWidget(BtnOK);
-  Bottom->addWidget(BtnCancel);
+  const TOkCancelButtons Buttons = AddOkCancelButtons(Bottom);
+  BtnOK = Buttons.OK;
+  BtnCancel = Buttons.Cancel;
 
   auto Make = [this](const char *Name, const QString &Caption, QKeySequence Key, TNotifyEvent Run) {
     auto *A = new TActionCore(this);

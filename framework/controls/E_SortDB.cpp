@@ -1,5 +1,6 @@
 #include "framework/controls/E_SortDB.h"
 
+#include "framework/controls/E_OkCancelDlg.h"
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGridEH.h"
 #include "framework/data/JDBSortAgent.h"
@@ -83,13 +84,9 @@ TESortDB::TESortDB(QWidget *AOwner) : TForm(AOwner), FWorkDef(std::make_unique<T
   auto *Bottom = new QHBoxLayout;
   Main->addLayout(Bottom);
   Bottom->addStretch(1);
-  BtnOK = new TButton(QStringLiteral("OK"), this);
-  BtnOK->SetModalResult(mrOk);
-  BtnOK->setDefault(true);
-  BtnCancel = new TButton(QStringLiteral("Anuluj"), this);
-  BtnCancel->SetModalResult(mrCancel);
-  Bottom->addWidget(BtnOK);
-  Bottom->addWidget(BtnCancel);
+  const TOkCancelButtons Buttons = AddOkCancelButtons(Bottom);
+  BtnOK = Buttons.OK;
+  BtnCancel = Buttons.Cancel;
 
   auto Make = [this](const char *Name, const QString &Caption) {
     auto *A = new TActionCore(this);

@@ -370,23 +370,25 @@ void TDProfile::SaveCopyForStored(IProfileStored *Store, const QString &Name) {
   Store->SetStored_Name(StoredName);
 }
 
-void TDProfile::SaveAsDialog(IProfileStored *Store) {
+bool TDProfile::AskName(IProfileStored *Store, const QString &Caption, QString &Name) {
   if (!Store || !GuiSupport)
-    return;
+    return false;
   TakeFromStore(Store, true);
-  QString Name = Store->GetStored_Name();
-  if (!GuiSupport->InputQuery(QStringLiteral("Zapisz profil jako..."), QStringLiteral("Podaj nazwę:"), Name))
+  Name = Store->GetStored_Name();
+  return GuiSupport->InputQuery(Caption, QStringLiteral("Podaj nazwę:"), Name);
+}
+
+void TDProfile::SaveAsDialog(IProfileStored *Store) {
+  QString Name;
+  if (!AskName(Store, QStringLiteral("Zapisz profil jako..."), Name))
     return;
   SaveAsForStored(Store, Name);
   ApplyAndReport();
 }
 
 void TDProfile::RenameDialog(IProfileStored *Store) {
-  if (!Store || !GuiSupport)
-    return;
-  TakeFromStore(Store, true);
-  QString Name = Store->GetStored_Name();
-  if (!GuiSupport->InputQuery(QStringLiteral("Zmiana nazwy profilu"), QStringLiteral("Podaj nazwę:"), Name))
+  QString Name;
+  if (!AskName(Store, QStringLiteral("Zmiana nazwy profilu"), Name))
     return;
   RenameForStored(Store, Name);
   ApplyAndReport();
@@ -419,7 +421,7 @@ void TDProfile::ListNames(int Kind, const QString &IdStored, QString &Text, cons
       Text);
 }
 
-bool TDProfile::ChooseTemplate(IProfileStored *Store) {
+bool TDProfile::RunTemplateDialog(IProfileStored *Store, TProfileDialogMode Mode, QString &Idn) {
   if (!Store || !FProfiles->Active())
     return false;
   TakeFromStore(Store, true);
@@ -428,14 +430,16 @@ bool TDProfile::ChooseTemplate(IProfileStored *Store) {
     FProfiles->SetFiltered(false);
     ApplyChanges();
   });
+  return ChooseProfileTemplate(Mode, Idn, FProfiles.get(), FUser, FKind, FIdStored);
+}
+
+bool TDProfile::ChooseTemplate(IProfileStored *Store) {
   QString Idn;
-  if (!ChooseProfileTemplate(TProfileDialogMode::Choose, Idn, FProfiles.get(), FUser, FKind, FIdStored))
+  if (!RunTemplateDialog(Store, TProfileDialogMode::Choose, Idn))
     return false;
   const auto Find = [&] { return FProfiles->Locate(QStringLiteral("idn"), Variant(Idn), {}); };
-  FProfiles->SetFiltered(false);
   if (!Find()) {
     // A template taken over from another user is a new row of the server's: read again.
-    ApplyChanges();
     Reload();
     if (!Find())
       return false;
@@ -462,15 +466,8 @@ void TDProfile::SaveAsTemplate(IProfileStored *Store) {
 }
 
 bool TDProfile::ManageTemplates(IProfileStored *Store) {
-  if (!Store || !FProfiles->Active())
-    return false;
-  TakeFromStore(Store, true);
-  TScopeExit Unfilter([this] {
-    FProfiles->SetFiltered(false);
-    ApplyChanges();
-  });
   QString Idn;
-  return ChooseProfileTemplate(TProfileDialogMode::Manage, Idn, FProfiles.get(), FUser, FKind, FIdStored);
+  return RunTemplateDialog(Store, TProfileDialogMode::Manage, Idn);
 }
 
 std::shared_ptr<IProfile> CreateProfileModule() {

@@ -17,6 +17,7 @@
 class TBreloSQLClientDataSet;
 class TClientDataSet;
 class TDataSet;
+enum class TProfileDialogMode : int;
 
 // The name of the default profile of an identity.
 extern const QString DefaultProfileName;
@@ -86,6 +87,11 @@ private:
   void FindProfileSQL();
   // Kind, identity and version (and the GUID as idn when WithIdn) from a store.
   void TakeFromStore(IProfileStored *Store, bool WithIdn);
+  // The store's name, asked under Caption; false when cancelled or nothing can ask.
+  bool AskName(IProfileStored *Store, const QString &Caption, QString &Name);
+  // The template dialog over the loaded profiles; afterwards its filter is off and the
+  // changes applied.
+  bool RunTemplateDialog(IProfileStored *Store, TProfileDialogMode Mode, QString &Idn);
   void BindOwners();
   // ApplyChanges with a failure shown to the user.
   void ApplyAndReport();
