@@ -63,7 +63,6 @@ int64_t DBGridEHTicks();
 
 using TDBGridClickEvent = std::function<void(TColumnEH *Column)>;
 using TMovedEvent = std::function<void(TObject *Sender, int FromIndex, int ToIndex)>;
-using TDrawDataCellEvent = std::function<void(TObject *Sender, const TRect &Rect, TField *Field, TGridDrawState State)>;
 using TDrawColumnCellEvent =
     std::function<void(TObject *Sender, const TRect &Rect, int DataCol, TColumnEH *Column, TGridDrawState State)>;
 using TDrawFooterCellEvent = std::function<void(TObject *Sender, int DataCol, int Row, TColumnEH *Column,
@@ -89,6 +88,9 @@ class TCustomDBGridEH : public TCustomGrid, public IDragSource, public IDragTarg
   Q_OBJECT
 
 public:
+  // Scoped here: the pivot grid has an event type of the same name, and the program's
+  // frame holds both grids.
+  using TDrawDataCellEvent = std::function<void(TObject *Sender, const TRect &Rect, TField *Field, TGridDrawState State)>;
   static constexpr TDBGridOptions DefaultOptions =
       TDBGridOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
                      dgConfirmDelete | dgCancelOnExit);

@@ -1,0 +1,234 @@
+#pragma once
+// The cube-grid frame: one stored query statement bound to the cube and the pivot grid
+// over the program's one MariaDB connection. The statement servant opens and saves
+// statement files and builds the cube from the statement; the grid's layout is kept in
+// the statement's external data. The frame's files, exports, print and chart page are in
+// FR_VRGridFiles.cpp; the cell tools (settings, monitor, drill-through, distribution
+// chart) in CellTools.
+
+#include "cube/engine/xhVorantis.h"
+#include "cube/grid/xhVorantisGrid.h"
+#include "framework/ui/JmAppUtilsSQL.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TAction;
+class TActionList;
+class TButton;
+class TCellTools;
+class TChartFRM;
+class TCustomVorantisGrid;
+class TDataSet;
+class TGridList;
+class TImageList;
+class TMySQLConnection;
+class TMySQLQuery;
+class TPageControl;
+class TPanel;
+class TPersistentDataSetBrowseShell;
+class TRecentFiles;
+class TSQB;
+class TSettingsFRM;
+class TStream;
+class TVorantisChart;
+class TVorantisGridExportToExcel;
+class TVorantisGridExportToHTML;
+class TVorantisGridExportToMF;
+class TVorantisGridExportToPDF;
+class TVorantisGridExportToRTF;
+class TVorantisGridExportToXLS;
+class TVorantisGridExportToXML;
+class TVorantisGridPrint;
+class TfmGridHelper;
+class TfmPreview;
+
+// What the statement servant of the frame offers the grid: its layout in and out of a
+// stream (the layout sections only, mask 30, on save).
+class ISQBEditorServant {
+public:
+  virtual ~ISQBEditorServant() = default;
+  virtual void LoadGridLayout(TStream &Stream) = 0;
+  virtual void SaveGridLayout(TStream &Stream) = 0;
+};
+
+// The program's auxiliary forms the frame works with (not owned; made by the main block
+// in its order, or by a test).
+struct TCellForms {
+  TSettingsFRM *Settings = nullptr;
+  TfmGridHelper *Monitor = nullptr;
+  TfmPreview *Preview = nullptr;
+  TChartFRM *Chart = nullptr;
+};
+
+class TSQBEditorServant : public TSQBDesignEditorServant, public ISQBEditorServant {
+  Q_OBJECT
+
+public:
+  // The browse shell "Shell1" is made here; the query on first use.
+  explicit TSQBEditorServant(TComponent *AOwner = nullptr);
+  ~TSQBEditorServant() override;
+
+  TVorantis *Cube() const { return FCube; }
+  void SetCube(TVorantis *Value) { FCube = Value; }
+  TVorantisGrid *Grid() const { return FGrid; }
+  void SetGrid(TVorantisGrid *Value) { FGrid = Value; }
+  TPersistentDataSetBrowseShell *Shell() const { return FShell; }
+  // Nil before the first StatementChanged with a statement.
+  TMySQLQuery *Query() const { return FQuery; }
+
+  void LoadGridLayout(TStream &Stream) override;
+  void SaveGridLayout(TStream &Stream) override;
+
+  void RefreshCube();
+  void BuildCubeStructure();
+  void InitGridLayout();
+  void StoreGridLayout();
+  void RestoreGridLayout();
+  // Sets the statement's ExternalFileName only when it differs.
+  void SetExternalFileName(const QString &Value);
+  // A new query owned by the servant on the servant's connection.
+  TMySQLQuery *CreateQuery();
+
+  void StatementChanged() override;
+
+private:
+  QPointer<TVorantis> FCube;
+  QPointer<TVorantisGrid> FGrid;
+  TPersistentDataSetBrowseShell *FShell = nullptr;
+  TMySQLQuery *FQuery = nullptr;
+};
+
+class TFRVRGrid : public QWidget {
+  Q_OBJECT
+
+public:
+  TFRVRGrid(QWidget *Owner, const TCellForms &Forms);
+  ~TFRVRGrid() override;
+
+  // The statement has a pivot definition (the main form's ready actions).
+  bool IsStatementReady(TObject *Sender = nullptr) const;
+  void CloseCube();
+  // The connection choice dialog and applying the chosen connection.
+  void ChooseConnection();
+  // Applies a named connection as the choice dialog's answer would.
+  void ApplyConnection(const QString &Name);
+  // The caption target's caption and the application's title.
+  void UpdateCaption();
+  // The window whose caption the frame writes (the main form; not owned).
+  void SetCaptionTarget(QWidget *Value) { FCaptionTarget = Value; }
+
+  TSQB *SQB() const { return FSQB; }
+  TSQBEditorServant *Servant() const { return FServant; }
+  TCellTools *CellTools() const { return FCellTools.get(); }
+
+  // Files, export and print (FR_VRGridFiles.cpp). Each does nothing while the cube is
+  // inactive (the two grid loads excepted) or when its dialog is cancelled.
+  void SaveCubeToFile();
+  void LoadProtectedCube();
+  void SaveGridToFile();
+  void LoadGridFromFile();
+  void SaveGridState();
+  void LoadGridState();
+  void ExportToXLS();
+  void ExportToExcel();
+  void ExportToSimpleHTML();
+  void ExportToAdvancedHTML();
+  void ExportToXMLSpreadsheet();
+  void ExportToXMLAnalysis();
+  void ExportToRTF();
+  void ExportToMetafile();
+  void ExportToPDF();
+  void PrintGrid();
+
+  // Components.
+  TPageControl *PC = nullptr;
+  QWidget *TS_Grid = nullptr;
+  QWidget *TS_Chart = nullptr;
+  QWidget *TS_Table = nullptr;
+  TVorantisGrid *Grid = nullptr;
+  TVorantisChart *xChart = nullptr;
+  TGridList *GridList1 = nullptr;
+  TVorantis *Vorantis1 = nullptr;
+  TMySQLConnection *SQLConnection1 = nullptr;
+  TPanel *PanelDockView = nullptr;
+  TButton *BtnView1 = nullptr;
+  TButton *BtnView2 = nullptr;
+  TButton *BtnView3 = nullptr;
+  TButton *BtnView4 = nullptr;
+  QWidget *RBStyle = nullptr;
+  QRadioButton *RBStyleNormal = nullptr;
+  QRadioButton *RBStyleXP = nullptr;
+  TPanel *PanelDockEdit = nullptr;
+  TButton *BtnEdit1 = nullptr;
+  TButton *BtnEdit2 = nullptr;
+  QListWidget *ListBoxEdit = nullptr;
+  QStatusBar *SB = nullptr;
+  QLabel *SBPanel0 = nullptr;
+  QLabel *SBPanel1 = nullptr;
+  TActionList *AL = nullptr;
+  TAction *Action_DimEdit = nullptr;
+  TAction *Action_Summaries = nullptr;
+  TAction *ActionBar3D = nullptr;
+  TRecentFiles *JvMRUManager1 = nullptr;
+  QTimer *ChartTimer = nullptr;
+
+  // Exporters (made by CreateExportParts).
+  TVorantisGridExportToXLS *XLSExport = nullptr;
+  TVorantisGridExportToExcel *ExcelExport = nullptr;
+  TVorantisGridExportToHTML *HTMLExport_Simple = nullptr;
+  TVorantisGridExportToHTML *HTMLExport_Advanced = nullptr;
+  TVorantisGridExportToXML *XMLExport = nullptr;
+  TVorantisGridExportToRTF *RTFExport = nullptr;
+  TVorantisGridExportToMF *WMFExport = nullptr;
+  TVorantisGridExportToPDF *PDFExport = nullptr;
+  TVorantisGridPrint *PrintExport = nullptr;
+
+  // Chart page (made by CreateChartPage).
+  QToolBar *ChartToolBar = nullptr;
+  QToolButton *DimBtn = nullptr;
+  QToolButton *ColorBtn = nullptr;
+  QToolButton *SortBtn = nullptr;
+  QToolButton *SeriesBtn = nullptr;
+  QToolButton *ChartPreviewBtn = nullptr;
+
+  // Handlers of the statement and the connection.
+  void SQLConnection1BeforeConnect();
+  void SQLConnection1AfterConnect();
+  void GridAfterCubeSettings();
+  void GridAfterSwapDims();
+  void GridAfterMoveDim();
+  void Vorantis1BeforeClose();
+  void Action_DimEditExecute();
+  void Action_SummariesExecute();
+
+  // Handlers of the chart page.
+  void ActionBar3DExecute();
+  void ActionBar3DUpdate();
+  void ChartPreviewBtnClick();
+  void RBStyleClick(int ItemIndex);
+
+private:
+  // The exporters, the file dialogs' settings, the grid's drawing and editing handlers
+  // (FR_VRGridFiles.cpp); run by the constructor after the grid is made.
+  void CreateExportParts();
+  // The chart page's toolbar, its four menus and the preview button
+  // (FR_VRGridFiles.cpp); run by the constructor after the chart is made.
+  void CreateChartPage();
+
+  TSQB *FSQB = nullptr;
+  TSQBEditorServant *FServant = nullptr;
+  std::unique_ptr<TCellTools> FCellTools;
+  TCellForms FForms;
+  QPointer<QWidget> FCaptionTarget;
+};
