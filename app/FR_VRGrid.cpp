@@ -470,11 +470,13 @@ void TFRVRGrid::ApplyConnection(const QString &Name) {
     Params.Assign(SQLConnection1->Params());
     SetConnectionDriverFromIni(SQLConnection1, Params.Values(QStringLiteral("DriverName")), Params);
     SQLConnection1->CharacterSet = ConnectionCharacterSet;
+    // On before the database choice, which asks the login first and then turns it
+    // off: the user is asked once, not again when the connection opens.
+    SQLConnection1->LoginPrompt = true;
     PrepareConnectionParams(SQLConnection1);
     SQLConnection1->CharacterSet = ConnectionCharacterSet;
     if (ConnectSupport)
       ConnectSupport->SetConnection(SQLConnection1);
-    SQLConnection1->LoginPrompt = true;
     if (WasConnected)
       SQLConnection1->Open();
   } catch (const EAbort &) {

@@ -25,7 +25,10 @@
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/Scope.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +426,144 @@ TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneR
   ExpectServersSums();
   EXPECT_NE(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0), Id);
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// The server's stored form of a password for mysql_native_password, so the password
+// itself is never part of a statement (nor of a server log).
+QString NativePasswordHash(const QString &Password) {
+  const QByteArray Once = QCryptographicHash::hash(Password.toUtf8(), QCryptographicHash::Sha1);
+  return QStringLiteral("*") +
+         QString::fromLatin1(QCryptographicHash::hash(Once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+// Files under Root changed since Since that hold Needle.
+QStringList FilesHolding(const QString &Root, const QDateTime &Since, const QString &Needle) {
+  QStringList Found;
+  for (QDirIterator It(Root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); It.hasNext();) {
+    const QFileInfo Info(It.next());
+    if (Info.lastModified() < Since || Info.size() > (64 << 20))
+      continue;
+    QFile F(Info.filePath());
+    if (F.open(QIODevice::ReadOnly) && F.readAll().contains(Needle.toUtf8()))
+      Found << Info.filePath();
+  }
+  return Found;
+}
+
+TEST_F(FrameOnMariaDB, ChosenConnectionGivesTheStatusTextAndTheCaption) {
+  WriteConnections({{QStringLiteral("demo"), Database, QStringLiteral("root")},
+                    {QStringLiteral("druga"), QStringLiteral("kt_druga"), QStringLiteral("root")}});
+  // Keys pressed in the choice (Escape: cancelled), with or without a statement open.
+  const struct {
+    const char *Name;
+    std::vector<int> Keys;
+    bool Statement;
+    QString Status, Caption;
+  } Cases[] = {
+      {"second chosen", {Qt::Key_Down, Qt::Key_Return}, false, QStringLiteral("Baza danych: druga - kt_druga"),
+       QStringLiteral("Morvex - Baza: \"kt_druga\"")},
+      {"cancelled", {Qt::Key_Escape}, false, QStringLiteral("Baza danych: druga - kt_druga"),
+       QStringLiteral("Morvex - Baza: \"kt_druga\"")},
+      {"first chosen again", {Qt::Key_Up, Qt::Key_Return}, false,
+       QStringLiteral("Baza danych: demo - %1").arg(Database), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database)},
+      {"first with a statement", {Qt::Key_Return}, true, QStringLiteral("Baza danych: demo - %1").arg(Database),
+       QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Dir.filePath(QStringLiteral("sprzedaz.sqb")))},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Statement)
+      OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+    Driver->Forms = 0;
+    Driver->Script = [&](TForm &F) {
+      EXPECT_EQ(F.objectName(), QStringLiteral("ERadioChoice"));
+      for (int K : C.Keys)
+        Key(F, K);
+    };
+    Frame->ChooseConnection();
+    Driver->Script = nullptr;
+    EXPECT_EQ(Driver->Forms, 1);
+    EXPECT_EQ(Frame->SBPanel1->text(), C.Status);
+    EXPECT_EQ(MainForm.windowTitle(), C.Caption);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), C.Caption);
+    EXPECT_EQ(Frame->CaptionText(), C.Caption);
+  }
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+TEST_F(FrameOnMariaDB, PasswordAccountLogsInBeforeTheDatabaseChoiceAndKeepsItsCharacterSet) {
+  const QDateTime Start = QDateTime::currentDateTime().addSecs(-1);
+  const QString User = QStringLiteral("kt_frame_%1").arg(getpid());
+  const QString Password = QStringLiteral("Fr4me-%1-sekret").arg(QDateTime::currentMSecsSinceEpoch());
+  const QString Wrong = Password + QStringLiteral("x");
+  TComponent Owner;
+  TMySQLConnection *Root = TTestServer::Get().NewConnection(&Owner);
+  Root->Open();
+  Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User));
+  Root->ExecSQL(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY PASSWORD '%2'")
+                    .arg(User, NativePasswordHash(Password)));
+  Root->ExecSQL(QStringLiteral("GRANT SELECT ON %1.* TO '%2'@'localhost'").arg(Database, User));
+  Root->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.IReg (id INT PRIMARY KEY)").arg(Database));
+  const TScopeExit DropUser([&] { Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User)); });
+  WriteConnections({{QStringLiteral("demo"), Database, QStringLiteral("root")},
+                    {QStringLiteral("konto"), QStringLiteral("*"), User}});
+  // Connected as root first (a statement open), then the account chosen.
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  InstallLoginDialogHook();
+  const TScopeExit NoHook([] { SetLoginHook(nullptr); });
+  QStringList Asked;
+  QString Typed = Password;
+  Driver->Script = [&](TForm &F) {
+    if (auto *Edit = F.findChild<QLineEdit *>(QStringLiteral("edPassword"))) {
+      Asked << QStringLiteral("login ") + F.findChild<QLineEdit *>(QStringLiteral("edUser"))->text();
+      Edit->setFocus();
+      Type(F, Typed);
+      Key(F, Qt::Key_Return);
+      return;
+    }
+    Asked << QStringLiteral("choice ") + F.windowTitle();
+    Key(F, Qt::Key_Down);
+    Key(F, Qt::Key_Return);
+  };
+  Frame->ChooseConnection();
+  ASSERT_EQ(Asked.size(), 3) << Asked.join(u", ").toStdString();
+  EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("choice ")));
+  EXPECT_EQ(Asked[1], QStringLiteral("login ") + User);
+  EXPECT_TRUE(Asked[2].startsWith(QStringLiteral("choice ")));
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->SQLConnection1->Connected());
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CURRENT_USER(), DATABASE()")),
+            QStringList{User + QStringLiteral("@localhost|") + Database});
+  EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: konto - %1").arg(Database));
+
+  // The connections file asks for utf8mb4; the frame's connection is cp1250 after
+  // every connect, also after a statement that changed it and a reconnect.
+  const QString CharacterSet = QStringLiteral("SELECT @@character_set_connection, @@character_set_results");
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, CharacterSet), QStringList{QStringLiteral("cp1250|cp1250")});
+  Frame->SQLConnection1->ExecSQL(QStringLiteral("SET NAMES utf8mb4"));
+  Frame->SQLConnection1->Close();
+  Frame->SQLConnection1->Open();
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, CharacterSet), QStringList{QStringLiteral("cp1250|cp1250")});
+  EXPECT_EQ(Asked.size(), 3) << "the reconnect uses the password kept in memory";
+
+  // The connection applied again with a wrong password: named failure, closed.
+  Asked.clear();
+  Typed = Wrong;
+  Frame->SQLConnection1->Password.clear();
+  Frame->ApplyConnection(QStringLiteral("konto"));
+  EXPECT_EQ(Asked, QStringList{QStringLiteral("login ") + User});
+  EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Logowanie nie powiodło się\r\nSpróbuj później")});
+  EXPECT_FALSE(Frame->SQLConnection1->Connected());
+
+  // Neither password is in a file the run wrote, a message or the parameters.
+  for (const QString &Secret : {Password, Wrong}) {
+    for (const QString &Root : {Dir.path(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                QDir::tempPath(), QDir::currentPath()})
+      EXPECT_EQ(FilesHolding(Root, Start, Secret), QStringList()) << Root.toStdString();
+    EXPECT_FALSE(BoxTexts().join(u'\n').contains(Secret));
+    EXPECT_FALSE(Frame->SQLConnection1->Params().Text().contains(Secret));
+  }
 }
 
 } // namespace
