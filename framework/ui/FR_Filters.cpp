@@ -163,6 +163,8 @@ TFRFilters::TFRFilters(QWidget *AOwner) : QWidget(AOwner), FWork(std::make_uniqu
                  ~DBGridEHEnums::TDBGridOptions(dgEditing | dgTitles));
   for (const char *Name : {"DisplayLabel", "SubCount"})
     GL->Columns()->Add()->SetFieldName(QLatin1String(Name));
+  GL->Columns()->Items(1)->SetWidth(40);
+  GL->SetAutoFitColWidths(true);
   GL->OnGetCellParams = [this](TObject *, TColumnEH *, TFont *AFont, TColor &, TGridDrawState) {
     if (!cdsItems->Active() || cdsItems->IsEmpty())
       return;
@@ -273,8 +275,11 @@ bool TFRFilters::Setup(TFilterConteners *Container, QWidget *Host) {
 }
 
 void TFRFilters::Apply() {
-  if (FContainer)
-    FContainer->Filters()->Assign(FWork.get());
+  if (!FContainer)
+    return;
+  // Written back in the order the next load would give it: active items first.
+  NormalizeOrder();
+  FContainer->Filters()->Assign(FWork.get());
 }
 
 TFilterItem *TFRFilters::CurrentItem() const {
@@ -482,14 +487,17 @@ void TFRFilters::ApplyRowFlags() {
 bool TFRFilters::eventFilter(QObject *Watched, QEvent *Event) {
   if (Watched != GL)
     return QWidget::eventFilter(Watched, Event);
-  if (Event->type() == QEvent::KeyPress) {
+  if (Event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Space) {
+    // The keystroke of Ctrl+Space is over: what follows is typed anew.
+    FSwallowNextChar = false;
+  } else if (Event->type() == QEvent::KeyPress) {
     auto *Key = static_cast<QKeyEvent *>(Event);
     const Qt::KeyboardModifiers Mods = Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (FSwallowNextChar && Key->key() != Qt::Key_Space) {
       FSwallowNextChar = false;
     }
     if (Key->key() == Qt::Key_Space && Mods == Qt::ControlModifier) {
-      // Ctrl+Space negates; the character that may follow it is not a Space press.
+      // Ctrl+Space negates; a character the same keystroke may still deliver is swallowed.
       FSwallowNextChar = true;
       ToggleNeg();
       GL->update();

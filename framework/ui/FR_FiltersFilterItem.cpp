@@ -510,7 +510,7 @@ void TFRFiltersFilterItem::BuildActions() {
     A->SetCaption(Caption);
     if (!Key.isEmpty()) {
       A->SetShortCut(Key);
-      A->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      A->setShortcutContext(Qt::WindowShortcut);
       addAction(A);
     }
     A->OnExecute = std::move(Run);
@@ -613,7 +613,7 @@ void TFRFiltersFilterItem::SetItem(TFilterItem *Item) {
   LoadValues();
   const QString Label = Item ? Item->DisplayLabel() : QString();
   CBxMain->setTitle(QStringLiteral("Ustawienia dotyczą pola \"%1\" aktywny?").arg(Label));
-  CBxMain->setEnabled(Item && Item->Active());
+  SetEditorEnabled(Item && Item->Active());
   if (Item) {
     ChoosePage();
     RefreshInfo();
@@ -869,7 +869,7 @@ void TFRFiltersFilterItem::ApplyActive() {
   FItem->SetActive(CBActive->isChecked());
   if (!FUpdating && FItem->Active())
     FItem->TakeNewItemNumber();
-  CBxMain->setEnabled(FItem->Active());
+  SetEditorEnabled(FItem->Active());
   if (OnItemChanged)
     OnItemChanged(this);
 }
@@ -1136,8 +1136,16 @@ void TFRFiltersFilterItem::EditNestedFilters() {
   if (!Editor->EditFilters(Temp.get()))
     return;
   FItem->NestedFilters()->Assign(Temp->Filters());
+  RefreshInfo(); // the group's own state follows its nested items
   if (OnItemChanged)
     OnItemChanged(this);
+}
+
+void TFRFiltersFilterItem::SetEditorEnabled(bool Value) {
+  // The nested page stays usable: a group is active only while one of its
+  // nested items is, so its items must be reachable while it is inactive.
+  for (QWidget *W : {TS_String, TS_DateTime, TS_Lista, TS_Logic, TS_Custom, static_cast<QWidget *>(CBNegacja)})
+    W->setEnabled(Value);
 }
 
 bool TFRFiltersFilterItem::ForwardKey(const QString &Text) {
@@ -1156,13 +1164,16 @@ bool TFRFiltersFilterItem::ForwardKey(const QString &Text) {
   } else if (Page == TS_DateTime) {
     Target = E_D2->isVisible() ? static_cast<QWidget *>(E_D2) : E_D1;
   } else if (Page == TS_Lista) {
+    if (!GL->isEnabled())
+      return false;
     GL->setFocus();
     GL->SearchText(Text);
     return true;
   } else {
     return false;
   }
-  if (!Target)
+  // A disabled editor (an inactive item) takes no typing.
+  if (!Target || !Target->isEnabled())
     return false;
   Target->setFocus();
   QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, Text));

@@ -152,6 +152,8 @@ public:
   // Refilters the selected-values list (one hash of the IN values per pass).
   void RefilterSelected();
   void ApplyActive();
+  // The value editors (not the nested page) follow the item's Active state.
+  void SetEditorEnabled(bool Value);
   void SetFlag(TFilterFlag Flag);
   void RefreshInfo();
   void EditNestedFilters();
