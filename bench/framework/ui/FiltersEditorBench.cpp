@@ -2,8 +2,8 @@
 // refiltered over a large lookup list, and the filter dialog opening on a large
 // filter set.
 //
-//   SelectedRefilter        the item editor's clone refiltered: 100,000 lookup
-//                           records against 10,000 chosen values
+//   SelectedRefilter        the item editor's clone refiltered and read through:
+//                           100,000 lookup records against 10,000 chosen values
 //   SelectedRefilterFloor   one pass over the same records reading the key, with a
 //                           hash look-up of the same values
 //   FilterDialogOpen        the dialog made, bound to 2,000 items, shown and closed
@@ -71,12 +71,20 @@ void BM_SelectedRefilter(benchmark::State &State) {
     Item->ValueArrayIN()->AddValue(Variant(ChosenKey(I)));
   TFRFiltersFilterItem Editor;
   Editor.SetItem(Item);
-  for (auto _ : State)
+  TClientDataSet *Sel = Editor.cdsSel;
+  int Wrong = 0;
+  for (auto _ : State) {
+    // The filter is applied as the list is read: the refilter and the walk
+    // through every record it shows test each lookup record once.
     Editor.RefilterSelected();
-  int Shown = 0;
-  for (Editor.cdsSel->First(); !Editor.cdsSel->Eof(); Editor.cdsSel->Next())
-    ++Shown;
-  if (Shown != Chosen)
+    int Shown = 0;
+    Sel->DisableControls();
+    for (Sel->First(); !Sel->Eof(); Sel->Next())
+      ++Shown;
+    Sel->EnableControls();
+    Wrong += Shown == Chosen ? 0 : 1;
+  }
+  if (Wrong)
     State.SkipWithError("the list does not show the chosen values");
   State.SetItemsProcessed(State.iterations() * Records);
 }
