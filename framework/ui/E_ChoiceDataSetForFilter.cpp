@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -18,6 +18,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/DateEdit.h"
 #include "platform/gui/PageControl.h"
+#include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"

@@ -7,9 +7,12 @@
 #include "framework/ui/E_ChoiceDataSetForFilter.h"
 #include "framework/ui/FR_Filters.h"
 #include "framework/ui/FR_FiltersFilterItem.h"
+#include "platform/data/DataSet.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <QDate>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
