@@ -289,6 +289,8 @@ TFRFiltersFilterItem::TFRFiltersFilterItem(QWidget *AOwner) : QWidget(AOwner), F
 
 TFRFiltersFilterItem::~TFRFiltersFilterItem() {
   FLookupLink->SetDataSource(nullptr);
+  for (TLookupComboBox *E : {E_S1L, E_S2L})
+    E->SetListSource(nullptr);
   GL->SetDataSource(nullptr);
   GLSel->SetDataSource(nullptr);
   DSSel.SetDataSet(nullptr);
@@ -636,6 +638,11 @@ void TFRFiltersFilterItem::BuildFlagList() {
 
 void TFRFiltersFilterItem::LoadValues() {
   cdsFilterItem->EmptyDataSet();
+  // Nothing of the former item's lookup stays bound: its data set may go with it.
+  for (TLookupComboBox *E : {E_S1L, E_S2L})
+    E->SetListSource(nullptr);
+  DSLookup.SetDataSet(nullptr);
+  PrepareSelectedValues();
   if (!FItem)
     return;
   cdsFilterItem->Append();

@@ -15,6 +15,8 @@
 #include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/E_ChoiceDataSetForFilter.h"
+#include "framework/ui/E_Filters.h"
+#include "framework/ui/FR_Filters.h"
 #include "framework/ui/FR_FiltersFilterItem.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
@@ -209,6 +211,40 @@ TEST_F(FiltersOnMariaDB, TheLookupListStandsOnTheBounds) {
       EXPECT_EQ(VarToStr(E.E_S2L->EditValue()), QString::number(C.Up));
     }
   }
+}
+
+TEST_F(FiltersOnMariaDB, TheDialogOverALookupItemChoosesAndCloses) {
+  TModalDriver Driver;
+  auto Runner = std::shared_ptr<TModalRunner>(&Driver, [](TModalRunner *) {});
+  TModalRunnerScope Scope(Runner);
+  TFilterConteners Container;
+  TFilterItem *Text = Container.Filters()->Add();
+  Text->SetFieldName(u"opis"_qs);
+  TFilterItem *K = Kontr(*Container.Filters());
+  K->SetActive(false);
+  K->SetFlag(ffEqu);
+  Driver.Script = [&](TForm &Form) {
+    auto &D = static_cast<TEFilters &>(Form);
+    TFRFilters *F = D.FRFilters;
+    ASSERT_TRUE(F->cdsItems->Locate(u"Name"_qs, K->Name(), {}));
+    F->ShowCurrentItem();
+    F->GL->setFocus();
+    PressKey(F->GL, Qt::Key_Space, Qt::NoModifier, u" "_qs);
+    TFRFiltersFilterItem *E = F->ItemEditor();
+    EXPECT_EQ(E->PageMode(), TFilterPageMode::LookupList);
+    // The list's current record is the value: moving it chooses.
+    ASSERT_NE(E->DSLookup.DataSet(), nullptr);
+    E->DSLookup.DataSet()->Locate(u"id"_qs, Variant(11), {});
+    // The text item shows no lookup of the other's.
+    ASSERT_TRUE(F->cdsItems->Locate(u"Name"_qs, Text->Name(), {}));
+    F->ShowCurrentItem();
+    EXPECT_EQ(E->DSLookup.DataSet(), nullptr);
+    Click(D.btOK(), QPoint(3, 3));
+  };
+  EXPECT_TRUE(EditFiltersDialog(&Container));
+  EXPECT_TRUE(K->Active());
+  EXPECT_EQ(VarToStr(K->ValueDown()), u"11"_qs);
+  EXPECT_EQ(Count(K->GetSQLCondition()), Count(u"kontr = 11"_qs));
 }
 
 // Typed into Edit as keys, after clearing it.
