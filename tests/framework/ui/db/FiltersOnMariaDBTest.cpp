@@ -241,7 +241,11 @@ TEST_F(FiltersOnMariaDB, TheDialogOverALookupItemChoosesAndCloses) {
     EXPECT_EQ(E->DSLookup.DataSet(), nullptr);
     Click(D.btOK(), QPoint(3, 3));
   };
+  const QString Name = K->Name();
   EXPECT_TRUE(EditFiltersDialog(&Container));
+  // OK gave the container new items: look the item up again.
+  K = Container.Filters()->FindByName(Name);
+  ASSERT_NE(K, nullptr);
   EXPECT_TRUE(K->Active());
   EXPECT_EQ(VarToStr(K->ValueDown()), u"11"_qs);
   EXPECT_EQ(Count(K->GetSQLCondition()), Count(u"kontr = 11"_qs));
