@@ -237,6 +237,8 @@ public:
   void SetValueUpText(const QString &Value) { FValueUpText = Value; }
 
   int ItemNumber() const { return FItemNumber; }
+  // The sort key the filter editor renumbers items with.
+  void SetItemNumber(int Value) { FItemNumber = Value; }
   const QString &ObjGUID() const { return FObjGUID; }
   TDateTime EditTime() const { return FEditTime; }
 
@@ -467,6 +469,13 @@ public:
   static std::unique_ptr<TFilterConteners> CloneFilterConteners(const TFilterConteners *Source);
   // Dest's filters become a copy of these.
   void AssignFiltersTo(TFilterConteners *Dest) const;
+
+  // Set by callers for one editing, never stored: the filter editor hides its
+  // profile actions (a nested set), lists only parameter items (a statement's
+  // parameters), and starts on the visible item of this field.
+  bool HideProfileActions = false;
+  bool ParamsOnly = false;
+  QString PreselectFieldName;
 
   int GetStoredKind() override { return 2; }
   bool GetSupportLastUsed() override { return false; }

@@ -397,6 +397,7 @@ bool TSQBAdapter::AskFilterParams() {
   if (!FiltersEditor)
     return true;
   std::unique_ptr<TFilterConteners> Copy = TFilterConteners::CloneFilterConteners(FilterContainer);
+  Copy->ParamsOnly = true;
   TFilterCollection *Filters = Copy->Filters();
   for (int I = 0; I < ParamsHash->Count(); ++I) {
     TSQBParamPersist *P = ParamsHash->Items(I);

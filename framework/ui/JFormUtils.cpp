@@ -10,6 +10,7 @@
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/E_CheckList.h"
 #include "framework/ui/JColor.h"
+#include "framework/ui/FR_Filters.h"
 #include "framework/ui/JProfile.h"
 #include "framework/ui/E_ChoicePrintReport.h"
 #include "framework/ui/E_RadioChoice.h"
@@ -996,6 +997,7 @@ void InstallUIServicesStartupUnits() {
   InstallProgressWizardStartupUnit();
   InstallFolderHistoryStartupUnit();
   InstallProfileStartupUnit();
+  InstallFiltersEditorStartupUnit();
   InstallColorStartupUnit();
   InstallDBReportStartupUnits();
 }

@@ -925,7 +925,8 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
       for (const TStartupEntry &E : U.Entries)
         Names << E.Name;
   EXPECT_EQ(Names, (QStringList{QStringLiteral("JFormUtils"), QStringLiteral("F_ProgressWizard"),
-                                QStringLiteral("FolderHistory"), QStringLiteral("JProfile"), QStringLiteral("JColor"),
+                                QStringLiteral("FolderHistory"), QStringLiteral("JProfile"),
+                                QStringLiteral("FR_Filters"), QStringLiteral("JColor"),
                                 QStringLiteral("JfrxClass"), QStringLiteral("JDBReportModule")}));
   ClearStartupSlot(QStringLiteral("UIServices"));
 }
