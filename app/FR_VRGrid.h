@@ -295,6 +295,8 @@ private:
   // (FR_VRGridFiles.cpp); run by the constructor after the chart is made.
   void CreateChartPage();
 
+  // Owner of the frame's components (cube, connection, statement, servant).
+  std::unique_ptr<TComponent> FComponents;
   TSQB *FSQB = nullptr;
   TSQBEditorServant *FServant = nullptr;
   std::unique_ptr<TCellTools> FCellTools;
