@@ -265,6 +265,15 @@ void ChooseChart(TFRVRGrid &F, size_t Index) {
   ShowChartChoice(F, C);
 }
 
+// The three-dimensional view's action at the end of the series menu, updated by its
+// handler (its execution is connected with the action).
+void AttachBar3D(TFRVRGrid &F) {
+  if (!F.ActionBar3D || F.SeriesMenu->actions().contains(F.ActionBar3D))
+    return;
+  F.SeriesMenu->addAction(F.ActionBar3D);
+  F.ActionBar3D->OnUpdate = [&F](TObject *) { F.ActionBar3DUpdate(); };
+}
+
 } // namespace
 
 // --- Drawing and editing rules --------------------------------------------------------
@@ -682,11 +691,13 @@ void TFRVRGrid::CreateChartPage() {
     connect(Item, &QAction::triggered, this, [this, I] { ChooseChart(*this, I); });
   }
   SeriesMenu->addSeparator();
-  if (ActionBar3D) {
-    SeriesMenu->addAction(ActionBar3D);
-    ActionBar3D->OnExecute = [this](TObject *) { ActionBar3DExecute(); };
-    ActionBar3D->OnUpdate = [this](TObject *) { ActionBar3DUpdate(); };
-  }
+  AttachBar3D(*this);
+  // The action may be made after the chart page: it joins the menu before it shows.
+  connect(SeriesMenu, &QMenu::aboutToShow, this, [this] {
+    AttachBar3D(*this);
+    if (ActionBar3D)
+      ActionBar3DUpdate();
+  });
   // The buttons open showing the chart's defaults.
   for (const size_t Default : {0, 2, 6, 7})
     ShowChartChoice(*this, Choices[Default]);

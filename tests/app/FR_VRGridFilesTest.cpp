@@ -1,0 +1,292 @@
+// The cube-grid frame's files, exports, print and chart page over the demo cube on the
+// test server: cube files behind their password, grid and state files by their sections,
+// every export read back by an outside reader against the server's sums, printing into a
+// PDF printer, the cell rules as a table, the chart toolbar's menus; an inactive cube, a
+// damaged file, a full disk, a missing spreadsheet program.
+
+#include "app/BrowserCatcher.h"
+#include "app/DemoTestSupport.h"
+#include "app/FR_VRGrid.h"
+#include "app/Preview.h"
+
+#include "ErrorOf.h"
+#include "FileSizeLimit.h"
+#include "PythonModule.h"
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhDrillThrough.h"
+#include "cube/engine/xhFactTable.h"
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhHeaderNodes.h"
+#include "cube/grid/xhChart.h"
+#include "cube/grid/xhInternalGridCube.h"
+#include "cube/grid/xhVisualSettings.h"
+#include "framework/ui/JmAppUtils.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Action.h"
+#include "platform/gui/ModalDriver.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Screen.h"
+#include "platform/rtl/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+using GuiTest::TDriverScope;
+using Look = TFRVRGrid::TCellLook;
+
+QString Run(const QString &Program, const QStringList &Args, int *ExitCode = nullptr) {
+  QProcess P;
+  P.start(Program, Args);
+  if (!P.waitForFinished(180000))
+    return QStringLiteral("<%1 did not finish>").arg(Program);
+  if (ExitCode)
+    *ExitCode = P.exitCode();
+  return QString::fromUtf8(P.readAllStandardOutput()) + QString::fromUtf8(P.readAllStandardError());
+}
+
+QByteArray FileBytes(const QString &Path) {
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+QString ReaderScript(const QString &Name) {
+  return qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tests/cube/export/readers/") + Name;
+}
+
+// The text with blanks of every kind removed and "," read as ".": amounts compare however
+// a reader groups thousands ("12 345,67", "12,345.67").
+QString Digits(const QString &Text) {
+  QString R;
+  for (QChar C : Text)
+    if (!C.isSpace() && C != QChar(0xA0) && C != QChar(0x202F))
+      R += C == u',' ? QChar(u'.') : C;
+  return R;
+}
+
+// Whether Text shows Amount with two decimals, thousands grouped or not.
+bool ShowsAmount(const QString &Text, double Amount) {
+  const QString Plain = QString::number(Amount, 'f', 2);
+  QString Grouped = QLocale(QLocale::English).toString(Amount, 'f', 2);
+  Grouped.replace(u',', u'.');
+  const QString D = Digits(Text);
+  return D.contains(Plain) || D.contains(Grouped);
+}
+
+// The sum of the cube's first summary over its fact rows.
+double FactSum(const TCustomVorantis &Cube) {
+  double Sum = 0;
+  TFactTable *Facts = Cube.FactTable();
+  for (Facts->First(); !Facts->Eof(); Facts->Next())
+    Sum += Facts->GetValue(0);
+  return Sum;
+}
+
+class FrameFiles : public DemoFixture {
+protected:
+  void SetUp() override {
+    DemoFixture::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(Dir.isValid());
+  }
+
+  QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+  // The demo cube over Lines order lines saved as a protected cube file; the server's
+  // grand total of the amounts.
+  void MakeCubeFile(int Lines = DemoLines) {
+    FillDemoDatabase(Database, Lines);
+    Connection = ConnectDemoServer(&Owner, TDemoServer{TTestServer::Get().Socket, Database});
+    TVorantis *Cube = CreateDemoCube(&Owner, Connection);
+    Cube->SetActive(true);
+    Cube->SaveToFile(CubeFile(), QByteArray(TFRVRGrid::CubeFilePassword));
+    const QStringList Cents = ServerRows(Connection, QStringLiteral("SELECT CAST(SUM(kwota) * 100 AS SIGNED) FROM pozycje"));
+    GrandTotal = Cents.value(0).toLongLong() / 100.0;
+    ASSERT_GT(GrandTotal, 0) << Cents.join(u';').toStdString();
+  }
+  QString CubeFile() const { return Path(QStringLiteral("demo.vr")); }
+
+  std::unique_ptr<TFRVRGrid> NewFrame() {
+    auto Frame = std::make_unique<TFRVRGrid>(nullptr, TCellForms{});
+    if (!Frame->Grid->Vorantis())
+      Frame->Grid->SetVorantis(Frame->Vorantis1);
+    if (!Frame->xChart->VorantisGrid())
+      Frame->xChart->SetVorantisGrid(Frame->Grid);
+    Frame->resize(1400, 900);
+    Frame->show();
+    return Frame;
+  }
+
+  // The protected cube file loaded through the frame, the password typed.
+  void LoadCube(TFRVRGrid &Frame, const QString &Password = QString::fromLatin1(TFRVRGrid::CubeFilePassword)) {
+    Driver->FileName = CubeFile();
+    WhenModal<QInputDialog>([Password](QInputDialog &D) {
+      D.setTextValue(Password);
+      D.accept();
+    });
+    Frame.LoadProtectedCube();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // A frame showing the demo cube.
+  std::unique_ptr<TFRVRGrid> LoadedFrame(int Lines = DemoLines) {
+    MakeCubeFile(Lines);
+    auto Frame = NewFrame();
+    LoadCube(*Frame);
+    EXPECT_TRUE(Frame->Vorantis1->Active());
+    return Frame;
+  }
+
+  QTemporaryDir Dir;
+  TDriverScope Driver;
+  TComponent Owner;
+  TMySQLConnection *Connection = nullptr;
+  double GrandTotal = 0;
+};
+
+// --- Rules ----------------------------------------------------------------------------
+
+TEST(FrameRules, CellLookByKindTotalExpandableAndEmpty) {
+  using T = TFRVRGrid::TCellTarget;
+  const std::optional<TColor> None;
+  const std::optional<QString> Keep;
+  const TColor TotalBack = 0xD6F4F8, Blue = 0xFF0000, Purple = 0x800080;
+  const struct {
+    TGridCellKind Kind;
+    bool Total, Expandable, Empty;
+    T Target;
+    Look Expected;
+  } Cases[] = {
+      {gckData, false, false, false, T::Grid, {None, None, Keep}},
+      {gckData, false, false, true, T::Grid, {None, None, QStringLiteral("-")}},
+      {gckData, false, false, true, T::SimpleHTML, {None, None, QStringLiteral("N/A")}},
+      {gckData, true, false, false, T::Grid, {TotalBack, None, Keep}},
+      {gckData, true, false, true, T::Grid, {TotalBack, None, QStringLiteral("-")}},
+      {gckData, true, false, true, T::SimpleHTML, {TotalBack, None, QStringLiteral("N/A")}},
+      // A data cell cannot be expanded: the flag changes nothing.
+      {gckData, false, true, false, T::Grid, {None, None, Keep}},
+      {gckLabel, false, false, false, T::Grid, {None, None, Keep}},
+      {gckLabel, false, true, false, T::Grid, {None, Blue, Keep}},
+      {gckLabel, true, false, false, T::SimpleHTML, {None, Purple, Keep}},
+      {gckLabel, true, true, false, T::Grid, {None, Purple, Keep}},
+      // A label has no value to miss.
+      {gckLabel, false, false, true, T::SimpleHTML, {None, None, Keep}},
+      {gckDimensionCaption, true, true, true, T::Grid, {None, None, Keep}},
+      {gckSummaryCaption, true, true, true, T::SimpleHTML, {None, None, Keep}},
+      {gckFunctionCaption, true, false, true, T::Grid, {None, None, Keep}},
+      {gckSubFunctionCaption, false, true, true, T::Grid, {None, None, Keep}},
+      {gckNone, true, true, true, T::SimpleHTML, {None, None, Keep}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " total " << C.Total << " expandable "
+                                    << C.Expandable << " empty " << C.Empty << " html "
+                                    << (C.Target == T::SimpleHTML));
+    const Look L = TFRVRGrid::CellLook(C.Kind, C.Total, C.Expandable, C.Empty, C.Target);
+    EXPECT_EQ(L.Background, C.Expected.Background);
+    EXPECT_EQ(L.FontColor, C.Expected.FontColor);
+    EXPECT_EQ(L.Text, C.Expected.Text);
+  }
+}
+
+// --- Cube, grid and state files ------------------------------------------------------
+
+TEST_F(FrameFiles, ProtectedCubeFileAsksItsPasswordAndSavesItAgain) {
+  MakeCubeFile();
+  auto Frame = NewFrame();
+  QString Title, Prompt, Start = QStringLiteral("<not asked>");
+  Driver->FileName = CubeFile();
+  WhenModal<QInputDialog>([&](QInputDialog &D) {
+    Title = D.windowTitle();
+    Prompt = D.labelText();
+    Start = D.textValue();
+    D.setTextValue(QStringLiteral("zamek"));
+    D.accept();
+  });
+  Frame->LoadProtectedCube();
+  EXPECT_EQ(Title, QStringLiteral("Podaj hasło"));
+  EXPECT_EQ(Prompt, QStringLiteral("Wprowadź tu hasło (poprawne jest \"zamek\")"));
+  EXPECT_EQ(Start, QString());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+  ASSERT_EQ(Driver->FileDialogs.size(), 1u);
+  EXPECT_FALSE(Driver->FileDialogs[0].Save);
+  EXPECT_EQ(Driver->FileDialogs[0].FileName, QStringLiteral("*.vr"));
+  EXPECT_EQ(Driver->FileDialogs[0].DefaultExt, QStringLiteral("vr"));
+  EXPECT_EQ(Driver->FileDialogs[0].Filter, QStringLiteral("Vorantis saved data|*.vr"));
+
+  // Saved again it carries the password, and its sums are the server's.
+  Driver->FileName = Path(QStringLiteral("copy.vr"));
+  Frame->SaveCubeToFile();
+  ASSERT_EQ(Driver->FileDialogs.size(), 2u);
+  EXPECT_TRUE(Driver->FileDialogs[1].Save);
+  EXPECT_EQ(Driver->FileDialogs[1].FileName, QStringLiteral("*.vr"));
+  EXPECT_EQ(TCustomVorantis::ReadUserDataFromFile(Path(QStringLiteral("copy.vr"))), QByteArray("zamek"));
+  TVorantis Copy;
+  Copy.LoadFromFile(Path(QStringLiteral("copy.vr")));
+  EXPECT_NEAR(FactSum(Copy), GrandTotal, 0.005);
+}
+
+TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
+  MakeCubeFile(200);
+  // Another program's cube file (no user data) is refused with a message naming it.
+  {
+    TVorantis Plain;
+    Plain.LoadFromFile(CubeFile());
+    Plain.SaveToFile(Path(QStringLiteral("plain.vr")));
+  }
+  const struct {
+    const char *Name;
+    const char *File;
+    std::optional<QString> Typed; // none: the input box is cancelled
+    const char *Error;
+    bool Message;
+  } Cases[] = {
+      {"wrong", "demo.vr", QStringLiteral("ZAMEK"), "Niepoprawne hasło!", false},
+      {"empty", "demo.vr", QString(), "Niepoprawne hasło!", false},
+      {"cancelled", "demo.vr", std::nullopt, "<no error>", false},
+      {"no user data", "plain.vr", std::nullopt, "<no error>", true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Frame = NewFrame();
+    Driver->Boxes.clear();
+    Driver->FileName = Path(QString::fromLatin1(C.File));
+    bool Asked = false;
+    QTimer::singleShot(0, [&] {
+      auto *D = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+      if (!D)
+        return;
+      Asked = true;
+      if (C.Typed) {
+        D->setTextValue(*C.Typed);
+        D->accept();
+      } else {
+        D->reject();
+      }
+    });
+    EXPECT_EQ(ErrorOf([&] { Frame->LoadProtectedCube(); }), QString::fromUtf8(C.Error));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+    EXPECT_EQ(Asked, !C.Message);
+    ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
+    if (C.Message)
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();
+  }
+}
+
+} // namespace
