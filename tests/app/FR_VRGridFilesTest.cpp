@@ -17,6 +17,7 @@
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhPivotStates.h"
 #include "cube/grid/xhChart.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVisualSettings.h"
@@ -152,6 +153,22 @@ protected:
     return Frame;
   }
 
+  // The cube's "rok" dimension moved onto the rows and a pivot state kept under a name:
+  // a layout no fresh load has.
+  static void MakeOwnLayout(TFRVRGrid &Frame) {
+    TGridInfo *View = Frame.Grid->GridInfo();
+    View->MoveDim(View->DimensionStates()->FindByName(QStringLiteral("rok"))->DimID(), dgRow, 0);
+    Frame.Grid->SavePivotState(QStringLiteral("Mój widok"));
+    QCoreApplication::sendPostedEvents();
+  }
+  static bool HasOwnLayout(TFRVRGrid &Frame) {
+    TGridInfo *View = Frame.Grid->GridInfo();
+    const TDimensionState *Year = View->DimensionStates()->FindByName(QStringLiteral("rok"));
+    return Year && Year->Group() == dgRow && Frame.Grid->GetPivotStates()->IndexOfName(QStringLiteral("Mój widok")) >= 0;
+  }
+  // The files in the test folder.
+  QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files, QDir::Name); }
+
   QTemporaryDir Dir;
   TDriverScope Driver;
   TComponent Owner;
@@ -286,6 +303,157 @@ TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
     ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
     if (C.Message)
       EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();
+  }
+}
+
+TEST_F(FrameFiles, GridFileHoldsCubeAndLayoutStateFileTheLayoutAndNamesTheStatementsFile) {
+  auto Source = LoadedFrame(300);
+  MakeOwnLayout(*Source);
+  ASSERT_TRUE(HasOwnLayout(*Source));
+  const QString GridFile = Path(QStringLiteral("grid.vr")), StateFile = Path(QStringLiteral("state.vr"));
+  Driver->FileName = GridFile;
+  Source->SaveGridToFile();
+  EXPECT_TRUE(Driver->FileDialogs.back().Save);
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("Vorantis saved data|*.vr"));
+  Driver->FileName = StateFile;
+  Source->SaveGridState();
+  EXPECT_EQ(Source->SQB()->ExternalFileName(), StateFile);
+  // No password on grid files.
+  EXPECT_EQ(TCustomVorantis::ReadUserDataFromFile(GridFile), QByteArray());
+
+  // The whole grid (31) brings the cube with it into a frame that has none.
+  {
+    auto Frame = NewFrame();
+    Driver->FileName = GridFile;
+    Frame->LoadGridFromFile();
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+    EXPECT_TRUE(HasOwnLayout(*Frame));
+    EXPECT_EQ(Frame->SQB()->ExternalFileName(), QString());
+  }
+  // The state (6) brings only the layout: over the same cube it restores it, and the
+  // statement takes the file's name.
+  {
+    auto Frame = NewFrame();
+    LoadCube(*Frame);
+    ASSERT_FALSE(HasOwnLayout(*Frame));
+    Driver->FileName = StateFile;
+    Frame->LoadGridState();
+    EXPECT_TRUE(HasOwnLayout(*Frame));
+    EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+    EXPECT_EQ(Frame->SQB()->ExternalFileName(), StateFile);
+  }
+  // A state file has no cube: without one the frame stays without data.
+  {
+    auto Frame = NewFrame();
+    Driver->FileName = StateFile;
+    ErrorOf([&] { Frame->LoadGridState(); });
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
+}
+
+TEST_F(FrameFiles, InactiveCubeSavesExportsAndPrintsNothingWhileLoadsWork) {
+  MakeCubeFile(100);
+  {
+    auto Source = NewFrame();
+    LoadCube(*Source);
+    Driver->FileName = Path(QStringLiteral("grid.vr"));
+    Source->SaveGridToFile();
+  }
+  auto Frame = NewFrame();
+  Driver->FileDialogs.clear();
+  Driver->FileName = Path(QStringLiteral("out.any"));
+  Driver->Printer = [&](QPrinter &P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+  };
+  const QStringList Before = Files();
+  const std::pair<const char *, void (TFRVRGrid::*)()> Operations[] = {
+      {"SaveCubeToFile", &TFRVRGrid::SaveCubeToFile},
+      {"SaveGridToFile", &TFRVRGrid::SaveGridToFile},
+      {"SaveGridState", &TFRVRGrid::SaveGridState},
+      {"ExportToXLS", &TFRVRGrid::ExportToXLS},
+      {"ExportToExcel", &TFRVRGrid::ExportToExcel},
+      {"ExportToSimpleHTML", &TFRVRGrid::ExportToSimpleHTML},
+      {"ExportToAdvancedHTML", &TFRVRGrid::ExportToAdvancedHTML},
+      {"ExportToXMLSpreadsheet", &TFRVRGrid::ExportToXMLSpreadsheet},
+      {"ExportToXMLAnalysis", &TFRVRGrid::ExportToXMLAnalysis},
+      {"ExportToRTF", &TFRVRGrid::ExportToRTF},
+      {"ExportToMetafile", &TFRVRGrid::ExportToMetafile},
+      {"ExportToPDF", &TFRVRGrid::ExportToPDF},
+      {"PrintGrid", &TFRVRGrid::PrintGrid},
+  };
+  for (const auto &[Name, Operation] : Operations) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(ErrorOf([&] { (Frame.get()->*Operation)(); }), QStringLiteral("<no error>"));
+    EXPECT_TRUE(Driver->FileDialogs.empty());
+    EXPECT_EQ(Driver->PrintDialogs, 0);
+    EXPECT_TRUE(Driver->Boxes.empty());
+    EXPECT_EQ(Files(), Before);
+  }
+  Driver->FileName = Path(QStringLiteral("grid.vr"));
+  Frame->LoadGridFromFile();
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+}
+
+TEST_F(FrameFiles, DamagedGridFileLeavesTheGridAsItWas) {
+  auto Frame = LoadedFrame(200);
+  MakeOwnLayout(*Frame);
+  const QString GridFile = Path(QStringLiteral("grid.vr"));
+  Driver->FileName = GridFile;
+  Frame->SaveGridToFile();
+  const QByteArray Good = FileBytes(GridFile);
+  ASSERT_GT(Good.size(), 64);
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Error; // empty: any error
+  } Cases[] = {
+      {"another file", QByteArray("Kelmo: no grid file at all, only text.\n").repeated(8), "Invalid stream format"},
+      {"cut in half", Good.left(Good.size() / 2), ""},
+      {"empty", QByteArray(), ""},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Damaged = Path(QStringLiteral("damaged.vr"));
+    {
+      QFile F(Damaged);
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      F.write(C.Bytes);
+    }
+    Driver->FileName = Damaged;
+    for (void (TFRVRGrid::*Load)() : {&TFRVRGrid::LoadGridFromFile, &TFRVRGrid::LoadGridState}) {
+      const QString Error = ErrorOf([&] { (Frame.get()->*Load)(); });
+      if (*C.Error)
+        EXPECT_EQ(Error, QString::fromLatin1(C.Error));
+      else
+        EXPECT_NE(Error, QStringLiteral("<no error>"));
+      EXPECT_TRUE(Frame->Vorantis1->Active());
+      EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+      EXPECT_TRUE(HasOwnLayout(*Frame));
+    }
+  }
+}
+
+TEST_F(FrameFiles, FullDiskKeepsTheOldFile) {
+  auto Frame = LoadedFrame(300);
+  const QString Target = Path(QStringLiteral("grid.vr"));
+  Driver->FileName = Target;
+  Frame->SaveGridState();
+  const QByteArray Old = FileBytes(Target);
+  ASSERT_FALSE(Old.isEmpty());
+  const QStringList Before = Files();
+  for (void (TFRVRGrid::*Save)() : {&TFRVRGrid::SaveGridToFile, &TFRVRGrid::SaveCubeToFile}) {
+    QString Error;
+    {
+      // The whole grid holds the fact rows: far more than the old state file.
+      TFileSizeLimit Limit(rlim_t(Old.size()) + 256);
+      Error = ErrorOf([&] { (Frame.get()->*Save)(); });
+    }
+    EXPECT_TRUE(Error.contains(QStringLiteral("grid.vr"))) << Error.toStdString();
+    EXPECT_EQ(FileBytes(Target), Old);
+    EXPECT_EQ(Files(), Before);
   }
 }
 
