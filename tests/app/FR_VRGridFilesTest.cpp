@@ -10,6 +10,7 @@
 #include "app/Preview.h"
 
 #include "ErrorOf.h"
+#include "cube/export/ExportTestSupport.h"
 #include "FileSizeLimit.h"
 #include "PythonModule.h"
 #include "cube/engine/xhDataSet.h"
@@ -44,29 +45,23 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
+#include <map>
+#include <set>
+#include <iostream>
 
 namespace {
 
+using ExportTest::OfficeConvert;
+using ExportTest::PdfText;
+using ExportTest::ReaderScript;
+using ExportTest::RunProgram;
+using ExportTest::Tool;
 using GuiTest::TDriverScope;
 using Look = TFRVRGrid::TCellLook;
-
-QString Run(const QString &Program, const QStringList &Args, int *ExitCode = nullptr) {
-  QProcess P;
-  P.start(Program, Args);
-  if (!P.waitForFinished(180000))
-    return QStringLiteral("<%1 did not finish>").arg(Program);
-  if (ExitCode)
-    *ExitCode = P.exitCode();
-  return QString::fromUtf8(P.readAllStandardOutput()) + QString::fromUtf8(P.readAllStandardError());
-}
 
 QByteArray FileBytes(const QString &Path) {
   QFile F(Path);
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-QString ReaderScript(const QString &Name) {
-  return qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tests/cube/export/readers/") + Name;
 }
 
 // The text with blanks of every kind removed and "," read as ".": amounts compare however
@@ -455,6 +450,225 @@ TEST_F(FrameFiles, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(FileBytes(Target), Old);
     EXPECT_EQ(Files(), Before);
   }
+}
+
+// --- Exports and print --------------------------------------------------------------------
+
+// The server's sums of the amounts by month and category, in cents, with the totals of
+// each month, each category and all under the name "Total".
+using TSums = std::map<std::pair<QString, QString>, qint64>;
+TSums ServerSums(TMySQLConnection *Connection) {
+  TSums Sums;
+  const QStringList Rows = ServerRows(
+      Connection, QStringLiteral("SELECT IFNULL(m.nazwa, 'Total'), IFNULL(c.nazwa, 'Total'), "
+                                 "CAST(SUM(p.kwota) * 100 AS SIGNED) FROM pozycje p "
+                                 "JOIN zamowienia z ON z.id = p.zamowienie JOIN produkty pr ON pr.id = p.produkt "
+                                 "JOIN produkty c ON c.id = pr.kategoria JOIN miesiace m ON m.id = MONTH(z.data) "
+                                 "GROUP BY m.nazwa, c.nazwa WITH ROLLUP"));
+  for (const QString &Row : Rows) {
+    const QStringList F = Row.split(u'|');
+    Sums[{F[0], F[1]}] += F[2].toLongLong();
+  }
+  // The rollup gives month totals and the grand total; the category totals by hand.
+  for (const auto &[Key, Cents] : TSums(Sums))
+    if (Key.first != u"Total" && Key.second != u"Total")
+      Sums[{QStringLiteral("Total"), Key.second}] += Cents;
+  return Sums;
+}
+
+QJsonObject JsonOf(const QByteArray &Out) { return QJsonDocument::fromJson(Out).object(); }
+
+// The simple HTML table against the server: each month's row and each category's amount
+// column hold the server's sum with two decimals, "N/A" where the server has no line.
+void ExpectTableOfSums(const QJsonArray &Grid, const TSums &Sums) {
+  ASSERT_GE(Grid.size(), 5);
+  const QJsonArray Categories = Grid[0].toArray(), Summaries = Grid[1].toArray();
+  int Checked = 0, Empty = 0;
+  for (int R = 4; R < Grid.size(); ++R) {
+    const QJsonArray Row = Grid[R].toArray();
+    const QString Month = Row[0].toString();
+    for (int C = 1; C < Row.size(); ++C) {
+      if (Summaries[C].toString() != u"Kwota")
+        continue;
+      SCOPED_TRACE((Month + QStringLiteral(" / ") + Categories[C].toString()).toStdString());
+      const auto It = Sums.find({Month, Categories[C].toString()});
+      const QString Expected = It == Sums.end() ? QStringLiteral("N/A") : QString::number(It->second / 100.0, 'f', 2);
+      EXPECT_EQ(Row[C].toString(), Expected);
+      ++Checked;
+      Empty += It == Sums.end();
+    }
+  }
+  // Every month the server has, and every category, is in the table.
+  std::set<QString> Months, Shown;
+  for (const auto &[Key, Cents] : Sums)
+    Months.insert(Key.first);
+  for (int R = 4; R < Grid.size(); ++R)
+    Shown.insert(Grid[R].toArray()[0].toString());
+  EXPECT_EQ(Shown, Months);
+  EXPECT_GT(Checked, 20);
+  EXPECT_GT(Empty, 0) << "the demo lines should leave some cells without value";
+}
+
+TEST_F(FrameFiles, ExportsReadBackByOtherReadersHoldTheServersSums) {
+  const TScreenPixelsPerInchScope Dpi(96);
+  auto Frame = LoadedFrame(60);
+  const TSums Sums = ServerSums(Connection);
+  const QString Grand = QString::number(GrandTotal, 'f', 2);
+  TBrowserCatcher Browser;
+  const QString Python = PythonWithModule(QStringLiteral("xlrd"));
+  ASSERT_FALSE(Python.isEmpty()) << "python3 with xlrd";
+
+  // Simple HTML: python's parser lays the table out.
+  Driver->FileName = Path(QStringLiteral("simple.htm"));
+  Frame->ExportToSimpleHTML();
+  ASSERT_EQ(Browser.Files, QStringList{Path(QStringLiteral("simple.htm"))});
+  EXPECT_EQ(Browser.Cursors, QList<Qt::CursorShape>{Qt::BusyCursor});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Driver->FileDialogs.back().DefaultExt, QStringLiteral("htm"));
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("HTML files|*.htm*"));
+  EXPECT_EQ(Driver->FileDialogs.back().Title, QStringLiteral("Export to ..."));
+  {
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("html_grid.py")), Path(QStringLiteral("simple.htm")),
+                                       QStringLiteral("windows-1250")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QJsonObject Page = JsonOf(R.Out);
+    EXPECT_EQ(Page[u"title"].toString(), QStringLiteral("Simple HTML export"));
+    EXPECT_TRUE(Page[u"errors"].toArray().isEmpty());
+    ExpectTableOfSums(Page[u"grid"].toArray(), Sums);
+  }
+  // The total cells' background (the platform's blue-green-red value as HTML's
+  // red-green-blue).
+  EXPECT_TRUE(QString::fromLatin1(FileBytes(Path(QStringLiteral("simple.htm")))).toUpper().contains(u"#F8F4D6"));
+  EXPECT_TRUE(Driver->Boxes.empty());
+
+  // Advanced HTML: the template around the table, the three pictures beside the page.
+  Driver->FileName = Path(QStringLiteral("advanced.html"));
+  Frame->ExportToAdvancedHTML();
+  EXPECT_EQ(Browser.Files.size(), 2);
+  for (const char *Picture : {"bg.gif", "logo.gif", "shade.gif"}) {
+    SCOPED_TRACE(Picture);
+    const QImage Image(Path(QLatin1String(Picture)));
+    EXPECT_FALSE(Image.isNull());
+  }
+  {
+    const QByteArray Page = FileBytes(Path(QStringLiteral("advanced.html")));
+    EXPECT_TRUE(Page.contains("<img src=\"logo.gif\""));
+    EXPECT_FALSE(Page.contains("<!--GRID TABLE-->"));
+    EXPECT_TRUE(QString::fromLatin1(Page).toUpper().contains(QStringLiteral("#C0C0C0")));
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("html_grid.py")),
+                                       Path(QStringLiteral("advanced.html")), QStringLiteral("windows-1250")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QJsonObject Parsed = JsonOf(R.Out);
+    EXPECT_EQ(Parsed[u"title"].toString(), QStringLiteral("Kelmo - raport"));
+    const QJsonArray Grid = Parsed[u"grid"].toArray();
+    ASSERT_FALSE(Grid.isEmpty());
+    EXPECT_TRUE(Grid.last().toArray().contains(Grand));
+  }
+
+  // XLS: xlrd reads the grand total as a number.
+  Driver->FileName = Path(QStringLiteral("grid.xls"));
+  Frame->ExportToXLS();
+  EXPECT_EQ(Driver->FileDialogs.back().DefaultExt, QStringLiteral("xls"));
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("MS Excel files|*.XLS"));
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  {
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("xls_cells.py")), Path(QStringLiteral("grid.xls"))});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    bool Found = false;
+    for (const QJsonValue &Row : JsonOf(R.Out)[u"cells"].toArray())
+      for (const QJsonValue &Cell : Row.toArray())
+        Found = Found || (Cell.toArray()[0].toInt() == 2 && std::abs(Cell.toArray()[1].toDouble() - GrandTotal) < 0.005);
+    EXPECT_TRUE(Found) << "no number " << Grand.toStdString();
+  }
+
+  // Both XML forms: well-formed for xmllint, the grand total as a typed number.
+  const std::pair<void (TFRVRGrid::*)(), const char *> Xml[] = {{&TFRVRGrid::ExportToXMLSpreadsheet, "sheet.xml"},
+                                                                {&TFRVRGrid::ExportToXMLAnalysis, "analysis.xml"}};
+  for (const auto &[Export, Name] : Xml) {
+    SCOPED_TRACE(Name);
+    Driver->FileName = Path(QLatin1String(Name));
+    (Frame.get()->*Export)();
+    EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("XML files|*.XML"));
+    EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+    const auto R = RunProgram(Tool(QStringLiteral("xmllint")), {QStringLiteral("--noout"), Driver->FileName});
+    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_TRUE(FileBytes(Driver->FileName).contains(QString::number(GrandTotal, 'g', 15).toLatin1()));
+  }
+  EXPECT_TRUE(FileBytes(Path(QStringLiteral("sheet.xml"))).contains("urn:schemas-microsoft-com:office:spreadsheet"));
+  EXPECT_TRUE(FileBytes(Path(QStringLiteral("analysis.xml"))).contains("Vorantis demo"));
+
+  // PDF: qpdf finds it sound, pdftotext reads the grand total.
+  Driver->FileName = Path(QStringLiteral("grid.pdf"));
+  Frame->ExportToPDF();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("PDF files|*.pdf"));
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  {
+    const auto R = RunProgram(Tool(QStringLiteral("qpdf")), {QStringLiteral("--check"), Driver->FileName});
+    EXPECT_EQ(R.ExitCode, 0) << R.Out.toStdString() << R.Err.toStdString();
+    EXPECT_TRUE(ShowsAmount(PdfText(Driver->FileName), GrandTotal));
+  }
+
+  // Printed into a PDF printer.
+  const int Boxes = int(Driver->Boxes.size());
+  Driver->Printer = [&](QPrinter &P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+  };
+  Frame->PrintGrid();
+  EXPECT_EQ(Driver->PrintDialogs, 1);
+  ASSERT_EQ(int(Driver->Boxes.size()), Boxes + 1);
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Print completed!"));
+  EXPECT_TRUE(ShowsAmount(PdfText(Path(QStringLiteral("printed.pdf"))), GrandTotal));
+  // A cancelled print dialog prints nothing and says nothing.
+  Driver->Printer = nullptr;
+  Frame->PrintGrid();
+  EXPECT_EQ(int(Driver->Boxes.size()), Boxes + 1);
+}
+
+// RTF and WMF read back by LibreOffice (Writer and Draw), one conversion run.
+TEST_F(FrameFiles, RTFAndMetafileReadBackByLibreOffice) {
+  const QString Office = Tool(QStringLiteral("soffice"));
+  if (Office.isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const TScreenPixelsPerInchScope Dpi(96);
+  auto Frame = LoadedFrame(60);
+  Driver->FileName = Path(QStringLiteral("grid.rtf"));
+  Frame->ExportToRTF();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("RTF files|*.rtf"));
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  // The metafile goes to the preview, no message.
+  const size_t Boxes = Driver->Boxes.size();
+  Driver->FileName = Path(QStringLiteral("picture.wmf"));
+  QRect Shown;
+  WhenModal<TfmPreview>([&](TfmPreview &Preview) {
+    Shown = Preview.Image->Picture().boundingRect();
+    Preview.acExit->trigger();
+  });
+  Frame->ExportToMetafile();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("WMF files|*.wmf"));
+  EXPECT_EQ(Driver->Boxes.size(), Boxes);
+  EXPECT_GT(Shown.width(), 200);
+  // A classic metafile: its placeable header's key.
+  EXPECT_TRUE(FileBytes(Driver->FileName).startsWith(QByteArray::fromHex("d7cdc69a")));
+
+  const QString Out = Path(QStringLiteral("office"));
+  QDir().mkpath(Out);
+  ASSERT_EQ(OfficeConvert(Office, Dir, QStringLiteral("pdf"), Out,
+                          {Path(QStringLiteral("grid.rtf")), Path(QStringLiteral("picture.wmf"))}),
+            QString());
+  // The document holds the whole table; Draw puts the picture's top left corner on its
+  // page: the first category's total is there.
+  const QString Document = PdfText(Out + QStringLiteral("/grid.pdf"));
+  EXPECT_TRUE(ShowsAmount(Document, GrandTotal)) << Document.toStdString();
+  const TSums Sums = ServerSums(Connection);
+  const QString Picture = PdfText(Out + QStringLiteral("/picture.pdf"));
+  QString First;
+  for (const auto &[Key, Cents] : Sums)
+    if (Key.first == u"Total" && Key.second != u"Total" && (First.isEmpty() || QString::localeAwareCompare(Key.second, First) < 0))
+      First = Key.second;
+  EXPECT_TRUE(Picture.contains(First));
+  EXPECT_TRUE(ShowsAmount(Picture, Sums.at({QStringLiteral("Total"), First}) / 100.0)) << Picture.toStdString();
 }
 
 } // namespace
