@@ -570,8 +570,9 @@ void TFRVRGrid::ExportToExcel() {
     connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { KeptSpreadsheet().reset(); }, Qt::UniqueConnection);
   }
   try {
+    // The office runs without windows: asking it to show one ends its connection, so the
+    // workbook stays in the running office without being shown.
     ExcelExport->ExportToApplication(App.get(), 1, 1);
-    App->SetVisible(true);
   } catch (...) {
     // An office that failed (closed or ended meanwhile) is not used again: the next
     // export starts a new one.

@@ -24,6 +24,7 @@
 #include "cube/grid/xhVisualSettings.h"
 #include "framework/ui/JmAppUtils.h"
 #include "platform/data/Fields.h"
+#include "platform/automation/CalcAutomation.h"
 #include "platform/gui/Action.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/PageControl.h"
@@ -46,10 +47,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QThread>
 #include <cmath>
+#include <csignal>
+#include <sys/wait.h>
 #include <map>
 #include <set>
-#include <iostream>
 
 namespace {
 
@@ -825,6 +828,60 @@ TEST_F(FrameFiles, MissingSpreadsheetProgramIsNamed) {
   else
     qputenv("KELMO_SOFFICE", Old);
   EXPECT_TRUE(Error.contains(QStringLiteral("no-office"))) << Error.toStdString();
+  EXPECT_TRUE(Driver->Boxes.empty());
+}
+
+// The processes started by this one, children of children included.
+std::vector<pid_t> Descendants() {
+  std::map<pid_t, pid_t> Parent;
+  for (const QString &Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool Ok = false;
+    const pid_t Pid = pid_t(Entry.toInt(&Ok));
+    if (!Ok)
+      continue;
+    const QByteArray Stat = FileBytes(QStringLiteral("/proc/%1/stat").arg(Pid));
+    const int End = Stat.lastIndexOf(')');
+    if (End < 0)
+      continue;
+    const QList<QByteArray> Fields = Stat.mid(End + 2).split(' ');
+    if (Fields.size() > 1)
+      Parent[Pid] = pid_t(Fields[1].toInt());
+  }
+  std::vector<pid_t> Result;
+  for (const auto &[Pid, Up] : Parent) {
+    for (pid_t P = Up; P > 1 && Parent.count(P); P = Parent[P])
+      if (P == getpid()) {
+        Result.push_back(Pid);
+        break;
+      }
+    if (Up == getpid() && (Result.empty() || Result.back() != Pid))
+      Result.push_back(Pid);
+  }
+  return Result;
+}
+
+TEST_F(FrameFiles, SpreadsheetProgramIsKeptAndOneThatWasKilledIsNamedAndReplaced) {
+  if (CalcModulePath().isEmpty() || CalcOfficePath().isEmpty())
+    GTEST_SKIP() << "LibreOffice Calc or its automation library is missing";
+  auto Frame = LoadedFrame(60);
+  ASSERT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
+  const std::vector<pid_t> Office = Descendants();
+  ASSERT_FALSE(Office.empty());
+  // A second export goes into the same office.
+  ASSERT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
+  EXPECT_EQ(Descendants(), Office);
+  for (pid_t P : Office)
+    ::kill(P, SIGKILL);
+  for (int I = 0; I < 100 && !Descendants().empty(); ++I) {
+    QThread::msleep(50);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+  const QString Error = ErrorOf([&] { Frame->ExportToExcel(); });
+  EXPECT_TRUE(Error.startsWith(QStringLiteral("LibreOffice Calc failed"))) << Error.toStdString();
+  // The next export starts a new office.
+  EXPECT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
+  EXPECT_FALSE(Descendants().empty());
   EXPECT_TRUE(Driver->Boxes.empty());
 }
 
