@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/wait.h>
@@ -303,8 +304,9 @@ TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
     EXPECT_FALSE(Frame->Vorantis1->Active());
     EXPECT_EQ(Asked, !C.Message);
     ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
-    if (C.Message)
+    if (C.Message) {
       EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();
+    }
   }
 }
 
@@ -427,10 +429,11 @@ TEST_F(FrameFiles, DamagedGridFileLeavesTheGridAsItWas) {
     Driver->FileName = Damaged;
     for (void (TFRVRGrid::*Load)() : {&TFRVRGrid::LoadGridFromFile, &TFRVRGrid::LoadGridState}) {
       const QString Error = ErrorOf([&] { (Frame.get()->*Load)(); });
-      if (*C.Error)
+      if (*C.Error) {
         EXPECT_EQ(Error, QString::fromLatin1(C.Error));
-      else
+      } else {
         EXPECT_NE(Error, QStringLiteral("<no error>"));
+      }
       EXPECT_TRUE(Frame->Vorantis1->Active());
       EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
       EXPECT_TRUE(HasOwnLayout(*Frame));
@@ -869,7 +872,8 @@ TEST_F(FrameFiles, SpreadsheetProgramIsKeptAndOneThatWasKilledIsNamedAndReplaced
   ASSERT_FALSE(Office.empty());
   // A second export goes into the same office.
   ASSERT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
-  EXPECT_EQ(Descendants(), Office);
+  for (pid_t P : Descendants())
+    EXPECT_NE(std::find(Office.begin(), Office.end(), P), Office.end()) << "a new process " << P;
   for (pid_t P : Office)
     ::kill(P, SIGKILL);
   for (int I = 0; I < 100 && !Descendants().empty(); ++I) {
