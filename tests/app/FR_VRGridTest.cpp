@@ -14,6 +14,7 @@
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDBRights.h"
 #include "framework/data/JSQB.h"
+#include "framework/data/JSql.h"
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/Jdblogdlg.h"
@@ -24,7 +25,10 @@
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/Scope.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,7 +161,7 @@ protected:
     TGridInfo *View = Frame->Grid->GridInfo();
     const TLabelNode *GrandRow = nullptr;
     for (int R = 0; R < View->DataRowCount(); ++R)
-      if (View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
+      if (View->GetRowNode(R) && View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
         GrandRow = View->GetRowNode(R);
     if (!GrandRow)
       return Cells;
@@ -178,7 +182,9 @@ protected:
                                                         "JOIN zamowienia z ON z.id = p.zamowienie "
                                                         "GROUP BY YEAR(z.data) WITH ROLLUP"))) {
       const QStringList F = Row.split(u'|');
-      Server[F[0].isEmpty() ? QStringLiteral("Total") : F[0]] = F[1].toDouble();
+      EXPECT_EQ(F.size(), 2) << Row.toStdString();
+      if (F.size() == 2)
+        Server[F[0].isEmpty() ? QStringLiteral("Total") : F[0]] = F[1].toDouble();
     }
     return Server;
   }
@@ -234,19 +240,22 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: demo - %1").arg(Database));
   EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Path});
 
-  // A dimension dragged with the mouse from the rows to the columns: the statement needs
-  // a re-run and keeps the new layout.
+  // A page dimension dragged with the mouse onto the rows: the statement needs a re-run
+  // and keeps the new layout.
   ASSERT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+  const QString Moving = DimensionNames(dgPage).value(0);
   const QByteArray Before = Frame->SQB()->ExternalData().ToBytes();
-  TPivotPanel *Rows = Frame->Grid->PivotPanel(dgRow);
-  ASSERT_FALSE(Rows->Buttons().empty());
-  Drag(Rows->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgCol)->ButtonHost(), {400, 10});
+  Frame->SQB()->SetPivotFlag(false);
+  TPivotPanel *Page = Frame->Grid->PivotPanel(dgPage);
+  ASSERT_FALSE(Page->Buttons().empty());
+  Drag(Page->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgRow)->ButtonHost(), {10, 60});
   QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  const QStringList Moved = {QStringLiteral("Klient"), Moving};
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
   EXPECT_TRUE(Frame->SQB()->GetPivotFlag());
-  const QByteArray Moved = Frame->SQB()->ExternalData().ToBytes();
-  EXPECT_GT(Moved.size(), 10);
-  EXPECT_NE(Moved, Before);
+  const QByteArray Layout = Frame->SQB()->ExternalData().ToBytes();
+  EXPECT_GT(Layout.size(), 10);
+  EXPECT_NE(Layout, Before);
 
   // F5 on a window holding the servant's refresh action rebuilds the cube in that layout.
   QWidget Host;
@@ -260,7 +269,7 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   QCoreApplication::sendPostedEvents();
   ASSERT_TRUE(Frame->Vorantis1->Active());
   EXPECT_FALSE(Frame->SQB()->GetPivotFlag());
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
 
   // Saved as "a.sqb": its layout file is "a.vr"; read again, the layout comes back.
   const QString Saved = Dir.filePath(QStringLiteral("a.sqb"));
@@ -276,9 +285,285 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
   OpenThroughAction(Saved);
   ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
   ExpectServersSums();
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A statement file made from the demo statement by Change.
+template <class F> QString ChangedDemoStatement(const QString &Path, F Change) {
+  TSQB S;
+  S.LoadFromFile(DemoStatementFile());
+  Change(S);
+  S.SaveToFile(Path);
+  return Path;
+}
+
+TEST_F(FrameOnMariaDB, StatementWithoutPivotDefinitionOffersTheOpenDialogInstead) {
+  const QString Path = ChangedDemoStatement(Dir.filePath(QStringLiteral("bez.sqb")), [](TSQB &S) {
+    S.ViewDimCollection()->Clear();
+    S.PivotCollection()->Clear();
+  });
+  OpenThroughAction(Path);
+  EXPECT_FALSE(Frame->IsStatementReady());
+  EXPECT_FALSE(Frame->Vorantis1->Active());
+  EXPECT_EQ(Driver->FileDialogs.size(), 1u);
+  // The refresh and the properties ask for a statement (the dialog cancelled here).
+  Driver->FileName.clear();
+  for (TAction *Action : {Frame->Servant()->RefreshAction(), Frame->Servant()->PropertiesAction()}) {
+    SCOPED_TRACE(Action->Caption().toStdString());
+    const size_t Before = Driver->FileDialogs.size();
+    Action->Execute();
+    ASSERT_EQ(Driver->FileDialogs.size(), Before + 1);
+    EXPECT_FALSE(Driver->FileDialogs.back().Save);
+    EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("Pliki SQB|*.sqb|Pliki SQD|*.sqd"));
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database));
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+TEST_F(FrameOnMariaDB, LayoutBytesInTheStatementAreReadOnlyWhenTheyCanBe) {
+  // Bytes kept in the statement's external data before the first build.
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    bool Reported;
+  } Cases[] = {
+      {"one byte", QByteArray(1, 'x'), false},
+      {"ten bytes", QByteArray(10, '\x01'), false},
+      {"eleven unreadable bytes", QByteArray(11, '\x7f'), true},
+      {"a damaged layout", QByteArray(64, '\xff'), true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Driver->Boxes.clear();
+    const QString Path = ChangedDemoStatement(Dir.filePath(QString::fromLatin1(C.Name) + QStringLiteral(".sqb")),
+                                              [&](TSQB &S) { S.ExternalData().Write(C.Bytes.constData(), C.Bytes.size()); });
+    OpenThroughAction(Path);
+    // The cube is open in the statement's own layout whatever the bytes held, and the
+    // bytes stay until a pivot rewrites them.
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    EXPECT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+    ExpectServersSums();
+    EXPECT_EQ(Frame->SQB()->ExternalData().ToBytes(), C.Bytes);
+    if (C.Reported) {
+      ASSERT_EQ(Driver->Boxes.size(), 1u);
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("Nie można odczytać układu tabeli")));
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(Path)) << Driver->Boxes[0].Text.toStdString();
+    } else {
+      EXPECT_EQ(BoxTexts(), QStringList());
+    }
+  }
+}
+
+TEST_F(FrameOnMariaDB, FailedOrCancelledRunLeavesTheCubeInactive) {
+  // A statement that fails only when it runs with rows (a subquery of many rows), and
+  // one that asks for a parameter whose dialog is cancelled.
+  const QString Failing = ChangedDemoStatement(Dir.filePath(QStringLiteral("blad.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("z.id <> (SELECT id FROM klienci)"), sjAnd));
+  });
+  const QString Asking = ChangedDemoStatement(Dir.filePath(QStringLiteral("parametr.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("YEAR(z.data) >= :od_roku"), sjAnd));
+    S.SetShowParams(true);
+  });
+  const struct {
+    const char *Name;
+    QString Path;
+    QString Box; // empty: no message
+    int Forms;
+  } Cases[] = {
+      {"an SQL error", Failing, QStringLiteral("Błąd przetwarzania SQB"), 0},
+      {"the parameters cancelled", Asking, QString(), 1},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // A working cube first: a failure must not leave it, or an empty one, shown.
+    OpenThroughAction(CopyOfDemoStatement(QStringLiteral("dobry.sqb")));
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    Driver->Boxes.clear();
+    Driver->Forms = 0;
+    // Closed: the open's field list is then made without a structure query (the one
+    // that asks no parameters).
+    Frame->SQLConnection1->Close();
+    Driver->Script = [](TForm &F) {
+      EXPECT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
+      Key(F, Qt::Key_Escape);
+    };
+    OpenThroughAction(C.Path);
+    Driver->Script = nullptr;
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+    EXPECT_EQ(Driver->Forms, C.Forms);
+    if (C.Box.isEmpty()) {
+      EXPECT_EQ(BoxTexts(), QStringList());
+    } else {
+      ASSERT_EQ(Driver->Boxes.size(), 1u);
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(C.Box)) << Driver->Boxes[0].Text.toStdString();
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("Subquery returns more than 1 row")))
+          << Driver->Boxes[0].Text.toStdString();
+    }
+  }
+}
+
+TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneReconnects) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Id = ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0);
+  TComponent Owner;
+  TMySQLConnection *Root = TTestServer::Get().NewConnection(&Owner);
+  Root->Open();
+  Root->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(Id));
+  Driver->Boxes.clear();
+  Frame->Servant()->RefreshAction()->Execute();
+  EXPECT_FALSE(Frame->Vorantis1->Active());
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("server has gone away"), Qt::CaseInsensitive) ||
+              Driver->Boxes[0].Text.contains(QStringLiteral("Lost connection"), Qt::CaseInsensitive))
+      << Driver->Boxes[0].Text.toStdString();
+  Driver->Boxes.clear();
+  Frame->Servant()->RefreshAction()->Execute();
+  ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  ExpectServersSums();
+  EXPECT_NE(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0), Id);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// The server's stored form of a password for mysql_native_password, so the password
+// itself is never part of a statement (nor of a server log).
+QString NativePasswordHash(const QString &Password) {
+  const QByteArray Once = QCryptographicHash::hash(Password.toUtf8(), QCryptographicHash::Sha1);
+  return QStringLiteral("*") +
+         QString::fromLatin1(QCryptographicHash::hash(Once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+// Files under Root changed since Since that hold Needle.
+QStringList FilesHolding(const QString &Root, const QDateTime &Since, const QString &Needle) {
+  QStringList Found;
+  for (QDirIterator It(Root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); It.hasNext();) {
+    const QFileInfo Info(It.next());
+    if (Info.lastModified() < Since || Info.size() > (64 << 20))
+      continue;
+    QFile F(Info.filePath());
+    if (F.open(QIODevice::ReadOnly) && F.readAll().contains(Needle.toUtf8()))
+      Found << Info.filePath();
+  }
+  return Found;
+}
+
+TEST_F(FrameOnMariaDB, ChosenConnectionGivesTheStatusTextAndTheCaption) {
+  WriteConnections({{QStringLiteral("demo"), Database, QStringLiteral("root")},
+                    {QStringLiteral("druga"), QStringLiteral("kt_druga"), QStringLiteral("root")}});
+  // Keys pressed in the choice (Escape: cancelled), with or without a statement open.
+  const struct {
+    const char *Name;
+    std::vector<int> Keys;
+    bool Statement;
+    QString Status, Caption;
+  } Cases[] = {
+      {"second chosen", {Qt::Key_Down, Qt::Key_Return}, false, QStringLiteral("Baza danych: druga - kt_druga"),
+       QStringLiteral("Morvex - Baza: \"kt_druga\"")},
+      {"cancelled", {Qt::Key_Escape}, false, QStringLiteral("Baza danych: druga - kt_druga"),
+       QStringLiteral("Morvex - Baza: \"kt_druga\"")},
+      {"first chosen again", {Qt::Key_Up, Qt::Key_Return}, false,
+       QStringLiteral("Baza danych: demo - %1").arg(Database), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database)},
+      {"first with a statement", {Qt::Key_Return}, true, QStringLiteral("Baza danych: demo - %1").arg(Database),
+       QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Dir.filePath(QStringLiteral("sprzedaz.sqb")))},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Statement)
+      OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+    Driver->Forms = 0;
+    Driver->Script = [&](TForm &F) {
+      EXPECT_EQ(F.objectName(), QStringLiteral("ERadioChoice"));
+      for (int K : C.Keys)
+        Key(F, K);
+    };
+    Frame->ChooseConnection();
+    Driver->Script = nullptr;
+    EXPECT_EQ(Driver->Forms, 1);
+    EXPECT_EQ(Frame->SBPanel1->text(), C.Status);
+    EXPECT_EQ(MainForm.windowTitle(), C.Caption);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), C.Caption);
+    EXPECT_EQ(Frame->CaptionText(), C.Caption);
+  }
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+TEST_F(FrameOnMariaDB, PasswordAccountLogsInBeforeTheDatabaseChoiceAndKeepsItsCharacterSet) {
+  const QDateTime Start = QDateTime::currentDateTime().addSecs(-1);
+  const QString User = QStringLiteral("kt_frame_%1").arg(getpid());
+  const QString Password = QStringLiteral("Fr4me-%1-sekret").arg(QDateTime::currentMSecsSinceEpoch());
+  const QString Wrong = Password + QStringLiteral("x");
+  TComponent Owner;
+  TMySQLConnection *Root = TTestServer::Get().NewConnection(&Owner);
+  Root->Open();
+  Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User));
+  Root->ExecSQL(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY PASSWORD '%2'")
+                    .arg(User, NativePasswordHash(Password)));
+  Root->ExecSQL(QStringLiteral("GRANT SELECT ON %1.* TO '%2'@'localhost'").arg(Database, User));
+  Root->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.IReg (id INT PRIMARY KEY)").arg(Database));
+  const TScopeExit DropUser([&] { Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User)); });
+  WriteConnections({{QStringLiteral("demo"), Database, QStringLiteral("root")},
+                    {QStringLiteral("konto"), QStringLiteral("*"), User}});
+  // Connected as root first (a statement open), then the account chosen.
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  InstallLoginDialogHook();
+  const TScopeExit NoHook([] { SetLoginHook(nullptr); });
+  QStringList Asked;
+  QString Typed = Password;
+  Driver->Script = [&](TForm &F) {
+    if (auto *Edit = F.findChild<QLineEdit *>(QStringLiteral("edPassword"))) {
+      Asked << QStringLiteral("login ") + F.findChild<QLineEdit *>(QStringLiteral("edUser"))->text();
+      Edit->setFocus();
+      Type(F, Typed);
+      Key(F, Qt::Key_Return);
+      return;
+    }
+    Asked << QStringLiteral("choice ") + F.windowTitle();
+    Key(F, Qt::Key_Down);
+    Key(F, Qt::Key_Return);
+  };
+  Frame->ChooseConnection();
+  ASSERT_EQ(Asked.size(), 3) << Asked.join(u", ").toStdString();
+  EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("choice ")));
+  EXPECT_EQ(Asked[1], QStringLiteral("login ") + User);
+  EXPECT_TRUE(Asked[2].startsWith(QStringLiteral("choice ")));
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->SQLConnection1->Connected());
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CURRENT_USER(), DATABASE()")),
+            QStringList{User + QStringLiteral("@localhost|") + Database});
+  EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: konto - %1").arg(Database));
+
+  // The connections file asks for utf8mb4; the frame's connection is cp1250 after
+  // every connect, also after a statement that changed it and a reconnect.
+  const QString CharacterSet = QStringLiteral("SELECT @@character_set_connection, @@character_set_results");
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, CharacterSet), QStringList{QStringLiteral("cp1250|cp1250")});
+  Frame->SQLConnection1->ExecSQL(QStringLiteral("SET NAMES utf8mb4"));
+  Frame->SQLConnection1->Close();
+  Frame->SQLConnection1->Open();
+  EXPECT_EQ(ServerRows(Frame->SQLConnection1, CharacterSet), QStringList{QStringLiteral("cp1250|cp1250")});
+  EXPECT_EQ(Asked.size(), 3) << "the reconnect uses the password kept in memory";
+
+  // The connection applied again with a wrong password: named failure, closed.
+  Asked.clear();
+  Typed = Wrong;
+  Frame->SQLConnection1->Password.clear();
+  Frame->ApplyConnection(QStringLiteral("konto"));
+  EXPECT_EQ(Asked, QStringList{QStringLiteral("login ") + User});
+  EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Logowanie nie powiodło się\r\nSpróbuj później")});
+  EXPECT_FALSE(Frame->SQLConnection1->Connected());
+
+  // Neither password is in a file the run wrote, a message or the parameters.
+  for (const QString &Secret : {Password, Wrong}) {
+    for (const QString &Root : {Dir.path(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                QDir::tempPath(), QDir::currentPath()})
+      EXPECT_EQ(FilesHolding(Root, Start, Secret), QStringList()) << Root.toStdString();
+    EXPECT_FALSE(BoxTexts().join(u'\n').contains(Secret));
+    EXPECT_FALSE(Frame->SQLConnection1->Params().Text().contains(Secret));
+  }
 }
 
 } // namespace
