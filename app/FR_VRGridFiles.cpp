@@ -50,6 +50,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -566,8 +568,13 @@ void TFRVRGrid::ExportToExcel() {
   std::unique_ptr<ISpreadsheetApplication> &App = KeptSpreadsheet();
   if (!App) {
     App = StartCalc();
-    // The office goes with the program, before the libraries it runs on are unloaded.
-    connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { KeptSpreadsheet().reset(); }, Qt::UniqueConnection);
+    // The office goes with the program: when the event loop ends, else at exit before
+    // the office library's own statics (registered while it loaded, so undone after).
+    static bool EndsWithTheProgram = false;
+    if (!std::exchange(EndsWithTheProgram, true)) {
+      connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { KeptSpreadsheet().reset(); });
+      std::atexit([] { KeptSpreadsheet().reset(); });
+    }
   }
   try {
     // The office runs without windows: asking it to show one ends its connection, so the

@@ -19,6 +19,7 @@
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhPivotStates.h"
+#include "cube/engine/xhSummarySettings.h"
 #include "cube/grid/xhChart.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVisualSettings.h"
@@ -26,6 +27,7 @@
 #include "platform/data/Fields.h"
 #include "platform/automation/CalcAutomation.h"
 #include "platform/gui/Action.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Screen.h"
@@ -40,6 +42,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPainter>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPrintPreviewDialog>
@@ -49,6 +52,7 @@
 #include <QToolButton>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <sys/wait.h>
@@ -819,6 +823,81 @@ TEST_F(FrameFiles, GridCellsDrawnByTheRules) {
   EXPECT_GT(Totals, 0);
   EXPECT_GT(Empty, 0);
   EXPECT_GT(Labels, 0);
+}
+
+// Value arrows: a cell of the summary named "Wartość net." (any case) that is no total and
+// has a value gets the arrow of the sign of its comparison with the previous row at its
+// right edge and its text right-aligned before it; other cells are left as drawn.
+TEST_F(FrameFiles, NetValueCellsGetTheArrowOfTheirChange) {
+  auto Frame = LoadedFrame(300);
+  TGridInfo *View = Frame->Grid->GridInfo();
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  const int W = 200, H = 40;
+  auto Colour = [](const QImage &Image, int X0, int X1) {
+    int Green = 0, Red = 0, Other = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = X0; X < X1; ++X) {
+        const QColor C = Image.pixelColor(X, Y);
+        if (C == Qt::white)
+          continue;
+        if (C.green() > 100 && C.red() < 80 && C.blue() < 80)
+          ++Green;
+        else if (C.red() > 150 && C.green() < 80 && C.blue() < 80)
+          ++Red;
+        else
+          ++Other;
+      }
+    return std::array<int, 3>{Green, Red, Other};
+  };
+  for (const QString &Name : {QStringLiteral("Kwota"), QStringLiteral("WARTOŚĆ NET.")}) {
+    SCOPED_TRACE(Name.toStdString());
+    View->SummarySettings()->Items(0)->SetDisplayName(Name);
+    QCoreApplication::sendPostedEvents();
+    const bool Net = Name != u"Kwota";
+    int Up = 0, Down = 0, Plain = 0;
+    for (int Row = Inner->FixedRows(); Row < Inner->RowCount(); ++Row)
+      for (int Col = Inner->FixedCols(); Col < Inner->ColCount(); ++Col) {
+        TCustomDrawCellEventArgs Args;
+        Inner->FillCellArgs(Col, Row, Args);
+        if (Args.CellKind != gckData)
+          continue;
+        SCOPED_TRACE(testing::Message() << "column " << Col << " row " << Row);
+        QImage Image(W, H, QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        QPainter Painter(&Image);
+        TCanvas Canvas(&Painter);
+        Args.Canvas = &Canvas;
+        Args.CellRect = TRect{0, 0, W, H};
+        Frame->GridCustomDrawCell(nullptr, Args);
+        Painter.end();
+        int Summary = 0;
+        TFunction Function;
+        TSubFunction Sub;
+        View->GetColumnSummary(Args.Col, Summary, Function, Sub);
+        double Change = 0;
+        const bool Arrow = Net && Summary == 0 && !Args.IsEmpty && !Args.RowNode->IsTotal() &&
+                           !Args.ColNode->IsTotal() &&
+                           Frame->Grid->GetCellValue(Args.RowNode, Args.ColNode, 0, stSum, sstCompareWithPrevByRow,
+                                                     Change);
+        const auto [Green, Red, Other] = Colour(Image, W - 14, W);
+        if (!Arrow) {
+          EXPECT_EQ(Green + Red + Other, 0);
+          EXPECT_EQ(Colour(Image, 0, W)[2], 0);
+          ++Plain;
+          continue;
+        }
+        EXPECT_EQ(Green > 0, Change >= 0);
+        EXPECT_EQ(Red > 0, Change < 0);
+        // The text in the rest of the cell.
+        EXPECT_GT(Colour(Image, 0, W - 14)[2], 0);
+        (Change >= 0 ? Up : Down)++;
+      }
+    EXPECT_GT(Plain, 0);
+    if (Net) {
+      EXPECT_GT(Up, 0);
+      EXPECT_GT(Down, 0);
+    }
+  }
 }
 
 TEST_F(FrameFiles, MissingSpreadsheetProgramIsNamed) {
