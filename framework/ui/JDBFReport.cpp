@@ -232,23 +232,25 @@ void TColumnList::HookReport() {
   FReport->DataSets = {FReportDataSet.get()};
   FReport->OnBeforePrint = [this](TReportObject *Sender) {
     if (IPresentRepClient *C = Client()) {
-      auto *Band = dynamic_cast<TReportBand *>(Sender);
+      TReportBand *Band = Sender->AsBand();
       if (!Band || Band->Kind == TBandKind::GroupHeader || Band->Kind == TBandKind::GroupFooter)
         C->PrintNotify(Sender, false);
     }
   };
   FReport->OnAfterPrint = [this](TReportObject *Sender) {
-    if (IPresentRepClient *C = Client(); C && !dynamic_cast<TReportBand *>(Sender))
-      C->PrintNotify(Sender, true);
-    if (auto *Band = dynamic_cast<TReportBand *>(Sender)) {
-      // A row adds up once it stands on its page: the engine reads the next record
-      // before it knows that record's row starts a new page.
-      if (Band->Kind == TBandKind::MasterData)
-        AddRunning();
-      else if (Band->Kind == TBandKind::PageFooter)
-        for (auto &Col : FColumns)
-          Col->PageTotal = 0;
+    TReportBand *Band = Sender->AsBand();
+    if (!Band) {
+      if (IPresentRepClient *C = Client())
+        C->PrintNotify(Sender, true);
+      return;
     }
+    // A row adds up once it stands on its page: the engine reads the next record
+    // before it knows that record's row starts a new page.
+    if (Band->Kind == TBandKind::MasterData)
+      AddRunning();
+    else if (Band->Kind == TBandKind::PageFooter)
+      for (auto &Col : FColumns)
+        Col->PageTotal = 0;
   };
   FReport->OnGetValue = [this](const QString &Name, Variant &Value) { GetValue(Name, Value); };
 }
@@ -668,14 +670,18 @@ void TColumnList::RunningNext() {
 }
 
 void TColumnList::AddRunning() {
+  TDataSet *D = DataSet();
+  if (!D || D->Eof())
+    return;
   for (auto &C : FColumns) {
     if (!C->Summed)
       continue;
     if (!C->Field)
-      C->Field = DataSet()->FindField(C->FieldName);
-    if (!C->Field || !DataSet() || DataSet()->Eof() || C->Field->IsNull())
+      C->Field = D->FindField(C->FieldName);
+    double Number;
+    if (!C->Field || !ReportFieldNumber(C->Field, Number))
       continue;
-    const int64_t V = FixedPoint(C->Field->AsFloat(), C->FieldName);
+    const int64_t V = FixedPoint(Number, C->FieldName);
     AddChecked(C->Total, V, C->FieldName);
     AddChecked(C->PageTotal, V, C->FieldName);
   }

@@ -9,9 +9,12 @@
 
 #include <QMetaEnum>
 #include <QXmlStreamReader>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -408,14 +411,330 @@ private:
 // ---------------------------------------------------------------------------
 // Reading
 
-class TPacketReader {
+// The token source of the reader for packets in the form the writer gives them
+// (a file written by this program): a strict subset of XML scanned directly from
+// the UTF-8 bytes, several times faster than the general reader. Anything outside
+// the subset (comments, processing instructions, sections, references other than
+// the five entities and character references, raw CR, single quotes, namespaces,
+// bad UTF-8) raises TOutsideTheForm, and the packet is read again by the general
+// reader, which gives the same result or names the fault.
+class TPacketScanner {
 public:
-  TPacketReader(const QByteArray *Bytes, const QString *Text) {
-    if (Text)
-      X.addData(*Text);
-    else
-      X.addData(*Bytes);
+  struct TOutsideTheForm {};
+
+  struct TAttribute {
+    QString Name, Value;
+    QStringView name() const { return Name; }
+    QStringView value() const { return Value; }
+  };
+  class TAttributes {
+  public:
+    const TAttribute *begin() const { return Items.data(); }
+    const TAttribute *end() const { return Items.data() + Count; }
+    bool hasAttribute(QLatin1String Name) const { return Find(Name) != nullptr; }
+    QStringView value(QLatin1String Name) const {
+      const TAttribute *A = Find(Name);
+      return A ? QStringView(A->Value) : QStringView();
+    }
+
+  private:
+    friend class TPacketScanner;
+    const TAttribute *Find(QLatin1String Name) const {
+      for (const TAttribute &A : *this)
+        if (A.Name == Name)
+          return &A;
+      return nullptr;
+    }
+    std::vector<TAttribute> Items; // kept with their buffers between elements
+    size_t Count = 0;
+  };
+
+  explicit TPacketScanner(const QByteArray &Bytes)
+      : P(Bytes.constData()), End(Bytes.constData() + Bytes.size()) {}
+
+  QXmlStreamReader::TokenType readNext() {
+    if (FPendingEnd) { // the end of an empty element <N/>
+      FPendingEnd = false;
+      Close();
+      return FToken = QXmlStreamReader::EndElement;
+    }
+    if (FToken == QXmlStreamReader::NoToken) {
+      static const char Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+      const size_t N = sizeof Declaration - 1;
+      if (size_t(End - P) < N || memcmp(P, Declaration, N) != 0)
+        Outside();
+      P += N;
+      return FToken = QXmlStreamReader::StartDocument;
+    }
+    if (P == End) {
+      if (!FOpen.empty() || !FRootSeen)
+        Outside();
+      return FToken = QXmlStreamReader::EndDocument;
+    }
+    if (*P != '<')
+      return Characters();
+    ++P;
+    if (P == End)
+      Outside();
+    if (*P == '/')
+      return EndTag();
+    return StartTag();
   }
+
+  bool hasError() const { return false; }
+  QString errorString() const { return QString(); }
+  qint64 lineNumber() const { return 0; } // only errors need it, and they are read again
+  QStringView documentVersion() const { return u"1.0"; }
+  QStringView documentEncoding() const { return u"UTF-8"; }
+  QStringView name() const { return FName; }
+  QStringView text() const { return FText; }
+  bool isWhitespace() const { return FWhitespace; }
+  const TAttributes &attributes() const { return FAttributes; }
+
+private:
+  [[noreturn]] static void Outside() { throw TOutsideTheForm(); }
+
+  static bool NameStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
+  static bool NameChar(char C) { return NameStart(C) || (C >= '0' && C <= '9') || C == '-' || C == '.'; }
+  static bool Space(char C) { return C == ' ' || C == '\t' || C == '\n'; }
+
+  // An ASCII name without a prefix, into Out; its bytes.
+  std::string_view Name(QString &Out) {
+    const char *S = P;
+    if (P == End || !NameStart(*P))
+      Outside();
+    while (P != End && NameChar(*P))
+      ++P;
+    if (P != End && *P == ':')
+      Outside();
+    const std::string_view Bytes(S, size_t(P - S));
+    Latin1(Bytes, Out);
+    return Bytes;
+  }
+
+  static void Latin1(std::string_view Bytes, QString &Out) {
+    Out.resize(qsizetype(Bytes.size()));
+    QChar *D = Out.data();
+    for (char C : Bytes)
+      *D++ = QLatin1Char(C);
+  }
+
+  void SkipSpace() {
+    while (P != End && Space(*P))
+      ++P;
+  }
+
+  QXmlStreamReader::TokenType StartTag() {
+    if (FRootDone)
+      Outside();
+    const std::string_view Element = Name(FName);
+    FAttributes.Count = 0;
+    for (;;) {
+      const char *Before = P;
+      SkipSpace();
+      if (P == End)
+        Outside();
+      if (*P == '>' || *P == '/')
+        break;
+      if (P == Before)
+        Outside(); // attributes are separated by white space
+      if (FAttributes.Count == FAttributes.Items.size())
+        FAttributes.Items.emplace_back();
+      TAttribute &A = FAttributes.Items[FAttributes.Count];
+      Name(A.Name);
+      if (A.Name.startsWith(u"xml", Qt::CaseInsensitive))
+        Outside();
+      for (size_t I = 0; I < FAttributes.Count; ++I)
+        if (FAttributes.Items[I].Name == A.Name)
+          Outside();
+      SkipSpace();
+      if (P == End || *P++ != '=')
+        Outside();
+      SkipSpace();
+      if (P == End || *P++ != '"')
+        Outside();
+      Text(A.Value, '"');
+      ++P; // the closing quote
+      ++FAttributes.Count;
+    }
+    if (*P == '/') {
+      if (++P == End || *P != '>')
+        Outside();
+      FPendingEnd = true;
+    }
+    ++P;
+    FOpen.push_back(Element);
+    FRootSeen = true;
+    return FToken = QXmlStreamReader::StartElement;
+  }
+
+  QXmlStreamReader::TokenType EndTag() {
+    ++P;
+    const std::string_view Element = Name(FName);
+    SkipSpace();
+    if (P == End || *P++ != '>' || FOpen.empty() || FOpen.back() != Element)
+      Outside();
+    Close();
+    return FToken = QXmlStreamReader::EndElement;
+  }
+
+  void Close() {
+    Latin1(FOpen.back(), FName);
+    FOpen.pop_back();
+    FRootDone = FOpen.empty();
+  }
+
+  QXmlStreamReader::TokenType Characters() {
+    const char *S = P;
+    Text(FText, '<');
+    if (FOpen.empty() && !FWhitespace)
+      Outside();
+    if (P == S)
+      Outside();
+    return FToken = QXmlStreamReader::Characters;
+  }
+
+  static bool XmlChar(char32_t C) {
+    return C == 0x9 || C == 0xA || C == 0xD || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
+           (C >= 0x10000 && C <= 0x10FFFF);
+  }
+
+  void Append(QString &Out, char32_t C) {
+    if (C >= 0x10000) {
+      Out += QChar(QChar::highSurrogate(C));
+      Out += QChar(QChar::lowSurrogate(C));
+    } else
+      Out += QChar(char16_t(C));
+  }
+
+  // Text up to Stop (not taken), its references and UTF-8 decoded, into Out;
+  // FWhitespace tells whether it is white space only.
+  void Text(QString &Out, char Stop) {
+    Out.resize(0);
+    FWhitespace = true;
+    while (P != End && *P != Stop) {
+      // A run of plain ASCII at once.
+      const char *S = P;
+      while (P != End && uchar(*P) >= 0x20 && uchar(*P) < 0x80 && *P != Stop && *P != '&' && *P != '<' && *P != '>')
+        ++P;
+      if (P != S) {
+        const qsizetype At = Out.size();
+        Out.resize(At + (P - S));
+        QChar *D = Out.data() + At;
+        for (const char *C = S; C != P; ++C) {
+          *D++ = QLatin1Char(*C);
+          FWhitespace = FWhitespace && *C == ' ';
+        }
+        continue;
+      }
+      if (P == End || *P == Stop)
+        break;
+      const uchar C = uchar(*P);
+      if ((C == '\t' || C == '\n') && Stop != '"') { // in a value XML makes them spaces
+        Out += QLatin1Char(char(C));
+        ++P;
+      } else if (C == '&') {
+        FWhitespace = false;
+        Append(Out, Reference());
+      } else if (C == '>') {
+        // "]]>" may not stand in text.
+        if (Out.endsWith(u"]]"))
+          Outside();
+        FWhitespace = false;
+        Out += QLatin1Char('>');
+        ++P;
+      } else if (C >= 0x80) {
+        FWhitespace = false;
+        Append(Out, Utf8());
+      } else {
+        Outside(); // CR, other controls, "<" in an attribute
+      }
+    }
+    if (P == End && Stop == '"')
+      Outside();
+  }
+
+  char32_t Reference() {
+    ++P;
+    const char *Semi = static_cast<const char *>(memchr(P, ';', size_t(std::min<ptrdiff_t>(End - P, 12))));
+    if (!Semi)
+      Outside();
+    const std::string_view R(P, size_t(Semi - P));
+    P = Semi + 1;
+    if (R == "amp")
+      return '&';
+    if (R == "lt")
+      return '<';
+    if (R == "gt")
+      return '>';
+    if (R == "quot")
+      return '"';
+    if (R == "apos")
+      return '\'';
+    if (R.size() < 2 || R[0] != '#')
+      Outside();
+    const bool Hex = R[1] == 'x';
+    const std::string_view Digits = R.substr(Hex ? 2 : 1);
+    uint32_t V = 0;
+    const auto Res = std::from_chars(Digits.data(), Digits.data() + Digits.size(), V, Hex ? 16 : 10);
+    if (Digits.empty() || Res.ec != std::errc() || Res.ptr != Digits.data() + Digits.size() || !XmlChar(V))
+      Outside();
+    return V;
+  }
+
+  char32_t Utf8() {
+    const uchar C = uchar(*P);
+    int N;
+    char32_t V;
+    if (C >= 0xC2 && C <= 0xDF) {
+      N = 1;
+      V = C & 0x1F;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+      N = 2;
+      V = C & 0x0F;
+    } else if (C >= 0xF0 && C <= 0xF4) {
+      N = 3;
+      V = C & 0x07;
+    } else {
+      Outside();
+    }
+    if (End - P <= N)
+      Outside();
+    for (int I = 1; I <= N; ++I) {
+      const uchar K = uchar(P[I]);
+      if ((K & 0xC0) != 0x80)
+        Outside();
+      V = (V << 6) | (K & 0x3F);
+    }
+    // Overlong forms, surrogates and what XML cannot hold.
+    if ((N == 2 && V < 0x800) || (N == 3 && V < 0x10000) || !XmlChar(V))
+      Outside();
+    P += N + 1;
+    return V;
+  }
+
+  const char *P, *End;
+  QXmlStreamReader::TokenType FToken = QXmlStreamReader::NoToken;
+  bool FPendingEnd = false, FRootSeen = false, FRootDone = false, FWhitespace = false;
+  QString FName, FText;
+  TAttributes FAttributes;
+  std::vector<std::string_view> FOpen; // the open elements' names in the bytes
+};
+
+// The general token source: Qt's reader.
+class TXmlScanner : public QXmlStreamReader {
+public:
+  explicit TXmlScanner(const QByteArray *Bytes, const QString *Text) {
+    if (Text)
+      addData(*Text);
+    else
+      addData(*Bytes);
+  }
+};
+
+template <class TScanner> class TPacketReader {
+public:
+  template <class... TArgs> explicit TPacketReader(const TArgs &...Args) : X(Args...) {}
 
   TLoadedPacket Read() {
     if (NextTag() != QXmlStreamReader::StartElement || X.name() != u"DATAPACKET")
@@ -497,8 +816,8 @@ private:
   // The attributes are read only when they are asked for and let go at once:
   // a copy kept while the reader goes on makes it copy its own list anew.
   void CheckAttributes(std::initializer_list<const char *> Allowed) {
-    const QXmlStreamAttributes Attributes = X.attributes();
-    for (const QXmlStreamAttribute &A : Attributes) {
+    const auto &Attributes = X.attributes();
+    for (const auto &A : Attributes) {
       bool Known = false;
       for (const char *Name : Allowed)
         Known = Known || A.name() == QLatin1String(Name);
@@ -508,7 +827,7 @@ private:
   }
 
   QString Attr(const char *Name, bool Required) {
-    const QXmlStreamAttributes Attributes = X.attributes();
+    const auto &Attributes = X.attributes();
     if (!Attributes.hasAttribute(QLatin1String(Name))) {
       if (Required)
         Fail(QStringLiteral("the element %1 needs the attribute %2").arg(X.name(), QLatin1String(Name)));
@@ -794,7 +1113,54 @@ private:
     }
   }
 
+  // Base64 in its plain form (whole groups of four, "=" only at the end, no bits
+  // left over) decoded directly; any other text goes to Qt's decoder, which says
+  // whether it is base64 at all.
+  static bool PlainBase64(QStringView Text, QByteArray &Out) {
+    static const auto Table = [] {
+      std::array<int8_t, 128> T;
+      T.fill(-1);
+      const char *Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      for (int I = 0; I < 64; ++I)
+        T[size_t(uchar(Alphabet[I]))] = int8_t(I);
+      return T;
+    }();
+    const qsizetype N = Text.size();
+    if (N % 4 != 0)
+      return false;
+    const qsizetype Pad = N == 0 ? 0 : (Text[N - 1] == u'=') + (N >= 2 && Text[N - 1] == u'=' && Text[N - 2] == u'=');
+    Out.resize(N / 4 * 3 - Pad);
+    uchar *D = reinterpret_cast<uchar *>(Out.data());
+    const char16_t *S = Text.utf16();
+    const qsizetype Body = N - (Pad ? 4 : 0);
+    const auto Value = [](char16_t C) { return C < 128 ? int(Table[C]) : -1; };
+    for (qsizetype I = 0; I < Body; I += 4) {
+      const int A = Value(S[I]), B = Value(S[I + 1]), C = Value(S[I + 2]), E = Value(S[I + 3]);
+      if ((A | B | C | E) < 0)
+        return false;
+      const uint32_t V = uint32_t(A) << 18 | uint32_t(B) << 12 | uint32_t(C) << 6 | uint32_t(E);
+      *D++ = uchar(V >> 16);
+      *D++ = uchar(V >> 8);
+      *D++ = uchar(V);
+    }
+    if (Pad) {
+      const int A = Value(S[Body]), B = Value(S[Body + 1]), C = Pad == 1 ? Value(S[Body + 2]) : 0;
+      if ((A | B | C) < 0)
+        return false;
+      const uint32_t V = uint32_t(A) << 18 | uint32_t(B) << 12 | uint32_t(C) << 6;
+      if ((Pad == 2 ? V & 0xFFFF : V & 0xFF) != 0)
+        return false; // bits left over
+      *D++ = uchar(V >> 16);
+      if (Pad == 1)
+        *D++ = uchar(V >> 8);
+    }
+    return true;
+  }
+
   QByteArray Base64Text(const TCdsColumn &C) {
+    QByteArray Plain;
+    if (PlainBase64(FText, Plain))
+      return Plain;
     QByteArray Latin(FText.size(), Qt::Uninitialized);
     for (qsizetype I = 0; I < FText.size(); ++I) {
       const char16_t Ch = FText[I].unicode();
@@ -1065,7 +1431,7 @@ private:
     }
   }
 
-  QXmlStreamReader X;
+  TScanner X;
   QString FText;
   QByteArray FAnsi;
   int FDepth = 0;
@@ -1086,5 +1452,13 @@ QByteArray WriteDataPacket(const TClientDataStore &Store, const TIndexDefs &Inde
 }
 
 TLoadedPacket ReadDataPacket(const QByteArray *Bytes, const QString *Text) {
-  return TPacketReader(Bytes, Text).Read();
+  if (!Text) {
+    try {
+      return TPacketReader<TPacketScanner>(*Bytes).Read();
+    } catch (...) {
+      // Outside the writer's form, or damaged: the general reader gives the
+      // result or names the fault.
+    }
+  }
+  return TPacketReader<TXmlScanner>(Bytes, Text).Read();
 }

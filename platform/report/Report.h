@@ -31,8 +31,13 @@
 class QPainter;
 class QPrinter;
 class TDataSet;
+class TField;
 class TReport;
 class TReportBand;
+
+// The field's value as a number for a total: False when it is null. A float field
+// is read once (its null flag and value together), as totals read every row.
+bool ReportFieldNumber(const TField *Field, double &Value);
 
 // No fill: the memo is transparent.
 constexpr TColor clReportNone = clDefault;
@@ -122,6 +127,9 @@ class TReportObject {
 public:
   explicit TReportObject(const QString &Name = QString()) : Name(Name) {}
   virtual ~TReportObject();
+  // The band this object is, or null: the print events ask it for every memo of every
+  // row, where a dynamic_cast costs more than the event's own work.
+  virtual TReportBand *AsBand() { return nullptr; }
   QString Name;
   bool Visible = true;
 };
@@ -174,6 +182,7 @@ class TReportBand : public TReportObject {
 public:
   TReportBand(TBandKind Kind, const QString &Name) : TReportObject(Name), Kind(Kind) {}
   ~TReportBand() override;
+  TReportBand *AsBand() override { return this; }
 
   TBandKind Kind;
   double Height = 20;

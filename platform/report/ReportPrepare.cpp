@@ -52,6 +52,17 @@ std::vector<QString> ReportTextLines(const TFont &Font, const QString &Text, dou
   return Lines;
 }
 
+bool ReportFieldNumber(const TField *Field, double &Value) {
+  // The float field's own AsFloat reads its double the same way; a descendant may
+  // answer otherwise and is asked through the accessors.
+  if (Field->metaObject() == &TFloatField::staticMetaObject)
+    return Field->GetData(&Value);
+  if (Field->IsNull())
+    return false;
+  Value = Field->AsFloat();
+  return true;
+}
+
 void TPreparedPages::Reset() {
   Bands.clear();
   Cells.clear();
@@ -170,6 +181,11 @@ private:
   int64_t FLine = 0, FLineAll = 0;
   double FY = 0, FLeft = 0, FTop = 0, FHeight = 0;
   bool FContentOnPage = false, FInData = false;
+  // The bands, cells and sizes the measuring pass placed (the second places as many).
+  struct {
+    size_t Bands = 0, Cells = 0, Sizes = 0;
+  } FCount;
+  bool FTextsReserved = false;
 
   std::vector<TPiece> Compile(const QString &Text, const QString &Owner);
   TPiece CompileExpression(const QString &Expr, const QString &Owner);
@@ -415,9 +431,25 @@ double TReportPreparation::Measure(TCompiledBand &B) {
 }
 
 void TReportPreparation::Emit(TCompiledBand &B, double Y) {
-  if (FMeasureOnly)
+  if (FMeasureOnly) {
+    // What the second pass will place, so that it takes its memory at once.
+    ++FCount.Bands;
+    for (const TCompiledMemo &C : B.Memos)
+      if (C.Memo->Visible) {
+        ++FCount.Cells;
+        FCount.Sizes += B.Measures;
+      }
     return;
+  }
   TPreparedPages &P = FPages;
+  if (!FTextsReserved && FCount.Bands > 0 && P.Bands.size() >= 64 && P.Texts.size() + 4096 > P.Texts.capacity()) {
+    // Growing the texts of a long report step by step copies and faults in their
+    // memory again and again: the bands so far tell what all of them need.
+    FTextsReserved = true;
+    const double Estimate = double(P.Texts.size()) / double(P.Bands.size()) * double(FCount.Bands) * 1.125 + 4096;
+    if (Estimate > double(P.Texts.capacity()) && Estimate < double(std::numeric_limits<int32_t>::max()))
+      P.Texts.reserve(qsizetype(Estimate));
+  }
   const qsizetype TextStart = P.Texts.size();
   P.Bands.push_back({float(FTop + Y), B.Measures ? int32_t(P.Sizes.size()) : -1, int64_t(P.Cells.size()), TextStart});
   for (const TCompiledMemo &C : B.Memos) {
@@ -436,10 +468,9 @@ void TReportPreparation::Emit(TCompiledBand &B, double Y) {
 
 void TReportPreparation::AddRow() {
   for (TRowValue &V : FRowValues) {
-    V.HasValue = !V.Field->IsNull();
+    V.HasValue = ReportFieldNumber(V.Field, V.Value);
     if (!V.HasValue)
       continue;
-    V.Value = V.Field->AsFloat();
     const double Scaled = std::round(V.Value * 10000);
     if (!(std::fabs(Scaled) < 9.2e18))
       throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers").arg(V.Field->FieldName()));
@@ -608,6 +639,9 @@ void TReportPreparation::Run() {
     FTotalPages = FPage;
   }
   FMeasureOnly = false;
+  FPages.Bands.reserve(FCount.Bands);
+  FPages.Cells.reserve(FCount.Cells);
+  FPages.Sizes.reserve(FCount.Sizes);
   Pass();
 }
 

@@ -5,10 +5,16 @@
 // loads again to the same packet) or is refused and leaves the data set
 // exactly as it was, open or closed; it never crashes or hangs. Run it under
 // -DKELMO_SANITIZE=ON as well (tools/sanitize-tests).
+//
+// Files and streams are read by a scanner of the writer's own form, which hands
+// anything else to the general reader: the same packets, damaged or not, and
+// texts just outside that form, read from bytes give what the text gives.
 
 #include "AllocationWatch.h"
 #include "ClientDataSetTestSupport.h"
 #include "MutateText.h"
+
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -141,6 +147,92 @@ TEST(DataPacketFuzz, DamagedPacketsLoadWholeOrNotAtAll) {
   if (Watch.Active()) {
     EXPECT_LT(Watch.Largest(), size_t(64) << 20);
   }
+}
+
+// What loading gives: the packet read back, or the error.
+template <class F> QString Outcome(F &&Load) {
+  TClientDataSet D;
+  try {
+    Load(D);
+    return QStringLiteral("read: ") + D.XMLData();
+  } catch (const EDatabaseError &E) {
+    return QStringLiteral("refused: ") + E.Message();
+  }
+}
+
+void ExpectBytesReadAsText(const QString &Text, const std::string &Trace) {
+  const QString FromText = Outcome([&](TClientDataSet &D) { D.SetXMLData(Text); });
+  const QString FromBytes = Outcome([&](TClientDataSet &D) {
+    const QByteArray Bytes = Text.toUtf8();
+    TMemoryStream M;
+    M.WriteBuffer(Bytes.constData(), Bytes.size());
+    M.SetPosition(0);
+    D.LoadFromStream(M);
+  });
+  ASSERT_EQ(FromBytes, FromText) << Trace << "\n" << Text.toStdString();
+}
+
+TEST(DataPacketFuzz, BytesReadAsTheTextReads) {
+  const QString Original = SeedPacket();
+  ExpectBytesReadAsText(Original, "the seed");
+  // Just outside the writer's form, or just inside it.
+  const struct {
+    const char *From, *To;
+  } Edits[] = {
+      {"<V>rekord 1</V>", "<V>rekord&#32;1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord&#x20;1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord &apos;1&apos;</V>"},
+      {"<V>rekord 1</V>", "<V>rekord ]]&gt; 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord ]]> 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord > 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord\r\n1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord\t1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord <!-- c --> 1</V>"},
+      {"<V>rekord 1</V>", "<V><![CDATA[rekord 1]]></V>"},
+      {"<V>rekord 1</V>", "<V>rekord &#xD800; 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord &#1114112; 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord &unknown; 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord &amp 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord 1</V >"},
+      {"<V>rekord 1</V>", "<V >rekord 1</V>"},
+      {"<V>rekord 1</V>", "<V>rekord 1</v>"},
+      {"<V>rekord 1</V>", "<x:V>rekord 1</x:V>"},
+      {"Name=\"ID\"", "Name='ID'"},
+      {"Name=\"ID\"", "Name = \"ID\""},
+      {"Name=\"M\"", "Name=\"M\tM\""},
+      {"Name=\"M\"", "Name=\"M\nM\""},
+      {"Name=\"M\"", "Name=\"M&#9;M\""},
+      {"Name=\"M\"", "Name=\"M&quot;&amp;&lt;&gt;M\""},
+      {"Name=\"ID\"", "Name=\"I<D\""},
+      {"Name=\"ID\"", "Name=\"ID\" Name=\"ID\""},
+      {"Name=\"ID\"", "Name=\"ID\"Size=\"0\""},
+      {"Name=\"ID\"", "xmlns=\"urn:x\" Name=\"ID\""},
+      {"Name=\"ID\"", "xml:lang=\"pl\" Name=\"ID\""},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version='1.0' encoding='UTF-8'?>"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?pi x?>"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> x"},
+      {"</DATAPACKET>", "</DATAPACKET>\n\n"},
+      {"</DATAPACKET>", "</DATAPACKET><DATAPACKET/>"},
+      {"</DATAPACKET>", "</DATAPACKET>x"},
+      {"</DATAPACKET>", ""},
+  };
+  for (const auto &E : Edits) {
+    QString Text = Original;
+    const QString From = QString::fromUtf8(E.From);
+    ASSERT_TRUE(Text.contains(From)) << E.From;
+    Text.replace(Text.indexOf(From), From.size(), QString::fromUtf8(E.To));
+    ExpectBytesReadAsText(Text, E.To);
+  }
+  // Polish letters and a character outside the basic plane, raw.
+  QString Wide = Original;
+  Wide.replace(QStringLiteral("<V>rekord 1</V>"), QStringLiteral("<V>żółć</V>"));
+  ExpectBytesReadAsText(Wide, "raw letters");
+  Wide.replace(QStringLiteral("<V>ab</V>"), QStringLiteral("<V>\U0001F600</V>"));
+  ExpectBytesReadAsText(Wide, "a character outside the basic plane");
+  std::mt19937 Rng(0x5ca22e2u);
+  for (int I = 0; I < 300; ++I)
+    ExpectBytesReadAsText(Mutate(Original, Rng), "mutation " + std::to_string(I));
 }
 
 } // namespace
