@@ -1,5 +1,6 @@
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/JDBReportModule.h"
+#include "framework/ui/JDBFormUtils.h"
 
 #include "framework/controls/E_EditValues.h"
 #include "framework/controls/F_COMProgress.h"
@@ -998,4 +999,5 @@ void InstallUIServicesStartupUnits() {
   InstallProfileStartupUnit();
   InstallColorStartupUnit();
   InstallDBReportStartupUnits();
+  InstallDBFormUtilsStartupUnit();
 }
