@@ -6,6 +6,7 @@
 #include "platform/gui/ModalRunner.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ TERadioChoiceDB::TERadioChoiceDB(QWidget *AOwner) : TForm(AOwner) {
   Grid->SetAutoFitColWidths(true);
   Grid->SetDataSource(&Source);
   Grid->OnDblClick = [this](TObject *) { SetModalResult(mrOk); };
+  Grid->installEventFilter(this);
   Layout->addWidget(Grid, 1);
   auto *Bar = new QWidget(this);
   Bar->setObjectName(QStringLiteral("pnlButtons"));
@@ -64,6 +66,15 @@ void TERadioChoiceDB::Setup(const QString &Caption, TDataSet *DataSet, const QSt
   }
   lblCaption->setText(QLatin1Char(' ') + Caption + QLatin1Char(' '));
   Grid->setFocus();
+}
+
+bool TERadioChoiceDB::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == Grid && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
+    SetModalResult(mrCancel);
+    return true;
+  }
+  return TForm::eventFilter(Watched, Event);
 }
 
 bool ChooseOneOfRecordsDialog(const QString &Caption, TDataSet *DataSet, const QString &Fields) {

@@ -28,6 +28,10 @@ public:
   TButton *btnCancel;
   TButton *btnHelp;
   TDataSource Source;
+
+protected:
+  // Escape in the read-only grid cancels the dialog (the grid would swallow it).
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
 // True when closed with OK; the chosen row is then the data set's current record.

@@ -8,6 +8,7 @@
 #include "framework/data/JDBUtils.h"
 #include "framework/data/JDataSetShell.h"
 #include "framework/data/JmFieldPropsCollection.h"
+#include "framework/ui/E_DBChoice.h"
 #include "framework/ui/E_RadioChoiceDB.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -34,6 +35,23 @@ TDbGuiDialogs DefaultDbGuiDialogs() {
   D.FindDialog = ::ExecuteFindDialog;
   D.ShowFindDialog = ::ShowFindDialog;
   D.FindAndCopyValue = ::FindAndCopyValue;
+  // The record choices get no cell colouring and no row graphic.
+  D.ChooseRecordFromDataSet = [](const QString &Caption, TDataSet *DataSet, int A, int B, int C,
+                                 const QString &Text) {
+    return ::ChooseRecordFromDataSet(Caption, DataSet, A, B, C, {}, {}, Text);
+  };
+  D.ChooseRecord = [](const QString &Caption, TPersistentDataSetShell *Shell, int A, int B, int C,
+                      const QString &Text) { return ::ChooseRecord(Caption, Shell, A, B, C, {}, {}, Text); };
+  D.EditRecords = [](const QString &Caption, TPersistentDataSetShell *Shell, int A, int B, int C,
+                     const QString &Text) { return ::EditRecords(Caption, Shell, A, B, C, {}, {}, Text); };
+  D.ChooseCheckedRecords = [](const QString &Caption, TPersistentDataSetShell *Shell, int A, int B, int C,
+                              const QString &Text) {
+    return ::ChooseCheckedRecords(Caption, Shell, A, B, C, {}, {}, Text);
+  };
+  D.EditCheckedRecords = [](const QString &Caption, TPersistentDataSetShell *Shell, int A, int B,
+                            const QString &WritableText, int C, const QString &Text) {
+    return ::EditCheckedRecords(Caption, Shell, A, B, WritableText, C, {}, {}, Text);
+  };
   D.RecordView = [](TDataSource *Source, TComponent *Owner) -> QObject * {
     QPointer<TFRecord> Window;
     ::ShowRecordView(Source, nullptr, Window);
