@@ -438,6 +438,11 @@ void TEDBFind::closeEvent(QCloseEvent *Event) {
   TEDBFindPersist::closeEvent(Event);
 }
 
+void TEDBFind::hideEvent(QHideEvent *Event) {
+  SavePlacement();
+  TEDBFindPersist::hideEvent(Event);
+}
+
 void TEDBFind::done(int Result) {
   SavePlacement();
   TEDBFindPersist::done(Result);

@@ -144,6 +144,8 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
+  // However the form closes (a button's modal result only hides it), its place is kept.
+  void hideEvent(QHideEvent *Event) override;
   // Without a place from the caller, where the form was last.
   void PlaceOnScreen(int Top, int Left) override;
 

@@ -107,9 +107,10 @@ void TESearchIncr::Prepare(TDataSet *DataSet, const QString &KeyFieldNames, cons
   Combo->BeginUpdate();
   Combo->SetKeyFieldNames(FKeyFieldNames);
   Combo->SetGridMode(DataSet->RecordCount() > GridModeAbove);
-  OpenScratch();
   BuildColumns();
   Combo->EndUpdate();
+  // Bound once the list is complete, so the starting key finds its row.
+  OpenScratch();
   resize(width(), DialogHeight);
 }
 
