@@ -22,6 +22,7 @@
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 // ---- The dialogs
 
