@@ -533,8 +533,9 @@ TEST(DBLocate, ClosedThrowingAndPolishKeys) {
     SCOPED_TRACE(C.Value.toStdString());
     Data.First();
     EXPECT_EQ(L->Locate(u"miasto"_qs, Variant(C.Value), C.Exact, C.CaseSensitive), C.Found);
-    if (C.Found)
+    if (C.Found) {
       EXPECT_EQ(Data.FieldByName(u"miasto"_qs)->AsString(), C.At);
+    }
   }
   Data.Close();
   EXPECT_FALSE(L->Locate(u"miasto"_qs, Variant(u"Łódź"_qs), true, true)) << "closed";
