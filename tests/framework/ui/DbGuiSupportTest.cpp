@@ -628,7 +628,9 @@ TEST_F(OneOfRecords, KeysClicksAndCancel) {
 
 // ---- Start-up
 
-TEST(DBFormUtilsStartup, InstallsTheServicesAndPutsBackWhatWasThere) {
+class DBFormUtilsStartup : public UiFixture {};
+
+TEST_F(DBFormUtilsStartup, InstallsTheServicesAndPutsBackWhatWasThere) {
   auto Before = std::make_shared<TDbGuiSupport>();
   const TServiceScope<IDbGuiSupport> KeepGui(DbGuiSupport, Before);
   const TServiceScope<IDBScreenApplication> KeepScreen(DBScreenCursor, nullptr);
