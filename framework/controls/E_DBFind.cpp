@@ -411,7 +411,23 @@ bool TEDBFind::eventFilter(QObject *Watched, QEvent *Event) {
   return TEDBFindPersist::eventFilter(Watched, Event);
 }
 
+void TEDBFind::PlaceOnScreen(int Top, int Left) {
+  QString StoredLeft, StoredTop;
+  bool LeftOk = false, TopOk = false;
+  if (Top == 0 && Left == 0 && ReadSettingsText(StoreGroup, QStringLiteral("Left"), StoredLeft) &&
+      ReadSettingsText(StoreGroup, QStringLiteral("Top"), StoredTop)) {
+    const int X = StoredLeft.toInt(&LeftOk), Y = StoredTop.toInt(&TopOk);
+    if (LeftOk && TopOk) {
+      Left = X;
+      Top = Y;
+    }
+  }
+  TEDBFindPersist::PlaceOnScreen(Top, Left);
+}
+
 void TEDBFind::SavePlacement() {
+  WriteSettingsText(StoreGroup, QStringLiteral("Left"), QString::number(x()));
+  WriteSettingsText(StoreGroup, QStringLiteral("Top"), QString::number(y()));
   WriteSettingsText(StoreGroup, QStringLiteral("Width"), QString::number(width()));
   WriteSettingsText(StoreGroup, QStringLiteral("Height"), QString::number(height()));
   WriteSettingsText(StoreGroup, QStringLiteral("CaseSensitive"), CaseBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -420,6 +436,11 @@ void TEDBFind::SavePlacement() {
 void TEDBFind::closeEvent(QCloseEvent *Event) {
   SavePlacement();
   TEDBFindPersist::closeEvent(Event);
+}
+
+void TEDBFind::hideEvent(QHideEvent *Event) {
+  SavePlacement();
+  TEDBFindPersist::hideEvent(Event);
 }
 
 void TEDBFind::done(int Result) {

@@ -63,12 +63,14 @@ protected:
   void hideEvent(QHideEvent *Event) override;
   bool event(QEvent *Event) override;
   bool eventFilter(QObject *Watched, QEvent *Event) override;
+  // At (Left, Top), moved inside the screen's available area; centred on the screen
+  // when both are 0.
+  virtual void PlaceOnScreen(int Top, int Left);
 
 private:
   // The sort field's text of the current record.
   QString SortFieldText() const;
   void SetUpResultGrid();
-  void PlaceOnScreen(int Top, int Left);
   void Shown();
   void Activated();
   void Closed();
@@ -142,6 +144,10 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
+  // However the form closes (a button's modal result only hides it), its place is kept.
+  void hideEvent(QHideEvent *Event) override;
+  // Without a place from the caller, where the form was last.
+  void PlaceOnScreen(int Top, int Left) override;
 
 private:
   void SavePlacement();

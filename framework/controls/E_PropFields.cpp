@@ -8,6 +8,8 @@
 #include "framework/controls/JGUITools.h"
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDBClient.h"
+#include "framework/data/JDBClientShell.h"
+#include "framework/data/JShellTools.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBCtrls.h"
@@ -200,6 +202,15 @@ TEPropFields::TEPropFields(QWidget *AOwner) : TForm(AOwner) {
                           QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_U), [this](TObject *) { SetAllVisible(0); });
   ActionToggleAll = Make("ActionToggleAll", QStringLiteral("Zmień zaznaczenie wszystkich"),
                          QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_X), [this](TObject *) { SetAllVisible(-1); });
+  XEditFind1 = new TXEditFind(this);
+  XEditFind1->setObjectName(QStringLiteral("XEditFind1"));
+  XEditFind1->SetCaption(QStringLiteral("&Znajdź pole... "));
+  XEditFind1->setShortcutContext(Qt::WindowShortcut);
+  addAction(XEditFind1);
+  XEditFindNext1 = new TXEditFindNext(this);
+  XEditFindNext1->setObjectName(QStringLiteral("XEditFindNext1"));
+  XEditFindNext1->setShortcutContext(Qt::WindowShortcut);
+  addAction(XEditFindNext1);
   connect(BtnUp, &QToolButton::clicked, ActionwGore, [this] { ActionwGore->Execute(); });
   connect(BtnDown, &QToolButton::clicked, ActionwDol, [this] { ActionwDol->Execute(); });
   connect(BtnAdvanced, &QPushButton::clicked, ActionDisplayFormat, [this] { ActionDisplayFormat->Execute(); });
@@ -217,6 +228,10 @@ TEPropFields::TEPropFields(QWidget *AOwner) : TForm(AOwner) {
     DataChanged();
   };
   RecordWindow = CreateRecordWindow(&SourceFields, this);
+  Shell = new TClientDataSetBrowseShell(nullptr);
+  Shell->setParent(this);
+  Shell->TagFieldName = QStringLiteral("Visible");
+  Shell->SetDataSet(cdsFields);
 }
 
 TEPropFields::~TEPropFields() {
@@ -389,22 +404,23 @@ void TEPropFields::MoveRow(int Step) {
 void TEPropFields::ToggleVisible() {
   if (!(FOptions & fpoVisibility) || cdsFields->IsEmpty())
     return;
-  TField *V = cdsFields->FieldByName(QStringLiteral("Visible"));
-  cdsFields->Edit();
-  V->SetAsInteger(V->AsInteger() == 1 ? 0 : 1);
-  cdsFields->Post();
+  PostBoth();
+  Shell->TagTool()->ToggleTag(false);
 }
 
 void TEPropFields::SetAllVisible(int Value) {
   PostBoth();
-  const TBookmark At = cdsFields->GetBookmark();
-  TField *V = cdsFields->FieldByName(QStringLiteral("Visible"));
+  Shell->SavePosition(false);
+  TTagShellTool *Tags = Shell->TagTool();
   for (cdsFields->First(); !cdsFields->Eof(); cdsFields->Next()) {
-    cdsFields->Edit();
-    V->SetAsInteger(Value >= 0 ? Value : (V->AsInteger() == 1 ? 0 : 1));
-    cdsFields->Post();
+    if (Value > 0)
+      Tags->TagRecord(false);
+    else if (Value == 0)
+      Tags->UntagRecord(false);
+    else
+      Tags->ToggleTag(false);
   }
-  cdsFields->GotoBookmark(At);
+  Shell->RestorePosition();
 }
 
 bool TEPropFields::eventFilter(QObject *Watched, QEvent *Event) {

@@ -18,11 +18,14 @@ class QToolButton;
 class TActionCore;
 class TAggCollection;
 class TButton;
+class TClientDataSetBrowseShell;
 class TDBCheckBox;
 class TDBEdit;
 class TFRecord;
 class TGridList;
 class TJClientDataSet;
+class TXEditFind;
+class TXEditFindNext;
 
 enum TFieldPropsOption : unsigned {
   fpoVisibility = 0x1,
@@ -50,7 +53,8 @@ public:
   void WriteBack();
   // Swaps the current row's position with its neighbour's (-1 up, 1 down).
   void MoveRow(int Step);
-  // Every row's visibility: 1, 0, or inverted (-1).
+  // Every row's visibility: 1, 0, or inverted (-1), tagged through the shell from the
+  // first row, the shell's position kept.
   void SetAllVisible(int Value);
   void ToggleVisible();
 
@@ -66,7 +70,13 @@ public:
   TButton *BtnAdvanced, *BtnInfo, *BtnOK, *BtnCancel, *BtnHelp;
   TActionCore *ActionwGore, *ActionwDol, *ActionDisplayFormat, *ActionPrior, *ActionNext, *ActionFocusGL, *ActionInfo,
       *ActionCheckAll, *ActionUnCheckAll, *ActionToggleAll;
+  // Find and find next in the list.
+  TXEditFind *XEditFind1;
+  TXEditFindNext *XEditFindNext1;
   TFRecord *RecordWindow;
+  // The browse shell over the list; its tag field is "Visible", so tagging a row shows
+  // its field.
+  TClientDataSetBrowseShell *Shell;
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -3,6 +3,7 @@
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDBSortAgent.h"
 #include "framework/data/JDataSetShell.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/LookupComboBox.h"
@@ -48,6 +49,10 @@ TESearchIncr::TESearchIncr(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
   ClientLayout()->addWidget(CaseBox);
   ClientLayout()->addStretch(1);
   Combo->SetListSource(&Source);
+  Scratch = new TClientDataSet(nullptr);
+  Scratch->setParent(this);
+  Scratch->FieldDefs().Add(QStringLiteral("ID"), ftVariant);
+  ScratchSource.SetDataSet(Scratch);
   connect(CaseBox, &QCheckBox::toggled, this, [this](bool On) { Combo->SetCaseSensitiveSearch(On); });
   Combo->OnEditValueChanged = [this](TObject *) {
     const Variant Key = Combo->EditValue();
@@ -59,6 +64,8 @@ TESearchIncr::TESearchIncr(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
       SetModalResult(mrOk);
   };
 }
+
+TESearchIncr::~TESearchIncr() { Combo->SetDataSource(nullptr); }
 
 QString TESearchIncr::DetermineKeyFields(TDataSet *DataSet, const QString &SearchFieldName) {
   if (auto *Client = dynamic_cast<TJClientDataSet *>(DataSet))
@@ -102,7 +109,28 @@ void TESearchIncr::Prepare(TDataSet *DataSet, const QString &KeyFieldNames, cons
   Combo->SetGridMode(DataSet->RecordCount() > GridModeAbove);
   BuildColumns();
   Combo->EndUpdate();
+  // Bound once the list is complete, so the starting key finds its row.
+  OpenScratch();
   resize(width(), DialogHeight);
+}
+
+void TESearchIncr::OpenScratch() {
+  Combo->SetDataSource(nullptr);
+  Scratch->Close();
+  Scratch->CreateDataSet();
+  const QStringList Keys = FKeyFieldNames.split(u';', Qt::SkipEmptyParts);
+  if (!Keys.isEmpty() && FDataSet->Active() && !FDataSet->IsEmpty()) {
+    std::vector<Variant> Values;
+    for (const QString &Key : Keys)
+      if (const TField *F = FDataSet->FindField(Key.trimmed()))
+        Values.push_back(F->Value());
+    if (Values.size() == size_t(Keys.size()))
+      Scratch->AppendRecord({Values.size() == 1 ? Values.front() : VarArrayOf(Values)});
+  }
+  if (Scratch->IsEmpty())
+    Scratch->AppendRecord({Variant::Null()});
+  Combo->SetDataSource(&ScratchSource);
+  Combo->SetDataField(QStringLiteral("ID"));
 }
 
 void TESearchIncr::BuildColumns() {
@@ -161,7 +189,12 @@ void TESearchIncr::StartTyping() {
   if (FStartText.isEmpty())
     return;
   Combo->SetText(QString());
-  Combo->SetEditValue(Variant());
+  Combo->SetEditValue(Variant::Null());
+  if (!Scratch->FieldByName(QStringLiteral("ID"))->IsNull()) {
+    Scratch->Edit();
+    Scratch->FieldByName(QStringLiteral("ID"))->Clear();
+    Scratch->Post();
+  }
   // The first character typed, so the search starts with it.
   QKeyEvent Key(QEvent::KeyPress, 0, Qt::NoModifier, FStartText.left(1));
   QCoreApplication::sendEvent(Combo->InnerEdit(), &Key);

@@ -1,7 +1,8 @@
 #pragma once
 // The incremental search ("Szukanie elementu w kartotece"): a lookup combo box over the
-// searched data set; typing completes to the first record starting with the text, and
-// the record chosen becomes the data set's current one. Large data sets (more than
+// searched data set, bound to the "ID" of a one-record scratch data set that starts with
+// the current record's key; typing completes to the first record starting with the
+// text, and the record chosen becomes the data set's current one. Large data sets (more than
 // 2,500 records) are searched in grid mode, in their own order.
 
 #include "framework/controls/E_OkCancelDlg.h"
@@ -11,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class TClientDataSet;
 class TDataSet;
 class TLookupComboBox;
 
@@ -22,6 +24,7 @@ public:
   static constexpr int DialogHeight = 156;
 
   explicit TESearchIncr(QWidget *AOwner = nullptr);
+  ~TESearchIncr() override;
 
   // Prepares the search over DataSet and runs the dialog; True when accepted.
   bool Execute(TDataSet *DataSet, const QString &KeyFieldNames, const QString &StartText, int Top, int Left,
@@ -41,6 +44,9 @@ public:
   const QStringList &ColumnNames() const { return FColumnNames; }
 
   TDataSource Source;
+  // The one-record scratch data set whose "ID" the combo edits: the key chosen.
+  TClientDataSet *Scratch;
+  TDataSource ScratchSource;
   TLookupComboBox *Combo;
   QLabel *Label;
   QCheckBox *CaseBox;
@@ -51,6 +57,7 @@ protected:
 
 private:
   void BuildColumns();
+  void OpenScratch();
   void StartTyping();
 
   TDataSet *FDataSet = nullptr;

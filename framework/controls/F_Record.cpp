@@ -68,6 +68,12 @@ TFRecord::TFRecord(QWidget *AOwner) : TForm(AOwner), FLink(std::make_unique<TRec
     Status->addWidget(P);
   }
   Status->setStretch(2, 1);
+  FRecNoLabel = new QLabel(FStatusBar);
+  FRecNoLabel->setObjectName(QStringLiteral("lRecNo"));
+  FRecNoLabel->hide();
+  FRecordCountLabel = new QLabel(FStatusBar);
+  FRecordCountLabel->setObjectName(QStringLiteral("lRecordCount"));
+  FRecordCountLabel->hide();
   FStayOnTopBox = new QCheckBox(FPanels[0]);
   FStayOnTopBox->move(3, 3);
   FNavigator = new TDBNavigator(FPanels[1]);
@@ -204,11 +210,13 @@ void TFRecord::UpdateLayout() {
 
 void TFRecord::UpdateCaption() {
   TDataSet *D = FLink->Active() ? FLink->DataSet() : nullptr;
-  const int No = D ? D->RecNo() : 0, Count = D ? D->RecordCount() : 0;
-  const QString Caption = QStringLiteral("Podgląd rekordów ... %1:%2").arg(No).arg(Count);
+  FRecNoLabel->setText(QString::number(D ? D->RecNo() : 0));
+  FRecordCountLabel->setText(QString::number(D ? D->RecordCount() : 0));
+  const QString No = FRecNoLabel->text(), Count = FRecordCountLabel->text();
+  const QString Caption = QStringLiteral("Podgląd rekordów ... %1:%2").arg(No, Count);
   setWindowTitle(Caption);
   FGrid->setToolTip(Caption);
-  FPanels[2]->setText(QStringLiteral("Pozycja %1 z %2").arg(No).arg(Count));
+  FPanels[2]->setText(QStringLiteral("Pozycja %1 z %2").arg(No, Count));
 }
 
 void ShowRecordView(TDataSource *Source, QWidget *Owner, QPointer<TFRecord> &Window) {

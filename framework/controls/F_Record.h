@@ -27,7 +27,7 @@ public:
 
   TDBGridV *Grid() const { return FGrid; }
   TDataSource *DataSource() const { return FGrid->DataSource(); }
-  // Binds the grid, the navigator and the caption to the data source.
+  // Binds the grid, the navigator and the record-number labels to the data source.
   void SetDataSource(TDataSource *Value);
   bool ViewerMode() const { return FViewerMode; }
   // Switches the mode and lays the window out for it.
@@ -47,6 +47,10 @@ public:
   TButton *OKButton() const { return FOK; }
   TButton *EditButton() const { return FEdit; }
   QMenu *Menu() const { return FMenu; }
+  // The hidden labels that follow the record number and the record count of the bound
+  // data set; the caption and the position panel are made from them.
+  QLabel *RecNoLabel() const { return FRecNoLabel; }
+  QLabel *RecordCountLabel() const { return FRecordCountLabel; }
   TActionCore *ActionStayOnTop, *ActionShowOnlyGrid, *ActionHideUnvisible, *ActionEdit, *ActionUseDisplayText,
       *ActionNotUseDisplayText, *ActionCopyToClipboard, *ActionCopyToClipboardSelectedValue, *ActionClose;
 
@@ -72,6 +76,7 @@ private:
   TDBGridV *FGrid;
   QWidget *FStatusBar;
   QLabel *FPanels[3];
+  QLabel *FRecNoLabel, *FRecordCountLabel;
   QCheckBox *FStayOnTopBox;
   TDBNavigator *FNavigator;
   TPanel *FPanelInfo;

@@ -226,8 +226,18 @@ public:
   virtual void SetLanguage(const QString &Text) = 0;
 };
 
-// Services whose operations come with the higher subsystems.
-class IDebugLog : public virtual IInterface {};
+// Timestamped debug lines kept in memory under a label.
+class IDebugLog : public virtual IInterface {
+public:
+  KELMO_INTERFACE_ID("{B15F3736-829F-4E20-ADFD-98944CB0225E}")
+  virtual void Add(const QString &Text) = 0;
+  // Empties the lines and forgets the start.
+  virtual void Clear() = 0;
+  // A line with the time since the first line.
+  virtual void AddElapsed() = 0;
+  virtual void GetName(QString &Text) = 0;
+  virtual void SetName(const QString &Text) = 0;
+};
 class TImageList;
 class TIcon;
 class TDataSet;

@@ -1,5 +1,6 @@
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/JDBReportModule.h"
+#include "framework/ui/JDBFormUtils.h"
 
 #include "framework/controls/E_EditValues.h"
 #include "framework/controls/F_COMProgress.h"
@@ -1000,4 +1001,5 @@ void InstallUIServicesStartupUnits() {
   InstallFiltersEditorStartupUnit();
   InstallColorStartupUnit();
   InstallDBReportStartupUnits();
+  InstallDBFormUtilsStartupUnit();
 }

@@ -1,5 +1,7 @@
 #include "platform/data/MySQL.h"
 
+#include "platform/data/DBScreen.h"
+
 #include "platform/rtl/AnsiCodePage.h"
 
 #include <errmsg.h>
@@ -203,6 +205,7 @@ void TMySQLConnection::DoConnect() {
     BeforeConnect(this);
   if (LoginPrompt && LoginHook() && !LoginHook()(this))
     throw EAbort();
+  const TDBCursorScope Busy(TDBScreenCursor::HourGlass);
   MYSQL *H = mysql_init(nullptr);
   if (!H)
     throw EMySQLError(QStringLiteral("Out of memory"), 0);
@@ -353,6 +356,7 @@ void TMySQLConnection::ReleaseStreams() {
 void TMySQLConnection::RealQuery(const QByteArray &Statement) {
   MYSQL *H = CheckConnected();
   ReleaseStreams();
+  const TDBCursorScope Busy(TDBScreenCursor::SQLWait);
   int Failed = 0;
   if (ServerWaitHook()) {
     const int Status = mysql_real_query_start(&Failed, H, Statement.constData(), (unsigned long)Statement.size());

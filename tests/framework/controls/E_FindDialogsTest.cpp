@@ -254,3 +254,80 @@ TEST_F(FindDialogs, IncrementalSearchTypesTheStartAndMovesToTheChosenRecord) {
   Driver->Script = [](TForm &F) { F.SetModalResult(mrCancel); };
   EXPECT_FALSE(ExecuteIncrementalSearch(&Data, u"N"_qs, QString(), 0, 0, false, u"NAME"_qs));
 }
+
+// The combo edits the "ID" of a one-record scratch data set: it starts with the current
+// record's key (an array for several key fields, Null without a record) and holds the
+// key of the record chosen.
+TEST_F(FindDialogs, TheChosenKeyIsKeptInAOneRecordScratchDataSet) {
+  ASSERT_TRUE(Data.Locate(u"NAME"_qs, Variant(u"Zenon"_qs), {}));
+  {
+    TESearchIncr S;
+    S.Prepare(&Data, u"N"_qs, QString(), 0, 0, u"NAME"_qs);
+    EXPECT_EQ(S.Combo->DataSource(), &S.ScratchSource);
+    EXPECT_EQ(S.Combo->DataField(), u"ID"_qs);
+    EXPECT_EQ(S.Scratch->RecordCount(), 1);
+    EXPECT_EQ(S.Scratch->FieldByName(u"ID"_qs)->Value().AsInteger(), 5);
+    EXPECT_EQ(S.Combo->EditValue().AsInteger(), 5);
+    EXPECT_EQ(Current(), u"Zenon"_qs) << "the data set stays where it was";
+  }
+  {
+    TESearchIncr S;
+    S.Prepare(&Data, u"N;NAME"_qs, QString(), 0, 0, u"NAME"_qs);
+    const Variant Key = S.Scratch->FieldByName(u"ID"_qs)->Value();
+    ASSERT_TRUE(VarIsArray(Key));
+    EXPECT_EQ(VarArrayGet(Key, 0).AsInteger(), 5);
+    EXPECT_EQ(VarArrayGet(Key, 1).AsString(), u"Zenon"_qs);
+  }
+  {
+    TClientDataSet Empty;
+    Empty.FieldDefs().Add(u"N"_qs, ftInteger);
+    Empty.FieldDefs().Add(u"NAME"_qs, ftString, 20);
+    Empty.CreateDataSet();
+    TESearchIncr S;
+    S.Prepare(&Empty, u"N"_qs, QString(), 0, 0, u"NAME"_qs);
+    EXPECT_EQ(S.Scratch->RecordCount(), 1);
+    EXPECT_TRUE(S.Scratch->FieldByName(u"ID"_qs)->IsNull());
+  }
+  // Typed and accepted: the scratch key is the chosen record's.
+  GuiTest::TDriverScope Driver;
+  Variant Chosen;
+  Driver->Script = [&](TForm &F) {
+    auto &S = static_cast<TESearchIncr &>(F);
+    QApplication::processEvents();
+    GuiTest::PressKey(S.Combo->InnerEdit(), Qt::Key_Return);
+    Chosen = S.Scratch->FieldByName(u"ID"_qs)->Value();
+    if (F.isVisible())
+      GuiTest::Click(S.btOK(), S.btOK()->rect().center());
+  };
+  EXPECT_TRUE(ExecuteIncrementalSearch(&Data, u"N"_qs, u"b"_qs, 0, 0, false, u"NAME"_qs));
+  EXPECT_EQ(Current(), u"Bolek"_qs);
+  EXPECT_EQ(Chosen.AsInteger(), 1);
+}
+
+// The form comes back where it was left, unless the caller places it.
+TEST_F(FindDialogs, TheFormKeepsItsPosition) {
+  {
+    TEDBFind F;
+    F.move(123, 87);
+    F.done(mrCancel);
+  }
+  QString Left, Top;
+  ASSERT_TRUE(ReadSettingsText(u"E_DBFind"_qs, u"Left"_qs, Left));
+  ASSERT_TRUE(ReadSettingsText(u"E_DBFind"_qs, u"Top"_qs, Top));
+  EXPECT_EQ(Left, u"123"_qs);
+  EXPECT_EQ(Top, u"87"_qs);
+  QPoint At;
+  auto Note = [&At](QDialog &D) {
+    At = D.pos();
+    D.reject();
+  };
+  OnNextModal(Note);
+  EXPECT_FALSE(ExecuteFindDialog(&Data, u"NAME"_qs, QString(), 0, 0, false));
+  EXPECT_EQ(At, QPoint(123, 87));
+  OnNextModal(Note);
+  EXPECT_FALSE(ExecuteFindDialog(&Data, u"NAME"_qs, QString(), 60, 50, false));
+  EXPECT_EQ(At, QPoint(50, 60)) << "the caller's place wins";
+  QString Stored;
+  ASSERT_TRUE(ReadSettingsText(u"E_DBFind"_qs, u"Left"_qs, Stored));
+  EXPECT_EQ(Stored, u"50"_qs) << "and is kept for the next time";
+}

@@ -10,6 +10,8 @@
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
 #include "framework/data/JDBClient.h"
+#include "framework/data/JDBClientShell.h"
+#include "framework/data/JShellTools.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBCtrls.h"
 #include "platform/gui/Button.h"
@@ -17,6 +19,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -256,4 +260,68 @@ TEST_F(FieldProps, TheInfoWindowListsTheCurrentRow) {
   EXPECT_EQ(D.RecordWindow->Grid()->Cells(1, D.RecordWindow->Grid()->RowOfField(D.cdsFields->FieldByName(u"Size"_qs))),
             u"20 Bytes"_qs);
   D.RecordWindow->hide();
+}
+
+TEST_F(FieldProps, FindAFieldInTheListAndFindNext) {
+  TEPropFields D;
+  D.Prepare(&Data, nullptr, TFieldPropsOptions::fromInt(15));
+  struct Case {
+    TJSearchAction *Action;
+    const char *Name, *Caption, *Keys;
+  };
+  const Case Cases[] = {{D.XEditFind1, "XEditFind1", "&Znajdź pole... ", "Ctrl+F"},
+                        {D.XEditFindNext1, "XEditFindNext1", "Znajdź następny ...", "F3"}};
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(C.Action->objectName(), QLatin1String(C.Name));
+    EXPECT_EQ(C.Action->Caption(), QString::fromUtf8(C.Caption));
+    EXPECT_EQ(C.Action->ShortCut(), QKeySequence(QLatin1String(C.Keys)));
+    EXPECT_TRUE(D.actions().contains(C.Action)) << "the shortcut works in the whole dialog";
+  }
+  ShowActive(D);
+  D.GL->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), D.GL);
+  Driver->Script = [](TForm &Form) {
+    Form.findChild<QLineEdit *>(u"edFindText"_qs)->setText(u"dat"_qs);
+    GuiTest::Click(Form.findChild<QPushButton *>(u"btFindNext"_qs), {5, 5});
+    GuiTest::PressKey(GuiTest::FocusIn(Form), Qt::Key_Escape);
+  };
+  D.cdsFields->First();
+  ASSERT_TRUE(D.XEditFind1->Execute());
+  EXPECT_EQ(D.cdsFields->FieldByName(u"Name"_qs)->AsString(), u"Data"_qs);
+  EXPECT_TRUE(Driver->Boxes.empty());
+  // Find next goes on after it: nothing more, so the message and the first row.
+  ShowActive(D);
+  D.GL->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(D.XEditFindNext1->Execute());
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_EQ(Driver->Boxes[0].Text, u"Text not found: \"dat\""_qs);
+  EXPECT_EQ(D.cdsFields->FieldByName(u"Name"_qs)->AsString(), u"Nazwa"_qs);
+  D.hide();
+}
+
+// Visibility is the list shell's tag: its tool switches "Visible", the all-rows actions
+// keep the current row, and OK writes what the tags say.
+TEST_F(FieldProps, VisibilityIsTheListShellsTag) {
+  TEPropFields D;
+  D.Prepare(&Data, nullptr, TFieldPropsOptions::fromInt(15));
+  ASSERT_NE(D.Shell, nullptr);
+  EXPECT_EQ(D.Shell->GetDataSet(), D.cdsFields);
+  EXPECT_EQ(D.Shell->TagFieldName, u"Visible"_qs);
+  Go(D, u"Cena"_qs);
+  D.Shell->TagTool()->UntagRecord(false);
+  EXPECT_EQ(D.cdsFields->FieldByName(u"Visible"_qs)->AsInteger(), 0);
+  D.ToggleVisible();
+  EXPECT_EQ(D.cdsFields->FieldByName(u"Visible"_qs)->AsInteger(), 1);
+  D.ToggleVisible();
+  for (TActionCore *A : {D.ActionToggleAll, D.ActionCheckAll, D.ActionToggleAll, D.ActionUnCheckAll}) {
+    A->Execute();
+    EXPECT_EQ(D.cdsFields->FieldByName(u"Name"_qs)->AsString(), u"Cena"_qs) << "the position is kept";
+  }
+  D.WriteBack();
+  for (int I = 0; I < Data.FieldCount(); ++I)
+    EXPECT_FALSE(Data.Fields()[I]->Visible()) << Data.Fields()[I]->FieldName().toStdString();
+  EXPECT_TRUE(Data.AggFields()[0]->Visible()) << "the aggregate row is filtered out and left alone";
 }

@@ -179,6 +179,39 @@ TEST_F(RecordView, ADataSourceFreedClearsTheGrid) {
   EXPECT_EQ(Grid.DataSource(), nullptr);
 }
 
+// The hidden number labels follow the bound data set: moves, an appended record, a
+// closed data set and no source at all.
+TEST_F(RecordView, HiddenNumberLabelsFollowTheRecord) {
+  TFRecord W;
+  ASSERT_NE(W.RecNoLabel(), nullptr);
+  ASSERT_NE(W.RecordCountLabel(), nullptr);
+  EXPECT_TRUE(W.RecNoLabel()->isHidden());
+  EXPECT_TRUE(W.RecordCountLabel()->isHidden());
+  W.SetDataSource(&Source);
+  struct Case {
+    const char *Step;
+    std::function<void()> Run;
+    QString No, Count;
+  };
+  const std::vector<Case> Cases = {
+      {"bound", [] {}, u"1"_qs, u"10"_qs},
+      {"moved", [this] { Data.MoveBy(2); }, u"3"_qs, u"10"_qs},
+      {"last", [this] { Data.Last(); }, u"10"_qs, u"10"_qs},
+      {"appended",
+       [this] { Data.AppendRecord({Variant(u"Nowa"_qs), Variant(1.0), Variant(u""_qs), Variant(11)}); }, u"11"_qs,
+       u"11"_qs},
+      {"closed", [this] { Data.Close(); }, u"0"_qs, u"0"_qs},
+      {"no source", [&W] { W.SetDataSource(nullptr); }, u"0"_qs, u"0"_qs},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Step);
+    C.Run();
+    EXPECT_EQ(W.RecNoLabel()->text(), C.No);
+    EXPECT_EQ(W.RecordCountLabel()->text(), C.Count);
+    EXPECT_EQ(W.windowTitle(), QStringLiteral("Podgląd rekordów ... %1:%2").arg(C.No, C.Count));
+  }
+}
+
 TEST_F(RecordView, WindowCaptionStatusAndModes) {
   TFRecord W;
   W.SetDataSource(&Source);
