@@ -4,6 +4,7 @@
 #include "framework/controls/JDBGridEHColumns.h"
 #include "framework/data/JDBSortAgent.h"
 #include "framework/data/JDBUtils.h"
+#include "platform/dbgui/DBLookupList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -281,6 +282,9 @@ void TAutoFieldFilterCombo::Bind() {
 void TAutoFieldFilterCombo::Unbind() {
   SetDataSource(nullptr);
   SetListSource(nullptr);
+  // The old field's value means nothing to the next list (and may not even convert).
+  SetEditValue(Null());
+  List()->SetKeyValue(Null());
 }
 
 void TAutoFieldFilterCombo::CloseUpHandler(bool Accepted) {
@@ -324,6 +328,9 @@ void TGridHeaderFilterCombo::ShowAt(TColumnEH *Column, const QRect &Rect) {
 
 void TGridHeaderFilterCombo::DoExit(QWidget *NewFocus) {
   TAutoFieldFilterCombo::DoExit(NewFocus);
+  // The drop-down taking the focus is no leaving.
+  if (DroppedDown() || (NewFocus && PopupWindow() && PopupWindow()->isAncestorOf(NewFocus)))
+    return;
   setVisible(false);
   if (FGrid)
     FGrid->setFocus();
