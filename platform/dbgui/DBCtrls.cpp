@@ -329,20 +329,34 @@ void TDBDateEdit::HookPopup() {
 TDBCheckBox::TDBCheckBox(QWidget *AOwner) : QCheckBox(AOwner), TDBFieldControl(this) {
   FLink->OnLoad = [this] {
     TField *F = Field();
-    if (!F || F->IsNull())
-      setCheckState(Qt::PartiallyChecked);
-    else {
-      setTristate(false);
-      setCheckState(F->AsBoolean() ? Qt::Checked : Qt::Unchecked);
+    Qt::CheckState State = Qt::PartiallyChecked;
+    if (F && !F->IsNull()) {
+      if (!FHasValues)
+        State = F->AsBoolean() ? Qt::Checked : Qt::Unchecked;
+      else if (F->Text() == FValueChecked)
+        State = Qt::Checked;
+      else if (F->Text() == FValueUnchecked)
+        State = Qt::Unchecked;
     }
+    setTristate(State == Qt::PartiallyChecked);
+    setCheckState(State);
   };
   FLink->OnStore = [this] {
     if (checkState() == Qt::PartiallyChecked)
       Field()->Clear();
+    else if (FHasValues)
+      Field()->SetText(checkState() == Qt::Checked ? FValueChecked : FValueUnchecked);
     else
       Field()->SetAsBoolean(checkState() == Qt::Checked);
   };
   connect(this, &QCheckBox::stateChanged, this, [this] { FLink->Modify(); });
+}
+
+void TDBCheckBox::SetValues(const QString &Checked, const QString &Unchecked) {
+  FHasValues = true;
+  FValueChecked = Checked;
+  FValueUnchecked = Unchecked;
+  FLink->Load();
 }
 
 void TDBCheckBox::nextCheckState() {
