@@ -321,13 +321,24 @@ void TEUpodobania::PrepareValueColumn() {
       Picks.removeLast();
   } else if (Type == TPreferenceType::YesNo)
     Picks = {QStringLiteral("Tak"), QStringLiteral("Nie")};
-  if (Column->PickList() != Picks)
+  // Only a change of kind touches the editor: the data set going into edit state calls
+  // here too, and the text being typed must stay.
+  bool Changed = false;
+  if (Column->PickList() != Picks) {
     Column->SetPickList(Picks);
+    Changed = true;
+  }
   const TColumnButtonStyle Style = HasEllipsis(Type) ? cbsEllipsis : cbsAuto;
-  if (Column->ButtonStyle() != Style)
+  if (Column->ButtonStyle() != Style) {
     Column->SetButtonStyle(Style);
-  Column->Field()->SetReadOnly(EditedElsewhere(Type));
-  GL->InvalidateEditor();
+    Changed = true;
+  }
+  if (Column->Field()->ReadOnly() != EditedElsewhere(Type)) {
+    Column->Field()->SetReadOnly(EditedElsewhere(Type));
+    Changed = true;
+  }
+  if (Changed)
+    GL->InvalidateEditor();
 }
 
 void TEUpodobania::PostField(const QString &FieldName, const QString &Value) {

@@ -164,6 +164,7 @@ void GoToValue(TEUpodobania &D, const QString &Name) {
 // Replaces the value cell's text by typing Typed and Enter.
 void TypeValue(TForm &Form, const QString &Typed) {
   auto &D = dynamic_cast<TEUpodobania &>(Form);
+  GuiTest::Key(Form, Qt::Key_F2);
   ASSERT_NE(D.GL->InplaceEditor(), nullptr);
   ASSERT_TRUE(D.GL->InplaceEditor()->isVisible());
   D.GL->InplaceEditor()->selectAll();
@@ -215,13 +216,14 @@ TEST_F(Preferences, EditorRoundTripsEveryTypeAndStoresWhatTheUserDid) {
       TypeValue(Form, QString::fromUtf16(T.Typed));
     }
     // The ellipsis (Ctrl+Enter) of the colour, font and binary rows.
-    for (const char16_t *Row : {u"Kolor", u"Czcionka", u"Binarne"}) {
+    for (const char16_t *Row : {u"Kolor", u"Czcionka", u"Binarne", u"KolorZły"}) {
+      SCOPED_TRACE(QString::fromUtf16(Row).toStdString());
       GoToValue(D, QString::fromUtf16(Row));
+      ASSERT_NE(D.GL->InplaceEditor(), nullptr);
+      ASSERT_TRUE(D.GL->InplaceEditor()->isVisible());
+      D.GL->InplaceEditor()->setFocus();
       GuiTest::Key(Form, Qt::Key_Return, Qt::ControlModifier);
     }
-    // A colour row that holds no colour reports it and changes nothing.
-    GoToValue(D, u"KolorZły"_qs);
-    GuiTest::Key(Form, Qt::Key_Return, Qt::ControlModifier);
     GuiTest::ClickButton(Form, "btOK");
   };
   QString Edited = Text;
