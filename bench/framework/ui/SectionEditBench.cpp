@@ -27,7 +27,7 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-namespace {
+namespace section_edit_bench {
 
 const int Sections = 10;
 const int PerSection = 20;
@@ -155,4 +155,4 @@ KELMO_FRESH_BENCHMARK(BM_SectionFramesBuild, [](TFreshTimer &Timer) {
     Timer = TFreshTimer();
 });
 
-} // namespace
+} // namespace section_edit_bench

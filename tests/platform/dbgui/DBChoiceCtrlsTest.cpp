@@ -225,3 +225,20 @@ TEST_F(DBChoice, CheckBoxWithValuesStoresItsTexts) {
     EXPECT_EQ(Data->FieldByName(QStringLiteral("S"))->AsString(), QString::fromUtf16(Click.Stored));
   }
 }
+
+// A form may bind a date or number editor to a text field: a text that is no date or
+// number is shown as it is, not raised out of the record's notification.
+TEST_F(DBChoice, DateAndNumberEditorsShowATextFieldsOtherText) {
+  auto *Date = Make<TDBDateEdit>();
+  auto *Number = Make<TDBCalcEdit>();
+  const struct {
+    int RecNo;
+    const char16_t *Shown;
+  } Cases[] = {{1, u"b"}, {2, u""}, {3, u"zz"}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.RecNo);
+    Data->SetRecNo(C.RecNo);
+    EXPECT_EQ(Date->text(), QString::fromUtf16(C.Shown));
+    EXPECT_EQ(Number->text(), QString::fromUtf16(C.Shown));
+  }
+}
