@@ -93,6 +93,24 @@ private:
   QColor FPen;
 };
 
+// The flat editors: no frame of the style's, a one-pixel grey line instead (drawn, not
+// styled: a style sheet per editor costs more than the rest of the editor).
+template <class TEditor> class TFlat : public TEditor {
+public:
+  explicit TFlat(QWidget *Parent) : TEditor(Parent) {
+    this->setFrame(false);
+    this->setTextMargins(2, 1, 2, 1);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *Event) override {
+    TEditor::paintEvent(Event);
+    QPainter P(this);
+    P.setPen(QColor(0xA0, 0xA0, 0xA0));
+    P.drawRect(this->rect().adjusted(0, 0, -1, -1));
+  }
+};
+
 // The RTF editor: a field holding RTF shows its text and stays read-only (editing the
 // plain text would drop the formatting); other texts are edited as in a memo.
 class TDBRtfMemo : public TDBMemo {
@@ -348,9 +366,7 @@ QWidget *TFRSectionEdit::MakeControl(QWidget *Box, TEditFieldItem *Item, TRepFie
     break;
   }
   case edtSimpleEdit: {
-    auto *E = new TDBEdit(Box);
-    E->setFrame(false);
-    E->setStyleSheet(QStringLiteral("TDBEdit { border: 1px solid #A0A0A0; }"));
+    auto *E = new TFlat<TDBEdit>(Box);
     E->setAlignment(EditAlignment(Item->Alignment()));
     E->setReadOnly(Item->ReadOnly());
     E->setGeometry(Left, Top, Width, LineHeight);
@@ -439,9 +455,7 @@ QWidget *TFRSectionEdit::MakeControl(QWidget *Box, TEditFieldItem *Item, TRepFie
     return C;
   }
   case edtDatePicker: {
-    auto *D = new TDBDateEdit(Box);
-    D->setFrame(false);
-    D->setStyleSheet(QStringLiteral("TDBDateEdit { border: 1px solid #A0A0A0; }"));
+    auto *D = new TFlat<TDBDateEdit>(Box);
     D->setReadOnly(Item->ReadOnly());
     D->setGeometry(Left, Top, Width, LineHeight);
     Control = D;
