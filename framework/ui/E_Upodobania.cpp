@@ -2,10 +2,11 @@
 
 #include "framework/controls/E_EditValues.h"
 #include "framework/controls/JDBGrid.h"
+#include "framework/controls/JDBGridEHColumns.h"
 #include "framework/core/JProps.h"
 #include "framework/core/JStartup.h"
-#include "framework/data/JDBClientShell.h"
 #include "framework/core/JmDisplayFormat.h"
+#include "framework/data/JDBClientShell.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/FontDialog.h"
 #include "platform/gui/ModalRunner.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
@@ -27,6 +29,7 @@
 #include <QResizeEvent>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/dbgui/DBChoiceCtrls.h"
 #include "platform/dbgui/DBCtrls.h"
 #include "platform/dbgui/LookupComboBox.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/ModalRunner.h"
 #include "platform/rtl/Exception.h"
@@ -338,9 +339,10 @@ void TFRSectionEdit::MakeCaptionLabel(QWidget *Box, TEditFieldItem *Item, TRepFi
 
 void TFRSectionEdit::Bind(QWidget *Control, TEditFieldItem *Item) {
   if (TDBFieldControl *D = DBFieldControlOf(Control)) {
+    // Before the field loads: the RTF editor decides its own state from the text.
+    D->Link()->SetReadOnly(Item->ReadOnly());
     D->SetDataSource(FSource.get());
     D->SetDataField(Item->FieldName());
-    D->Link()->SetReadOnly(Item->ReadOnly());
   }
 }
 

@@ -10,12 +10,14 @@
 #include "framework/ui/FR_SectionEdit.h"
 #include "framework/ui/JXML_Forms.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/dbgui/DBChoiceCtrls.h"
 #include "platform/dbgui/DBCtrls.h"
 #include "platform/rtl/Scope.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -410,4 +412,16 @@ TEST_F(SectionEdit, OtworzLoadsTheFileBytesAndRtfStaysReadOnly) {
     EXPECT_EQ(Memo->isReadOnly(), C.ReadOnly);
     EXPECT_EQ(Memo->toPlainText().trimmed(), QString::fromUtf16(C.Shown));
   }
+  // A file that cannot be read is reported by name and the field keeps its bytes.
+  QStringList Errors;
+  const TExceptionHandler Old =
+      SetApplicationExceptionHandler([&](const std::exception &E) { Errors << QString::fromUtf8(E.what()); });
+  TScopeExit Restore([&] { SetApplicationExceptionHandler(Old); });
+  GuiTest::TDriverScope Driver;
+  Driver->FileName = Dir.filePath(u"brak.rtf"_qs);
+  GuiTest::Click(Button, Button->rect().center());
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(u"brak.rtf"_qs)) << Errors[0].toStdString();
+  EXPECT_EQ(Data->State(), dsBrowse);
+  EXPECT_EQ(dynamic_cast<TBlobField &>(*F("Opis")).AsBytes(), Plain);
 }
