@@ -7,6 +7,7 @@
 
 #include "framework/data/JDBClientShell.h"
 #include "framework/ui/E_DBChoice.h"
+#include "framework/ui/E_GridListLayout.h"
 #include "framework/ui/F_GridList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/Scope.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -202,6 +204,57 @@ TEST_F(RecordChoice, TheInitialSearchTextAndAPlainDataSet) {
   EXPECT_FALSE(Delete);
   EXPECT_EQ(R.Id(), 6);
   EXPECT_FALSE(ChooseRecordFromDataSet(QStringLiteral("Dane"), nullptr, 0, 0, 0, {}, {}, QString()));
+}
+
+TEST_F(RecordChoice, TheAppearanceDialogSampleAndOK) {
+  TRows R;
+  TFGridList Frame;
+  Frame.SetShell(R.Shell);
+  Frame.GridListLayout()->SetColor(0x00F0F0F0);
+  std::vector<int> Ids;
+  int Current = 0;
+  Driver->Script = [&](TForm &Form) {
+    auto &Dlg = static_cast<TEGridListLayout &>(Form);
+    Current = Dlg.Sample->FieldByName(QStringLiteral("ID"))->AsInteger();
+    for (Dlg.Sample->First(); !Dlg.Sample->Eof(); Dlg.Sample->Next())
+      Ids.push_back(Dlg.Sample->FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(Dlg.Colors[0], TColor(0x00F0F0F0));
+    Dlg.Colors[0] = 0x00102030;
+    Dlg.Colors[1] = 0x00405060;
+    Dlg.Colors[2] = 0x00000080;
+    Dlg.Colors[3] = 0x00708090;
+    Dlg.cbHLines->setChecked(true);
+    Dlg.cbVLines->setChecked(false);
+    Dlg.cbGraphics->setChecked(false);
+    Dlg.cbLP->setChecked(true);
+    EXPECT_EQ(Dlg.GL->Color(), TColor(0x00102030)) << "the sample follows";
+    GuiTest::Click(Dlg.btOK(), QPoint(5, 5));
+  };
+  Frame.DoGUIType(gtEditorDostosuj);
+  EXPECT_EQ(Ids, (std::vector<int>{1, 2, 8, 191}));
+  EXPECT_EQ(Current, 8);
+  TGridListLayout *L = Frame.GridListLayout();
+  EXPECT_EQ(L->Color(), 0x00102030);
+  EXPECT_EQ(L->ColorTag(), 0x00405060);
+  EXPECT_EQ(L->Font()->Color(), TColor(0x00000080));
+  EXPECT_EQ(L->ColorStatus1(), 0x00708090);
+  EXPECT_TRUE(L->HLines());
+  EXPECT_FALSE(L->VLines());
+  EXPECT_FALSE(L->ShowGraphics());
+  EXPECT_TRUE(L->ShowLP());
+  // On OK the appearance was stored.
+  EXPECT_TRUE(Frame.StoredContainer1()->ContainerText.contains(QStringLiteral("ColorTag = 4214880")))
+      << Frame.StoredContainer1()->ContainerText.toStdString();
+
+  // Cancel writes nothing.
+  Driver->Script = [](TForm &Form) {
+    auto &Dlg = static_cast<TEGridListLayout &>(Form);
+    Dlg.Colors[0] = 0x00FFFFFF;
+    GuiTest::Click(Dlg.btCancel(), QPoint(5, 5));
+  };
+  EXPECT_FALSE(EditGridListLayout(L));
+  EXPECT_EQ(L->Color(), 0x00102030);
+  EXPECT_FALSE(EditGridListLayout(nullptr));
 }
 
 } // namespace RecordChoiceTest
