@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Variant.h"
 
 #include <QHelpEvent>
@@ -109,6 +110,11 @@ void TDBHistComboBox::WriteHistory(const QStringList &Lines) {
   } else {
     D->Edit();
   }
+  // A refused text leaves the history record as it was.
+  TScopeExit Cancel([D] {
+    if (D->State() == dsEdit || D->State() == dsInsert)
+      D->Cancel();
+  });
   D->FieldByName(FHistoryField)->SetAsVariant(Variant(Lines.join(u'\r')));
   D->Post();
 }

@@ -97,6 +97,10 @@ TEST_F(HistCombo, TypedValuesJoinTheirPairsHistoryOnce) {
   Box.SetHistSubId(1001);
   EXPECT_EQ(Box.History().size(), 2);
   EXPECT_EQ(T.H->RecordCount(), 2);
+  // A value the history's code page cannot hold is refused and leaves the record as it was.
+  EXPECT_ANY_THROW(Box.StoreValue(QString(QChar(0x4E2D))));
+  EXPECT_EQ(T.H->State(), dsBrowse);
+  EXPECT_EQ(T.Stored(7, 1001), QStringLiteral("Nowak\rO'Hara \\ 1,5"));
 }
 
 TEST_F(HistCombo, WithoutAnOpenHistoryNothingIsKept) {
