@@ -134,8 +134,9 @@ TEST_F(RecordChoice, SizesAndTheDeleteActionByMode) {
     EXPECT_EQ(Delete, M.Delete);
     EXPECT_EQ(Checks, M.Checks);
     EXPECT_EQ(CheckMode, M.Checks);
-    if (std::string(M.Name) == "ChooseRecord")
+    if (std::string(M.Name) == "ChooseRecord") {
       EXPECT_FALSE(Shortcut);
+    }
     EXPECT_EQ(R.D->RecordCount(), Before - (M.Delete ? 1 : 0));
   }
 }
@@ -185,8 +186,9 @@ TEST_F(RecordChoice, TheInitialSearchTextAndAPlainDataSet) {
     EXPECT_FALSE(ChooseRecord(QStringLiteral("Szukaj"), R.Shell, 0, 0, 0, {}, {}, QString::fromUtf8(Text)));
     const bool Typed = std::string(Text) == "Firma 4";
     ASSERT_EQ(Searches->Searches.size(), Typed ? 1u : 0u);
-    if (Typed)
+    if (Typed) {
       EXPECT_EQ(Searches->Searches[0].Text, QStringLiteral("Firma 4"));
+    }
   }
 
   // A plain data set gets a temporary shell that allows no deleting.
