@@ -10,6 +10,7 @@
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/E_CheckList.h"
+#include "framework/ui/E_Upodobania.h"
 #include "framework/ui/JColor.h"
 #include "framework/ui/FR_Filters.h"
 #include "framework/ui/JProfile.h"
@@ -1000,6 +1001,7 @@ void InstallUIServicesStartupUnits() {
   InstallProfileStartupUnit();
   InstallFiltersEditorStartupUnit();
   InstallColorStartupUnit();
+  InstallPreferencesStartupUnit();
   InstallDBReportStartupUnits();
   InstallDBFormUtilsStartupUnit();
 }

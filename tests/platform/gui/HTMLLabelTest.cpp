@@ -1,0 +1,44 @@
+// The HTML label: the platform's blue-first colours become web colours, and the
+// rendered text really carries the colour.
+
+#include "GuiTestSupport.h"
+
+#include "platform/gui/HTMLLabel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HTMLLabel = GuiTest::Fixture;
+
+TEST_F(HTMLLabel, PlatformColoursReadAsWebColours) {
+  struct TCase {
+    const char *Text, *Html;
+  } const Cases[] = {
+      {R"(<FONT COLOR="$00510000">3</FONT>)", R"(<FONT COLOR="#000051">3</FONT>)"},
+      {R"(<font color="$000000FF">x</font>)", R"(<font color="#FF0000">x</font>)"},
+      {R"(<font color=$00a0b0c0>x</font>)", R"(<font color=#c0b0a0>x</font>)"},
+      {"$00123456 and $00ABCDEF", "#563412 and #EFCDAB"},
+      {"system $80000005 colour", "system  colour"},
+      {"no colour, $12 $0012345", "no colour, $12 $0012345"},
+      {"Pozycji: <b>12</b>", "Pozycji: <b>12</b>"},
+      {"", ""},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(PlatformColorsToHtml(QString::fromUtf8(C.Text)), QString::fromUtf8(C.Html));
+  }
+}
+
+TEST_F(HTMLLabel, TheShownTextHasTheTranslatedColour) {
+  THTMLLabel Label;
+  Label.SetCaption(QStringLiteral(R"(<b><FONT COLOR="$000000FF">888888</FONT></b>)"));
+  EXPECT_EQ(Label.Caption(), QStringLiteral(R"(<b><FONT COLOR="$000000FF">888888</FONT></b>)"));
+  Label.resize(200, 30);
+  Label.show();
+  const QImage Image = GuiTest::Grab(&Label);
+  EXPECT_GT(GuiTest::CountPixels(Image, Image.rect(), QColor(255, 0, 0)), 10);
+  EXPECT_EQ(GuiTest::CountPixels(Image, Image.rect(), QColor(0, 0, 255)), 0);
+}
+
+} // namespace
