@@ -263,8 +263,9 @@ public:
 };
 
 // Adds the "JFormUtils" entry to the "UIServices" start-up slot; the program adds it
-// before "F_ProgressWizard", "FolderHistory", "JProfile", "JColor", "JfrxClass" and
-// "JDBReportModule" (InstallUIServicesStartupUnits adds them in that order).
+// before "F_ProgressWizard", "FolderHistory", "JProfile", "FR_Filters", "JColor",
+// "E_Upodobania", "JfrxClass", "JDBReportModule" and "JDBFormUtils"
+// (InstallUIServicesStartupUnits adds them in that order).
 void InstallFormUtilsStartupUnit();
 void InstallUIServicesStartupUnits();
 void FormUtilsInitialization();

@@ -927,7 +927,8 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
   EXPECT_EQ(Names, (QStringList{QStringLiteral("JFormUtils"), QStringLiteral("F_ProgressWizard"),
                                 QStringLiteral("FolderHistory"), QStringLiteral("JProfile"),
                                 QStringLiteral("FR_Filters"), QStringLiteral("JColor"),
-                                QStringLiteral("JfrxClass"), QStringLiteral("JDBReportModule"),
+                                QStringLiteral("E_Upodobania"), QStringLiteral("JfrxClass"),
+                                QStringLiteral("JDBReportModule"),
                                 QStringLiteral("JDBFormUtils")}));
   ClearStartupSlot(QStringLiteral("UIServices"));
 }
