@@ -926,7 +926,8 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
         Names << E.Name;
   EXPECT_EQ(Names, (QStringList{QStringLiteral("JFormUtils"), QStringLiteral("F_ProgressWizard"),
                                 QStringLiteral("FolderHistory"), QStringLiteral("JProfile"), QStringLiteral("JColor"),
-                                QStringLiteral("JfrxClass"), QStringLiteral("JDBReportModule")}));
+                                QStringLiteral("E_Upodobania"), QStringLiteral("JfrxClass"),
+                                QStringLiteral("JDBReportModule")}));
   ClearStartupSlot(QStringLiteral("UIServices"));
 }
 
