@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -62,8 +63,12 @@ TDBListBox::TDBListBox(QWidget *AOwner) : QListWidget(AOwner), TDBFieldControl(t
 
 void TDBListBox::SetItems(const QStringList &Items) {
   FItems = Items;
-  clear();
-  addItems(Items);
+  {
+    // Refilling moves the current row without the user: no edit for it.
+    const QSignalBlocker Quiet(this);
+    clear();
+    addItems(Items);
+  }
   FLink->Load();
 }
 

@@ -128,6 +128,7 @@ TEST_F(DBChoice, ShowsTheStoredValuesItemAndWritesTheChosenOnesValue) {
     SCOPED_TRACE(Case.Control);
     Data->First();
     QWidget *C = Case.Make(*this);
+    EXPECT_EQ(Data->State(), dsBrowse) << "filling the items edits nothing";
     // Every record: "b", Null, a value no item has, an item's text that is no value.
     for (Data->First(); !Data->Eof(); Data->Next()) {
       SCOPED_TRACE(Data->RecNo());
