@@ -20,10 +20,12 @@
 #include "platform/gui/ActionList.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PopupMenu.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -139,9 +141,12 @@ TMainFRMQX::TMainFRMQX(QWidget *Owner) : QMainWindow(Owner) {
     ToolButtonExport->setIcon(QIcon(Images->Image(AppModule->GetImageIndex(0, QStringLiteral("Export")))));
     for (auto [Action, Key] : {std::pair{XEditCopy1, "COPY"}, {XEditCut1, "CUT"}, {XEditPaste1, "PASTE"}})
       Action->SetImageIndex(AppModule->GetImageIndex(0, QString::fromLatin1(Key)));
-    for (TActionQuistra *Action : findChildren<TActionQuistra *>(Qt::FindDirectChildrenOnly))
-      if (Action->ImageIndex() < 0 && !Action->GetImg_Id().isEmpty())
-        Action->SetImageIndex(AppModule->GetImageIndex(0, Action->GetImg_Id()));
+    for (int I = 0; I < AL->ActionCount(); ++I) {
+      TAction *Action = AL->Actions(I);
+      const QString Key = Action->property("Img_Id").toString();
+      if (Action->ImageIndex() < 0 && !Key.isEmpty())
+        Action->SetImageIndex(AppModule->GetImageIndex(0, Key));
+    }
     ApplyActionIcons();
   }
 
@@ -189,6 +194,8 @@ void TMainFRMQX::CreateActions() {
   ActionOpenSQB = new TFileOpenAction(this);
   Add(ActionOpenSQB, "ActionOpenSQB", QStringLiteral("Otwórz"));
   ActionOpenSQB->setProperty("Img_Id", QStringLiteral("OPEN"));
+  // Its dialog is its work: it needs no handler to stay enabled.
+  ActionOpenSQB->SetDisableIfNoHandler(false);
   Action_PropsSQB = Make("Action_PropsSQB", QStringLiteral("Właściwości"), "PROPS", [] {}, false);
   Action_UpdateFactTable = Make("Action_UpdateFactTable", QStringLiteral("Odśwież"), "REFRESH_EXPL", [] {}, false);
   Action_UpdateFactTable->SetShortCut(QKeySequence(Qt::Key_F5));
@@ -470,7 +477,9 @@ void TMainFRMQX::About1Click() {
     Version = Cube.GetVersionText();
   }
   TAboutFRM Box(this);
-  Box.ShowAbout(QStringLiteral("Vorantis demo"), QStringLiteral("version ") + Version);
+  Box.lblBig->setText(QStringLiteral("Vorantis demo"));
+  Box.lblSmall->setText(QStringLiteral("version ") + Version);
+  ShowModalForm(Box);
 }
 
 void TMainFRMQX::RebuildReopenMenu() {
