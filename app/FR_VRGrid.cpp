@@ -3,32 +3,541 @@
 #include "app/FR_VRGrid.h"
 
 #include "app/CellTools.h"
+#include "cube/engine/xhPivotStates.h"
+#include "cube/engine/xhSummarySettings.h"
+#include "framework/core/JClasses.h"
+#include "framework/data/JDBIntf.h"
+#include "framework/data/JDBRights.h"
+#include "framework/data/JSql.h"
+#include "framework/data/JSqlWork.h"
+#include "framework/ui/E_SQBParamsExecute.h"
+#include "framework/ui/JSQBCube.h"
+#include "platform/data/SQLConnections.h"
+#include "platform/gui/ModalResult.h"
+#include "platform/rtl/Exception.h"
+#include "cube/engine/xhDrillThrough.h"
+#include "cube/grid/xhChart.h"
+#include "cube/grid/xhInternalGridCube.h"
+#include "framework/controls/JDBGrid.h"
+#include "framework/data/JDBBrowseShell.h"
+#include "framework/data/JSQB.h"
+#include "platform/data/MySQL.h"
+#include "platform/gui/Action.h"
+#include "platform/gui/ActionList.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Panel.h"
 
-TSQBEditorServant::TSQBEditorServant(TComponent *AOwner) : TSQBDesignEditorServant(AOwner) {}
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const QString TFRVRGrid::ConnectionCharacterSet = QStringLiteral("cp1250");
+const QString TFRVRGrid::LoginFailedText = QStringLiteral("Logowanie nie powiodło się\r\nSpróbuj później");
+
+// --- the statement servant
+
+TSQBEditorServant::TSQBEditorServant(TComponent *AOwner) : TSQBDesignEditorServant(AOwner) {
+  FShell = new TPersistentDataSetBrowseShell(this);
+  FShell->SetName(QStringLiteral("Shell1"));
+}
+
 TSQBEditorServant::~TSQBEditorServant() = default;
-void TSQBEditorServant::LoadGridLayout(TStream &) {}
-void TSQBEditorServant::SaveGridLayout(TStream &) {}
-void TSQBEditorServant::RefreshCube() {}
-void TSQBEditorServant::BuildCubeStructure() {}
-void TSQBEditorServant::InitGridLayout() {}
-void TSQBEditorServant::StoreGridLayout() {}
-void TSQBEditorServant::RestoreGridLayout() {}
-void TSQBEditorServant::SetExternalFileName(const QString &) {}
-TMySQLQuery *TSQBEditorServant::CreateQuery() { return nullptr; }
-void TSQBEditorServant::StatementChanged() {}
 
-TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms) : QWidget(Owner), FForms(Forms) {}
-TFRVRGrid::~TFRVRGrid() = default;
-bool TFRVRGrid::IsStatementReady(TObject *) const { return false; }
-void TFRVRGrid::CloseCube() {}
-void TFRVRGrid::ChooseConnection() {}
-void TFRVRGrid::ApplyConnection(const QString &) {}
-void TFRVRGrid::UpdateCaption() {}
-void TFRVRGrid::SQLConnection1BeforeConnect() {}
-void TFRVRGrid::SQLConnection1AfterConnect() {}
-void TFRVRGrid::GridAfterCubeSettings() {}
-void TFRVRGrid::GridAfterSwapDims() {}
-void TFRVRGrid::GridAfterMoveDim() {}
+void TSQBEditorServant::LoadGridLayout(TStream &Stream) {
+  if (FGrid)
+    FGrid->LoadFromStream(Stream);
+}
+
+void TSQBEditorServant::SaveGridLayout(TStream &Stream) {
+  if (FGrid)
+    FGrid->SaveToStream(Stream, LayoutSections);
+}
+
+bool TSQBEditorServant::NewDocument() { return false; }
+
+bool TSQBEditorServant::OpenCurrentFile() {
+  const bool Result = TSQBDesignEditorServant::OpenCurrentFile();
+  if (Result && HasPivotDefinition(false)) {
+    if (FCube)
+      FCube->SetActive(false);
+    ShowProperties();
+  }
+  return Result;
+}
+
+bool TSQBEditorServant::SaveCurrentFile() {
+  const bool Result = TSQBDesignEditorServant::SaveCurrentFile();
+  if (Result)
+    SetExternalFileName(LayoutFileName(GetFileName()));
+  return Result;
+}
+
+bool TSQBEditorServant::SaveFileAs() {
+  const bool Result = TSQBDesignEditorServant::SaveFileAs();
+  if (Result)
+    SetExternalFileName(LayoutFileName(GetFileName()));
+  return Result;
+}
+
+bool TSQBEditorServant::ShowProperties() {
+  if (!HasPivotDefinition(false))
+    return ExecuteOpenDialog();
+  if (!IsModified() && !(FCube && FCube->Active()))
+    SetModified(true);
+  if (IsModified())
+    RefreshDocument();
+  return true;
+}
+
+bool TSQBEditorServant::RefreshDocument() {
+  if (!HasPivotDefinition(false))
+    return ShowProperties();
+  // Reached from the refresh and properties actions: an error of the structure query
+  // or of the cube build is shown here and leaves the cube inactive.
+  try {
+    RefreshCube();
+  } catch (const EAbort &) {
+    if (FCube)
+      FCube->SetActive(false);
+  } catch (const Exception &E) {
+    if (FCube)
+      FCube->SetActive(false);
+    if (GuiSupport)
+      GuiSupport->ReportError(QStringLiteral("Błąd budowania kostki zestawienia \"%1\"").arg(GetFileName()), &E);
+    else
+      throw;
+  }
+  return true;
+}
+
+void TSQBEditorServant::RefreshCube() {
+  TSQB *Statement = GetSQB();
+  if (!Statement || !FCube)
+    return;
+  FCube->SetActive(false);
+  StatementChanged();
+  if (Statement->GetPivotFlag())
+    BuildCubeStructure();
+  Statement->SetPivotFlag(false);
+  FShell->Cancelled = false;
+  // The adapter has reported a failed or cancelled open (a cancel says nothing): an
+  // empty cube over whatever the query holds would look like a statement without rows.
+  if (!Statement->Execute(false) || FShell->Cancelled || !FQuery->Active())
+    return;
+  Statement->ApplyToDataSet();
+  FCube->SetActive(true);
+  InitGridLayout();
+  if (FGrid)
+    SetCubeGridFunctionNames(FGrid);
+}
+
+void TSQBEditorServant::BuildCubeStructure() {
+  TSQB *Statement = GetSQB();
+  if (!Statement || !Statement->HasPivotDefinition() || !FCube)
+    return;
+  FCube->DimensionMap()->Clear();
+  FQuery->Close();
+  FQuery->SetSQL(AddSQLCondition(Statement->GetSQLText(), QStringLiteral("0=1"), sjAnd));
+  if (FGrid)
+    FGrid->SummarySettings()->Clear();
+  Statement->RefreshParams();
+  BuildCubeFromSQB(Statement, FCube, FGrid);
+}
+
+void TSQBEditorServant::InitGridLayout() {
+  TSQB *Statement = GetSQB();
+  if (!Statement || !FGrid)
+    return;
+  if (Statement->ExternalData().Size() == 0) {
+    FGrid->GetPivotStates()->Clear();
+    FGrid->SavePivotState(QStringLiteral("Domyślny"));
+    StoreGridLayout();
+  }
+  RestoreGridLayout();
+}
+
+void TSQBEditorServant::StoreGridLayout() {
+  TSQB *Statement = GetSQB();
+  if (!Statement || !FGrid || !FGrid->IsActive())
+    return;
+  Statement->SetPivotFlag(true);
+  // Written aside first: a failing write leaves the kept layout as it was.
+  TMemoryStream Layout;
+  SaveGridLayout(Layout);
+  TMemoryStream &Data = Statement->ExternalData();
+  Data.Clear();
+  Layout.SetPosition(0);
+  Data.CopyFrom(Layout, 0);
+}
+
+void TSQBEditorServant::RestoreGridLayout() {
+  TSQB *Statement = GetSQB();
+  if (!Statement || !FGrid)
+    return;
+  TMemoryStream &Data = Statement->ExternalData();
+  if (Data.Size() <= MinLayoutSize)
+    return;
+  Data.SetPosition(0);
+  try {
+    LoadGridLayout(Data);
+  } catch (const Exception &E) {
+    // The cube stays open in the layout it has; the bytes stay until the next pivot
+    // writes a layout over them.
+    const QString Text =
+        QStringLiteral("Nie można odczytać układu tabeli zapisanego w zestawieniu \"%1\"").arg(GetFileName());
+    if (!GuiSupport)
+      throw Exception(Text + QStringLiteral(": ") + E.Message());
+    GuiSupport->ReportError(Text, &E);
+  }
+}
+
+void TSQBEditorServant::SetExternalFileName(const QString &Value) {
+  if (TSQB *Statement = GetSQB(); Statement && Statement->ExternalFileName() != Value)
+    Statement->SetExternalFileName(Value);
+}
+
+QString TSQBEditorServant::LayoutFileName(const QString &FileName) {
+  const QFileInfo Info(FileName);
+  const QString Base = Info.suffix().isEmpty() ? FileName : FileName.left(FileName.size() - Info.suffix().size() - 1);
+  return Base + QStringLiteral(".vr");
+}
+
+TMySQLQuery *TSQBEditorServant::CreateQuery() {
+  auto *Query = new TMySQLQuery(this);
+  Query->SetConnection(Connection());
+  return Query;
+}
+
+void TSQBEditorServant::StatementChanged() {
+  TSQB *Statement = GetSQB();
+  if (!Statement)
+    return;
+  if (!FQuery) {
+    FQuery = CreateQuery();
+    FShell->SetDataSet(FQuery);
+    // The query is its own SQL data set: the statement's text reaches it without the
+    // data-access service, and its init and final statements run on its connection.
+    FShell->InnerSQLDataSet = FQuery;
+    Statement->OnNeedParamsDialog = [this](TObject *) { ShowSQBParamsDialog(); };
+  }
+  // Bound again each time: the field list's structure open leaves the statement
+  // without a shell.
+  if (Statement->Shell() != FShell)
+    Statement->SetShell(FShell);
+  if (!FQuery->Connection())
+    FQuery->SetConnection(Connection());
+  if (FQuery->Connection() && !FQuery->Active())
+    while (FQuery->FieldCount() > 0)
+      FQuery->Fields()[FQuery->FieldCount() - 1]->Free();
+}
+
+void TSQBEditorServant::ShowSQBParamsDialog() {
+  TSQB *Statement = GetSQB();
+  if (::ShowSQBParamsDialog(Statement->Params(), Statement->ParamsHash()) == mrOk)
+    return;
+  // Cancelled: the open ends without a word and the cube stays inactive.
+  FShell->Cancelled = true;
+  throw EAbort();
+}
+
+// --- the frame
+
+namespace {
+
+// A page of the page control whose one child fills it.
+QWidget *AddFilledPage(TPageControl *PC, const QString &Caption) {
+  auto *Page = new QWidget;
+  auto *Layout = new QVBoxLayout(Page);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  PC->AddPage(Page, Caption);
+  return Page;
+}
+
+TButton *AddPanelButton(TPanel *Panel, QBoxLayout *Layout, const QString &Name, const QString &Caption) {
+  auto *Button = new TButton(Caption, Panel);
+  Button->setObjectName(Name);
+  Layout->addWidget(Button);
+  return Button;
+}
+
+} // namespace
+
+TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
+    : QWidget(Owner), FComponents(std::make_unique<TComponent>()), FForms(Forms) {
+  setObjectName(QStringLiteral("FRVRGrid"));
+  auto *Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+
+  PC = new TPageControl(this);
+  PC->setObjectName(QStringLiteral("PC"));
+  Layout->addWidget(PC, 1);
+  TS_Grid = AddFilledPage(PC, QStringLiteral("Tabela przestawna"));
+  TS_Grid->setObjectName(QStringLiteral("TS_Grid"));
+  TS_Chart = AddFilledPage(PC, QStringLiteral("Diagram"));
+  TS_Chart->setObjectName(QStringLiteral("TS_Chart"));
+  TS_Table = AddFilledPage(PC, QStringLiteral("Tabela"));
+  TS_Table->setObjectName(QStringLiteral("TS_Table"));
+
+  Grid = new TVorantisGrid(TS_Grid);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  TS_Grid->layout()->addWidget(Grid);
+  {
+    TVisualSettings *Visual = Grid->VisualSettings();
+    for (TFont *Font : {Visual->CaptionFont(), Visual->DimPanelFont(), Visual->LabelFont(), Visual->DataFont()})
+      Font->SetName(QStringLiteral("Tahoma"));
+    Visual->CaptionFont()->SetStyle(Visual->CaptionFont()->Style() | fsBold);
+  }
+  Grid->SetAfterPivot([this](TObject *, TPivotEventArgs &) { GridAfterCubeSettings(); });
+  Grid->SetAfterSwapDims([this](TObject *, int, int) { GridAfterSwapDims(); });
+  Grid->SetAfterMoveDim([this](TObject *, int, TDimGroup, int) { GridAfterMoveDim(); });
+  FCellTools = std::make_unique<TCellTools>(Grid, FForms.Settings, FForms.Monitor, FForms.Chart);
+  Grid->SetOnInternalGridMouseMove(
+      [this](TObject *Sender, TShiftState Shift, int X, int Y) { FCellTools->GridMouseMove(Sender, Shift, X, Y); });
+  Grid->SetOnGetPopupMenu([this](TObject *Sender, TGetPopupMenuArgs &Args) { FCellTools->GridGetPopupMenu(Sender, Args); });
+  Grid->SetOnGetFactTableEditor(
+      [this](TObject *Sender, TOnGetFactTableEditorEventArgs &Args) { GridGetFactTableEditor(Sender, Args); });
+  CreateExportParts();
+
+  xChart = new TVorantisChart(TS_Chart);
+  xChart->setObjectName(QStringLiteral("xChart"));
+  TS_Chart->layout()->addWidget(xChart);
+  CreateChartPage();
+
+  GridList1 = new TGridList(TS_Table);
+  GridList1->setObjectName(QStringLiteral("GridList1"));
+  GridList1->TitleFont()->SetName(QStringLiteral("Tahoma"));
+  TS_Table->layout()->addWidget(GridList1);
+
+  Vorantis1 = new TVorantis(FComponents.get());
+  Vorantis1->SetName(QStringLiteral("Vorantis1"));
+  Vorantis1->BeforeClose = [this](TObject *) { Vorantis1BeforeClose(); };
+
+  SQLConnection1 = new TMySQLConnection(FComponents.get());
+  SQLConnection1->SetName(QStringLiteral("SQLConnection1"));
+  SQLConnection1->CharacterSet = ConnectionCharacterSet;
+  SQLConnection1->BeforeConnect = [this](TObject *) { SQLConnection1BeforeConnect(); };
+  SQLConnection1->AfterConnect = [this](TObject *) { SQLConnection1AfterConnect(); };
+
+  // The two dock panels: the main form docks them ("Widok", "Edycja").
+  PanelDockView = new TPanel(this);
+  PanelDockView->setObjectName(QStringLiteral("PanelDockView"));
+  PanelDockView->hide();
+  {
+    auto *ViewLayout = new QVBoxLayout(PanelDockView);
+    BtnView1 = AddPanelButton(PanelDockView, ViewLayout, QStringLiteral("BtnView1"), QString());
+    BtnView2 = AddPanelButton(PanelDockView, ViewLayout, QStringLiteral("BtnView2"), QString());
+    BtnView3 = AddPanelButton(PanelDockView, ViewLayout, QStringLiteral("BtnView3"), QString());
+    BtnView4 = AddPanelButton(PanelDockView, ViewLayout, QStringLiteral("BtnView4"), QString());
+    RBStyle = new QWidget(PanelDockView);
+    RBStyle->setObjectName(QStringLiteral("RBStyle"));
+    RBStyle->setToolTip(QStringLiteral(" Styl"));
+    auto *StyleLayout = new QVBoxLayout(RBStyle);
+    StyleLayout->addWidget(new QLabel(QStringLiteral(" Styl"), RBStyle));
+    RBStyleNormal = new QRadioButton(QStringLiteral("Normalny"), RBStyle);
+    RBStyleXP = new QRadioButton(QStringLiteral("XP"), RBStyle);
+    StyleLayout->addWidget(RBStyleNormal);
+    StyleLayout->addWidget(RBStyleXP);
+    RBStyleNormal->setChecked(true);
+    connect(RBStyleNormal, &QRadioButton::clicked, this, [this] { RBStyleClick(0); });
+    connect(RBStyleXP, &QRadioButton::clicked, this, [this] { RBStyleClick(1); });
+    ViewLayout->addWidget(RBStyle);
+    ViewLayout->addStretch();
+  }
+  PanelDockEdit = new TPanel(this);
+  PanelDockEdit->setObjectName(QStringLiteral("PanelDockEdit"));
+  PanelDockEdit->hide();
+  {
+    auto *EditLayout = new QVBoxLayout(PanelDockEdit);
+    BtnEdit1 = AddPanelButton(PanelDockEdit, EditLayout, QStringLiteral("BtnEdit1"), QString());
+    BtnEdit2 = AddPanelButton(PanelDockEdit, EditLayout, QStringLiteral("BtnEdit2"), QString());
+    ListBoxEdit = new QListWidget(PanelDockEdit);
+    ListBoxEdit->setObjectName(QStringLiteral("ListBoxEdit"));
+    EditLayout->addWidget(ListBoxEdit);
+  }
+
+  SB = new QStatusBar(this);
+  SB->setObjectName(QStringLiteral("SB"));
+  SBPanel0 = new QLabel(SB);
+  SBPanel1 = new QLabel(SB);
+  SB->addWidget(SBPanel0);
+  SB->addWidget(SBPanel1, 1);
+  Layout->addWidget(SB);
+
+  AL = new TActionList(this);
+  AL->setObjectName(QStringLiteral("AL"));
+  auto AddAction = [this](TAction *&Action, const QString &Name, const QString &Caption) {
+    Action = new TAction(this);
+    Action->setObjectName(Name);
+    Action->SetCaption(Caption);
+    Action->SetActionList(AL);
+  };
+  AddAction(Action_DimEdit, QStringLiteral("Action_DimEdit"), QStringLiteral("Wymiary"));
+  AddAction(Action_Summaries, QStringLiteral("Action_Summaries"), QStringLiteral("Agregacja"));
+  AddAction(ActionBar3D, QStringLiteral("ActionBar3D"), QStringLiteral("Prezentacja 3D"));
+  connect(Action_DimEdit, &QAction::triggered, this, [this] { Action_DimEditExecute(); });
+  connect(Action_Summaries, &QAction::triggered, this, [this] { Action_SummariesExecute(); });
+  connect(ActionBar3D, &QAction::triggered, this, [this] { ActionBar3DExecute(); });
+
+  JvMRUManager1 = new TRecentFiles(this);
+  JvMRUManager1->setObjectName(QStringLiteral("JvMRUManager1"));
+  ChartTimer = new QTimer(this);
+  ChartTimer->setObjectName(QStringLiteral("ChartTimer"));
+
+  // The statement and its servant.
+  FSQB = new TSQB(FComponents.get());
+  FSQB->SetName(QStringLiteral("SQB1"));
+  FServant = new TSQBEditorServant(FComponents.get());
+  FServant->SetName(QStringLiteral("FSQBEditorServant"));
+  FServant->SetConnection(SQLConnection1);
+  FServant->OnNew = [](TEditorServant *, bool &Allow) { Allow = true; };
+  FServant->OnOpen = [](TEditorServant *, bool &Allow) { Allow = true; };
+  FServant->OnSave = [this](TEditorServant *, bool &Allow) {
+    Allow = true;
+    CopyRecentFiles();
+  };
+  FServant->OnRecentListChanged = [this](TEditorServant *, TRecentFiles *) {
+    CopyRecentFiles();
+    UpdateCaption();
+  };
+  FServant->SetSQB(FSQB);
+  Vorantis1->SetActive(false);
+  FServant->SetCube(Vorantis1);
+  FServant->SetGrid(Grid);
+
+  for (int I = 0; I < PC->PageCount(); ++I)
+    PC->SetTabVisible(I, false);
+  PC->SetActivePage(PC->Page(0));
+
+}
+
+TFRVRGrid::~TFRVRGrid() {
+  // The grid lets go of the cube before the components go.
+  if (Grid)
+    Grid->SetVorantis(nullptr);
+}
+
+bool TFRVRGrid::IsStatementReady(TObject *) const { return FServant->HasPivotDefinition(false); }
+
+void TFRVRGrid::CloseCube() { Vorantis1->SetActive(false); }
+
+void TFRVRGrid::ChooseConnection() {
+  const QStringList Names = ConnectionNames();
+  if (Names.isEmpty())
+    return;
+  int Index = int(Names.indexOf(SQLConnection1->ConnectionName()));
+  if (!GuiSupport || GuiSupport->ChooseOption(ChooseDatabaseCaption, Names, Index) < 0 || Index < 0 ||
+      Index >= Names.size())
+    return;
+  // The database is asked again for the chosen connection.
+  ResetChosenDatabases();
+  ApplyConnection(Names[Index]);
+}
+
+void TFRVRGrid::ApplyConnection(const QString &Name) {
+  const bool WasConnected = SQLConnection1->Connected();
+  const bool Other = Name != SQLConnection1->ConnectionName();
+  try {
+    // Closes the connection and takes the named connection's parameters.
+    SQLConnection1->SetConnectionName(Name);
+  } catch (const Exception &E) {
+    if (GuiSupport)
+      GuiSupport->ReportError(QStringLiteral("Nie można odczytać połączenia \"%1\"").arg(Name), &E);
+    return;
+  }
+  // A password typed for another connection is not offered to this one.
+  if (Other)
+    SQLConnection1->Password.clear();
+  bool Failed = false;
+  try {
+    TStringList Params;
+    Params.Assign(SQLConnection1->Params());
+    SetConnectionDriverFromIni(SQLConnection1, Params.Values(QStringLiteral("DriverName")), Params);
+    SQLConnection1->CharacterSet = ConnectionCharacterSet;
+    PrepareConnectionParams(SQLConnection1);
+    SQLConnection1->CharacterSet = ConnectionCharacterSet;
+    if (ConnectSupport)
+      ConnectSupport->SetConnection(SQLConnection1);
+    SQLConnection1->LoginPrompt = true;
+    if (WasConnected)
+      SQLConnection1->Open();
+  } catch (const EAbort &) {
+    // The login was cancelled: nothing to tell.
+    SQLConnection1->Close();
+  } catch (const Exception &) {
+    Failed = true;
+  }
+  if (Failed) {
+    SQLConnection1->Close();
+    if (GuiSupport)
+      GuiSupport->ShowErrorHelp(LoginFailedText, QString());
+  }
+  ShowDatabase();
+  UpdateCaption();
+}
+
+void TFRVRGrid::ShowDatabase() {
+  SBPanel1->setText(QStringLiteral("Baza danych: %1 - %2")
+                        .arg(SQLConnection1->ConnectionName(), SQLConnection1->Params().Values(QStringLiteral("Database"))));
+}
+
+QString TFRVRGrid::CaptionText() const {
+  const QString Base =
+      QStringLiteral("Baza: \"%1\"").arg(SQLConnection1->Params().Values(QStringLiteral("Database")));
+  if (IsStatementReady())
+    return QStringLiteral("Morvex - %1 [%2]").arg(Base, FServant->GetFileName());
+  return QStringLiteral("Morvex - %1").arg(Base);
+}
+
+void TFRVRGrid::UpdateCaption() {
+  const QString Caption = CaptionText();
+  if (FCaptionTarget)
+    FCaptionTarget->setWindowTitle(Caption);
+  QGuiApplication::setApplicationDisplayName(Caption);
+}
+
+void TFRVRGrid::SQLConnection1BeforeConnect() {
+  const QString Name = SQLConnection1->ConnectionName();
+  if (Name.isEmpty())
+    return;
+  TStringList FromFile;
+  try {
+    LoadConnectionParams(Name, FromFile);
+  } catch (const Exception &) {
+    return;
+  }
+  PrepareConnectionParams(SQLConnection1);
+  TStringList Prepared;
+  Prepared.Assign(SQLConnection1->Params());
+  SetConnectionDriverFromIni(SQLConnection1, Prepared.Values(QStringLiteral("DriverName")), Prepared);
+  SQLConnection1->CharacterSet = ConnectionCharacterSet;
+  ShowDatabase();
+}
+
+void TFRVRGrid::SQLConnection1AfterConnect() {
+  // The session's character set is set again through the client library: a statement
+  // run earlier cannot leave the connection misreading its own texts.
+  if (SQLConnection1->Connected())
+    SQLConnection1->AssertCharacterSet();
+}
+
+void TFRVRGrid::GridAfterCubeSettings() { FServant->StoreGridLayout(); }
+void TFRVRGrid::GridAfterSwapDims() { FServant->StoreGridLayout(); }
+void TFRVRGrid::GridAfterMoveDim() { FServant->StoreGridLayout(); }
 void TFRVRGrid::Vorantis1BeforeClose() {}
-void TFRVRGrid::Action_DimEditExecute() {}
-void TFRVRGrid::Action_SummariesExecute() {}
+void TFRVRGrid::Action_DimEditExecute() { Grid->ShowDimMapEditor(); }
+void TFRVRGrid::Action_SummariesExecute() { Grid->ShowCellEditor(); }
+
+void TFRVRGrid::GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args) {
+  FCellTools->GridGetFactTableEditor(Sender, Args);
+}
+
+void TFRVRGrid::CopyRecentFiles() { JvMRUManager1->SetFiles(FServant->RecentFiles()->Files()); }

@@ -6,6 +6,7 @@
 // FR_VRGridFiles.cpp; the cell tools (settings, monitor, drill-through, distribution
 // chart) in CellTools.
 
+#include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "framework/ui/JmAppUtilsSQL.h"
@@ -34,6 +35,7 @@ class TGridList;
 class TImageList;
 class TMySQLConnection;
 class TMySQLQuery;
+class TOnGetFactTableEditorEventArgs;
 class TPageControl;
 class TPanel;
 class TPersistentDataSetBrowseShell;
@@ -71,10 +73,23 @@ struct TCellForms {
   TChartFRM *Chart = nullptr;
 };
 
+// The frame's statement servant: opens and saves statement files, builds the cube from
+// the statement over the servant's connection and keeps the grid's layout in the
+// statement's ExternalData. The statement's needs-re-run flag is what it calls modified.
 class TSQBEditorServant : public TSQBDesignEditorServant, public ISQBEditorServant {
   Q_OBJECT
 
 public:
+  // The layout sections kept in the statement: pivot states, the current state, the
+  // function and sub-function definitions (no cube data).
+  static constexpr TGridSections LayoutSections = TGridSections(TGridSection::PivotStates) |
+                                                  TGridSection::CurrentState | TGridSection::FunctionDefs |
+                                                  TGridSection::SubFunctionDefs;
+  // ExternalData of at most this many bytes holds no layout.
+  static constexpr int MinLayoutSize = 10;
+  // The layout file of a statement file: its extension replaced by ".vr".
+  static QString LayoutFileName(const QString &FileName);
+
   // The browse shell "Shell1" is made here; the query on first use.
   explicit TSQBEditorServant(TComponent *AOwner = nullptr);
   ~TSQBEditorServant() override;
@@ -100,7 +115,24 @@ public:
   // A new query owned by the servant on the servant's connection.
   TMySQLQuery *CreateQuery();
 
+  // New is not offered by the frame: nothing happens.
+  bool NewDocument() override;
+  // A statement with a pivot definition, once opened, is built at once (the cube
+  // inactive first, then ShowProperties).
+  bool OpenCurrentFile() override;
+  // A saved statement names its layout file: the document's name with ".vr".
+  bool SaveCurrentFile() override;
+  bool SaveFileAs() override;
+  // Without a pivot definition the open dialog; otherwise the cube built (a re-run is
+  // forced on an inactive cube).
+  bool ShowProperties() override;
+  // RefreshCube for a statement with a pivot definition (its errors shown, the cube
+  // left inactive); otherwise ShowProperties.
+  bool RefreshDocument() override;
   void StatementChanged() override;
+  // The statement's OnNeedParamsDialog: the parameter dialog; Cancel ends the open
+  // without a message (the shell's cancel flag set).
+  void ShowSQBParamsDialog();
 
 private:
   QPointer<TVorantis> FCube;
@@ -113,6 +145,11 @@ class TFRVRGrid : public QWidget {
   Q_OBJECT
 
 public:
+  // The connection's character set, set again after every connect.
+  static const QString ConnectionCharacterSet; // "cp1250"
+  // Shown when the chosen connection does not connect.
+  static const QString LoginFailedText;
+
   TFRVRGrid(QWidget *Owner, const TCellForms &Forms);
   ~TFRVRGrid() override;
 
@@ -125,6 +162,9 @@ public:
   void ApplyConnection(const QString &Name);
   // The caption target's caption and the application's title.
   void UpdateCaption();
+  // "Morvex - Baza: "<database>"", with " [<statement file>]" when the statement has a
+  // pivot definition.
+  QString CaptionText() const;
   // The window whose caption the frame writes (the main form; not owned).
   void SetCaptionTarget(QWidget *Value) { FCaptionTarget = Value; }
 
@@ -211,6 +251,7 @@ public:
   void Vorantis1BeforeClose();
   void Action_DimEditExecute();
   void Action_SummariesExecute();
+  void GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args);
 
   // Handlers of the chart page.
   void ActionBar3DExecute();
@@ -219,6 +260,10 @@ public:
   void RBStyleClick(int ItemIndex);
 
 private:
+  // Status panel 1: the connection's name and database.
+  void ShowDatabase();
+  // The servant's recent files into JvMRUManager1.
+  void CopyRecentFiles();
   // The exporters, the file dialogs' settings, the grid's drawing and editing handlers
   // (FR_VRGridFiles.cpp); run by the constructor after the grid is made.
   void CreateExportParts();
@@ -226,6 +271,8 @@ private:
   // (FR_VRGridFiles.cpp); run by the constructor after the chart is made.
   void CreateChartPage();
 
+  // Owner of the frame's components (cube, connection, statement, servant).
+  std::unique_ptr<TComponent> FComponents;
   TSQB *FSQB = nullptr;
   TSQBEditorServant *FServant = nullptr;
   std::unique_ptr<TCellTools> FCellTools;
