@@ -10,11 +10,13 @@
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "framework/ui/JmAppUtilsSQL.h"
+#include "platform/gui/ImageList.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -141,6 +143,14 @@ private:
   TMySQLQuery *FQuery = nullptr;
 };
 
+// What the frame's files, exports and chart page name.
+class TCaptionNode;
+class TExportCellEventArgs;
+class TFont;
+class TLabelNode;
+class TOpenDialog;
+class TSaveDialog;
+
 class TFRVRGrid : public QWidget {
   Q_OBJECT
 
@@ -258,6 +268,65 @@ public:
   void ActionBar3DUpdate();
   void ChartPreviewBtnClick();
   void RBStyleClick(int ItemIndex);
+
+  // --- Files, exports, cell rules and the chart page (FR_VRGridFiles.cpp) ---
+  // The user data of every cube file the frame saves, asked back before a load: a
+  // confirmation (the prompt names it), kept fixed so files stay exchangeable.
+  static constexpr const char *CubeFilePassword = "zamek";
+  // Where a drawing rule's text goes: the grid shows "-" for a cell without a value,
+  // the simple HTML export "N/A".
+  enum class TCellTarget { Grid, SimpleHTML };
+  // What the drawing rules change in a cell; an unset part stays as drawn.
+  struct TCellLook {
+    std::optional<TColor> Background;
+    std::optional<TColor> FontColor;
+    std::optional<QString> Text;
+    friend bool operator==(const TCellLook &, const TCellLook &) = default;
+  };
+  // The rules shared by the grid and the simple HTML export. A data cell that is a total
+  // in either direction gets the total background, one without a value the target's
+  // text; a label that can be expanded gets blue text, a total label purple (the total
+  // wins); other kinds are untouched.
+  static TCellLook CellLook(TGridCellKind Kind, bool Total, bool Expandable, bool Empty, TCellTarget Target);
+
+  TSaveDialog *SaveDialog = nullptr;
+  TOpenDialog *LoadDialog = nullptr;
+  TSaveDialog *ExportDialog = nullptr;
+  TOpenDialog *OpenDialog1 = nullptr;
+  // The chart toolbar's pictures, and the two value arrows of the custom drawing.
+  std::unique_ptr<TImageList> ChartImages;
+  std::unique_ptr<TImageList> ImageList2;
+  QMenu *DimMenu = nullptr;
+  QMenu *ColorMenu = nullptr;
+  QMenu *SortMenu = nullptr;
+  QMenu *SeriesMenu = nullptr;
+
+  void GridDrawCell(TObject *Sender, TDrawCellEventArgs &Args);
+  void GridCustomDrawCell(TObject *Sender, TCustomDrawCellEventArgs &Args);
+  // Only a data cell of exactly one fact row that is no total takes a typed value: the
+  // value would otherwise land in one of several rows and give a wrong total.
+  void GridBeforeEditCell(TObject *Sender, TBeforeEditCellEventArgs &Args);
+  void GridSetEditText(TObject *Sender, TSetEditTextEventArgs &Args);
+  void GridEditFactTable(TObject *Sender, TOnEditFactTableEventArgs &Args);
+  int GridCompareDimensionMembers(TObject *Sender, TDimensionState *DimState, int Index1, int Index2);
+  void HTMLExport_SimpleExportCell(TObject *Sender, TExportCellEventArgs *Args);
+  void HTMLExport_AdvancedExportCaptionCell(TObject *Sender, QString &Value, TFont &aFont, TColor &aColor,
+                                            bool &DrawBorders, TCaptionNode *CaptionNode);
+  void HTMLExport_AdvancedExportLabelCell(TObject *Sender, QString &Value, TFont &aFont, TColor &aColor,
+                                          bool &DrawBorders, TLabelNode *LabelNode);
+  void Userows1Click();
+  void Usecolumns1Click();
+  void Highestvaluesishot1Click();
+  void Lowestvaluesishot1Click();
+  void Sortingbynames1Click();
+  void Sortingbyvalues1Click();
+  void Sortinglikeinthegrid1Click();
+  void Bar1Click();
+  void Line1Click();
+  void Horizontalbar1Click();
+  void Point1Click();
+  void Pie1Click();
+  void Area1Click();
 
 private:
   // Status panel 1: the connection's name and database.

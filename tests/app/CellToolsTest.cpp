@@ -67,16 +67,6 @@ std::vector<TDistributionPoint> ReferenceBins(const std::vector<double> &Values)
   return Points;
 }
 
-// Body on the modal form of type T as soon as its loop runs; the test fails when another
-// form is shown instead.
-template <class T, class TBody> void WhenModal(TBody Body) {
-  QTimer::singleShot(0, [Body] {
-    auto *Form = qobject_cast<T *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(Form);
-    Body(*Form);
-  });
-}
-
 std::vector<int> Counts(const std::vector<TDistributionPoint> &Points) {
   std::vector<int> C;
   for (const auto &P : Points)

@@ -9,7 +9,9 @@
 #include "app/DemoSales.h"
 #include "platform/data/DataSet.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QTimer>
 #include <memory>
 #include <unistd.h>
 
@@ -40,6 +42,16 @@ inline QStringList ServerRows(TMySQLConnection *Connection, const QString &SQL) 
     Rows << Fields.join(u'|');
   }
   return Rows;
+}
+
+// Body on the modal form of type T as soon as its loop runs; the test fails when another
+// form is shown instead.
+template <class T, class TBody> void WhenModal(TBody Body) {
+  QTimer::singleShot(0, [Body] {
+    auto *Form = qobject_cast<T *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(Form);
+    Body(*Form);
+  });
 }
 
 class DemoFixture : public GuiTest::Fixture {

@@ -1,0 +1,674 @@
+// The cube-grid frame's files, exports, print and chart page over the demo cube on the
+// test server: cube files behind their password, grid and state files by their sections,
+// every export read back by an outside reader against the server's sums, printing into a
+// PDF printer, the cell rules as a table, the chart toolbar's menus; an inactive cube, a
+// damaged file, a full disk, a missing spreadsheet program.
+
+#include "app/BrowserCatcher.h"
+#include "app/DemoTestSupport.h"
+#include "app/FR_VRGrid.h"
+#include "app/Preview.h"
+
+#include "ErrorOf.h"
+#include "cube/export/ExportTestSupport.h"
+#include "FileSizeLimit.h"
+#include "PythonModule.h"
+#include "cube/engine/xhDataSet.h"
+#include "cube/engine/xhDrillThrough.h"
+#include "cube/engine/xhFactTable.h"
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhHeaderNodes.h"
+#include "cube/engine/xhPivotStates.h"
+#include "cube/grid/xhChart.h"
+#include "cube/grid/xhInternalGridCube.h"
+#include "cube/grid/xhVisualSettings.h"
+#include "framework/ui/JmAppUtils.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Action.h"
+#include "platform/gui/ModalDriver.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Screen.h"
+#include "platform/rtl/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+#include <map>
+#include <set>
+#include <iostream>
+
+namespace {
+
+using ExportTest::OfficeConvert;
+using ExportTest::PdfText;
+using ExportTest::ReaderScript;
+using ExportTest::RunProgram;
+using ExportTest::Tool;
+using GuiTest::TDriverScope;
+using Look = TFRVRGrid::TCellLook;
+
+QByteArray FileBytes(const QString &Path) {
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// The text with blanks of every kind removed and "," read as ".": amounts compare however
+// a reader groups thousands ("12 345,67", "12,345.67").
+QString Digits(const QString &Text) {
+  QString R;
+  for (QChar C : Text)
+    if (!C.isSpace() && C != QChar(0xA0) && C != QChar(0x202F))
+      R += C == u',' ? QChar(u'.') : C;
+  return R;
+}
+
+// Whether Text shows Amount with two decimals, thousands grouped or not.
+bool ShowsAmount(const QString &Text, double Amount) {
+  const QString Plain = QString::number(Amount, 'f', 2);
+  QString Grouped = QLocale(QLocale::English).toString(Amount, 'f', 2);
+  Grouped.replace(u',', u'.');
+  const QString D = Digits(Text);
+  return D.contains(Plain) || D.contains(Grouped);
+}
+
+// The sum of the cube's first summary over its fact rows.
+double FactSum(const TCustomVorantis &Cube) {
+  double Sum = 0;
+  TFactTable *Facts = Cube.FactTable();
+  for (Facts->First(); !Facts->Eof(); Facts->Next())
+    Sum += Facts->GetValue(0);
+  return Sum;
+}
+
+class FrameFiles : public DemoFixture {
+protected:
+  void SetUp() override {
+    DemoFixture::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(Dir.isValid());
+  }
+
+  QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+  // The demo cube over Lines order lines saved as a protected cube file; the server's
+  // grand total of the amounts.
+  void MakeCubeFile(int Lines = DemoLines) {
+    FillDemoDatabase(Database, Lines);
+    Connection = ConnectDemoServer(&Owner, TDemoServer{TTestServer::Get().Socket, Database});
+    TVorantis *Cube = CreateDemoCube(&Owner, Connection);
+    Cube->SetActive(true);
+    Cube->SaveToFile(CubeFile(), QByteArray(TFRVRGrid::CubeFilePassword));
+    const QStringList Cents = ServerRows(Connection, QStringLiteral("SELECT CAST(SUM(kwota) * 100 AS SIGNED) FROM pozycje"));
+    GrandTotal = Cents.value(0).toLongLong() / 100.0;
+    ASSERT_GT(GrandTotal, 0) << Cents.join(u';').toStdString();
+  }
+  QString CubeFile() const { return Path(QStringLiteral("demo.vr")); }
+
+  std::unique_ptr<TFRVRGrid> NewFrame() {
+    auto Frame = std::make_unique<TFRVRGrid>(nullptr, TCellForms{});
+    if (!Frame->Grid->Vorantis())
+      Frame->Grid->SetVorantis(Frame->Vorantis1);
+    if (!Frame->xChart->VorantisGrid())
+      Frame->xChart->SetVorantisGrid(Frame->Grid);
+    Frame->resize(1400, 900);
+    Frame->show();
+    return Frame;
+  }
+
+  // The protected cube file loaded through the frame, the password typed.
+  void LoadCube(TFRVRGrid &Frame, const QString &Password = QString::fromLatin1(TFRVRGrid::CubeFilePassword)) {
+    Driver->FileName = CubeFile();
+    WhenModal<QInputDialog>([Password](QInputDialog &D) {
+      D.setTextValue(Password);
+      D.accept();
+    });
+    Frame.LoadProtectedCube();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // A frame showing the demo cube.
+  std::unique_ptr<TFRVRGrid> LoadedFrame(int Lines = DemoLines) {
+    MakeCubeFile(Lines);
+    auto Frame = NewFrame();
+    LoadCube(*Frame);
+    EXPECT_TRUE(Frame->Vorantis1->Active());
+    return Frame;
+  }
+
+  // The cube's "rok" dimension moved onto the rows and a pivot state kept under a name:
+  // a layout no fresh load has.
+  static void MakeOwnLayout(TFRVRGrid &Frame) {
+    TGridInfo *View = Frame.Grid->GridInfo();
+    View->MoveDim(View->DimensionStates()->FindByName(QStringLiteral("rok"))->DimID(), dgRow, 0);
+    Frame.Grid->SavePivotState(QStringLiteral("Mój widok"));
+    QCoreApplication::sendPostedEvents();
+  }
+  static bool HasOwnLayout(TFRVRGrid &Frame) {
+    TGridInfo *View = Frame.Grid->GridInfo();
+    const TDimensionState *Year = View->DimensionStates()->FindByName(QStringLiteral("rok"));
+    return Year && Year->Group() == dgRow && Frame.Grid->GetPivotStates()->IndexOfName(QStringLiteral("Mój widok")) >= 0;
+  }
+  // The files in the test folder.
+  QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files, QDir::Name); }
+
+  QTemporaryDir Dir;
+  TDriverScope Driver;
+  TComponent Owner;
+  TMySQLConnection *Connection = nullptr;
+  double GrandTotal = 0;
+};
+
+// --- Rules ----------------------------------------------------------------------------
+
+TEST(FrameRules, CellLookByKindTotalExpandableAndEmpty) {
+  using T = TFRVRGrid::TCellTarget;
+  const std::optional<TColor> None;
+  const std::optional<QString> Keep;
+  const TColor TotalBack = 0xD6F4F8, Blue = 0xFF0000, Purple = 0x800080;
+  const struct {
+    TGridCellKind Kind;
+    bool Total, Expandable, Empty;
+    T Target;
+    Look Expected;
+  } Cases[] = {
+      {gckData, false, false, false, T::Grid, {None, None, Keep}},
+      {gckData, false, false, true, T::Grid, {None, None, QStringLiteral("-")}},
+      {gckData, false, false, true, T::SimpleHTML, {None, None, QStringLiteral("N/A")}},
+      {gckData, true, false, false, T::Grid, {TotalBack, None, Keep}},
+      {gckData, true, false, true, T::Grid, {TotalBack, None, QStringLiteral("-")}},
+      {gckData, true, false, true, T::SimpleHTML, {TotalBack, None, QStringLiteral("N/A")}},
+      // A data cell cannot be expanded: the flag changes nothing.
+      {gckData, false, true, false, T::Grid, {None, None, Keep}},
+      {gckLabel, false, false, false, T::Grid, {None, None, Keep}},
+      {gckLabel, false, true, false, T::Grid, {None, Blue, Keep}},
+      {gckLabel, true, false, false, T::SimpleHTML, {None, Purple, Keep}},
+      {gckLabel, true, true, false, T::Grid, {None, Purple, Keep}},
+      // A label has no value to miss.
+      {gckLabel, false, false, true, T::SimpleHTML, {None, None, Keep}},
+      {gckDimensionCaption, true, true, true, T::Grid, {None, None, Keep}},
+      {gckSummaryCaption, true, true, true, T::SimpleHTML, {None, None, Keep}},
+      {gckFunctionCaption, true, false, true, T::Grid, {None, None, Keep}},
+      {gckSubFunctionCaption, false, true, true, T::Grid, {None, None, Keep}},
+      {gckNone, true, true, true, T::SimpleHTML, {None, None, Keep}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " total " << C.Total << " expandable "
+                                    << C.Expandable << " empty " << C.Empty << " html "
+                                    << (C.Target == T::SimpleHTML));
+    const Look L = TFRVRGrid::CellLook(C.Kind, C.Total, C.Expandable, C.Empty, C.Target);
+    EXPECT_EQ(L.Background, C.Expected.Background);
+    EXPECT_EQ(L.FontColor, C.Expected.FontColor);
+    EXPECT_EQ(L.Text, C.Expected.Text);
+  }
+}
+
+// --- Cube, grid and state files ------------------------------------------------------
+
+TEST_F(FrameFiles, ProtectedCubeFileAsksItsPasswordAndSavesItAgain) {
+  MakeCubeFile();
+  auto Frame = NewFrame();
+  QString Title, Prompt, Start = QStringLiteral("<not asked>");
+  Driver->FileName = CubeFile();
+  WhenModal<QInputDialog>([&](QInputDialog &D) {
+    Title = D.windowTitle();
+    Prompt = D.labelText();
+    Start = D.textValue();
+    D.setTextValue(QStringLiteral("zamek"));
+    D.accept();
+  });
+  Frame->LoadProtectedCube();
+  EXPECT_EQ(Title, QStringLiteral("Podaj hasło"));
+  EXPECT_EQ(Prompt, QStringLiteral("Wprowadź tu hasło (poprawne jest \"zamek\")"));
+  EXPECT_EQ(Start, QString());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+  ASSERT_EQ(Driver->FileDialogs.size(), 1u);
+  EXPECT_FALSE(Driver->FileDialogs[0].Save);
+  EXPECT_EQ(Driver->FileDialogs[0].FileName, QStringLiteral("*.vr"));
+  EXPECT_EQ(Driver->FileDialogs[0].DefaultExt, QStringLiteral("vr"));
+  EXPECT_EQ(Driver->FileDialogs[0].Filter, QStringLiteral("Vorantis saved data|*.vr"));
+
+  // Saved again it carries the password, and its sums are the server's.
+  Driver->FileName = Path(QStringLiteral("copy.vr"));
+  Frame->SaveCubeToFile();
+  ASSERT_EQ(Driver->FileDialogs.size(), 2u);
+  EXPECT_TRUE(Driver->FileDialogs[1].Save);
+  EXPECT_EQ(Driver->FileDialogs[1].FileName, QStringLiteral("*.vr"));
+  EXPECT_EQ(TCustomVorantis::ReadUserDataFromFile(Path(QStringLiteral("copy.vr"))), QByteArray("zamek"));
+  TVorantis Copy;
+  Copy.LoadFromFile(Path(QStringLiteral("copy.vr")));
+  EXPECT_NEAR(FactSum(Copy), GrandTotal, 0.005);
+}
+
+TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
+  MakeCubeFile(200);
+  // Another program's cube file (no user data) is refused with a message naming it.
+  {
+    TVorantis Plain;
+    Plain.LoadFromFile(CubeFile());
+    Plain.SaveToFile(Path(QStringLiteral("plain.vr")));
+  }
+  const struct {
+    const char *Name;
+    const char *File;
+    std::optional<QString> Typed; // none: the input box is cancelled
+    const char *Error;
+    bool Message;
+  } Cases[] = {
+      {"wrong", "demo.vr", QStringLiteral("ZAMEK"), "Niepoprawne hasło!", false},
+      {"empty", "demo.vr", QString(), "Niepoprawne hasło!", false},
+      {"cancelled", "demo.vr", std::nullopt, "<no error>", false},
+      {"no user data", "plain.vr", std::nullopt, "<no error>", true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Frame = NewFrame();
+    Driver->Boxes.clear();
+    Driver->FileName = Path(QString::fromLatin1(C.File));
+    bool Asked = false;
+    QTimer::singleShot(0, [&] {
+      auto *D = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+      if (!D)
+        return;
+      Asked = true;
+      if (C.Typed) {
+        D->setTextValue(*C.Typed);
+        D->accept();
+      } else {
+        D->reject();
+      }
+    });
+    EXPECT_EQ(ErrorOf([&] { Frame->LoadProtectedCube(); }), QString::fromUtf8(C.Error));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+    EXPECT_EQ(Asked, !C.Message);
+    ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
+    if (C.Message)
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();
+  }
+}
+
+TEST_F(FrameFiles, GridFileHoldsCubeAndLayoutStateFileTheLayoutAndNamesTheStatementsFile) {
+  auto Source = LoadedFrame(300);
+  MakeOwnLayout(*Source);
+  ASSERT_TRUE(HasOwnLayout(*Source));
+  const QString GridFile = Path(QStringLiteral("grid.vr")), StateFile = Path(QStringLiteral("state.vr"));
+  Driver->FileName = GridFile;
+  Source->SaveGridToFile();
+  EXPECT_TRUE(Driver->FileDialogs.back().Save);
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("Vorantis saved data|*.vr"));
+  Driver->FileName = StateFile;
+  Source->SaveGridState();
+  EXPECT_EQ(Source->SQB()->ExternalFileName(), StateFile);
+  // No password on grid files.
+  EXPECT_EQ(TCustomVorantis::ReadUserDataFromFile(GridFile), QByteArray());
+
+  // The whole grid (31) brings the cube with it into a frame that has none.
+  {
+    auto Frame = NewFrame();
+    Driver->FileName = GridFile;
+    Frame->LoadGridFromFile();
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+    EXPECT_TRUE(HasOwnLayout(*Frame));
+    EXPECT_EQ(Frame->SQB()->ExternalFileName(), QString());
+  }
+  // The state (6) brings only the layout: over the same cube it restores it, and the
+  // statement takes the file's name.
+  {
+    auto Frame = NewFrame();
+    LoadCube(*Frame);
+    ASSERT_FALSE(HasOwnLayout(*Frame));
+    Driver->FileName = StateFile;
+    Frame->LoadGridState();
+    EXPECT_TRUE(HasOwnLayout(*Frame));
+    EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+    EXPECT_EQ(Frame->SQB()->ExternalFileName(), StateFile);
+  }
+  // A state file has no cube: without one the frame stays without data.
+  {
+    auto Frame = NewFrame();
+    Driver->FileName = StateFile;
+    ErrorOf([&] { Frame->LoadGridState(); });
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
+}
+
+TEST_F(FrameFiles, InactiveCubeSavesExportsAndPrintsNothingWhileLoadsWork) {
+  MakeCubeFile(100);
+  {
+    auto Source = NewFrame();
+    LoadCube(*Source);
+    Driver->FileName = Path(QStringLiteral("grid.vr"));
+    Source->SaveGridToFile();
+  }
+  auto Frame = NewFrame();
+  Driver->FileDialogs.clear();
+  Driver->FileName = Path(QStringLiteral("out.any"));
+  Driver->Printer = [&](QPrinter &P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+  };
+  const QStringList Before = Files();
+  const std::pair<const char *, void (TFRVRGrid::*)()> Operations[] = {
+      {"SaveCubeToFile", &TFRVRGrid::SaveCubeToFile},
+      {"SaveGridToFile", &TFRVRGrid::SaveGridToFile},
+      {"SaveGridState", &TFRVRGrid::SaveGridState},
+      {"ExportToXLS", &TFRVRGrid::ExportToXLS},
+      {"ExportToExcel", &TFRVRGrid::ExportToExcel},
+      {"ExportToSimpleHTML", &TFRVRGrid::ExportToSimpleHTML},
+      {"ExportToAdvancedHTML", &TFRVRGrid::ExportToAdvancedHTML},
+      {"ExportToXMLSpreadsheet", &TFRVRGrid::ExportToXMLSpreadsheet},
+      {"ExportToXMLAnalysis", &TFRVRGrid::ExportToXMLAnalysis},
+      {"ExportToRTF", &TFRVRGrid::ExportToRTF},
+      {"ExportToMetafile", &TFRVRGrid::ExportToMetafile},
+      {"ExportToPDF", &TFRVRGrid::ExportToPDF},
+      {"PrintGrid", &TFRVRGrid::PrintGrid},
+  };
+  for (const auto &[Name, Operation] : Operations) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(ErrorOf([&] { (Frame.get()->*Operation)(); }), QStringLiteral("<no error>"));
+    EXPECT_TRUE(Driver->FileDialogs.empty());
+    EXPECT_EQ(Driver->PrintDialogs, 0);
+    EXPECT_TRUE(Driver->Boxes.empty());
+    EXPECT_EQ(Files(), Before);
+  }
+  Driver->FileName = Path(QStringLiteral("grid.vr"));
+  Frame->LoadGridFromFile();
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+}
+
+TEST_F(FrameFiles, DamagedGridFileLeavesTheGridAsItWas) {
+  auto Frame = LoadedFrame(200);
+  MakeOwnLayout(*Frame);
+  const QString GridFile = Path(QStringLiteral("grid.vr"));
+  Driver->FileName = GridFile;
+  Frame->SaveGridToFile();
+  const QByteArray Good = FileBytes(GridFile);
+  ASSERT_GT(Good.size(), 64);
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Error; // empty: any error
+  } Cases[] = {
+      {"another file", QByteArray("Kelmo: no grid file at all, only text.\n").repeated(8), "Invalid stream format"},
+      {"cut in half", Good.left(Good.size() / 2), ""},
+      {"empty", QByteArray(), ""},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Damaged = Path(QStringLiteral("damaged.vr"));
+    {
+      QFile F(Damaged);
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      F.write(C.Bytes);
+    }
+    Driver->FileName = Damaged;
+    for (void (TFRVRGrid::*Load)() : {&TFRVRGrid::LoadGridFromFile, &TFRVRGrid::LoadGridState}) {
+      const QString Error = ErrorOf([&] { (Frame.get()->*Load)(); });
+      if (*C.Error)
+        EXPECT_EQ(Error, QString::fromLatin1(C.Error));
+      else
+        EXPECT_NE(Error, QStringLiteral("<no error>"));
+      EXPECT_TRUE(Frame->Vorantis1->Active());
+      EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
+      EXPECT_TRUE(HasOwnLayout(*Frame));
+    }
+  }
+}
+
+TEST_F(FrameFiles, FullDiskKeepsTheOldFile) {
+  auto Frame = LoadedFrame(300);
+  const QString Target = Path(QStringLiteral("grid.vr"));
+  Driver->FileName = Target;
+  Frame->SaveGridState();
+  const QByteArray Old = FileBytes(Target);
+  ASSERT_FALSE(Old.isEmpty());
+  const QStringList Before = Files();
+  for (void (TFRVRGrid::*Save)() : {&TFRVRGrid::SaveGridToFile, &TFRVRGrid::SaveCubeToFile}) {
+    QString Error;
+    {
+      // The whole grid holds the fact rows: far more than the old state file.
+      TFileSizeLimit Limit(rlim_t(Old.size()) + 256);
+      Error = ErrorOf([&] { (Frame.get()->*Save)(); });
+    }
+    EXPECT_TRUE(Error.contains(QStringLiteral("grid.vr"))) << Error.toStdString();
+    EXPECT_EQ(FileBytes(Target), Old);
+    EXPECT_EQ(Files(), Before);
+  }
+}
+
+// --- Exports and print --------------------------------------------------------------------
+
+// The server's sums of the amounts by month and category, in cents, with the totals of
+// each month, each category and all under the name "Total".
+using TSums = std::map<std::pair<QString, QString>, qint64>;
+TSums ServerSums(TMySQLConnection *Connection) {
+  TSums Sums;
+  const QStringList Rows = ServerRows(
+      Connection, QStringLiteral("SELECT IFNULL(m.nazwa, 'Total'), IFNULL(c.nazwa, 'Total'), "
+                                 "CAST(SUM(p.kwota) * 100 AS SIGNED) FROM pozycje p "
+                                 "JOIN zamowienia z ON z.id = p.zamowienie JOIN produkty pr ON pr.id = p.produkt "
+                                 "JOIN produkty c ON c.id = pr.kategoria JOIN miesiace m ON m.id = MONTH(z.data) "
+                                 "GROUP BY m.nazwa, c.nazwa WITH ROLLUP"));
+  for (const QString &Row : Rows) {
+    const QStringList F = Row.split(u'|');
+    Sums[{F[0], F[1]}] += F[2].toLongLong();
+  }
+  // The rollup gives month totals and the grand total; the category totals by hand.
+  for (const auto &[Key, Cents] : TSums(Sums))
+    if (Key.first != u"Total" && Key.second != u"Total")
+      Sums[{QStringLiteral("Total"), Key.second}] += Cents;
+  return Sums;
+}
+
+QJsonObject JsonOf(const QByteArray &Out) { return QJsonDocument::fromJson(Out).object(); }
+
+// The simple HTML table against the server: each month's row and each category's amount
+// column hold the server's sum with two decimals, "N/A" where the server has no line.
+void ExpectTableOfSums(const QJsonArray &Grid, const TSums &Sums) {
+  ASSERT_GE(Grid.size(), 5);
+  const QJsonArray Categories = Grid[0].toArray(), Summaries = Grid[1].toArray();
+  int Checked = 0, Empty = 0;
+  for (int R = 4; R < Grid.size(); ++R) {
+    const QJsonArray Row = Grid[R].toArray();
+    const QString Month = Row[0].toString();
+    for (int C = 1; C < Row.size(); ++C) {
+      if (Summaries[C].toString() != u"Kwota")
+        continue;
+      SCOPED_TRACE((Month + QStringLiteral(" / ") + Categories[C].toString()).toStdString());
+      const auto It = Sums.find({Month, Categories[C].toString()});
+      const QString Expected = It == Sums.end() ? QStringLiteral("N/A") : QString::number(It->second / 100.0, 'f', 2);
+      EXPECT_EQ(Row[C].toString(), Expected);
+      ++Checked;
+      Empty += It == Sums.end();
+    }
+  }
+  // Every month the server has, and every category, is in the table.
+  std::set<QString> Months, Shown;
+  for (const auto &[Key, Cents] : Sums)
+    Months.insert(Key.first);
+  for (int R = 4; R < Grid.size(); ++R)
+    Shown.insert(Grid[R].toArray()[0].toString());
+  EXPECT_EQ(Shown, Months);
+  EXPECT_GT(Checked, 20);
+  EXPECT_GT(Empty, 0) << "the demo lines should leave some cells without value";
+}
+
+TEST_F(FrameFiles, ExportsReadBackByOtherReadersHoldTheServersSums) {
+  const TScreenPixelsPerInchScope Dpi(96);
+  auto Frame = LoadedFrame(60);
+  const TSums Sums = ServerSums(Connection);
+  const QString Grand = QString::number(GrandTotal, 'f', 2);
+  TBrowserCatcher Browser;
+  const QString Python = PythonWithModule(QStringLiteral("xlrd"));
+  ASSERT_FALSE(Python.isEmpty()) << "python3 with xlrd";
+
+  // Simple HTML: python's parser lays the table out.
+  Driver->FileName = Path(QStringLiteral("simple.htm"));
+  Frame->ExportToSimpleHTML();
+  ASSERT_EQ(Browser.Files, QStringList{Path(QStringLiteral("simple.htm"))});
+  EXPECT_EQ(Browser.Cursors, QList<Qt::CursorShape>{Qt::BusyCursor});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Driver->FileDialogs.back().DefaultExt, QStringLiteral("htm"));
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("HTML files|*.htm*"));
+  EXPECT_EQ(Driver->FileDialogs.back().Title, QStringLiteral("Export to ..."));
+  {
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("html_grid.py")), Path(QStringLiteral("simple.htm")),
+                                       QStringLiteral("windows-1250")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QJsonObject Page = JsonOf(R.Out);
+    EXPECT_EQ(Page[u"title"].toString(), QStringLiteral("Simple HTML export"));
+    EXPECT_TRUE(Page[u"errors"].toArray().isEmpty());
+    ExpectTableOfSums(Page[u"grid"].toArray(), Sums);
+  }
+  // The total cells' background (the platform's blue-green-red value as HTML's
+  // red-green-blue).
+  EXPECT_TRUE(QString::fromLatin1(FileBytes(Path(QStringLiteral("simple.htm")))).toUpper().contains(u"#F8F4D6"));
+  EXPECT_TRUE(Driver->Boxes.empty());
+
+  // Advanced HTML: the template around the table, the three pictures beside the page.
+  Driver->FileName = Path(QStringLiteral("advanced.html"));
+  Frame->ExportToAdvancedHTML();
+  EXPECT_EQ(Browser.Files.size(), 2);
+  for (const char *Picture : {"bg.gif", "logo.gif", "shade.gif"}) {
+    SCOPED_TRACE(Picture);
+    const QImage Image(Path(QLatin1String(Picture)));
+    EXPECT_FALSE(Image.isNull());
+  }
+  {
+    const QByteArray Page = FileBytes(Path(QStringLiteral("advanced.html")));
+    EXPECT_TRUE(Page.contains("<img src=\"logo.gif\""));
+    EXPECT_FALSE(Page.contains("<!--GRID TABLE-->"));
+    EXPECT_TRUE(QString::fromLatin1(Page).toUpper().contains(QStringLiteral("#C0C0C0")));
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("html_grid.py")),
+                                       Path(QStringLiteral("advanced.html")), QStringLiteral("windows-1250")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QJsonObject Parsed = JsonOf(R.Out);
+    EXPECT_EQ(Parsed[u"title"].toString(), QStringLiteral("Kelmo - raport"));
+    const QJsonArray Grid = Parsed[u"grid"].toArray();
+    ASSERT_FALSE(Grid.isEmpty());
+    EXPECT_TRUE(Grid.last().toArray().contains(Grand));
+  }
+
+  // XLS: xlrd reads the grand total as a number.
+  Driver->FileName = Path(QStringLiteral("grid.xls"));
+  Frame->ExportToXLS();
+  EXPECT_EQ(Driver->FileDialogs.back().DefaultExt, QStringLiteral("xls"));
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("MS Excel files|*.XLS"));
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  {
+    const auto R = RunProgram(Python, {ReaderScript(QStringLiteral("xls_cells.py")), Path(QStringLiteral("grid.xls"))});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    bool Found = false;
+    for (const QJsonValue &Row : JsonOf(R.Out)[u"cells"].toArray())
+      for (const QJsonValue &Cell : Row.toArray())
+        Found = Found || (Cell.toArray()[0].toInt() == 2 && std::abs(Cell.toArray()[1].toDouble() - GrandTotal) < 0.005);
+    EXPECT_TRUE(Found) << "no number " << Grand.toStdString();
+  }
+
+  // Both XML forms: well-formed for xmllint, the grand total as a typed number.
+  const std::pair<void (TFRVRGrid::*)(), const char *> Xml[] = {{&TFRVRGrid::ExportToXMLSpreadsheet, "sheet.xml"},
+                                                                {&TFRVRGrid::ExportToXMLAnalysis, "analysis.xml"}};
+  for (const auto &[Export, Name] : Xml) {
+    SCOPED_TRACE(Name);
+    Driver->FileName = Path(QLatin1String(Name));
+    (Frame.get()->*Export)();
+    EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("XML files|*.XML"));
+    EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+    const auto R = RunProgram(Tool(QStringLiteral("xmllint")), {QStringLiteral("--noout"), Driver->FileName});
+    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_TRUE(FileBytes(Driver->FileName).contains(QString::number(GrandTotal, 'g', 15).toLatin1()));
+  }
+  EXPECT_TRUE(FileBytes(Path(QStringLiteral("sheet.xml"))).contains("urn:schemas-microsoft-com:office:spreadsheet"));
+  EXPECT_TRUE(FileBytes(Path(QStringLiteral("analysis.xml"))).contains("Vorantis demo"));
+
+  // PDF: qpdf finds it sound, pdftotext reads the grand total.
+  Driver->FileName = Path(QStringLiteral("grid.pdf"));
+  Frame->ExportToPDF();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("PDF files|*.pdf"));
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  {
+    const auto R = RunProgram(Tool(QStringLiteral("qpdf")), {QStringLiteral("--check"), Driver->FileName});
+    EXPECT_EQ(R.ExitCode, 0) << R.Out.toStdString() << R.Err.toStdString();
+    EXPECT_TRUE(ShowsAmount(PdfText(Driver->FileName), GrandTotal));
+  }
+
+  // Printed into a PDF printer.
+  const int Boxes = int(Driver->Boxes.size());
+  Driver->Printer = [&](QPrinter &P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+  };
+  Frame->PrintGrid();
+  EXPECT_EQ(Driver->PrintDialogs, 1);
+  ASSERT_EQ(int(Driver->Boxes.size()), Boxes + 1);
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Print completed!"));
+  EXPECT_TRUE(ShowsAmount(PdfText(Path(QStringLiteral("printed.pdf"))), GrandTotal));
+  // A cancelled print dialog prints nothing and says nothing.
+  Driver->Printer = nullptr;
+  Frame->PrintGrid();
+  EXPECT_EQ(int(Driver->Boxes.size()), Boxes + 1);
+}
+
+// RTF and WMF read back by LibreOffice (Writer and Draw), one conversion run.
+TEST_F(FrameFiles, RTFAndMetafileReadBackByLibreOffice) {
+  const QString Office = Tool(QStringLiteral("soffice"));
+  if (Office.isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const TScreenPixelsPerInchScope Dpi(96);
+  auto Frame = LoadedFrame(60);
+  Driver->FileName = Path(QStringLiteral("grid.rtf"));
+  Frame->ExportToRTF();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("RTF files|*.rtf"));
+  EXPECT_EQ(Driver->Boxes.back().Text, QStringLiteral("Export completed!"));
+  // The metafile goes to the preview, no message.
+  const size_t Boxes = Driver->Boxes.size();
+  Driver->FileName = Path(QStringLiteral("picture.wmf"));
+  QRect Shown;
+  WhenModal<TfmPreview>([&](TfmPreview &Preview) {
+    Shown = Preview.Image->Picture().boundingRect();
+    Preview.acExit->trigger();
+  });
+  Frame->ExportToMetafile();
+  EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("WMF files|*.wmf"));
+  EXPECT_EQ(Driver->Boxes.size(), Boxes);
+  EXPECT_GT(Shown.width(), 200);
+  // A classic metafile: its placeable header's key.
+  EXPECT_TRUE(FileBytes(Driver->FileName).startsWith(QByteArray::fromHex("d7cdc69a")));
+
+  const QString Out = Path(QStringLiteral("office"));
+  QDir().mkpath(Out);
+  ASSERT_EQ(OfficeConvert(Office, Dir, QStringLiteral("pdf"), Out,
+                          {Path(QStringLiteral("grid.rtf")), Path(QStringLiteral("picture.wmf"))}),
+            QString());
+  // The document holds the whole table; Draw puts the picture's top left corner on its
+  // page: the first category's total is there.
+  const QString Document = PdfText(Out + QStringLiteral("/grid.pdf"));
+  EXPECT_TRUE(ShowsAmount(Document, GrandTotal)) << Document.toStdString();
+  const TSums Sums = ServerSums(Connection);
+  const QString Picture = PdfText(Out + QStringLiteral("/picture.pdf"));
+  QString First;
+  for (const auto &[Key, Cents] : Sums)
+    if (Key.first == u"Total" && Key.second != u"Total" && (First.isEmpty() || QString::localeAwareCompare(Key.second, First) < 0))
+      First = Key.second;
+  EXPECT_TRUE(Picture.contains(First));
+  EXPECT_TRUE(ShowsAmount(Picture, Sums.at({QStringLiteral("Total"), First}) / 100.0)) << Picture.toStdString();
+}
+
+} // namespace
