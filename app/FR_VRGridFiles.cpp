@@ -739,6 +739,8 @@ void TFRVRGrid::ActionBar3DExecute() {
 }
 
 void TFRVRGrid::ActionBar3DUpdate() {
+  // An update pass that ran before the handler was attached disabled the action.
+  ActionBar3D->SetEnabled(true);
   ActionBar3D->SetVisible(PC && PC->ActivePage() == TS_Chart);
   ActionBar3D->SetChecked(xChart->View3D());
 }

@@ -29,6 +29,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCompare.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -108,9 +110,9 @@ protected:
   void MakeCubeFile(int Lines = DemoLines) {
     FillDemoDatabase(Database, Lines);
     Connection = ConnectDemoServer(&Owner, TDemoServer{TTestServer::Get().Socket, Database});
-    TVorantis *Cube = CreateDemoCube(&Owner, Connection);
-    Cube->SetActive(true);
-    Cube->SaveToFile(CubeFile(), QByteArray(TFRVRGrid::CubeFilePassword));
+    LiveCube = CreateDemoCube(&Owner, Connection);
+    LiveCube->SetActive(true);
+    LiveCube->SaveToFile(CubeFile(), QByteArray(TFRVRGrid::CubeFilePassword));
     const QStringList Cents = ServerRows(Connection, QStringLiteral("SELECT CAST(SUM(kwota) * 100 AS SIGNED) FROM pozycje"));
     GrandTotal = Cents.value(0).toLongLong() / 100.0;
     ASSERT_GT(GrandTotal, 0) << Cents.join(u';').toStdString();
@@ -168,6 +170,8 @@ protected:
   TDriverScope Driver;
   TComponent Owner;
   TMySQLConnection *Connection = nullptr;
+  // The demo cube read from the server (its fact rows editable in place).
+  TVorantis *LiveCube = nullptr;
   double GrandTotal = 0;
 };
 
@@ -669,6 +673,267 @@ TEST_F(FrameFiles, RTFAndMetafileReadBackByLibreOffice) {
       First = Key.second;
   EXPECT_TRUE(Picture.contains(First));
   EXPECT_TRUE(ShowsAmount(Picture, Sums.at({QStringLiteral("Total"), First}) / 100.0)) << Picture.toStdString();
+}
+
+// --- Editing and ordering rules on the demo cube ----------------------------------------
+
+TEST_F(FrameFiles, OnlyACellOfOneFactRowThatIsNoTotalTakesATypedValue) {
+  MakeCubeFile(60);
+  auto Frame = NewFrame();
+  // The server's cube: a cube read from a file has no source rows to write into.
+  Frame->Grid->SetVorantis(LiveCube);
+  QCoreApplication::sendPostedEvents();
+  TGridInfo *View = Frame->Grid->GridInfo();
+  int Allowed = 0, Several = 0, Totals = 0;
+  std::pair<int, int> One{-1, -1}, Many{-1, -1};
+  for (int Row = 0; Row < View->DataRowCount(); ++Row)
+    for (int Col = 0; Col < int(View->DataColumns().size()); ++Col) {
+      SCOPED_TRACE(testing::Message() << "row " << Row << " column " << Col);
+      TBeforeEditCellEventArgs Args;
+      Args.DataRow = Row;
+      Args.DataCol = Col;
+      Args.Allow = true;
+      Frame->GridBeforeEditCell(nullptr, Args);
+      EXPECT_EQ(Args.Text, QStringLiteral("0"));
+      const bool Total = View->GetRowNode(Row)->GetCaption() == u"Total" ||
+                         View->GetColumnNode(Col)->GetCaption() == u"Total";
+      // The drill set counts the cell's fact rows another way than the handler.
+      const std::unique_ptr<TxhMemoDataSet> Drill = Frame->Grid->CreateCellDrillDataSet(Row, Col);
+      const int Rows = Drill ? Drill->RecordCount() : 0;
+      EXPECT_EQ(Args.Allow, !Total && Rows == 1);
+      Allowed += Args.Allow;
+      Totals += Total;
+      if (Args.Allow)
+        One = {Row, Col};
+      else if (!Total && Rows > 1) {
+        ++Several;
+        Many = {Row, Col};
+      }
+    }
+  ASSERT_GT(Allowed, 0);
+  ASSERT_GT(Several, 0);
+  ASSERT_GT(Totals, 0);
+
+  // The value goes into the one row; a cell of several rows takes nothing.
+  for (const auto &[Cell, Expected] : {std::pair{One, true}, std::pair{Many, false}}) {
+    SCOPED_TRACE(Expected ? "one row" : "several rows");
+    std::unique_ptr<TxhMemoDataSet> Set = View->CreateDrillDownDataSet(Cell.first, Cell.second);
+    ASSERT_TRUE(Set);
+    TField *Field = Set->FindField(QStringLiteral("kwota"));
+    ASSERT_TRUE(Field);
+    std::vector<double> Before;
+    for (Set->First(); !Set->Eof(); Set->Next())
+      Before.push_back(Field->AsFloat());
+    TSetEditTextEventArgs Args;
+    Args.DataSet = Set.get();
+    Args.Field = Field;
+    Args.Text = QStringLiteral("123.45");
+    Args.Value = 123.45;
+    Args.IsNumber = true;
+    Frame->GridSetEditText(nullptr, Args);
+    EXPECT_EQ(Args.Result, Expected);
+    std::vector<double> After;
+    for (Set->First(); !Set->Eof(); Set->Next())
+      After.push_back(Field->AsFloat());
+    EXPECT_EQ(After, Expected ? std::vector<double>{123.45} : Before);
+  }
+  TOnEditFactTableEventArgs Table;
+  Frame->GridEditFactTable(nullptr, Table);
+  EXPECT_TRUE(Table.Result);
+}
+
+TEST_F(FrameFiles, MembersOfAnOrderDateDimensionCompareByCaptionThenByMonth) {
+  auto Frame = LoadedFrame(300);
+  TDimensionStates *States = Frame->Grid->GridInfo()->DimensionStates();
+  // The customers' chain has four levels (region, country, city, customer); named
+  // "OrderDate" (in any case) it takes the custom order.
+  TDimensionState *Chain = States->FindByName(QStringLiteral("klient"));
+  ASSERT_TRUE(Chain);
+  auto Sign = [](int V) { return (V > 0) - (V < 0); };
+  for (const char *Name : {"klient", "ORDERdate"}) {
+    SCOPED_TRACE(Name);
+    Chain->Dimension()->BaseFieldName = QLatin1String(Name);
+    const bool Custom = QLatin1String(Name) != QLatin1String("klient");
+    int Compared[5] = {};
+    for (int A = 0; A < Chain->ViewSize(); ++A)
+      for (int B = 0; B < Chain->ViewSize(); ++B) {
+        const int Level = Chain->GetMemberLevel(A);
+        if (Level != Chain->GetMemberLevel(B) || Level > 4)
+          continue;
+        const QString CA = Chain->GetMemberCaption(A), CB = Chain->GetMemberCaption(B);
+        int Expected = 0;
+        if (Custom && Level <= 2)
+          Expected = Sign(WideCompareStr(CA, CB));
+        // No caption here is a month's name: month order finds them all equal.
+        const int Got = Frame->GridCompareDimensionMembers(nullptr, Chain, A, B);
+        EXPECT_EQ(Sign(Got), Expected) << CA.toStdString() << " / " << CB.toStdString() << " level " << Level;
+        ++Compared[Level];
+      }
+    EXPECT_GT(Compared[1], 1);
+    EXPECT_GT(Compared[3], 1);
+  }
+  Chain->Dimension()->BaseFieldName = QStringLiteral("klient");
+  EXPECT_EQ(Frame->GridCompareDimensionMembers(nullptr, nullptr, 0, 1), 0);
+}
+
+// The grid's drawing handler over every cell the grid shows: totals coloured, empty
+// cells "-", expandable labels blue, total labels purple.
+TEST_F(FrameFiles, GridCellsDrawnByTheRules) {
+  auto Frame = LoadedFrame(60);
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  int Totals = 0, Empty = 0, Labels = 0;
+  for (int Row = 0; Row < Inner->RowCount(); ++Row)
+    for (int Col = 0; Col < Inner->ColCount(); ++Col) {
+      SCOPED_TRACE(testing::Message() << "column " << Col << " row " << Row);
+      TDrawCellEventArgs Args;
+      Inner->FillCellArgs(Col, Row, Args);
+      const TColor Color = Args.Color = 0x123456;
+      Args.Font.SetColor(0x654321);
+      const QString Text = Args.Text;
+      Frame->GridDrawCell(nullptr, Args);
+      if (Args.CellKind == gckData) {
+        const bool Total = Args.RowNode->GetCaption() == u"Total" || Args.ColNode->GetCaption() == u"Total";
+        EXPECT_EQ(Args.Color, Total ? 0xD6F4F8 : Color);
+        EXPECT_EQ(Args.Text, Args.IsEmpty ? QStringLiteral("-") : Text);
+        Totals += Total;
+        Empty += Args.IsEmpty;
+      } else if (Args.CellKind == gckLabel) {
+        const TColor Expected = Args.ColNode->GetCaption() == u"Total" ? 0x800080
+                                : Args.ColNode->CanExpand()            ? 0xFF0000
+                                                                       : 0x654321;
+        EXPECT_EQ(Args.Font.Color(), Expected);
+        EXPECT_EQ(Args.Color, Color);
+        ++Labels;
+      } else {
+        EXPECT_EQ(Args.Color, Color);
+        EXPECT_EQ(Args.Font.Color(), 0x654321);
+        EXPECT_EQ(Args.Text, Text);
+      }
+    }
+  EXPECT_GT(Totals, 0);
+  EXPECT_GT(Empty, 0);
+  EXPECT_GT(Labels, 0);
+}
+
+TEST_F(FrameFiles, MissingSpreadsheetProgramIsNamed) {
+  auto Frame = LoadedFrame(60);
+  const QByteArray Old = qgetenv("KELMO_SOFFICE");
+  qputenv("KELMO_SOFFICE", Path(QStringLiteral("no-office")).toLocal8Bit());
+  const QString Error = ErrorOf([&] { Frame->ExportToExcel(); });
+  if (Old.isNull())
+    qunsetenv("KELMO_SOFFICE");
+  else
+    qputenv("KELMO_SOFFICE", Old);
+  EXPECT_TRUE(Error.contains(QStringLiteral("no-office"))) << Error.toStdString();
+  EXPECT_TRUE(Driver->Boxes.empty());
+}
+
+// --- Chart page -------------------------------------------------------------------------
+
+class FrameChart : public GuiTest::Fixture {};
+
+QString EnumKey(const QObject &Object, const char *Property) {
+  const QMetaProperty P = Object.metaObject()->property(Object.metaObject()->indexOfProperty(Property));
+  return QString::fromLatin1(P.enumerator().valueToKey(P.read(&Object).toInt()));
+}
+
+TEST_F(FrameChart, MenuChoicesSetTheChartAndTheButtonsPictureAndHint) {
+  TFRVRGrid Frame(nullptr, TCellForms{});
+  const struct {
+    const char *Button, *Item, *Property, *Value;
+    int Image;
+    const char *Hint;
+  } Table[] = {
+      {"DimBtn", "Use columns", "UseDimension", "xhcColumns", 1, "Prezentuj kolumny"},
+      {"DimBtn", "Use rows", "UseDimension", "xhcRows", 0, "Prezentuj wiersze"},
+      {"ColorBtn", "Lowest values is hot", "ColorSchema", "xhcHighestIsCold", 2, "Niższe wartości są wyróżnione"},
+      {"ColorBtn", "Highest values is hot", "ColorSchema", "xhcHighestIsHot", 3, "Wyższe wartości są wyróżnione"},
+      {"SortBtn", "Sorting by names", "SortType", "xhcName", 5, "Sortuj według nazwy"},
+      {"SortBtn", "Sorting by values", "SortType", "xhcValue", 4, "Sortuj według wartości"},
+      {"SortBtn", "Sorting like in the grid", "SortType", "xhcGrid", 6, "Sortuj jak w tabeli"},
+      {"SeriesBtn", "Line", "DefaultSeries", "csLine", 10, "Line series"},
+      {"SeriesBtn", "Horizontal bar", "DefaultSeries", "csHorBar", 9, "Horizontal bar series"},
+      {"SeriesBtn", "Point", "DefaultSeries", "csPoint", 7, "Point series"},
+      {"SeriesBtn", "Pie", "DefaultSeries", "csPie", 11, "Pie series"},
+      {"SeriesBtn", "Area", "DefaultSeries", "csArea", 12, "Area series"},
+      {"SeriesBtn", "Bar", "DefaultSeries", "csBar", 8, "Bar series"},
+  };
+  for (const auto &T : Table) {
+    SCOPED_TRACE(T.Item);
+    auto *Button = Frame.findChild<QToolButton *>(QLatin1String(T.Button));
+    ASSERT_TRUE(Button && Button->menu());
+    QAction *Item = nullptr;
+    for (QAction *A : Button->menu()->actions())
+      if (A->text() == QLatin1String(T.Item))
+        Item = A;
+    ASSERT_TRUE(Item);
+    Item->trigger();
+    EXPECT_EQ(EnumKey(*Frame.xChart, T.Property), QLatin1String(T.Value));
+    EXPECT_EQ(Button->property("ImageIndex").toInt(), T.Image);
+    EXPECT_EQ(Button->toolTip(), QString::fromUtf8(T.Hint));
+  }
+  // The published handlers make the same choices.
+  Frame.Pie1Click();
+  EXPECT_EQ(Frame.xChart->DefaultSeries(), csPie);
+  EXPECT_EQ(Frame.SeriesBtn->toolTip(), QStringLiteral("Pie series"));
+  Frame.Usecolumns1Click();
+  EXPECT_EQ(Frame.xChart->UseDimension(), xhcColumns);
+
+  // The series menu ends with a separator and the three-dimensional view's action.
+  Q_EMIT Frame.SeriesMenu->aboutToShow();
+  const QList<QAction *> Series = Frame.SeriesMenu->actions();
+  ASSERT_EQ(Series.size(), 8);
+  EXPECT_TRUE(Series[6]->isSeparator());
+  EXPECT_EQ(Series[7], Frame.ActionBar3D);
+  EXPECT_EQ(Frame.ActionBar3D->Caption(), QStringLiteral("Prezentacja 3D"));
+}
+
+TEST_F(FrameChart, ThreeDimensionalViewFollowsItsActionOnTheChartPage) {
+  TFRVRGrid Frame(nullptr, TCellForms{});
+  Q_EMIT Frame.SeriesMenu->aboutToShow();
+  Frame.PC->SetActivePage(Frame.TS_Grid);
+  Frame.ActionBar3D->Update();
+  EXPECT_FALSE(Frame.ActionBar3D->Visible());
+  Frame.PC->SetActivePage(Frame.TS_Chart);
+  Frame.ActionBar3D->Update();
+  EXPECT_TRUE(Frame.ActionBar3D->Visible());
+  EXPECT_FALSE(Frame.ActionBar3D->Checked());
+  for (const bool Expected : {true, false, true}) {
+    Frame.ActionBar3D->trigger();
+    EXPECT_EQ(Frame.xChart->View3D(), Expected);
+    EXPECT_EQ(Frame.ActionBar3D->Checked(), Expected);
+  }
+  // Changed elsewhere, the check mark follows the chart at the next update.
+  Frame.xChart->SetView3D(false);
+  Frame.ActionBar3D->Update();
+  EXPECT_FALSE(Frame.ActionBar3D->Checked());
+}
+
+TEST_F(FrameChart, PreviewShowsTheChartOnAPageAndRepaints) {
+  TFRVRGrid Frame(nullptr, TCellForms{});
+  Frame.resize(800, 600);
+  Frame.show();
+  bool Shown = false;
+  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog &D) {
+    Shown = true;
+    D.reject();
+  });
+  Frame.ChartPreviewBtn->click();
+  EXPECT_TRUE(Shown);
+}
+
+TEST_F(FrameChart, StyleChoiceSetsTheGridsVisualStyle) {
+  TFRVRGrid Frame(nullptr, TCellForms{});
+  const struct {
+    int Index;
+    TxhVisualStyle Before, After;
+  } Cases[] = {{1, vsNormal, vsXP}, {0, vsXP, vsNormal}, {2, vsXP, vsXP}, {-1, vsNormal, vsNormal}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Index);
+    Frame.Grid->VisualSettings()->SetVisualStyle(C.Before);
+    Frame.RBStyleClick(C.Index);
+    EXPECT_EQ(Frame.Grid->VisualSettings()->VisualStyle(), C.After);
+  }
 }
 
 } // namespace
