@@ -12,6 +12,7 @@
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/E_SQBParamsExecute.h"
 #include "framework/ui/JSQBCube.h"
+#include "platform/data/Params.h"
 #include "platform/data/SQLConnections.h"
 #include "platform/gui/ModalResult.h"
 #include "platform/rtl/Exception.h"
@@ -146,6 +147,13 @@ void TSQBEditorServant::BuildCubeStructure() {
   FCube->DimensionMap()->Clear();
   FQuery->Close();
   FQuery->SetSQL(AddSQLCondition(Statement->GetSQLText(), QStringLiteral("0=1"), sjAnd));
+  // The structure brings no rows, so a parameter's value means nothing yet: Null lets
+  // it open before the parameters are asked.
+  for (int I = 0; I < FQuery->Params().Count(); ++I)
+    if (TParam *P = FQuery->Params()[I]; !P->Bound()) {
+      P->SetValue(Null());
+      P->SetBound(true);
+    }
   if (FGrid)
     FGrid->SummarySettings()->Clear();
   Statement->RefreshParams();

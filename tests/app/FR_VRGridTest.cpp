@@ -14,6 +14,7 @@
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDBRights.h"
 #include "framework/data/JSQB.h"
+#include "framework/data/JSql.h"
 #include "framework/data/JSqlWork.h"
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/Jdblogdlg.h"
@@ -157,7 +158,7 @@ protected:
     TGridInfo *View = Frame->Grid->GridInfo();
     const TLabelNode *GrandRow = nullptr;
     for (int R = 0; R < View->DataRowCount(); ++R)
-      if (View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
+      if (View->GetRowNode(R) && View->GetRowNode(R)->IsTotal() && !View->GetRowNode(R)->Parent())
         GrandRow = View->GetRowNode(R);
     if (!GrandRow)
       return Cells;
@@ -178,7 +179,9 @@ protected:
                                                         "JOIN zamowienia z ON z.id = p.zamowienie "
                                                         "GROUP BY YEAR(z.data) WITH ROLLUP"))) {
       const QStringList F = Row.split(u'|');
-      Server[F[0].isEmpty() ? QStringLiteral("Total") : F[0]] = F[1].toDouble();
+      EXPECT_EQ(F.size(), 2) << Row.toStdString();
+      if (F.size() == 2)
+        Server[F[0].isEmpty() ? QStringLiteral("Total") : F[0]] = F[1].toDouble();
     }
     return Server;
   }
@@ -234,19 +237,22 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: demo - %1").arg(Database));
   EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Path});
 
-  // A dimension dragged with the mouse from the rows to the columns: the statement needs
-  // a re-run and keeps the new layout.
+  // A page dimension dragged with the mouse onto the rows: the statement needs a re-run
+  // and keeps the new layout.
   ASSERT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+  const QString Moving = DimensionNames(dgPage).value(0);
   const QByteArray Before = Frame->SQB()->ExternalData().ToBytes();
-  TPivotPanel *Rows = Frame->Grid->PivotPanel(dgRow);
-  ASSERT_FALSE(Rows->Buttons().empty());
-  Drag(Rows->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgCol)->ButtonHost(), {400, 10});
+  Frame->SQB()->SetPivotFlag(false);
+  TPivotPanel *Page = Frame->Grid->PivotPanel(dgPage);
+  ASSERT_FALSE(Page->Buttons().empty());
+  Drag(Page->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgRow)->ButtonHost(), {10, 60});
   QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  const QStringList Moved = {QStringLiteral("Klient"), Moving};
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
   EXPECT_TRUE(Frame->SQB()->GetPivotFlag());
-  const QByteArray Moved = Frame->SQB()->ExternalData().ToBytes();
-  EXPECT_GT(Moved.size(), 10);
-  EXPECT_NE(Moved, Before);
+  const QByteArray Layout = Frame->SQB()->ExternalData().ToBytes();
+  EXPECT_GT(Layout.size(), 10);
+  EXPECT_NE(Layout, Before);
 
   // F5 on a window holding the servant's refresh action rebuilds the cube in that layout.
   QWidget Host;
@@ -260,7 +266,7 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   QCoreApplication::sendPostedEvents();
   ASSERT_TRUE(Frame->Vorantis1->Active());
   EXPECT_FALSE(Frame->SQB()->GetPivotFlag());
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
 
   // Saved as "a.sqb": its layout file is "a.vr"; read again, the layout comes back.
   const QString Saved = Dir.filePath(QStringLiteral("a.sqb"));
@@ -276,8 +282,146 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
   OpenThroughAction(Saved);
   ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
-  EXPECT_TRUE(DimensionNames(dgCol).contains(QStringLiteral("Klient")));
+  EXPECT_EQ(DimensionNames(dgRow), Moved);
   ExpectServersSums();
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A statement file made from the demo statement by Change.
+template <class F> QString ChangedDemoStatement(const QString &Path, F Change) {
+  TSQB S;
+  S.LoadFromFile(DemoStatementFile());
+  Change(S);
+  S.SaveToFile(Path);
+  return Path;
+}
+
+TEST_F(FrameOnMariaDB, StatementWithoutPivotDefinitionOffersTheOpenDialogInstead) {
+  const QString Path = ChangedDemoStatement(Dir.filePath(QStringLiteral("bez.sqb")), [](TSQB &S) {
+    S.ViewDimCollection()->Clear();
+    S.PivotCollection()->Clear();
+  });
+  OpenThroughAction(Path);
+  EXPECT_FALSE(Frame->IsStatementReady());
+  EXPECT_FALSE(Frame->Vorantis1->Active());
+  EXPECT_EQ(Driver->FileDialogs.size(), 1u);
+  // The refresh and the properties ask for a statement (the dialog cancelled here).
+  Driver->FileName.clear();
+  for (TAction *Action : {Frame->Servant()->RefreshAction(), Frame->Servant()->PropertiesAction()}) {
+    SCOPED_TRACE(Action->Caption().toStdString());
+    const size_t Before = Driver->FileDialogs.size();
+    Action->Execute();
+    ASSERT_EQ(Driver->FileDialogs.size(), Before + 1);
+    EXPECT_FALSE(Driver->FileDialogs.back().Save);
+    EXPECT_EQ(Driver->FileDialogs.back().Filter, QStringLiteral("Pliki SQB|*.sqb|Pliki SQD|*.sqd"));
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database));
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+TEST_F(FrameOnMariaDB, LayoutBytesInTheStatementAreReadOnlyWhenTheyCanBe) {
+  // Bytes kept in the statement's external data before the first build.
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    bool Reported;
+  } Cases[] = {
+      {"one byte", QByteArray(1, 'x'), false},
+      {"ten bytes", QByteArray(10, '\x01'), false},
+      {"eleven unreadable bytes", QByteArray(11, '\x7f'), true},
+      {"a damaged layout", QByteArray(64, '\xff'), true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Driver->Boxes.clear();
+    const QString Path = ChangedDemoStatement(Dir.filePath(QString::fromLatin1(C.Name) + QStringLiteral(".sqb")),
+                                              [&](TSQB &S) { S.ExternalData().Write(C.Bytes.constData(), C.Bytes.size()); });
+    OpenThroughAction(Path);
+    // The cube is open in the statement's own layout whatever the bytes held, and the
+    // bytes stay until a pivot rewrites them.
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    EXPECT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+    ExpectServersSums();
+    EXPECT_EQ(Frame->SQB()->ExternalData().ToBytes(), C.Bytes);
+    if (C.Reported) {
+      ASSERT_EQ(Driver->Boxes.size(), 1u);
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("Nie można odczytać układu tabeli")));
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(Path)) << Driver->Boxes[0].Text.toStdString();
+    } else {
+      EXPECT_EQ(BoxTexts(), QStringList());
+    }
+  }
+}
+
+TEST_F(FrameOnMariaDB, FailedOrCancelledRunLeavesTheCubeInactive) {
+  // A statement that fails only when it runs with rows (a subquery of many rows), and
+  // one that asks for a parameter whose dialog is cancelled.
+  const QString Failing = ChangedDemoStatement(Dir.filePath(QStringLiteral("blad.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("z.id <> (SELECT id FROM klienci)"), sjAnd));
+  });
+  const QString Asking = ChangedDemoStatement(Dir.filePath(QStringLiteral("parametr.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("YEAR(z.data) >= :od_roku"), sjAnd));
+    S.SetShowParams(true);
+  });
+  const struct {
+    const char *Name;
+    QString Path;
+    QString Box; // empty: no message
+    int Forms;
+  } Cases[] = {
+      {"an SQL error", Failing, QStringLiteral("Błąd przetwarzania SQB"), 0},
+      {"the parameters cancelled", Asking, QString(), 1},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // A working cube first: a failure must not leave it, or an empty one, shown.
+    OpenThroughAction(CopyOfDemoStatement(QStringLiteral("dobry.sqb")));
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    Driver->Boxes.clear();
+    Driver->Forms = 0;
+    // Closed: the open's field list is then made without a structure query (the one
+    // that asks no parameters).
+    Frame->SQLConnection1->Close();
+    Driver->Script = [](TForm &F) {
+      EXPECT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
+      Key(F, Qt::Key_Escape);
+    };
+    OpenThroughAction(C.Path);
+    Driver->Script = nullptr;
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+    EXPECT_EQ(Driver->Forms, C.Forms);
+    if (C.Box.isEmpty()) {
+      EXPECT_EQ(BoxTexts(), QStringList());
+    } else {
+      ASSERT_EQ(Driver->Boxes.size(), 1u);
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(C.Box)) << Driver->Boxes[0].Text.toStdString();
+      EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("Subquery returns more than 1 row")))
+          << Driver->Boxes[0].Text.toStdString();
+    }
+  }
+}
+
+TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneReconnects) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Id = ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0);
+  TComponent Owner;
+  TMySQLConnection *Root = TTestServer::Get().NewConnection(&Owner);
+  Root->Open();
+  Root->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(Id));
+  Driver->Boxes.clear();
+  Frame->Servant()->RefreshAction()->Execute();
+  EXPECT_FALSE(Frame->Vorantis1->Active());
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("server has gone away"), Qt::CaseInsensitive) ||
+              Driver->Boxes[0].Text.contains(QStringLiteral("Lost connection"), Qt::CaseInsensitive))
+      << Driver->Boxes[0].Text.toStdString();
+  Driver->Boxes.clear();
+  Frame->Servant()->RefreshAction()->Execute();
+  ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  ExpectServersSums();
+  EXPECT_NE(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0), Id);
   EXPECT_EQ(BoxTexts(), QStringList());
 }
 
