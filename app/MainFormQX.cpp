@@ -24,7 +24,10 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PopupMenu.h"
+#include "platform/rtl/Exception.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -130,6 +133,10 @@ TMainFRMQX::TMainFRMQX(QWidget *Owner) : QMainWindow(Owner) {
       A->OnExecute = Guarded(A->OnExecute);
     ToolButtonSave->setDefaultAction(Servant->SaveAction());
     ToolButtonSaveAs->setDefaultAction(Servant->SaveAsAction());
+    if (AppModule)
+      for (TAction *A : {Servant->SaveAction(), static_cast<TAction *>(Servant->SaveAsAction())})
+        if (A->ImageIndex() >= 0)
+          A->setIcon(QIcon(AppModule->GetImageList16()->Image(A->ImageIndex())));
   }
 
   // 7. Images from the module's 16-pixel list.
@@ -383,7 +390,11 @@ void TMainFRMQX::CreateTools() {
   JvTabBar1->setDrawBase(false);
   for (const char *Caption : {"Tabela przestawna", "Diagram", "Baza danych"})
     JvTabBar1->addTab(QString::fromUtf8(Caption));
-  SetAlign(JvTabBar1, alClient);
+  JvTabBar1->setUsesScrollButtons(false);
+  JvTabBar1->setElideMode(Qt::ElideNone);
+  JvTabBar1->ensurePolished();
+  JvTabBar1->resize(JvTabBar1->sizeHint().width() + 24, JvTabBar1->sizeHint().height());
+  SetAlign(JvTabBar1, alRight);
   PanelTools->resize(PanelTools->width(), std::max(ToolBar1->height(), JvTabBar1->sizeHint().height()) + 2);
   connect(JvTabBar1, &QTabBar::currentChanged, this, [this](int Index) {
     JvTabBar1TabSelecting(FTabIndex);
@@ -448,8 +459,14 @@ void TMainFRMQX::FormShow() {
       } else {
         FFRVorantisGrid1->ApplyConnection(std::exchange(StartConnection, QString()));
       }
-      if (!StartFile.isEmpty() && FFRVorantisGrid1->Servant())
-        FFRVorantisGrid1->Servant()->OpenFile(std::exchange(StartFile, QString()));
+      // As the open dialog's answer would: the servant opens it and builds the cube.
+      if (!StartFile.isEmpty() && FFRVorantisGrid1->Servant()) {
+        const QFileInfo File(std::exchange(StartFile, QString()));
+        if (!File.isFile())
+          throw Exception(QStringLiteral("Nie ma pliku %1").arg(QDir::toNativeSeparators(File.absoluteFilePath())));
+        FFRVorantisGrid1->Servant()->SetFileName(File.absoluteFilePath());
+        FFRVorantisGrid1->Servant()->OpenCurrentFile();
+      }
     })(nullptr);
   });
 }
