@@ -300,8 +300,9 @@ TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
     EXPECT_FALSE(Frame->Vorantis1->Active());
     EXPECT_EQ(Asked, !C.Message);
     ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
-    if (C.Message)
+    if (C.Message) {
       EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();
+    }
   }
 }
 
