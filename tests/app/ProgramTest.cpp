@@ -67,14 +67,31 @@ protected:
       ASSERT_TRUE(QFile::copy(QStringLiteral(KELMO_DATA_DIR "/") + QLatin1String(Name), Folder.filePath(QLatin1String(Name))));
     QFile Ini(Folder.filePath(u"dbxconnections.ini"_qs));
     ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
-    for (const auto &[Name, Account] : {std::pair{u"demo"_qs, u"root"_qs}, {u"konto"_qs, User}})
-      Ini.write(QStringLiteral("[%1]\nDriverName=MySQL\nUnixSocket=%2\nDatabase=%3\nUser_Name=%4\nLoginPrompt=0\n\n")
-                    .arg(Name, TTestServer::Get().Socket, Database, Account)
+    // The password account asks for its password; root has none.
+    for (const auto &[Name, Account, Prompt] : {std::tuple{u"demo"_qs, u"root"_qs, u"0"_qs}, {u"konto"_qs, User, u"1"_qs}})
+      Ini.write(QStringLiteral("[%1]\nDriverName=MySQL\nUnixSocket=%2\nDatabase=%3\nUser_Name=%4\nLoginPrompt=%5\n\n")
+                    .arg(Name, TTestServer::Get().Socket, Database, Account, Prompt)
                     .toUtf8());
     Ini.close();
     Statement = Folder.filePath(u"sprzedaz.sqb"_qs);
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KELMO_SOURCE_DIR") + u"/tools/demo/sprzedaz.sqb"_qs, Statement));
     QFile(Statement).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    AnswerDialogs();
+  }
+  void TearDown() override {
+    Main.reset();
+    FinalizeUnits();
+    SetConnectionsFileName(QString());
+    if (!OldDir.isEmpty())
+      QDir::setCurrent(OldDir);
+    if (Root)
+      Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User));
+    DemoFixture::TearDown();
+  }
+
+  // The connection choice takes the second connection by keys; the login dialog gets
+  // the password typed.
+  void AnswerDialogs() {
     Driver->Script = [this](TForm &Form) {
       Forms << Form.objectName();
       if (Form.objectName() == u"ELoginDialog"_qs) {
@@ -88,16 +105,6 @@ protected:
       }
       Key(Form, Qt::Key_Return);
     };
-  }
-  void TearDown() override {
-    Main.reset();
-    FinalizeUnits();
-    SetConnectionsFileName(QString());
-    if (!OldDir.isEmpty())
-      QDir::setCurrent(OldDir);
-    if (Root)
-      Root->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User));
-    DemoFixture::TearDown();
   }
 
   void Start() {
@@ -163,6 +170,11 @@ TEST_F(ProgramOnMariaDB, FromTheStartToTheCubeAndItsGridFileAfterAFreshStart) {
   Driver->FileName = Statement;
   Main->ActionOpenSQB->Execute();
   QCoreApplication::sendPostedEvents();
+  QStringList Texts;
+  for (const TModalBox &Box : Driver->Boxes)
+    Texts << Box.Text;
+  EXPECT_EQ(Texts, QStringList());
+  EXPECT_EQ(Driver->FileDialogs.size(), 1u);
   EXPECT_EQ(Forms, (QStringList{Forms.value(0), u"ELoginDialog"_qs}));
   ASSERT_TRUE(Frame->Vorantis1->Active());
   EXPECT_TRUE(Frame->SQLConnection1->Connected());
@@ -194,10 +206,19 @@ TEST_F(ProgramOnMariaDB, FromTheStartToTheCubeAndItsGridFileAfterAFreshStart) {
   Driver->FileName = GridFile;
   Main->Action_SaveGridDataToFile->Execute();
   ASSERT_TRUE(QFileInfo(GridFile).size() > 0) << GridFile.toStdString();
+  AnswerDialogs();
   Restart();
-  EXPECT_EQ(Forms.size(), Asked + 2) << "the choice at the fresh start, cancelled";
   Frame = Main->Frame();
-  EXPECT_FALSE(Frame->SQLConnection1->Connected());
+  EXPECT_EQ(Forms.size(), Asked + 2) << "the choice at the fresh start";
+  EXPECT_FALSE(Frame->Vorantis1->Active());
+  // The grid's file actions need a statement: opened again, then the grid file loaded.
+  Driver->FileName = Statement;
+  Main->ActionOpenSQB->Execute();
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TActionList::UpdateAllActionLists();
+  ASSERT_TRUE(Main->Action_LoadGridDataFromFile->Enabled());
+  Frame->Vorantis1->SetActive(false);
   Driver->FileName = GridFile;
   Main->Action_LoadGridDataFromFile->Execute();
   double Loaded = 0;
