@@ -1,7 +1,26 @@
 #include "app/ProgramStart.h"
 
+#include "app/JAppModule.h"
+#include "app/MainFormQX.h"
+#include "cube/engine/gui/xhCubeProgressDialog.h"
+#include "framework/core/JStartup.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/SQLConnections.h"
+#include "platform/gui/ModalRunner.h"
+#include "framework/controls/ControlsStartup.h"
+#include "framework/core/JClasses.h"
+#include "framework/data/JDBPersist.h"
+#include "framework/data/JDBRights.h"
+#include "framework/data/JLayout.h"
+#include "framework/data/JSqlWork.h"
+#include "framework/ui/JFormUtils.h"
+#include "platform/rtl/Exception.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 
 QString MissingDisplayText() {
   for (const char *Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -21,4 +40,112 @@ std::unique_ptr<QTemporaryDir> EnsureRuntimeDir() {
   QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Dir->path()));
   return Dir;
+}
+
+TProgramOptions ReadProgramOptions(const QStringList &Arguments) {
+  TProgramOptions Options;
+  const std::pair<const char *, QString *> Known[] = {{"--connections", &Options.ConnectionsFile},
+                                                      {"--connection", &Options.Connection},
+                                                      {"--open", &Options.OpenFile}};
+  for (qsizetype I = 1; I < Arguments.size(); ++I) {
+    const QString &Argument = Arguments[I];
+    if (Argument.compare(QLatin1String("-linux"), Qt::CaseInsensitive) == 0)
+      continue;
+    const qsizetype Equals = Argument.indexOf(u'=');
+    const QString Name = Equals < 0 ? Argument : Argument.left(Equals);
+    QString *Value = nullptr;
+    for (const auto &[KnownName, Field] : Known)
+      if (Name == QLatin1String(KnownName))
+        Value = Field;
+    if (!Value)
+      throw Exception(QStringLiteral("Nieznany argument programu: %1").arg(Argument));
+    if (Equals >= 0) {
+      *Value = Argument.mid(Equals + 1);
+    } else if (I + 1 < Arguments.size()) {
+      *Value = Arguments[++I];
+    } else {
+      throw Exception(QStringLiteral("Brak wartości argumentu %1").arg(Argument));
+    }
+    if (Value->isEmpty())
+      throw Exception(QStringLiteral("Pusta wartość argumentu %1").arg(Name));
+  }
+  return Options;
+}
+
+void InstallProgramUnits() {
+  InstallDataAccessStartupUnits();
+  InstallSqlWorkStartupUnit();
+  InstallLayoutStartupUnit();
+  InstallDBRightsStartupUnit();
+  InstallControlsStartupUnits();
+  InstallUIServicesStartupUnits();
+  InstallAppModuleStartupUnit();
+}
+
+QString ApplicationDataFile(const QString &Name) {
+  const QString Here = QDir::current().filePath(Name);
+  if (QFileInfo(Here).isFile())
+    return Here;
+  const QString Beside = QDir(QCoreApplication::applicationDirPath()).filePath(Name);
+  return QFileInfo(Beside).isFile() ? Beside : QString();
+}
+
+QStringList LoadApplicationTables() {
+  QStringList Errors;
+  const auto Report = [&Errors](const QString &FileName, const std::exception &E) {
+    Errors << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), QString::fromUtf8(E.what()));
+  };
+  if (!AppModule)
+    return Errors;
+  const QString Cores = ApplicationDataFile(QStringLiteral("cores.cds"));
+  try {
+    if (Cores.isEmpty())
+      AppModule = nullptr;
+    else
+      AppModule->LoadCores(Cores);
+  } catch (const std::exception &E) {
+    Report(Cores, E);
+    AppModule = nullptr;
+  }
+  const QString Images = ApplicationDataFile(QStringLiteral("Images.xml"));
+  if (AppModule && !Images.isEmpty()) {
+    try {
+      AppModule->LoadImages(Images);
+    } catch (const std::exception &E) {
+      Report(Images, E);
+    }
+  }
+  return Errors;
+}
+
+bool TProgramApplication::notify(QObject *Receiver, QEvent *Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    ApplicationHandleException();
+    return false;
+  }
+}
+
+std::unique_ptr<TMainFRMQX> StartProgram(const TProgramOptions &Options) {
+  InitializeUnits();
+  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
+  SetApplicationExceptionHandler([](const std::exception &E) {
+    if (GuiSupport)
+      GuiSupport->ShowException(&E);
+    else
+      qWarning("%s", E.what());
+  });
+  InstallCubeProgressDialog();
+  if (!Options.ConnectionsFile.isEmpty())
+    SetConnectionsFileName(Options.ConnectionsFile);
+  for (const QString &Error : LoadApplicationTables()) {
+    fprintf(stderr, "kelmo: %s\n", Error.toLocal8Bit().constData());
+    ShowModalBox(MessageBoxOf(QString::fromUtf8(ProgramTitle), Error, 0x30));
+  }
+  auto Main = std::make_unique<TMainFRMQX>();
+  Main->StartConnection = Options.Connection;
+  Main->StartFile = Options.OpenFile;
+  Main->show();
+  return Main;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$SRC/docs/demo.png
 # The window's size: the screen is made just as large.
-SIZE=1280x600
+SIZE=1280x800
 
 MISSING=0
 for TOOL in Xvfb xwd xwininfo xwdtopnm pnmtopng; do
@@ -41,12 +41,14 @@ for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; do
 "$SRC/run" "$@" &
 RUN=$!
 # The build may take a while on a fresh checkout; then the window appears.
-until xwininfo -root -tree 2>/dev/null | grep -q '"Kelmo Analiza danych"'; do
-  kill -0 "$RUN" 2>/dev/null || { echo "demo-screenshot: ./run ended before its window showed" >&2; exit 1; }
+# The main form's caption names the statement's file once it is open: "Morvex - Baza:
+# "kelmo_demo" [.../sprzedaz.sqb]".
+until xwininfo -root -tree 2>/dev/null | grep -q 'sprzedaz.sqb\]'; do
+  kill -0 "$RUN" 2>/dev/null || { echo "demo-screenshot: ./run ended before its window showed the cube" >&2; exit 1; }
   sleep 0.5
 done
-# The cube opens after the window shows: give it time to paint.
-sleep 3
+# The cube is built right after: give it time to paint.
+sleep 5
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT.tmp"
 mv "$OUT.tmp" "$OUT"
 echo "demo-screenshot: wrote $OUT"
