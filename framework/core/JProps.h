@@ -436,6 +436,10 @@ public:
   virtual std::shared_ptr<IRWSupport> GetRWSupport() = 0;
 };
 
+// The editor of a preferences text, installed by the user-interface services: True
+// and the edited text on OK. Nil: preferences are not edited.
+extern bool (*PreferencesEditor)(QString &Text);
+
 class TUpodobaniaPersistent : public TProfileStored, public IUpodobania {
 public:
   TUpodobaniaPersistent();
@@ -446,8 +450,9 @@ public:
   // "=" or a line break and a value holding a line break: they would make or
   // break other lines.
   void SetValue(const QString &Name, const QString &Value) override;
-  // The application's descendant opens the preferences dialog; False here.
-  bool EditValues() override { return false; }
+  // The stored text through PreferencesEditor; on OK the edited text is stored back.
+  // False without an editor.
+  bool EditValues() override;
   std::shared_ptr<IRWSupport> GetRWSupport() override { return RWSupport; }
 
   // A store without a data set until the application sets one.

@@ -32,6 +32,18 @@ TUpodobaniaPersistent::TUpodobaniaPersistent() : RWSupport(std::make_shared<TRea
 
 TUpodobaniaPersistent::~TUpodobaniaPersistent() = default;
 
+bool (*PreferencesEditor)(QString &Text) = nullptr;
+
+bool TUpodobaniaPersistent::EditValues() {
+  if (!PreferencesEditor)
+    return false;
+  QString Text = GetStoredText();
+  if (!PreferencesEditor(Text))
+    return false;
+  SetStoredText(Text);
+  return true;
+}
+
 QString TUpodobaniaPersistent::GetValue(const QString &Name) {
   TStringList Values;
   Values.SetText(GetStoredText());

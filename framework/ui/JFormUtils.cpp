@@ -9,6 +9,7 @@
 #include "framework/core/JSysInfo.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/E_CheckList.h"
+#include "framework/ui/E_Upodobania.h"
 #include "framework/ui/JColor.h"
 #include "framework/ui/JProfile.h"
 #include "framework/ui/E_ChoicePrintReport.h"
@@ -997,5 +998,6 @@ void InstallUIServicesStartupUnits() {
   InstallFolderHistoryStartupUnit();
   InstallProfileStartupUnit();
   InstallColorStartupUnit();
+  InstallPreferencesStartupUnit();
   InstallDBReportStartupUnits();
 }

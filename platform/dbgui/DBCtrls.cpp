@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/rtl/DateTimeFormat.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QAction>
@@ -206,6 +207,25 @@ bool ReadDateTimeText(const QString &Text, TDateTextKind Kind, TDateTime &Value)
   return TryStrToDate(Text, Value);
 }
 
+// A text field bound to a number or date editor may hold any text: the editor then
+// shows the text as it is (reading it as a number or date would raise out of the
+// record's notification).
+QString NumberText(TField *F) {
+  try {
+    return DecimalText(F->AsFloat());
+  } catch (const Exception &) {
+    return F->Text();
+  }
+}
+
+QString DateText(TField *F, bool ShowTime) {
+  try {
+    return DateTimeText(F->AsDateTime(), DateTextKind(F, ShowTime));
+  } catch (const Exception &) {
+    return F->Text();
+  }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -240,7 +260,7 @@ TDBMemo::TDBMemo(QWidget *AOwner) : QPlainTextEdit(AOwner), TDBFieldControl(this
 TDBCalcEdit::TDBCalcEdit(QWidget *AOwner) : TCalcEdit(AOwner), TDBFieldControl(this) {
   FLink->OnLoad = [this] {
     TField *F = Field();
-    setText(!F || F->IsNull() ? QString() : IsIntegerField(F) ? F->AsString() : DecimalText(F->AsFloat()));
+    setText(!F || F->IsNull() ? QString() : IsIntegerField(F) ? F->AsString() : NumberText(F));
   };
   FLink->OnStore = [this] {
     TField *F = Field();
@@ -267,7 +287,7 @@ TDBCalcEdit::TDBCalcEdit(QWidget *AOwner) : TCalcEdit(AOwner), TDBFieldControl(t
 TDBDateEdit::TDBDateEdit(QWidget *AOwner) : TDateEdit(AOwner), TDBFieldControl(this) {
   FLink->OnLoad = [this] {
     TField *F = Field();
-    setText(!F || F->IsNull() ? QString() : DateTimeText(F->AsDateTime(), DateTextKind(F, FShowTime)));
+    setText(!F || F->IsNull() ? QString() : DateText(F, FShowTime));
   };
   FLink->OnStore = [this] {
     TField *F = Field();
@@ -329,20 +349,34 @@ void TDBDateEdit::HookPopup() {
 TDBCheckBox::TDBCheckBox(QWidget *AOwner) : QCheckBox(AOwner), TDBFieldControl(this) {
   FLink->OnLoad = [this] {
     TField *F = Field();
-    if (!F || F->IsNull())
-      setCheckState(Qt::PartiallyChecked);
-    else {
-      setTristate(false);
-      setCheckState(F->AsBoolean() ? Qt::Checked : Qt::Unchecked);
+    Qt::CheckState State = Qt::PartiallyChecked;
+    if (F && !F->IsNull()) {
+      if (!FHasValues)
+        State = F->AsBoolean() ? Qt::Checked : Qt::Unchecked;
+      else if (F->Text() == FValueChecked)
+        State = Qt::Checked;
+      else if (F->Text() == FValueUnchecked)
+        State = Qt::Unchecked;
     }
+    setTristate(State == Qt::PartiallyChecked);
+    setCheckState(State);
   };
   FLink->OnStore = [this] {
     if (checkState() == Qt::PartiallyChecked)
       Field()->Clear();
+    else if (FHasValues)
+      Field()->SetText(checkState() == Qt::Checked ? FValueChecked : FValueUnchecked);
     else
       Field()->SetAsBoolean(checkState() == Qt::Checked);
   };
   connect(this, &QCheckBox::stateChanged, this, [this] { FLink->Modify(); });
+}
+
+void TDBCheckBox::SetValues(const QString &Checked, const QString &Unchecked) {
+  FHasValues = true;
+  FValueChecked = Checked;
+  FValueUnchecked = Unchecked;
+  FLink->Load();
 }
 
 void TDBCheckBox::nextCheckState() {

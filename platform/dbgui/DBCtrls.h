@@ -136,13 +136,24 @@ private:
 };
 
 // A boolean field; Null shows the third (grey) state, a click gives True or False.
+// With values set, any field: the checked and the unchecked value are its texts (a
+// text that is neither shows grey).
 class TDBCheckBox : public QCheckBox, public TDBFieldControl {
   Q_OBJECT
 public:
   explicit TDBCheckBox(QWidget *AOwner = nullptr);
+  void SetValues(const QString &Checked, const QString &Unchecked);
+  bool HasValues() const { return FHasValues; }
+  const QString &ValueChecked() const { return FValueChecked; }
+  const QString &ValueUnchecked() const { return FValueUnchecked; }
 
 protected:
   void nextCheckState() override;
+
+private:
+  bool FHasValues = false;
+  QString FValueChecked;
+  QString FValueUnchecked;
 };
 
 // The text of a blob (its Windows-1250 bytes) on one line.

@@ -6,6 +6,11 @@
 #include "TestServer.h"
 #include "framework/data/db/ServerTestSupport.h"
 #include "framework/core/CoreTestSupport.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/ModalDriver.h"
+
+#include "framework/controls/E_Profile.h"
+#include "framework/controls/JAction.h"
 
 #include "framework/core/JProps.h"
 #include "framework/data/JSql.h"
@@ -15,6 +20,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 
+#include <QCheckBox>
 #include <QFile>
 
 namespace {
@@ -219,4 +225,109 @@ TEST_F(ProfileOnMariaDB, AFailedApplyIsShownAndKeptPending) {
       << Gui->Calls.last().toStdString();
   EXPECT_TRUE(Gui->Calls.last().contains(u"no_copies"_qs)) << Gui->Calls.last().toStdString();
   EXPECT_EQ(Stored(u"S1"_qs).size(), 1);
+}
+
+// --- Templates through the template dialog ------------------------------------------------
+
+namespace {
+
+// Templates of a filter set (kind 200) saved by jan, and one of ewa's.
+class ProfileTemplatesOnMariaDB : public ProfileOnMariaDB {
+protected:
+  void SetUp() override {
+    ProfileOnMariaDB::SetUp();
+    if (IsSkipped())
+      return;
+    GuiTest::App();
+    Identify(Store, u"F1"_qs, 200);
+    M = Module();
+    Store.SetStoredText(u"bieżący"_qs);
+    M->OpenForStored(&Store);
+    for (const auto &[Name, Text] : {std::pair{u"Alfa"_qs, u"tekst alfa"_qs}, {u"Beta 'b'"_qs, u"tekst beta"_qs}}) {
+      Store.SetStoredText(Text);
+      Gui->Name = Name;
+      M->SaveAsTemplate(&Store);
+    }
+    Conn->ExecSQL(QStringLiteral("INSERT INTO profile (idn, id, useridn, OwnerGUID, typ, name, valuex, IdStored, "
+                                 "lastused, wersja) VALUES ('{EWA}', 0, 'ewa', '{GEWA}', 200, 'Ewy', '>/od ewy/<', "
+                                 "'F1', 0, '6.0')"));
+    Store.SetStoredText(u"bieżący"_qs);
+  }
+
+  // name|valuex|useridn of the templates of F1 (not the default), by user and name.
+  QStringList Templates() {
+    return Rows(Conn, u"SELECT name, valuex, useridn FROM profile WHERE IdStored = 'F1' AND name <> '<domyślny>' "
+                      u"ORDER BY useridn, name"_qs);
+  }
+
+  // A script choosing the row named Name (all users' rows with Others) and clicking OK.
+  static std::function<void(TForm &)> Choose(const QString &Name, bool Others = false) {
+    return [Name, Others](TForm &F) {
+      auto &D = dynamic_cast<TEProfile &>(F);
+      if (Others)
+        GuiTest::Click(D.ShowAll, QPoint(6, D.ShowAll->height() / 2));
+      ASSERT_TRUE(D.Shown()->Locate(u"name"_qs, Variant(Name), {})) << Name.toStdString();
+      GuiTest::ClickButton(F, "btOK");
+    };
+  }
+
+  TProfileStored Store;
+  std::unique_ptr<TDProfile> M;
+  GuiTest::TDriverScope Driver;
+};
+
+} // namespace
+
+// Choosing a template gives the component its text; a cancel changes nothing; the
+// dialog shows the user's templates of that identity only, as the server's SELECT does.
+TEST_F(ProfileTemplatesOnMariaDB, ChooseTemplateReadsTheChosenTemplate) {
+  ASSERT_EQ(Templates(), QStringList({u"Ewy|>/od ewy/<|ewa"_qs, u"Alfa|>/tekst alfa/<|jan"_qs,
+                                      u"Beta 'b'|>/tekst beta/<|jan"_qs}));
+  QStringList Shown;
+  Driver->Script = [&](TForm &F) {
+    auto &D = dynamic_cast<TEProfile &>(F);
+    for (D.Shown()->First(); !D.Shown()->Eof(); D.Shown()->Next())
+      Shown << D.Shown()->FieldByName(u"name"_qs)->AsString();
+    GuiTest::ClickButton(F, "btCancel");
+  };
+  EXPECT_FALSE(M->ChooseTemplate(&Store));
+  Shown.sort();
+  EXPECT_EQ(Shown, Rows(Conn, u"SELECT name FROM profile WHERE IdStored = 'F1' AND typ = 200 AND useridn = 'jan' "
+                              u"AND name <> '<domyślny>' ORDER BY name"_qs));
+  EXPECT_EQ(Store.GetStoredText(), u"bieżący"_qs);
+  EXPECT_FALSE(M->Profiles()->Filtered()) << "the dialog's filter goes with it";
+
+  Driver->Script = Choose(u"Beta 'b'"_qs);
+  EXPECT_TRUE(M->ChooseTemplate(&Store));
+  EXPECT_EQ(Store.GetStoredText(), u"tekst beta"_qs);
+  EXPECT_FALSE(M->Profiles()->Filtered());
+  // Another user's template is taken over: the user's own copy, read again from the server.
+  Driver->Script = Choose(u"Ewy"_qs, true);
+  EXPECT_TRUE(M->ChooseTemplate(&Store));
+  EXPECT_EQ(Store.GetStoredText(), u"od ewy"_qs);
+  EXPECT_EQ(Rows(Conn, u"SELECT useridn, valuex FROM profile WHERE name = 'Ewy' ORDER BY useridn"_qs),
+            QStringList({u"ewa|>/od ewy/<"_qs, u"jan|>/od ewy/<"_qs}));
+  EXPECT_EQ(Driver->Forms, 3);
+}
+
+// Managing renames and deletes the user's own templates; the changes reach the server
+// when the dialog closes, and another user's template cannot be touched.
+TEST_F(ProfileTemplatesOnMariaDB, ManageTemplatesRenamesAndDeletesOnesOwn) {
+  Driver->Script = [this](TForm &F) {
+    auto &D = dynamic_cast<TEProfile &>(F);
+    ASSERT_TRUE(D.Shown()->Locate(u"name"_qs, Variant(u"Alfa"_qs), {}));
+    Gui->Name = u"Gamma \\ 'g'"_qs;
+    D.ActionRename->Execute();
+    ASSERT_TRUE(D.Shown()->Locate(u"name"_qs, Variant(u"Beta 'b'"_qs), {}));
+    D.ActionDelete->Execute();
+    GuiTest::Click(D.ShowAll, QPoint(6, D.ShowAll->height() / 2));
+    ASSERT_TRUE(D.Shown()->Locate(u"name"_qs, Variant(u"Ewy"_qs), {}));
+    EXPECT_FALSE(D.ActionRename->Enabled());
+    EXPECT_FALSE(D.ActionDelete->Enabled());
+    GuiTest::ClickButton(F, "btOK");
+  };
+  EXPECT_TRUE(M->ManageTemplates(&Store));
+  EXPECT_EQ(Templates(), QStringList({u"Ewy|>/od ewy/<|ewa"_qs, u"Gamma \\ 'g'|>/tekst alfa/<|jan"_qs}));
+  EXPECT_EQ(Store.GetStoredText(), u"bieżący"_qs) << "managing chooses nothing";
+  EXPECT_FALSE(M->Profiles()->Filtered());
 }

@@ -1,0 +1,37 @@
+#include "platform/gui/ColorDialog.h"
+
+#include <QApplication>
+#include <QColorDialog>
+
+namespace {
+
+TColorDialogHook &Hook() {
+  static TColorDialogHook H;
+  return H;
+}
+
+bool StandardColorDialog(TColor &Color) {
+  const TColor Rgb = ColorToRGB(Color);
+  const QColor Start(int(Rgb & 0xFF), int(Rgb >> 8 & 0xFF), int(Rgb >> 16 & 0xFF));
+  const QColor Chosen = QColorDialog::getColor(Start, QApplication::activeWindow());
+  if (!Chosen.isValid())
+    return false;
+  Color = RGBColor(Chosen.red(), Chosen.green(), Chosen.blue());
+  return true;
+}
+
+} // namespace
+
+bool ExecuteColorDialog(TColor &Color) {
+  TColor Value = Color;
+  const bool Ok = Hook() ? Hook()(Value) : StandardColorDialog(Value);
+  if (Ok)
+    Color = Value;
+  return Ok;
+}
+
+TColorDialogHook SetColorDialogHook(TColorDialogHook NewHook) {
+  TColorDialogHook Old = std::move(Hook());
+  Hook() = std::move(NewHook);
+  return Old;
+}
