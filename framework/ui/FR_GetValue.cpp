@@ -3,6 +3,7 @@
 #include "framework/controls/E_EditValues.h"
 #include "framework/data/JDBUtils.h"
 #include "framework/data/JEditVariants.h"
+#include "framework/ui/FR_SectionEdit.h"
 #include "framework/ui/JXML_Forms.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/Scope.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -325,11 +327,12 @@ void TFRGetValue::BuildInspectorPage() {
 }
 
 void TFRGetValue::BuildSectionPages() {
-  // The section frames come with the section edit frame; the form is filled here.
   TRepSections *Sections = FForm->Sections();
   Sections->Clear();
+  FForm->Fields()->FPC()->Clear();
   TSectionItem *Edit = Sections->Add();
   Edit->SetTitle(QStringLiteral("Edycja"));
+  std::vector<TSectionItem *> SubSections;
   for (int I = 0; I < FSections->Count(); ++I) {
     QString Name = FSections->GetItem(I)->SectionName();
     if (Name.isEmpty())
@@ -340,8 +343,56 @@ void TFRGetValue::BuildSectionPages() {
     Sub->SetTitle(Name == QStringLiteral("*") ? QStringLiteral("Edytuj dane...") : Name);
     FCategoryNames.append(Name);
     FCategoryItems.push_back(nullptr);
+    SubSections.push_back(Sub);
+  }
+  for (TField *Field : FieldList(*cds)) {
+    TEditVarItem *VarItem = ItemOfField(Field);
+    if (!VarItem)
+      continue;
+    QString Page = VarItem->PageName();
+    if ((Page.isEmpty() ? QStringLiteral("*") : Page) != FPageName)
+      continue;
+    Field->SetVisible(VarItem->Visible());
+    TRepFieldPropsItem *Props = FForm->Fields()->FPC()->Add();
+    Props->ReadFromField(Field);
+    TEditDataType Kind = VarItem->EditDataType();
+    if (!VarItem->VarItemValues().isEmpty()) {
+      Props->SetListItems(VarItem->VarItemList());
+      Props->SetListValues(VarItem->VarItemValues());
+      if (Kind == edtSimpleEdit)
+        Kind = edtComboValues;
+    }
+    Props->SetEditDataType(Kind);
+    QString Section = VarItem->SectionName();
+    if (Section.isEmpty())
+      Section = QStringLiteral("*");
+    const int Index = FCategoryNames.indexOf(Section);
+    // An item whose section the list does not hold goes to the form's own section.
+    TSectionItem *Target = Index >= 0 && size_t(Index) < SubSections.size() ? SubSections[size_t(Index)] : Edit;
+    TEditFieldItem *Editor = Target->Fields()->Add();
+    Editor->SetFieldName(Field->FieldName());
+    Editor->SetDisplayLabel(Field->DisplayLabel());
+    Editor->SetLeft(8);
+    Editor->SetTop(-1);
+    Editor->SetWidth(300);
+    if (Kind != edtList && Kind != edtListValues)
+      Editor->SetHeight(26);
+    Editor->SetAlignment(Field->Alignment());
+    Editor->SetReadOnly(Field->ReadOnly());
+    Editor->SetEditDataType(Kind);
   }
   JvInspector1->hide();
+  for (int I = 0; I < Sections->Count(); ++I) {
+    auto *Frame = new TFRSectionEdit(this);
+    Frame->setObjectName(QStringLiteral("FRSectionEdit") + QString::number(I));
+    Frame->Form = FForm.get();
+    Frame->SetDataSet(cds);
+    Frame->Build(0, I, nullptr, Sections->GetItem(I));
+    Frame->ToggleButton()->hide();
+    Frame->Header()->hide();
+    layout()->addWidget(Frame);
+    FSectionFrames.push_back(Frame);
+  }
 }
 
 void TFRGetValue::ConfigureDataItem(TInspectorItem *Item, TField *Field, TEditVarItem *VarItem) {

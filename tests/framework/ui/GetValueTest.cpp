@@ -6,6 +6,10 @@
 
 #include "framework/data/JEditVariants.h"
 #include "framework/ui/FR_GetValue.h"
+#include "framework/ui/FR_SectionEdit.h"
+#include "framework/ui/JXML_Forms.h"
+#include "platform/dbgui/DBChoiceCtrls.h"
+#include "platform/dbgui/DBCtrls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -16,6 +20,9 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QToolButton>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace GuiTest;
@@ -254,6 +261,56 @@ TEST_F(GetValueTest, TheDialogKeepsItselfOpenWhileAnEditorHoldsAChange) {
   std::vector<Variant> Kept{Variant(5)};
   EXPECT_FALSE(GetValues({QStringLiteral("Ilość")}, Kept, {CodeInteger}, false));
   EXPECT_EQ(Kept[0].AsInteger(), 5);
+}
+
+TEST_F(GetValueTest, SectionPagesLayTheValuesOutAsEditors) {
+  TEditVariants List;
+  List.GetOrAddPage(QStringLiteral("*"))->SetVarPageType(eipPageCustom);
+  TEditVarItem *Name = List.AddValueItem(Variant(QStringLiteral("a")), QStringLiteral("Nazwa"), QString(), QString(), CodeString);
+  TEditVarItem *Kind = List.AddValueItem(Variant(2), QStringLiteral("Rodzaj"), QStringLiteral("1\n2\n3"),
+                                         QStringLiteral("jeden\ndwa\ntrzy"), CodeInteger);
+  List.AddSection(QStringLiteral("*"), QStringLiteral("Adres"));
+  Kind->SetSectionName(QStringLiteral("Adres"));
+  QWidget Window;
+  auto *Layout = new QVBoxLayout(&Window);
+  auto *Frame = new TFRGetValue(&Window);
+  Layout->addWidget(Frame);
+  Frame->SetVariants(&List);
+  Frame->LoadSections();
+  EXPECT_EQ(Frame->PageType(), 1);
+  Frame->Build();
+  Window.resize(500, 500);
+  Window.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(Frame->JvInspector1->isVisible());
+  auto *Section = Frame->findChild<TFRSectionEdit *>(QStringLiteral("FRSectionEdit0"));
+  ASSERT_NE(Section, nullptr);
+  EXPECT_FALSE(Section->ToggleButton()->isVisible());
+  EXPECT_FALSE(Section->Header()->isVisible());
+  ASSERT_EQ(Section->SubFrames().size(), 2u);
+  EXPECT_EQ(Section->SubFrames()[0]->Section()->Title(), QStringLiteral("Edytuj dane..."));
+  EXPECT_EQ(Section->SubFrames()[1]->Section()->Title(), QStringLiteral("Adres"));
+  // The list value became a combo over its captions storing its value lines.
+  TEditFieldItem *KindEditor = Section->SubFrames()[1]->Section()->Fields()->GetItem(0);
+  EXPECT_EQ(KindEditor->EditDataType(), edtComboValues);
+  EXPECT_EQ(KindEditor->Width(), 300);
+  EXPECT_EQ(KindEditor->Height(), 26);
+
+  TDBEdit *Edit = nullptr;
+  for (TDBEdit *E : Section->findChildren<TDBEdit *>())
+    if (E->isVisible())
+      Edit = E;
+  ASSERT_NE(Edit, nullptr);
+  Edit->setFocus(Qt::MouseFocusReason);
+  Edit->selectAll();
+  Type(Window, QStringLiteral("Łódź"));
+  auto *Combo = Section->findChild<TDBComboBox *>();
+  ASSERT_NE(Combo, nullptr);
+  Combo->setFocus();
+  PressKey(Combo, Qt::Key_End);
+  Frame->StoreValues();
+  EXPECT_EQ(Name->Value().AsString(), QStringLiteral("Łódź"));
+  EXPECT_EQ(Kind->Value().AsInteger(), 3);
 }
 
 TEST_F(GetValueTest, ReviewModeShowsAnotherDataSetsFields) {
