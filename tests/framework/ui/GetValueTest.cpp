@@ -146,6 +146,26 @@ TEST_F(GetValueTest, FieldsFollowTheValueKinds) {
   EXPECT_DOUBLE_EQ(Values[1].AsDouble(), 12.5);
   EXPECT_EQ(Values[4].AsString(), QStringLiteral("O'Hara"));
   EXPECT_EQ(Values[5].AsString(), QStringLiteral("a\nb"));
+
+  // Each kind edited through the inspector comes back in its own type.
+  TInspector *Inspector = Frame.JvInspector1;
+  const std::pair<const char *, QString> Typed[] = {
+      {"Ilość", "-7"}, {"Kwota", "0,25"}, {"Dzień", "2024-02-29"}, {"Nazwa", "a\\b"}, {"Opis", "x\ny"}};
+  for (const auto &[Label, Text] : Typed) {
+    SCOPED_TRACE(Label);
+    Inspector->Select(ItemCaptioned(Inspector->Root(), QString::fromUtf8(Label)));
+    Inspector->SetEditorText(Text);
+    EXPECT_TRUE(Inspector->ApplyEditor());
+  }
+  ItemCaptioned(Inspector->Root(), QStringLiteral("Tak"))->SetChecked(false);
+  Frame.StoreValues();
+  Frame.ReadValues(Values);
+  EXPECT_EQ(Values[0].AsInteger(), -7);
+  EXPECT_DOUBLE_EQ(Values[1].AsDouble(), 0.25);
+  EXPECT_EQ(Values[2].AsDateTime(), EncodeDate(2024, 2, 29));
+  EXPECT_FALSE(Values[3].AsBoolean());
+  EXPECT_EQ(Values[4].AsString(), QStringLiteral("a\\b"));
+  EXPECT_EQ(Values[5].AsString(), QStringLiteral("x\ny"));
 }
 
 TEST_F(GetValueTest, ARefusedTextKeepsTheEditorAndTheValue) {
