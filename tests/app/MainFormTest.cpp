@@ -137,7 +137,8 @@ TEST_F(ProgramFixture, StartsTheUnitsTheTitleAndTheFiveFormsInOrder) {
       {u"DataAccess"_qs, {u"SortAgent"_qs, u"JDBIntf"_qs, u"DBPersist"_qs, u"JSqlWork"_qs, u"JLayout"_qs, u"JDBRights"_qs}},
       {u"UIServices"_qs,
        {u"JGUITools"_qs, u"JDubleCalendar"_qs, u"JFormUtils"_qs, u"F_ProgressWizard"_qs, u"FolderHistory"_qs,
-        u"JProfile"_qs, u"JColor"_qs, u"JfrxClass"_qs, u"JDBReportModule"_qs, u"JAppModule"_qs}}};
+        u"JProfile"_qs, u"FR_Filters"_qs, u"JColor"_qs, u"E_Upodobania"_qs, u"JfrxClass"_qs,
+        u"JDBReportModule"_qs, u"JDBFormUtils"_qs, u"JAppModule"_qs}}};
   int Slots = 0;
   for (const TStartupUnit &U : StartupUnits()) {
     EXPECT_TRUE(U.Initialized) << U.Name.toStdString();

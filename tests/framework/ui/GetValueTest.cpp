@@ -254,11 +254,11 @@ TEST_F(GetValueTest, TheDialogKeepsItselfOpenWhileAnEditorHoldsAChange) {
     ASSERT_NE(Edit, nullptr);
     Edit->setFocus();
     Edit->selectAll();
-    Type(Form, QStringLiteral("42"));
+    GuiTest::Type(Form, QStringLiteral("42"));
     EXPECT_TRUE(Dialog.FR->IsEditing());
     Dialog.SetModalResult(mrOk);  // OK while editing keeps the dialog
     StayedOpen = Form.isVisible();
-    Key(Form, Qt::Key_Return);  // applies the text in the editor
+    GuiTest::Key(Form, Qt::Key_Return);  // applies the text in the editor
     EXPECT_TRUE(Form.isVisible());
     EXPECT_FALSE(Dialog.FR->IsEditing());
     Inspector->Select(ItemCaptioned(Inspector->Root(), QStringLiteral("Nazwa")));
@@ -266,8 +266,8 @@ TEST_F(GetValueTest, TheDialogKeepsItselfOpenWhileAnEditorHoldsAChange) {
     ASSERT_NE(Name, nullptr);
     Name->setFocus();
     Name->selectAll();
-    Type(Form, QStringLiteral("Żółw \"x\""));
-    Key(Form, Qt::Key_Return);
+    GuiTest::Type(Form, QStringLiteral("Żółw \"x\""));
+    GuiTest::Key(Form, Qt::Key_Return);
     ClickButton(Form, "ButtonOK");
   };
   std::vector<Variant> Values{Variant(1), Variant(QStringLiteral("a"))};
@@ -323,7 +323,7 @@ TEST_F(GetValueTest, SectionPagesLayTheValuesOutAsEditors) {
   ASSERT_NE(Edit, nullptr);
   Edit->setFocus(Qt::MouseFocusReason);
   Edit->selectAll();
-  Type(Window, QStringLiteral("Łódź"));
+  GuiTest::Type(Window, QStringLiteral("Łódź"));
   auto *Combo = Section->findChild<TDBComboBox *>();
   ASSERT_NE(Combo, nullptr);
   Combo->setFocus();
