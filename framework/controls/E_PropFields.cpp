@@ -166,16 +166,7 @@ TEPropFields::TEPropFields(QWidget *AOwner) : TForm(AOwner) {
   BtnCancel = Buttons.Cancel;
 
   auto Make = [this](const char *Name, const QString &Caption, QKeySequence Key, TNotifyEvent Run) {
-    auto *A = new TActionCore(this);
-    A->setObjectName(QLatin1String(Name));
-    A->SetCaption(Caption);
-    if (!Key.isEmpty()) {
-      A->SetShortCut(Key);
-      A->setShortcutContext(Qt::WindowShortcut);
-      addAction(A);
-    }
-    A->OnExecute = std::move(Run);
-    return A;
+    return MakeFormAction(new TActionCore(this), this, Name, Caption, Key, std::move(Run));
   };
   ActionwGore = Make("ActionwGore", QStringLiteral("W &górę"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                      [this](TObject *) { MoveRow(-1); });

@@ -509,15 +509,7 @@ void TFRFiltersFilterItem::BuildControls() {
 
 void TFRFiltersFilterItem::BuildActions() {
   auto Make = [this](auto *A, const char *Name, const QString &Caption, QKeySequence Key, TNotifyEvent Run) {
-    A->setObjectName(QLatin1String(Name));
-    A->SetCaption(Caption);
-    if (!Key.isEmpty()) {
-      A->SetShortCut(Key);
-      A->setShortcutContext(Qt::WindowShortcut);
-      addAction(A);
-    }
-    A->OnExecute = std::move(Run);
-    return A;
+    return MakeFormAction(A, this, Name, Caption, Key, std::move(Run));
   };
   ActionNextItem = Make(new TActionCore(this), "ActionNextItem", QStringLiteral("Następna pozycja"),
                         QKeySequence(Qt::CTRL | Qt::Key_Down), [this](TObject *) {

@@ -141,3 +141,15 @@ bool DispatchActionToTargets(TAction *Action, bool Execute) {
   }
   return AskVisibleChildren(Action, Form, Form, Asked, Execute);
 }
+
+void SetUpFormAction(TAction *Action, QWidget *Form, const char *Name, const QString &Caption,
+                     const QKeySequence &Key, TNotifyEvent Run) {
+  Action->setObjectName(QLatin1String(Name));
+  Action->SetCaption(Caption);
+  if (!Key.isEmpty()) {
+    Action->SetShortCut(Key);
+    Action->setShortcutContext(Qt::WindowShortcut);
+    Form->addAction(Action);
+  }
+  Action->OnExecute = std::move(Run);
+}

@@ -104,6 +104,17 @@ bool DispatchActionToTargets(TAction *Action, bool Execute);
 // ExecuteTarget or UpdateTarget. Also the default for IActionTarget implementers.
 bool OfferActionTo(TAction *Action, QObject *Target, bool Execute);
 
+// Names and captions an action of a form and gives it Run; its short-cut (when given)
+// works anywhere in the form's window. Returns Action.
+void SetUpFormAction(TAction *Action, QWidget *Form, const char *Name, const QString &Caption,
+                     const QKeySequence &Key, TNotifyEvent Run);
+template <class T>
+T *MakeFormAction(T *Action, QWidget *Form, const char *Name, const QString &Caption, const QKeySequence &Key,
+                  TNotifyEvent Run) {
+  SetUpFormAction(Action, Form, Name, Caption, Key, std::move(Run));
+  return Action;
+}
+
 class TCommonDialogAction : public TAction {
   Q_OBJECT
 
