@@ -318,7 +318,6 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
   xChart = new TVorantisChart(TS_Chart);
   xChart->setObjectName(QStringLiteral("xChart"));
   TS_Chart->layout()->addWidget(xChart);
-  CreateChartPage();
 
   GridList1 = new TGridList(TS_Table);
   GridList1->setObjectName(QStringLiteral("GridList1"));
@@ -394,6 +393,12 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
   connect(Action_DimEdit, &QAction::triggered, this, [this] { Action_DimEditExecute(); });
   connect(Action_Summaries, &QAction::triggered, this, [this] { Action_SummariesExecute(); });
   connect(ActionBar3D, &QAction::triggered, this, [this] { ActionBar3DExecute(); });
+  // The grid shows the cube and the chart the grid from the start, so a cube or grid
+  // file loaded before any statement is shown; the chart page's series menu takes the
+  // three-dimensional action, so it comes after the actions.
+  Grid->SetVorantis(Vorantis1);
+  xChart->SetVorantisGrid(Grid);
+  CreateChartPage();
 
   JvMRUManager1 = new TRecentFiles(this);
   JvMRUManager1->setObjectName(QStringLiteral("JvMRUManager1"));

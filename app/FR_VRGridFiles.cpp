@@ -270,8 +270,6 @@ void ChooseChart(TFRVRGrid &F, size_t Index) {
 // The three-dimensional view's action at the end of the series menu, updated by its
 // handler (its execution is connected with the action).
 void AttachBar3D(TFRVRGrid &F) {
-  if (!F.ActionBar3D || F.SeriesMenu->actions().contains(F.ActionBar3D))
-    return;
   F.SeriesMenu->addAction(F.ActionBar3D);
   F.ActionBar3D->OnUpdate = [&F](TObject *) { F.ActionBar3DUpdate(); };
 }
@@ -700,12 +698,7 @@ void TFRVRGrid::CreateChartPage() {
   }
   SeriesMenu->addSeparator();
   AttachBar3D(*this);
-  // The action may be made after the chart page: it joins the menu before it shows.
-  connect(SeriesMenu, &QMenu::aboutToShow, this, [this] {
-    AttachBar3D(*this);
-    if (ActionBar3D)
-      ActionBar3DUpdate();
-  });
+  connect(SeriesMenu, &QMenu::aboutToShow, this, [this] { ActionBar3DUpdate(); });
   // The buttons open showing the chart's defaults.
   for (const size_t Default : {0, 2, 6, 7})
     ShowChartChoice(*this, Choices[Default]);
@@ -747,8 +740,6 @@ void TFRVRGrid::ActionBar3DExecute() {
 }
 
 void TFRVRGrid::ActionBar3DUpdate() {
-  // An update pass that ran before the handler was attached disabled the action.
-  ActionBar3D->SetEnabled(true);
   ActionBar3D->SetVisible(PC && PC->ActivePage() == TS_Chart);
   ActionBar3D->SetChecked(xChart->View3D());
 }

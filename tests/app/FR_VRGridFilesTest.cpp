@@ -129,10 +129,8 @@ protected:
 
   std::unique_ptr<TFRVRGrid> NewFrame() {
     auto Frame = std::make_unique<TFRVRGrid>(nullptr, TCellForms{});
-    if (!Frame->Grid->Vorantis())
-      Frame->Grid->SetVorantis(Frame->Vorantis1);
-    if (!Frame->xChart->VorantisGrid())
-      Frame->xChart->SetVorantisGrid(Frame->Grid);
+    EXPECT_EQ(Frame->Grid->Vorantis(), Frame->Vorantis1);
+    EXPECT_EQ(Frame->xChart->VorantisGrid(), Frame->Grid);
     Frame->resize(1400, 900);
     Frame->show();
     return Frame;
