@@ -435,7 +435,9 @@ void TDefaultDBScreenApplication::ShowTextAs(const QString &Caption, const QStri
 }
 
 int TDefaultDBScreenApplication::SysErrorBox(const QString &Text, int ErrorCode, int Kind) {
-  return MessageBoxKind(Text, QString::fromLocal8Bit(std::strerror(ErrorCode)), Kind);
+  // A code the system has no text for adds nothing ("Unknown error N" would say nothing).
+  const char *System = strerrordesc_np(ErrorCode);
+  return MessageBoxKind(Text, System ? QString::fromLocal8Bit(System) : QString(), Kind);
 }
 
 int TDefaultDBScreenApplication::MessageBoxKind(const QString &Text, const QString &Details, int Kind) {

@@ -378,6 +378,9 @@ TEST_F(GuiSupportTest, SysErrorBoxShowsTheSystemsText) {
   Gui.SysErrorBox(QStringLiteral("Nie można otworzyć"), ENOENT, 4);
   EXPECT_EQ(Driver->Boxes.at(0).Text, QStringLiteral("Nie można otworzyć\r\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
   EXPECT_EQ(Driver->Boxes.at(0).Icon, TBoxIcon::Error);
+  // A code the system does not know adds no text.
+  Gui.SysErrorBox(QStringLiteral("Nie można zapisać"), 9729, 4);
+  EXPECT_EQ(Driver->Boxes.at(1).Text, QStringLiteral("Nie można zapisać"));
 }
 
 namespace {
