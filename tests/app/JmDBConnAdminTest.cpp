@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <random>
 
@@ -325,9 +326,13 @@ TEST(ConnectionRegistryOnMariaDB, DatabasesOfTheServerListedThroughTheLogin) {
   // The registry's document lists them; the password went nowhere.
   const QString Doc = Admin.Document().SaveToString();
   EXPECT_TRUE(Doc.contains(u"ConnectionName=\""_qs + Name + u'"')) << Doc.toStdString();
-  const int Listed = Admin.Connections->RecordCount();
+  // A second listing adds no row twice (other tests may create databases on the shared
+  // server meanwhile, so the count itself may grow).
   ASSERT_TRUE(Admin.ExpandClientServer(Id));
-  EXPECT_EQ(Admin.Connections->RecordCount(), Listed) << "a second listing adds nothing";
+  QSet<QString> Names;
+  for (Admin.Connections->First(); !Admin.Connections->Eof(); Admin.Connections->Next())
+    Names.insert(Admin.Connections->FieldByName(u"ConnectionName"_qs)->AsString());
+  EXPECT_EQ(Names.size(), Admin.Connections->RecordCount()) << "a second listing adds nothing";
 
   // With the user logged in, the listing uses that login and asks nothing.
   auto Work = std::make_shared<TSqlWork>();
