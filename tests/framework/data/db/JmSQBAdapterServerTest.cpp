@@ -608,9 +608,10 @@ TEST_P(SQBAdapterHostile, HostileRowsReachTheClientDataSetAsTheServerSendsThem) 
       }
       EXPECT_EQ(F->AsString(), Decode(Hex, Name[0] == 't')) << Name;
     }
-    if (Id < Values.size())
+    if (Id < Values.size()) {
       EXPECT_EQ(R.Data->FieldByName(u"v"_qs)->AsString(),
                 Held(Utf8 ? Values[Id] : AnsiToWide(WideToAnsi(Values[Id])), false));
+    }
     TField *D = R.Data->FieldByName(u"d"_qs);
     TField *Tm = R.Data->FieldByName(u"tm"_qs);
     if (Id >= 1000) {

@@ -515,7 +515,7 @@ TEST_F(MySQLTest, ExtremeValuesMatchTheServersTextOrFailNamingTheField) {
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Expression);
     const QString E = QString::fromLatin1(C.Expression);
-    TMySQLQuery *Q = Query(QStringLiteral("SELECT %1 AS v, CAST(%1 AS CHAR) AS ref, DATE_FORMAT(%1, "
+    TMySQLQuery *Q = Query(QStringLiteral("SELECT %1 AS v, CAST(%1 AS CHAR(200)) AS ref, DATE_FORMAT(%1, "
                                           "'%Y-%m-%d %H:%i:%s.%f') AS day").arg(E));
     if (C.Error) {
       EXPECT_EQ(ErrorText([&] { Q->Open(); }), QLatin1String(C.Error));
