@@ -80,7 +80,9 @@ QString FixObjectHeader(const QString &Text, const TComponent *Component) {
                              : QStringLiteral("object %1: %2").arg(Component->Name(), Component->ClassName());
   TStringList Lines;
   Lines.SetText(Text);
-  if (Lines.Count() > 0 && Lines.Strings(0).contains(Header))
+  // The whole line must be the header: one naming another component or class
+  // that merely begins the same ("object Q1: TJSQBCube") is replaced.
+  if (Lines.Count() > 0 && Lines.Strings(0).trimmed() == Header)
     return Text;
   if (Lines.Count() == 0)
     Lines.Add(Header);

@@ -4,6 +4,7 @@
 #include "platform/classes/PublishedProperty.h"
 
 #include <QMetaObject>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -69,23 +70,71 @@ QString XmlClassName(const QObject *Object) {
   return Colon < 0 ? Name : Name.mid(Colon + 1);
 }
 
+// The stored escapes: "<" "&lt;", ">" "&gt;", two blanks "$32". A text that
+// holds an escape literally has its "&" written "&amp;" or its "$" written
+// "&#36;" there, so it comes back as it was; every other text is written as
+// files always had it.
+namespace {
+
+const QLatin1String AmpEscapes[] = {QLatin1String("&lt;"), QLatin1String("&gt;"), QLatin1String("&amp;"),
+                                    QLatin1String("&#36;")};
+const QLatin1Char AmpDecoded[] = {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('&'), QLatin1Char('$')};
+
+// The index in AmpEscapes of the escape starting at At, or -1.
+int AmpEscapeAt(QStringView Text, qsizetype At) {
+  for (int I = 0; I < int(std::size(AmpEscapes)); ++I)
+    if (Text.mid(At).startsWith(AmpEscapes[I]))
+      return I;
+  return -1;
+}
+
+bool BlanksEscapeAt(QStringView Text, qsizetype At) { return Text.mid(At).startsWith(QLatin1String("$32")); }
+
+} // namespace
+
 QString EscapeXmlValue(const QString &Text) {
-  if (!Text.contains(QLatin1Char('<')) && !Text.contains(QLatin1Char('>')) && !Text.contains(QLatin1String("  ")))
+  if (!Text.contains(QLatin1Char('<')) && !Text.contains(QLatin1Char('>')) && !Text.contains(QLatin1String("  ")) &&
+      !Text.contains(QLatin1Char('&')) && !Text.contains(QLatin1Char('$')))
     return Text;
-  QString R = Text;
-  R.replace(QLatin1String("<"), QLatin1String("&lt;"));
-  R.replace(QLatin1String(">"), QLatin1String("&gt;"));
-  R.replace(QLatin1String("  "), QLatin1String("$32"));
+  QString R;
+  R.reserve(Text.size() + 8);
+  const qsizetype N = Text.size();
+  for (qsizetype I = 0; I < N; ++I) {
+    const QChar C = Text[I];
+    if (C == u'<')
+      R += QLatin1String("&lt;");
+    else if (C == u'>')
+      R += QLatin1String("&gt;");
+    else if (C == u' ' && I + 1 < N && Text[I + 1] == u' ') {
+      R += QLatin1String("$32");
+      ++I;
+    } else if (C == u'&' && AmpEscapeAt(Text, I) >= 0)
+      R += QLatin1String("&amp;");
+    else if (C == u'$' && BlanksEscapeAt(Text, I))
+      R += QLatin1String("&#36;");
+    else
+      R += C;
+  }
   return R;
 }
 
 QString UnescapeXmlValue(const QString &Text) {
   if (!Text.contains(QLatin1Char('&')) && !Text.contains(QLatin1Char('$')))
     return Text;
-  QString R = Text;
-  R.replace(QLatin1String("&lt;"), QLatin1String("<"));
-  R.replace(QLatin1String("&gt;"), QLatin1String(">"));
-  R.replace(QLatin1String("$32"), QLatin1String("  "));
+  QString R;
+  R.reserve(Text.size());
+  const qsizetype N = Text.size();
+  for (qsizetype I = 0; I < N;) {
+    if (const int E = Text[I] == u'&' ? AmpEscapeAt(Text, I) : -1; E >= 0) {
+      R += AmpDecoded[E];
+      I += AmpEscapes[E].size();
+    } else if (Text[I] == u'$' && BlanksEscapeAt(Text, I)) {
+      R += QLatin1String("  ");
+      I += 3;
+    } else {
+      R += Text[I++];
+    }
+  }
   return R;
 }
 

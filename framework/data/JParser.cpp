@@ -19,8 +19,10 @@ namespace JParserEval {
 [[noreturn]] void SyntaxError() { Fail(QStringLiteral("Błąd składni")); }
 [[noreturn]] void TypeError() { Fail(QStringLiteral("Przestawienie typów")); }
 
-// Thrown by an operation dividing by zero; Evaluate turns it into the text "-".
-struct TDivisionByZero {};
+// Thrown by an operation with no numeric result (a division by zero, LN(0),
+// SQRT(-1), an overflow to infinity); Evaluate turns it into the text "-", so
+// it never shows or sums as a number.
+struct TNoNumber {};
 
 enum class TKind { Int, Dbl, Str, Bool };
 
@@ -97,8 +99,8 @@ TNumber NumberOf(const Variant &V) {
 Variant VariantOf(const TNumber &N) { return N.IsInt ? Variant(static_cast<long long>(N.Int)) : Variant(N.Dbl); }
 
 // + - * / % of two numbers, shared by both evaluations: two integers stay
-// integers unless the result overflows or the operator is "/". False on a
-// division by zero.
+// integers unless the result overflows or the operator is "/". False when
+// there is no numeric result: a division by zero, an infinity or NaN.
 bool Arithmetic(TOp Op, TNumber L, TNumber R, TNumber &Result) {
   if (L.IsInt && R.IsInt && Op != TOp::Div) {
     const int64_t A = L.Int, B = R.Int;
@@ -116,22 +118,27 @@ bool Arithmetic(TOp Op, TNumber L, TNumber R, TNumber &Result) {
     }
   }
   const double A = L.AsDouble(), B = R.AsDouble();
+  double X;
   switch (Op) {
-  case TOp::Add: Result = TNumber::Double(A + B); return true;
-  case TOp::Sub: Result = TNumber::Double(A - B); return true;
-  case TOp::Mul: Result = TNumber::Double(A * B); return true;
+  case TOp::Add: X = A + B; break;
+  case TOp::Sub: X = A - B; break;
+  case TOp::Mul: X = A * B; break;
   case TOp::Div:
     if (B == 0)
       return false;
-    Result = TNumber::Double(A / B);
-    return true;
+    X = A / B;
+    break;
   case TOp::Mod:
     if (B == 0)
       return false;
-    Result = TNumber::Double(std::fmod(A, B));
-    return true;
+    X = std::fmod(A, B);
+    break;
   default: TypeError();
   }
+  if (!std::isfinite(X))
+    return false;
+  Result = TNumber::Double(X);
+  return true;
 }
 
 // -1, 0 or 1: integers as integers, else in doubles; Unordered when either is NaN.
@@ -163,6 +170,19 @@ double PowerOf(double B, double E) {
   return B < 0 && std::fmod(E, 2) == 1 ? -X : X;
 }
 
+// A result of a power or a function that is no finite number has no value.
+bool Finite(double X, TNumber &Result) {
+  if (!std::isfinite(X))
+    return false;
+  Result = TNumber::Double(X);
+  return true;
+}
+double FiniteOrThrow(double X) {
+  if (!std::isfinite(X))
+    throw TNoNumber{};
+  return X;
+}
+
 // Arithmetic and comparisons of two numbers (integer or double variants).
 Variant NumericOp(TOp Op, const Variant &L, const Variant &R) {
   const TNumber A = NumberOf(L), B = NumberOf(R);
@@ -173,7 +193,7 @@ Variant NumericOp(TOp Op, const Variant &L, const Variant &R) {
   }
   TNumber X;
   if (!Arithmetic(Op, A, B, X))
-    throw TDivisionByZero{};
+    throw TNoNumber{};
   return VariantOf(X);
 }
 
@@ -218,7 +238,7 @@ Variant Negate(const Variant &V) {
   return VariantOf(NegateNumber(NumberOf(AsNumber(V))));
 }
 
-Variant Power(const Variant &L, const Variant &R) { return Variant(PowerOf(AsDbl(L), AsDbl(R))); }
+Variant Power(const Variant &L, const Variant &R) { return Variant(FiniteOrThrow(PowerOf(AsDbl(L), AsDbl(R)))); }
 
 int CompareValues(const Variant &L, const Variant &R) {
   if (BinaryOp(TOp::Gt, L, R).AsBoolean())
@@ -269,7 +289,7 @@ void FnAvg(TJParser &P, Variant &Result) {
 }
 
 template <double (*F)(double)> void Unary(TJParser &P, Variant &Result, const QString &Name) {
-  Result = Variant(F(AsDbl(PopArgs(P, Name, 1, 1)[0])));
+  Result = Variant(FiniteOrThrow(F(AsDbl(PopArgs(P, Name, 1, 1)[0]))));
 }
 double Sin(double X) { return std::sin(X); }
 double Cos(double X) { return std::cos(X); }
@@ -665,7 +685,7 @@ void TJParser::Evaluate(Variant &Result) {
         Push(T.Value);
       }
     }
-  } catch (const JParserEval::TDivisionByZero &) {
+  } catch (const JParserEval::TNoNumber &) {
     FTop = 0;
     Result = Variant(QStringLiteral("-"));
     return;
@@ -800,7 +820,8 @@ bool TJParser::EvaluateNumbers(const TParserNumber *Variables, TParserNumber &Re
       break;
     case TNumericCode::Power:
       --Top;
-      S[Top - 1] = TNumber::Double(PowerOf(S[Top - 1].AsDouble(), S[Top].AsDouble()));
+      if (!Finite(PowerOf(S[Top - 1].AsDouble(), S[Top].AsDouble()), S[Top - 1]))
+        return false;
       break;
     case TNumericCode::Negate: S[Top - 1] = NegateNumber(S[Top - 1]); break;
     case TNumericCode::Sum:
@@ -808,7 +829,8 @@ bool TJParser::EvaluateNumbers(const TParserNumber *Variables, TParserNumber &Re
       Top -= T.Count;
       TNumber X = S[Top];
       for (int I = 1; I < T.Count; ++I)
-        Arithmetic(TOp::Add, X, S[Top + I], X);
+        if (!Arithmetic(TOp::Add, X, S[Top + I], X))
+          return false;
       S[Top++] = T.Code == TNumericCode::Sum ? X : TNumber::Double(X.AsDouble() / double(T.Count));
       break;
     }
@@ -823,7 +845,10 @@ bool TJParser::EvaluateNumbers(const TParserNumber *Variables, TParserNumber &Re
       S[Top++] = X;
       break;
     }
-    case TNumericCode::Unary: S[Top - 1] = TNumber::Double(T.Unary(S[Top - 1].AsDouble())); break;
+    case TNumericCode::Unary:
+      if (!Finite(T.Unary(S[Top - 1].AsDouble()), S[Top - 1]))
+        return false;
+      break;
     }
   }
   Result = S[0];

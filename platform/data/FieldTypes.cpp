@@ -14,6 +14,8 @@
 
 namespace {
 
+const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
+
 // A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
 QString DurationText(TDateTime Value) {
   const int64_t Total = std::llround(std::fabs(Value) * MSecsPerDay) / 1000;
@@ -106,8 +108,9 @@ void TStringField::SetAsStringValue(const QString &Value) {
   QByteArray Bytes = WideToAnsi(Value, &Ok);
   if (!Ok)
     DatabaseError(QString::fromLatin1(DBText::CharacterNotInCodePage).arg(DisplayName()));
+  // A text cut to the field's size would be stored as if whole: refused instead.
   if (Bytes.size() > Size())
-    Bytes.truncate(Size());
+    DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   TFieldBuffer B(DataSize());
   memset(B.Data(), 0, size_t(DataSize()));
   memcpy(B.Data(), Bytes.constData(), size_t(Bytes.size()));
@@ -196,7 +199,9 @@ QString TWideStringField::GetAsString() const {
 }
 
 void TWideStringField::SetAsStringValue(const QString &Value) {
-  const int Chars = std::min<int>(int(Value.size()), Size());
+  if (Value.size() > Size())
+    DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
+  const int Chars = int(Value.size());
   TFieldBuffer B(DataSize());
   memset(B.Data(), 0, size_t(DataSize()));
   const uint16_t Bytes = uint16_t(Chars * 2);
@@ -701,31 +706,50 @@ QString TDateTimeField::GetAsString() const {
 void TDateTimeField::SetAsStringValue(const QString &Value) {
   if (SetEmptyAsNull(Value))
     return;
+  TDateTime V = 0;
+  bool Valid;
   switch (DataType()) {
-  case ftDate:
-    SetAsDateTime(StrToDate(Value));
-    break;
-  case ftTime:
-    SetAsDateTime(StrToTime(Value));
-    break;
-  default:
-    SetAsDateTime(StrToDateTime(Value));
-    break;
+  case ftDate: Valid = TryStrToDate(Value, V); break;
+  case ftTime: Valid = TryStrToTime(Value, V); break;
+  default: Valid = TryStrToDateTime(Value, V); break;
   }
+  // The error names the field: a form or an import holds many date fields.
+  if (!Valid)
+    DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(Value, DisplayName()));
+  SetAsDateTime(V);
 }
+
+// A time below zero or beyond a day is a duration, which a date cannot carry
+// (as a date, -1:30 is 1899-12-30 01:30): its variant is the signed number of
+// days, and such a number written back is stored as that duration.
+static bool IsDuration(TFieldType Type, double Days) { return Type == ftTime && (Days < 0 || Days >= 1); }
 
 Variant TDateTimeField::GetAsVariant() const {
   TDateTime V;
   if (!GetValue(V))
     return Variant::Null();
-  return Variant::FromDate(V);
+  return IsDuration(DataType(), V) ? Variant(V) : Variant::FromDate(V);
 }
 
 void TDateTimeField::SetAsVariantValue(const Variant &Value) {
   if (VarIsNull(Value) || VarIsEmpty(Value))
     Clear();
-  else
-    SetAsDateTime(VarToDateTime(Value));
+  else if (DataType() == ftTime && VarIsNumeric(Value) && Value.Type() != varBoolean) {
+    const double Days = Value.AsDouble();
+    const double MSecs = std::round(Days * MSecsPerDay);
+    if (!std::isfinite(MSecs) || std::fabs(MSecs) > 9.0e18)
+      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+    const int64_t Stored = int64_t(MSecs);
+    SetData(&Stored);
+  } else {
+    TDateTime V = 0;
+    try {
+      V = VarToDateTime(Value);
+    } catch (const EVariantError &) {
+      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+    }
+    SetAsDateTime(V);
+  }
 }
 
 void TDateTimeField::GetText(QString &Text, bool DisplayText) const {

@@ -190,8 +190,11 @@ QByteArray TMySQLConnection::SessionStatement() const {
   QByteArray Modes = "CONCAT(',', @@SESSION.sql_mode, ',')";
   for (const char *Mode : RemovedModes)
     Modes = "REPLACE(" + Modes + ", '," + Mode + ",', ',')";
-  return QByteArray("SET NAMES ") + (FUtf8 ? "utf8mb4" : "cp1250") + ", SESSION sql_mode = TRIM(BOTH ',' FROM " +
-         Modes + ")";
+  // Strict writes whatever the server's mode: a non-strict server would cut a
+  // text to its column (or clip a number) and report success.
+  Modes = "REPLACE(" + Modes + ", ',STRICT_TRANS_TABLES,', ',')";
+  return QByteArray("SET NAMES ") + (FUtf8 ? "utf8mb4" : "cp1250") + ", SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(" +
+         Modes + ", 'STRICT_TRANS_TABLES'))";
 }
 
 void TMySQLConnection::DropIfLost() {

@@ -21,6 +21,7 @@ const char *const SRowsGivenUp = "The rest of the rows was given up: the connect
 
 const char *const SNotFinite = "Parameter '%1': %2 cannot be written as an SQL number";
 const char *const SOutOfRange = "Field '%1': the value %2 is beyond the range of a 64-bit integer";
+const char *const STooManyDigits = "Field '%1': the value %2 has more than the 64 digits a decimal field holds";
 
 } // namespace
 
@@ -337,6 +338,10 @@ void TMySQLQuery::ParseRow(char **Values, const unsigned long *Lengths, uint8_t 
     const char *V = Values[C];
     uint8_t *Slot = Slots + 8 * C;
     if (V && FColumns[C].Kind == TStoreKind::Bytes) {
+      // A decimal of more digits than the field's 64 would read as 0: the
+      // open fails instead (only a text that long can hold that many digits).
+      if (TBcd Bcd; FColumns[C].Type == ftBCD && Lengths[C] > 64 && !TryStrToBcd(V, int(Lengths[C]), Bcd))
+        Error(QString::fromLatin1(STooManyDigits).arg(FieldDefs()[int(C)]->Name(), QString::fromLatin1(V, qsizetype(Lengths[C]))));
       const uint8_t *At = Place(V, uint32_t(Lengths[C]));
       memcpy(Slot, &At, sizeof At);
       continue;

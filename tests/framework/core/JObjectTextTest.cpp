@@ -104,6 +104,45 @@ TEST_F(ObjectTextRoutines, FixObjectHeader) {
   EXPECT_EQ(Unnamed.Count, 4);
 }
 
+// Only a first line that is the component's own header as a whole is kept;
+// one that merely contains it names another component or class.
+TEST_F(ObjectTextRoutines, FixObjectHeaderMatchesTheWholeLine) {
+  TTextAll Named;
+  Named.SetName(QStringLiteral("Grid1"));
+  TTextAll Unnamed;
+  struct TCase {
+    const TTextAll *Component;
+    const char *FirstLine;
+    bool Kept;
+  };
+  const TCase Cases[] = {
+      {&Named, "object Grid1: TTextAll", true},
+      {&Named, "  object Grid1: TTextAll  ", true},
+      {&Named, "object Grid1: TTextAllMore", false},
+      {&Named, "object Grid1: TTextAll2", false},
+      {&Named, "inline object Grid1: TTextAll", false},
+      {&Named, "object Grid1: TTextAll // object Grid1: TTextAll", false},
+      {&Unnamed, "object TTextAll", true},
+      {&Unnamed, "object TTextAll: TOther", false},
+      {&Unnamed, "object TTextAllX", false},
+      {&Unnamed, "object TTextAll2: TTextAll", false},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.FirstLine);
+    const QString Text = QString::fromLatin1(C.FirstLine) + QStringLiteral("\r\n  Count = 7\r\nend\r\n");
+    const QString Header = C.Component->Name().isEmpty() ? QStringLiteral("object TTextAll")
+                                                         : QStringLiteral("object Grid1: TTextAll");
+    const QString Fixed = FixObjectHeader(Text, C.Component);
+    EXPECT_EQ(Fixed, C.Kept ? Text : Header + QStringLiteral("\r\n  Count = 7\r\nend\r\n"));
+    // The fixed text reads into the component without renaming it.
+    TTextAll Target;
+    Target.SetName(C.Component->Name());
+    ObjectTextToComponent(&Target, Fixed);
+    EXPECT_EQ(Target.Count, 7);
+    EXPECT_EQ(Target.Name(), C.Component->Name());
+  }
+}
+
 TEST_F(ObjectTextRoutines, ReadComponentFromText) {
   TTextAll Grid;
   Grid.SetName(QStringLiteral("Grid1"));

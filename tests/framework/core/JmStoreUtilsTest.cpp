@@ -333,12 +333,36 @@ TEST(ObjReaderWriter, TextsXmlCannotHoldFailToWrite) {
             "cannot hold"_qs);
 }
 
-TEST(ObjReaderWriter, EscapedTextsOfTheirOwnDoNotComeBack) {
-  // The escapes are not themselves escaped: a text holding them literally changes.
-  TTextAll A, B;
-  A.Caption = u"$32 &lt;"_qs;
-  XmlCopy(&A, &B);
-  EXPECT_EQ(B.Caption, u"   <"_qs);
+// A text holding the escapes themselves comes back as it was; texts without
+// them are written as the files always held them, and such files read as before.
+TEST(ObjReaderWriter, TextsHoldingTheEscapesComeBackAsTheyWere) {
+  const struct {
+    QString Caption;
+    const char *Written; // the element's text as an XML reader sees it
+  } Cases[] = {
+      {u"a<b>  c"_qs, "a&lt;b&gt;$32c"},
+      {u"$32 &lt;"_qs, "&#36;32 &amp;lt;"},
+      {u"&gt;&amp;&#36;"_qs, "&amp;gt;&amp;amp;&amp;#36;"},
+      {u"$3 $$32 $"_qs, "$3 $&#36;32 $"},
+      {u"   $32"_qs, "$32 &#36;32"},
+      {u"$  "_qs, "$$32"},
+      {u"a & b; 100$ ; &l"_qs, "a & b; 100$ ; &l"},
+      {u"&&lt;<"_qs, "&&amp;lt;&lt;"},
+      {u"\u0105 <\u00f3>"_qs, "\u0105 &lt;\u00f3&gt;"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Caption.toStdString());
+    TTextAll A, B;
+    A.Caption = C.Caption;
+    EXPECT_TRUE(ClassChildren(WrittenText(&A)).contains(u"Caption="_qs + QString::fromUtf8(C.Written)))
+        << WrittenText(&A).toStdString();
+    XmlCopy(&A, &B);
+    EXPECT_EQ(B.Caption, C.Caption);
+  }
+  // A stored file's escapes read as they always did.
+  TTextAll Old;
+  ASSERT_TRUE(ReadXml(&Old, Doc(u"TTextAll"_qs, u"<Caption>x&amp;lt;y&amp;gt;$32$ &amp;</Caption>"_qs)));
+  EXPECT_EQ(Old.Caption, u"x<y>  $ &"_qs);
 }
 
 TEST(JStoredComponentPersist, StatesGoThroughTheServiceBetweenTheGuards) {

@@ -7,6 +7,7 @@
 #include "ErrorOf.h"
 #include "HexBytes.h"
 #include "SQBTestSupport.h"
+#include "SaveRules.h"
 
 #include "framework/core/JObjectText.h"
 #include "framework/data/JSQB.h"
@@ -207,6 +208,19 @@ TEST_F(SQBFile, DamagedFilesRaiseNamingTheFileAndChangeNothing) {
   EXPECT_NE(ErrorOf<EFOpenError>([&] { S.LoadFromFile(Dir.filePath(QStringLiteral("brak.sqb"))); }),
             u"<no error>"_qs);
 }
+
+// A statement of noise text written to Path (Big: 80 KB more).
+void SaveStatement(const QString &Path, bool Big) {
+  TSQB S;
+  S.SetSQLText(SaveRules::NoiseText(Big));
+  S.SaveToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(StatementFileSaveRules, SaveStatement)
+
+namespace {
 
 TEST(SQB, DefaultsAtCreationNewAndClear) {
   TSQB Created;

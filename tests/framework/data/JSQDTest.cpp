@@ -7,6 +7,7 @@
 #include "ErrorOf.h"
 #include "PythonModule.h"
 #include "SQBTestSupport.h"
+#include "SaveRules.h"
 
 #include "framework/core/JmStoreUtils.h"
 #include "framework/data/JSQD.h"
@@ -208,12 +209,8 @@ TEST_F(SQDFiles, HostileSQLTextsComeBackExact) {
       EXPECT_EQ(To.GetSQLTextByKind(Kind), From.GetSQLTextByKind(Kind)) << Kind;
     EXPECT_EQ(To.GetSQL()->ToStringList(), From.GetSQL()->ToStringList());
     ASSERT_EQ(To.Params()->Count(), 1);
-    // Plain texts (not line lists) keep the shared writer's escapes, under
-    // which "$32", "&lt;" and "&gt;" read back as what they stand for.
-    if (!SQL.contains(u"$32"_qs) && !SQL.contains(u"&lt;"_qs)) {
-      EXPECT_EQ(To.Properties()->Title, SQL);
-      EXPECT_EQ(To.Params()->Items(0)->ParamValue(), SQL);
-    }
+    EXPECT_EQ(To.Properties()->Title, SQL);
+    EXPECT_EQ(To.Params()->Items(0)->ParamValue(), SQL);
   }
 }
 
@@ -315,3 +312,20 @@ TEST_F(SQDFiles, WithoutTheServiceNothingIsWrittenOrRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A statement document of noise text written to Path (Big: 80 KB more).
+void SaveDocument(const QString &Path, bool Big) {
+  JmStoreUtilsInitialization();
+  struct TEnd {
+    ~TEnd() { JmStoreUtilsFinalization(); }
+  } End;
+  TSQD D;
+  D.SetSQLTextByKind(SaveRules::NoiseText(Big), sqkMain);
+  D.SaveToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(StatementDocumentSaveRules, SaveDocument)

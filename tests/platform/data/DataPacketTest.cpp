@@ -5,6 +5,7 @@
 
 #include "ClientDataSetTestSupport.h"
 #include "ErrorOf.h"
+#include "SaveRules.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
@@ -403,3 +404,18 @@ TEST(DataPacket, LoadingReplacesWhatTheDataSetHeld) {
 }
 
 } // namespace
+
+namespace {
+
+// A client data set of one memo written to Path (Big: 80 KB more).
+void SaveClientDataSet(const QString &Path, bool Big) {
+  TClientDataSet D;
+  D.FieldDefs().Add(QStringLiteral("M"), ftMemo);
+  D.CreateDataSet();
+  D.AppendRecord({Variant(SaveRules::NoiseText(Big))});
+  D.SaveToFile(Path);
+}
+
+} // namespace
+
+KELMO_SAVE_RULES_TESTS(ClientDataSetSaveRules, SaveClientDataSet)

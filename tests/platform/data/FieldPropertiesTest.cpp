@@ -149,6 +149,135 @@ TEST(FieldProperties, TimeStampsAndFmtBcdKeepTheirValues) {
   EXPECT_EQ(std::unique_ptr<TField>(DefaultFieldClass(ftTimeStamp)(nullptr))->DataType(), ftTimeStamp);
 }
 
+// A text or a variant that is no date names the field it was meant for and
+// leaves the field's value as it was.
+TEST(FieldProperties, DateConversionErrorsNameTheField) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  TTestDataSet D;
+  D.FieldDefs().Add(QStringLiteral("Dzien"), ftDate);
+  D.FieldDefs().Add(QStringLiteral("Godzina"), ftTime);
+  D.FieldDefs().Add(QStringLiteral("Chwila"), ftDateTime);
+  D.Open();
+  const TDateTime Kept = EncodeDate(2024, 2, 29);
+  D.AppendRecord({Variant::FromDate(Kept), Variant::FromDate(0.5), Variant::FromDate(Kept + 0.5)});
+  struct TCase {
+    const char *Field;
+    Variant Value;
+    QString Error;
+  };
+  const TCase Cases[] = {
+      {"Dzien", Variant(u"2024-02-30"), u"'2024-02-30' is not a valid date and time value for field 'Dzien'"_qs},
+      {"Dzien", Variant(u"jutro"), u"'jutro' is not a valid date and time value for field 'Dzien'"_qs},
+      {"Godzina", Variant(u"25:61"), u"'25:61' is not a valid date and time value for field 'Godzina'"_qs},
+      {"Chwila", Variant(u"2024-02-29 12:00 x"),
+       u"'2024-02-29 12:00 x' is not a valid date and time value for field 'Chwila'"_qs},
+      {"Chwila", Variant(u"; DROP"), u"'; DROP' is not a valid date and time value for field 'Chwila'"_qs},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.Value.AsString().toStdString());
+    TField *F = D.FieldByName(QString::fromLatin1(C.Field));
+    const TDateTime Before = F->AsDateTime();
+    D.Edit();
+    EXPECT_EQ(ErrorOf([&] { F->SetAsString(C.Value.AsString()); }), C.Error);
+    EXPECT_EQ(ErrorOf([&] { F->SetAsVariant(C.Value); }), C.Error);
+    D.Post();
+    EXPECT_DOUBLE_EQ(F->AsDateTime(), Before);
+  }
+  // A valid text still reads through both ways.
+  D.Edit();
+  D.FieldByName(QStringLiteral("Dzien"))->SetAsString(QStringLiteral("2024-03-01"));
+  D.FieldByName(QStringLiteral("Chwila"))->SetAsVariant(Variant(u"2024-03-01 06:00:00"));
+  D.Post();
+  EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Dzien"))->AsDateTime(), EncodeDate(2024, 3, 1));
+  EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Chwila"))->AsDateTime(), EncodeDate(2024, 3, 1) + 0.25);
+}
+
+// A time field's value read through a variant keeps its sign and its days:
+// a time of day is a date, a duration the signed number of days; either,
+// written into another time field, gives the same value and text.
+TEST(FieldProperties, TimeVariantsKeepSignAndDays) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  TTestDataSet D;
+  D.FieldDefs().Add(QStringLiteral("T"), ftTime);
+  D.FieldDefs().Add(QStringLiteral("Copy"), ftTime);
+  D.Open();
+  struct TCase {
+    int64_t MSecs;
+    QString Text;
+    TVarType Type;
+  };
+  const TCase Cases[] = {
+      {-5400500, u"-1:30:00"_qs, varDouble},
+      {-(838 * 3600 + 59 * 60 + 59) * 1000LL, u"-838:59:59"_qs, varDouble},
+      {-1, u"-0:00:00"_qs, varDouble},
+      {30 * 3600 * 1000LL, u"30:00:00"_qs, varDouble},
+      {24 * 3600 * 1000LL, u"24:00:00"_qs, varDouble},
+      {(13 * 3600 + 45 * 60 + 10) * 1000LL, u"13:45:10"_qs, varDate},
+      {0, u"00:00:00"_qs, varDate},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text.toStdString());
+    D.Append();
+    TField *T = D.FieldByName(QStringLiteral("T"));
+    T->SetData(&C.MSecs);
+    EXPECT_EQ(T->AsString(), C.Text);
+    const Variant V = T->AsVariant();
+    EXPECT_EQ(V.Type(), C.Type);
+    EXPECT_DOUBLE_EQ(V.AsDouble(), double(C.MSecs) / 86400000.0);
+    TField *Copy = D.FieldByName(QStringLiteral("Copy"));
+    Copy->SetAsVariant(V);
+    D.Post();
+    int64_t Back = 0;
+    ASSERT_TRUE(Copy->GetData(&Back));
+    EXPECT_EQ(Back, C.MSecs);
+    EXPECT_EQ(Copy->AsString(), C.Text);
+  }
+  // A date-time written into a time still keeps only its time of day.
+  D.Append();
+  D.FieldByName(QStringLiteral("T"))->SetAsVariant(Variant::FromDate(EncodeDate(2024, 2, 29) + 0.75));
+  D.Post();
+  EXPECT_EQ(D.FieldByName(QStringLiteral("T"))->AsString(), u"18:00:00"_qs);
+  D.Edit();
+  EXPECT_EQ(ErrorOf([&] { D.FieldByName(QStringLiteral("T"))->SetAsVariant(Variant(1e300)); }),
+            u"'1E300' is not a valid date and time value for field 'T'"_qs);
+  D.Cancel();
+}
+
+// A text longer than the string field is refused, naming the field, rather
+// than cut to its size; the field keeps its value.
+TEST(FieldProperties, TextsLongerThanTheFieldAreRefused) {
+  TTestDataSet D;
+  D.FieldDefs().Add(QStringLiteral("useridn"), ftString, 5);
+  D.FieldDefs().Add(QStringLiteral("OwnerGUID"), ftWideString, 5);
+  D.Open();
+  D.AppendRecord({Variant(u"abc"), Variant(u"xyz")});
+  struct TCase {
+    const char *Field;
+    QString Text;
+    QString Error; // empty: stored
+  };
+  const TCase Cases[] = {
+      {"useridn", u"ąbcdę"_qs, QString()},
+      {"useridn", u"ąbcdęf"_qs, u"Field 'useridn': the text of 6 characters is longer than the 5 the field holds"_qs},
+      {"useridn", QString(300, u'x'),
+       u"Field 'useridn': the text of 300 characters is longer than the 5 the field holds"_qs},
+      {"OwnerGUID", u"ąż\U0001F600\u20ac"_qs, QString()},
+      {"OwnerGUID", u"abcd\U0001F600"_qs,
+       u"Field 'OwnerGUID': the text of 6 characters is longer than the 5 the field holds"_qs},
+      {"OwnerGUID", u"123456"_qs, u"Field 'OwnerGUID': the text of 6 characters is longer than the 5 the field holds"_qs},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.Text.toStdString());
+    TField *F = D.FieldByName(QString::fromLatin1(C.Field));
+    const QString Before = F->AsString();
+    D.Edit();
+    EXPECT_EQ(ErrorOf([&] { F->SetAsString(C.Text); }), C.Error.isEmpty() ? u"<no error>"_qs : C.Error);
+    EXPECT_EQ(ErrorOf([&] { F->SetAsVariant(Variant(C.Text)); }), C.Error.isEmpty() ? u"<no error>"_qs : C.Error);
+    D.Post();
+    EXPECT_EQ(F->AsString(), C.Error.isEmpty() ? C.Text : Before);
+  }
+}
+
 // A data set whose string columns are wide-string fields and whose hidden
 // columns may be shown.
 class TOwnClassesSet : public TTestDataSet {

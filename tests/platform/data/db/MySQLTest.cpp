@@ -3,6 +3,7 @@
 
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <cmath>
@@ -480,4 +481,61 @@ TEST_F(MySQLTest, AStatementRunWhileRowsStreamGivesTheRestUp) {
   EXPECT_EQ(Q->FieldByName(QStringLiteral("n"))->AsInteger(), 1);
   Q->Close();
   EXPECT_TRUE(Conn->Connected());
+}
+
+// Extreme values come back as the server holds them (its own text of each is the
+// reference) or the open fails naming the field; none reads as another value.
+TEST_F(MySQLTest, ExtremeValuesMatchTheServersTextOrFailNamingTheField) {
+  TFormatSettingsScope Settings(TFormatSettings::English());
+  struct TCase {
+    const char *Expression;
+    const char *Error; // nullptr: the value reads back
+  };
+  const TCase Cases[] = {
+      {"CAST('-9999999999999999999999999999999999.999999999999999999999999999999' AS DECIMAL(65,30))", nullptr},
+      {"CAST('0.000000000000000000000000000001' AS DECIMAL(65,30))", nullptr},
+      {"CAST('99999999999999999999999999999999999.999999999999999999999999999999' AS DECIMAL(65,30))",
+       "Field 'v': the value 99999999999999999999999999999999999.999999999999999999999999999999 has more than the 64 "
+       "digits a decimal field holds"},
+      {"CAST('-99999999999999999999999999999999999999999999999999999999999999999' AS DECIMAL(65,0))",
+       "Field 'v': the value -99999999999999999999999999999999999999999999999999999999999999999 has more than the 64 "
+       "digits a decimal field holds"},
+      {"SUM(CAST('9999999999999999999999999999999999999999999999999999999999999999' AS DECIMAL(64,0)))", nullptr},
+      {"CAST(-9223372036854775808 AS SIGNED)", nullptr},
+      {"CAST(9223372036854775807 AS UNSIGNED)", nullptr},
+      {"CAST('1.7976931348623157e308' AS DOUBLE)", nullptr},
+      {"CAST('-2.2250738585072014e-308' AS DOUBLE)", nullptr},
+      {"CAST('4.9e-324' AS DOUBLE)", nullptr},
+      {"CAST('9999-12-31' AS DATE)", nullptr},
+      {"CAST('1000-01-01' AS DATE)", nullptr},
+      {"CAST('0001-01-01 00:00:00' AS DATETIME)", nullptr},
+      {"CAST('9999-12-31 23:59:59.999' AS DATETIME(3))", nullptr},
+      {"CAST('-838:59:59.999' AS TIME(3))", nullptr},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Expression);
+    const QString E = QString::fromLatin1(C.Expression);
+    TMySQLQuery *Q = Query(QStringLiteral("SELECT %1 AS v, CAST(%1 AS CHAR(200)) AS ref, DATE_FORMAT(%1, "
+                                          "'%Y-%m-%d %H:%i:%s.%f') AS day").arg(E));
+    if (C.Error) {
+      EXPECT_EQ(ErrorText([&] { Q->Open(); }), QLatin1String(C.Error));
+      EXPECT_FALSE(Q->Active());
+      continue;
+    }
+    Q->Open();
+    TField *V = Q->FieldByName(QStringLiteral("v"));
+    const QString Ref = Q->FieldByName(QStringLiteral("ref"))->AsString();
+    switch (V->DataType()) {
+    case ftBCD: EXPECT_EQ(V->AsString(), Ref); break;
+    case ftLargeint: EXPECT_EQ(V->AsLargeInt(), Ref.toLongLong()); break;
+    case ftFloat: EXPECT_EQ(V->AsFloat(), Ref.toDouble()); break;
+    case ftDate:
+    case ftDateTime:
+      EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), V->AsDateTime()),
+                Q->FieldByName(QStringLiteral("day"))->AsString().chopped(3));
+      break;
+    case ftTime: EXPECT_EQ(V->AsString() + QStringLiteral(".999"), Ref); break;
+    default: ADD_FAILURE() << FieldTypeName(V->DataType());
+    }
+  }
 }
