@@ -525,26 +525,16 @@ void TFilterItem::LocateBoundInLookUp(bool Lower) {
   } catch (const std::exception &) {
     return;
   }
-  if (!D || FLookUpFieldName.isEmpty())
+  if (!D || FLookUpFieldName.isEmpty() || !D->FindField(FLookUpFieldName))
     return;
-  TField *Field = D->FindField(FLookUpFieldName);
-  if (!Field)
-    return;
-  auto Store = [this, Lower](const Variant &V) {
-    if (Lower)
-      SetValueDown(V);
-    else
-      SetValueUp(V);
-  };
-  Variant Bound = Lower ? FValueDown : FValueUp;
-  if (IsNumericType(Field->DataType()) && !IsNumberValue(Bound)) {
-    Bound = Variant(Lower ? -9999 : 9999);
-    Store(Bound);
-  }
+  // Only the lookup list moves: the editor calls this whenever it shows the item, so a
+  // bound written here would change the condition merely by looking at it.
+  const Variant Bound = Lower ? FValueDown : FValueUp;
   try {
     std::shared_ptr<IDBLocate> Locate = CreateDBLocate ? CreateDBLocate() : nullptr;
     bool Found = false;
-    if (Locate) {
+    // A bound that is no number finds nothing in a numeric key: the list goes to its edge.
+    if (Locate && (!IsNumericType(D->FindField(FLookUpFieldName)->DataType()) || IsNumberValue(Bound))) {
       Locate->SetOptionFlag(true);
       Locate->SetDataSet(D);
       Found = Locate->LocateOrEdge(FLookUpFieldName, Variant(HasValue(Bound) ? Bound.AsString() : QString()), !Lower,
@@ -555,11 +545,9 @@ void TFilterItem::LocateBoundInLookUp(bool Lower) {
         D->First();
       else
         D->Last();
-      if (!D->IsEmpty())
-        Store(Field->Value());
     }
   } catch (const std::exception &) {
-    // The data set stays where the search left it; the bound as it was.
+    // The data set stays where the search left it.
   }
 }
 

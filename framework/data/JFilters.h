@@ -269,9 +269,9 @@ public:
   void DoCustomSettings();
   bool HasCustomSettings() const { return FUseCustomSettings && bool(OnCustomSettings); }
   // Moves the lookup data set to the lower (upper) bound, or to its first
-  // (last) record when nothing matches; the bound then takes that record's
-  // key. A numeric key field turns a bound that is no number into -9999
-  // (9999). Errors of the search are swallowed.
+  // (last) record when nothing matches (a bound that is no number matches
+  // nothing in a numeric key). The bound itself never changes. Errors of the
+  // search are swallowed.
   void LocateBoundInLookUp(bool Lower);
   // For a lookup item: the display text of the lower bound from the lookup
   // data set (ffEqu, ffLike, ffLikeBegin), or of the first 25 IN values joined

@@ -3,6 +3,7 @@
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
 #include "framework/controls/JDBGridEHColumns.h"
+#include "framework/controls/JGUITools.h"
 #include "framework/core/JClasses.h"
 #include "framework/core/JIntf.h"
 #include "framework/core/JStartup.h"
@@ -14,6 +15,7 @@
 #include "platform/data/Fields.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/ImageList.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TextCompare.h"
 
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <unordered_map>
@@ -117,6 +120,55 @@ QString FiltersCaption(const QString &StoredName) {
   return QStringLiteral("Filtracja...\"") + StoredName + QStringLiteral("\"");
 }
 
+TFilterPicture FilterIndicatorPicture(bool Active, bool IsNested) {
+  if (IsNested)
+    return TFilterPicture::Nested;
+  return Active ? TFilterPicture::Ticked : TFilterPicture::Clear;
+}
+
+TFilterPicture FilterSubCountPicture(bool Neg, bool IsNested) {
+  if (IsNested)
+    return TFilterPicture::None;
+  return Neg ? TFilterPicture::Negated : TFilterPicture::Condition;
+}
+
+namespace {
+
+constexpr int PictureSize = 16;
+
+// A branch with two twigs ending in small boxes: an item made of other items.
+QPixmap NestedPicture() {
+  QPixmap Pix(PictureSize, PictureSize);
+  Pix.fill(Qt::transparent);
+  QPainter P(&Pix);
+  P.setPen(QColor(0x40, 0x40, 0x40));
+  P.drawLine(3, 2, 3, 12);
+  P.drawLine(3, 6, 8, 6);
+  P.drawLine(3, 12, 8, 12);
+  P.setBrush(QColor(0x00, 0x80, 0xC0));
+  P.drawRect(1, 1, 4, 3);
+  P.drawRect(9, 4, 5, 4);
+  P.drawRect(9, 10, 5, 4);
+  return Pix;
+}
+
+// An "equals" sign: a condition as given; crossed in red when it is negated.
+QPixmap ConditionPicture(bool Negated) {
+  QPixmap Pix(PictureSize, PictureSize);
+  Pix.fill(Qt::transparent);
+  QPainter P(&Pix);
+  const QColor Ink = Negated ? QColor(0xC0, 0x00, 0x00) : QColor(0x00, 0x60, 0x00);
+  P.fillRect(3, 5, 10, 2, Ink);
+  P.fillRect(3, 9, 10, 2, Ink);
+  if (Negated) {
+    P.setPen(QPen(Ink, 2));
+    P.drawLine(11, 2, 5, 14);
+  }
+  return Pix;
+}
+
+} // namespace
+
 // --- The frame --------------------------------------------------------------------------------
 
 TFRFilters::TFRFilters(QWidget *AOwner) : QWidget(AOwner), FWork(std::make_unique<TFilterCollection>()) {
@@ -174,6 +226,33 @@ TFRFilters::TFRFilters(QWidget *AOwner) : QWidget(AOwner), FWork(std::make_uniqu
                                        AFont->Color()));
   };
   GL->OnDataSetScroll = [this](TDataSet *) { ListScrolled(); };
+  // One indicator column of per-row pictures; the SubCount cells show the condition's.
+  FImages = std::make_unique<TImageList>(PictureSize, PictureSize);
+  FImages->Add(NestedPicture());
+  FImages->Add(ConditionPicture(false));
+  FImages->Add(ConditionPicture(true));
+  FImageBase = FImages->Count();
+  for (int State : {0, 1})
+    FImages->Add(GlyphSet(TGlyphSet::Check).Image(State));
+  GL->SetIndicators(TGridIndicators{ikCheck});
+  auto RowPicture = [this](bool Indicator) {
+    if (!cdsItems->Active() || cdsItems->IsEmpty())
+      return TFilterPicture::None;
+    const bool Nested = cdsItems->FieldByName(QStringLiteral("IsNested"))->AsBoolean();
+    return Indicator ? FilterIndicatorPicture(cdsItems->FieldByName(QStringLiteral("Active"))->AsInteger() != 0, Nested)
+                     : FilterSubCountPicture(cdsItems->FieldByName(QStringLiteral("Neg"))->AsInteger() != 0, Nested);
+  };
+  GL->OnNeedImageListNoData = [this, RowPicture](TObject *, int, TAlignBmp &, TImageList *&Images, int &Index) {
+    Images = FImages.get();
+    Index = ImageIndex(RowPicture(true));
+  };
+  GL->OnNeedImageList = [this, RowPicture](TObject *, int Col, TAlignBmp &, TImageList *&Images, int &Index) {
+    TColumnEH *Column = Col >= 0 && Col < GL->Columns()->Count() ? GL->Columns()->Items(Col) : nullptr;
+    if (!Column || Column->FieldName() != QLatin1String("SubCount"))
+      return;
+    Images = FImages.get();
+    Index = ImageIndex(RowPicture(false));
+  };
   GL->installEventFilter(this);
   Main->addWidget(GL, 1);
   CLBstary = new QListWidget(this);
@@ -256,6 +335,18 @@ TFRFilters::~TFRFilters() {
   GL->SetDataSource(nullptr);
   dsItems.SetDataSet(nullptr);
   FWork.reset();
+}
+
+int TFRFilters::ImageIndex(TFilterPicture Picture) const {
+  switch (Picture) {
+  case TFilterPicture::Nested:
+  case TFilterPicture::Condition:
+  case TFilterPicture::Negated: return int(Picture);
+  case TFilterPicture::Clear: return FImageBase;
+  case TFilterPicture::Ticked: return FImageBase + 1;
+  case TFilterPicture::None: break;
+  }
+  return -1;
 }
 
 bool TFRFilters::Setup(TFilterConteners *Container, QWidget *Host) {

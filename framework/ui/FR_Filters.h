@@ -25,6 +25,7 @@ class TActionCore;
 class TClientDataSet;
 class TFRFiltersFilterItem;
 class TGridList;
+class TImageList;
 class QListWidget;
 
 // --- Rules without widgets ------------------------------------------------------------------
@@ -57,6 +58,14 @@ QString FilterSubCountText(int SubCount);
 TColor FilterRowFontColor(bool Active, bool Neg, TColor Default);
 // The frame's caption for a container of that stored name.
 QString FiltersCaption(const QString &StoredName);
+
+// The pictures the list paints, in the order of the frame's image list; the two
+// check-box glyphs follow them there.
+enum class TFilterPicture : uint8_t { Nested, Condition, Negated, Clear, Ticked, None };
+// The indicator's picture of a row: the nested mark, else the check box of Active.
+TFilterPicture FilterIndicatorPicture(bool Active, bool IsNested);
+// The SubCount cell's picture: the plain or negated condition, none for a nested row.
+TFilterPicture FilterSubCountPicture(bool Neg, bool IsNested);
 
 // --- The frame --------------------------------------------------------------------------------
 
@@ -91,6 +100,11 @@ public:
   bool HideProfileActions() const { return FHideProfileActions; }
   QTimer *TimerSynch() const { return FTimer; }
   QString Caption() const { return FCaption; }
+  // The pictures of the list; the check-box glyphs from ImageBase() on.
+  const TImageList &Images() const { return *FImages; }
+  int ImageBase() const { return FImageBase; }
+  // The index in Images() of a picture; -1 for none.
+  int ImageIndex(TFilterPicture Picture) const;
 
   TNotifyEvent OnTitleChanged;
   TNotifyEvent OnLoaded;
@@ -126,6 +140,8 @@ private:
   int FReselectIndex = 0;
   int FCounter = 0;
   QString FCaption;
+  std::unique_ptr<TImageList> FImages;
+  int FImageBase = 0;
 };
 
 // The program's filter editor (IFiltersEditor); FiltersEditor holds one.

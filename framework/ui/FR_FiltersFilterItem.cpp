@@ -4,6 +4,7 @@
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
 #include "framework/controls/JDBGridEHColumns.h"
+#include "framework/controls/JDubleCalendar.h"
 #include "framework/core/JClasses.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/data/JBrowseIntf.h"
@@ -18,6 +19,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/DateEdit.h"
 #include "platform/gui/PageControl.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
@@ -240,7 +242,12 @@ Variant NumericLookupKey(const Variant &Bound) {
 
 // --- The frame --------------------------------------------------------------------------------
 
-std::function<QDate()> TFRFiltersFilterItem::Today = [] { return QDate::currentDate(); };
+std::function<QDate()> TFRFiltersFilterItem::Today = [] {
+  // The program's clock: the one the date edits' calendars open on.
+  int Y, M, D;
+  DecodeDate(Date(), Y, M, D);
+  return QDate(Y, M, D);
+};
 
 // Hears the lookup list's record moves.
 class TFRFiltersFilterItem::TLookupLink : public TDataLink {
@@ -368,6 +375,12 @@ void TFRFiltersFilterItem::BuildControls() {
     LDo2 = NewLabel(QStringLiteral("Do"), TS_DateTime);
     E_D2 = new TDateEdit(TS_DateTime);
     E_D2->setObjectName(QStringLiteral("E_D2"));
+    // The calendars of both bounds mark Saturday and Sunday; an empty bound opens on today.
+    for (TDateEdit *Edit : {E_D1, E_D2})
+      Edit->OnPopupMade = [](TPopupWindow *Popup) {
+        if (auto *Calendar = qobject_cast<TJPopupCalendar *>(Popup))
+          Calendar->Calendar()->SetWeekends(DayBit(Sat) | DayBit(Sun));
+      };
     Dates->addWidget(E_D1, 1);
     Dates->addWidget(LDo2);
     Dates->addWidget(E_D2, 1);

@@ -121,6 +121,8 @@ void TDateEdit::DropDown() {
     if (!FPopup)
       return;
     FPopup->OnCloseUp = [this](bool Accept) { PopupClosed(Accept); };
+    if (OnPopupMade)
+      OnPopupMade(FPopup);
   }
   FPopup->SetValue(Variant(text()));
   FPopup->Popup(mapToGlobal(QPoint(0, height())));

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 
 class TPopupWindow : public QFrame {
   Q_OBJECT
@@ -75,6 +76,8 @@ public:
 
   // The date changed (typed, or accepted from the popup).
   TNotifyEvent OnChange;
+  // The popup was just made by the factory: an owner sets it up (weekend days, say).
+  std::function<void(TPopupWindow *Popup)> OnPopupMade;
 
 protected:
   void keyPressEvent(QKeyEvent *Event) override;

@@ -7,6 +7,7 @@
 
 #include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
+#include "framework/controls/JDubleCalendar.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JFilters.h"
 #include "framework/data/JSqlItems.h"
@@ -18,7 +19,10 @@
 #include "platform/data/Fields.h"
 #include "platform/dbgui/LookupComboBox.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/DateEdit.h"
+#include "platform/gui/ImageList.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Scope.h"
 
 #include <QCheckBox>
@@ -27,9 +31,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPointer>
 #include <QTimer>
+#include <set>
 
 // Qt's own entry for a key that may be a short-cut (what a real key press goes through).
 bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -462,6 +468,110 @@ TEST_F(FiltersDialog, NestedFiltersAreEditedInASecondDialog) {
   EXPECT_FALSE(Group->NestedFilters()->Items(1)->Active());
 }
 
+// The picture painted at Origin, told by comparing the grab with each picture of the
+// list drawn over the cell's own ground (the pixel left of it); None for a bare ground.
+TFilterPicture PaintedPicture(const TFRFilters &F, const QImage &Shot, QPoint Origin) {
+  const QColor Ground = Shot.pixelColor(Origin.x() - 1, Origin.y());
+  TFilterPicture Best = TFilterPicture::None;
+  qint64 BestDiff = -1;
+  for (TFilterPicture P : {TFilterPicture::Nested, TFilterPicture::Condition, TFilterPicture::Negated,
+                           TFilterPicture::Clear, TFilterPicture::Ticked, TFilterPicture::None}) {
+    QImage Expected(F.Images().Width(), F.Images().Height(), QImage::Format_ARGB32);
+    Expected.fill(Ground);
+    if (P != TFilterPicture::None) {
+      QPainter Painter(&Expected);
+      Painter.drawPixmap(0, 0, F.Images().Image(F.ImageIndex(P)));
+    }
+    qint64 Diff = 0;
+    for (int Y = 0; Y < Expected.height(); ++Y)
+      for (int X = 0; X < Expected.width(); ++X) {
+        const QColor A = Expected.pixelColor(X, Y);
+        const QColor B = Shot.pixelColor(Origin.x() + X, Origin.y() + Y);
+        Diff += std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue());
+      }
+    if (BestDiff < 0 || Diff < BestDiff) {
+      BestDiff = Diff;
+      Best = P;
+    }
+  }
+  return Best;
+}
+
+TEST_F(FiltersDialog, TheListPaintsEachRowsPicturesAndColours) {
+  struct TRowCase {
+    const char *Name;
+    bool Active, Neg;
+    TFilterPicture Indicator, Count;
+  };
+  const TRowCase Cases[] = {
+      {"kwota", false, false, TFilterPicture::Clear, TFilterPicture::Condition},
+      {"nazwa", true, false, TFilterPicture::Ticked, TFilterPicture::Condition},
+      {"data", true, true, TFilterPicture::Ticked, TFilterPicture::Negated},
+      {"kontr", false, true, TFilterPicture::Clear, TFilterPicture::Negated},
+      {"n1", true, false, TFilterPicture::Ticked, TFilterPicture::Condition},
+      {"n2", false, false, TFilterPicture::Clear, TFilterPicture::Condition},
+      {"grupa", true, false, TFilterPicture::Nested, TFilterPicture::None},
+  };
+  for (const TRowCase &C : Cases) {
+    TFilterItem *Item = Container.Filters()->FindByName(QLatin1String(C.Name));
+    if (!Item)
+      Item = Container.Filters()->FindByName(QStringLiteral("grupa"))->NestedFilters()->FindByName(QLatin1String(C.Name));
+    ASSERT_NE(Item, nullptr) << C.Name;
+    Item->SetActive(C.Active);
+    Item->SetNeg(C.Neg);
+  }
+  auto F = ShowFrame();
+  ASSERT_EQ(F->GL->GetIndicators(), TGridIndicators{ikCheck});
+  const int CountCol = F->GL->IndicatorOffset() + 1;
+  // Each row's grid row, the last located staying current.
+  std::vector<int> Rows;
+  for (const TRowCase &C : Cases) {
+    ASSERT_TRUE(F->cdsItems->Locate(QStringLiteral("Name"), QString::fromLatin1(C.Name), {})) << C.Name;
+    Rows.push_back(F->GL->Row());
+  }
+  F->GL->repaint();
+  const QImage Shot = Grab(F->GL);
+  const int Size = F->Images().Height();
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    const TRowCase &C = Cases[I];
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(FilterIndicatorPicture(C.Active, C.Name == std::string("grupa")), C.Indicator);
+    auto Origin = [&](int Col) {
+      const TRect R = F->GL->CellBounds(Col, Rows[I]);
+      return QPoint(R.Left + 2, R.Top + std::max(0, (R.Height() - Size) / 2));
+    };
+    EXPECT_EQ(int(PaintedPicture(*F, Shot, Origin(0))), int(C.Indicator));
+    const TFilterPicture Count = PaintedPicture(*F, Shot, Origin(CountCol));
+    if (C.Count == TFilterPicture::None) {
+      // The "[n]" text stands there: neither condition picture.
+      EXPECT_NE(int(Count), int(TFilterPicture::Condition));
+      EXPECT_NE(int(Count), int(TFilterPicture::Negated));
+    } else {
+      EXPECT_EQ(int(Count), int(C.Count));
+    }
+    // Gray text for an inactive row, red for an active negated one (the current row is
+    // drawn in the selection's colours).
+    if (I + 1 == std::size(Cases) || C.Name == std::string("grupa"))
+      continue;
+    const TRect L = F->GL->CellBounds(F->GL->IndicatorOffset(), Rows[I]);
+    const QRect Label(L.Left, L.Top, L.Width(), L.Height());
+    EXPECT_EQ(CountPixels(Shot, Label, QColor(0x80, 0x80, 0x80)) > 0, !C.Active);
+    EXPECT_EQ(CountPixels(Shot, Label, QColor(0xFF, 0x00, 0x00)) > 0, C.Active && C.Neg);
+  }
+  // Toggled by a key, the row's picture follows.
+  ASSERT_TRUE(F->cdsItems->Locate(QStringLiteral("Name"), QStringLiteral("kwota"), {}));
+  const int Row = F->GL->Row();
+  F->GL->setFocus();
+  RealKey(Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+  F->GL->repaint();
+  const QImage After = Grab(F->GL);
+  const TRect R = F->GL->CellBounds(CountCol, Row);
+  EXPECT_EQ(int(PaintedPicture(*F, After, QPoint(R.Left + 2, R.Top + std::max(0, (R.Height() - Size) / 2)))),
+            int(TFilterPicture::Negated));
+  // The title shows the container's title and no picture.
+  EXPECT_TRUE(F->PanelFCTitle->pixmap().isNull());
+}
+
 TEST_F(FiltersDialog, DateHelpersUnderAFixedClock) {
   auto SavedToday = TFRFiltersFilterItem::Today;
   TFRFiltersFilterItem::Today = [] { return QDate(2025, 5, 17); };
@@ -496,6 +606,65 @@ TEST_F(FiltersDialog, DateHelpersUnderAFixedClock) {
   }
   EXPECT_EQ(E.PageMode(), TFilterPageMode::DateRange);
   EXPECT_EQ(Item->GetSQLCondition(), QStringLiteral("(data between '2025-01-01' and '2025-12-31')"));
+}
+
+TEST_F(FiltersDialog, TheDateEditsOpenOnTodayAndMarkTheWeekend) {
+  // A Saturday at noon.
+  const TClockFunction SavedClock = SetClock([] { return EncodeDate(2025, 5, 17) + 0.5; });
+  const TPopupCalendarFactory SavedFactory = SetPopupCalendarFactory(CreatePopupCalendar);
+  TScopeExit Restore([&] {
+    SetClock(SavedClock);
+    SetPopupCalendarFactory(SavedFactory);
+  });
+  TFilterCollection Owner;
+  TFilterItem *Item = Add(&Owner, "data", ftDate);
+  Item->SetFlag(ffBetween);
+  Item->SetValueUp(Variant::FromDate(EncodeDate(2024, 2, 29)));
+  TFRFiltersFilterItem E;
+  E.resize(540, 300);
+  E.SetItem(Item);
+  E.show();
+  QApplication::processEvents();
+  TDateEdit Plain;
+  Plain.show();
+  // Day columns (Monday first) drawn in the weekend colour.
+  struct TCase {
+    TDateEdit *Edit;
+    TDateTime Opens;
+    std::set<int> RedColumns;
+  };
+  const TCase Cases[] = {
+      {E.E_D1, EncodeDate(2025, 5, 17), {5, 6}}, // empty: today
+      {E.E_D2, EncodeDate(2024, 2, 29), {5, 6}}, // the bound's own date
+      {&Plain, EncodeDate(2025, 5, 17), {6}},    // another date edit keeps the calendar's Sunday alone
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Edit->objectName().toStdString());
+    C.Edit->DropDown();
+    auto *Popup = qobject_cast<TJPopupCalendar *>(C.Edit->Popup());
+    ASSERT_NE(Popup, nullptr);
+    QApplication::processEvents();
+    TJCalendar *Calendar = Popup->Calendar();
+    EXPECT_EQ(Calendar->CalendarDate(), C.Opens);
+    ASSERT_EQ(Calendar->StartOfWeek(), Mon);
+    const int WeekCols = Calendar->ShowWeekNo() ? 1 : 0;
+    Calendar->repaint();
+    const QImage Shot = Grab(Calendar);
+    const QColor Weekend = ColorToQColor(Calendar->WeekendColor());
+    for (int Day = 0; Day < 7; ++Day) {
+      int Red = 0;
+      for (int Row = 1; Row < 7; ++Row) {
+        const TRect R = Calendar->CellBounds(WeekCols + Day, Row);
+        Red += CountPixels(Shot, QRect(R.Left, R.Top, R.Width(), R.Height()), Weekend);
+      }
+      EXPECT_EQ(Red > 0, C.RedColumns.count(Day) > 0) << "day column " << Day;
+    }
+    Popup->CloseUp(false);
+  }
+  // The day buttons read the same clock.
+  E.SetToday();
+  EXPECT_EQ(E.E_D1->Date(), EncodeDate(2025, 5, 17));
+  EXPECT_EQ(E.E_D2->Date(), EncodeDate(2025, 5, 17));
 }
 
 TEST_F(FiltersDialog, TheChoiceDialogOverACallersDataSet) {

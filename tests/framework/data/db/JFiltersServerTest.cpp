@@ -334,7 +334,7 @@ TEST_F(FilterLookupsOnServer, LookupTextsOfValuesAndInLists) {
   EXPECT_TRUE(Filters.IsFiltering());
 }
 
-TEST_F(FilterLookupsOnServer, BoundsLocatedInTheLookupGoToItsEdges) {
+TEST_F(FilterLookupsOnServer, BoundsLocatedInTheLookupMoveTheListNotTheBounds) {
   const QString Min = Server->Value(u"SELECT MIN(id) FROM flt_lookup"_qs).value_or(QString());
   const QString Max = Server->Value(u"SELECT MAX(id) FROM flt_lookup"_qs).value_or(QString());
   for (bool WithLocate : {true, false}) {
@@ -344,16 +344,27 @@ TEST_F(FilterLookupsOnServer, BoundsLocatedInTheLookupGoToItsEdges) {
     TFilterCollection Filters;
     TFilterItem *Item = LookupItem(Filters, u"SELECT id, name FROM flt_lookup ORDER BY id"_qs);
     Item->SetFlag(ffBetween);
-    // "a" and "z" are no numbers: the key field is numeric, so the edges.
+    Item->SetValueDown(Variant(u"a"_qs));
+    Item->SetValueUp(Variant(u"z"_qs));
+    TDataSet *List = Item->GetLookUpDataSet();
+    // "a" and "z" are no numbers: the key field is numeric, so the list's edges; the
+    // bounds stay as they were (only looking at a condition must not change it).
     Item->LocateBoundInLookUp(true);
-    EXPECT_EQ(Item->ValueDown().AsString(), Min);
+    EXPECT_EQ(List->FieldByName(u"id"_qs)->AsString(), Min);
+    EXPECT_EQ(Item->ValueDown().AsString(), u"a"_qs);
     Item->LocateBoundInLookUp(false);
-    EXPECT_EQ(Item->ValueUp().AsString(), Max);
-    EXPECT_EQ(Item->GetLookUpDataSet()->FieldByName(u"id"_qs)->AsString(), Max);
-    // A key that exists is found and kept.
+    EXPECT_EQ(List->FieldByName(u"id"_qs)->AsString(), Max);
+    EXPECT_EQ(Item->ValueUp().AsString(), u"z"_qs);
+    // A key that exists is found; one the list lacks leaves the bound alone too.
     Item->SetValueDown(Variant(u"57"_qs));
     Item->LocateBoundInLookUp(true);
-    EXPECT_EQ(Item->ValueDown().AsString(), WithLocate ? u"57"_qs : Min);
+    EXPECT_EQ(List->FieldByName(u"id"_qs)->AsString(), WithLocate ? u"57"_qs : Min);
+    EXPECT_EQ(Item->ValueDown().AsString(), u"57"_qs);
+    Item->SetValueUp(Variant(u"900000"_qs));
+    Item->LocateBoundInLookUp(false);
+    EXPECT_EQ(Item->ValueUp().AsString(), u"900000"_qs);
+    // The condition still says what the user gave it.
+    EXPECT_TRUE(Item->GetSQLCondition().contains(u"900000"_qs)) << Item->GetSQLCondition().toStdString();
   }
   // Over a text key: a name that no row begins with goes to the edge, in the lookup's order.
   CreateDBLocate = [] { return std::make_shared<TPrefixLocate>(); };
@@ -366,7 +377,8 @@ TEST_F(FilterLookupsOnServer, BoundsLocatedInTheLookupGoToItsEdges) {
   EXPECT_EQ(Item->GetLookUpDataSet()->FieldByName(u"name"_qs)->AsString(), u"Zażółć"_qs);
   Item->SetValueUp(Variant(u"~~~"_qs));
   Item->LocateBoundInLookUp(false);
-  EXPECT_EQ(Item->ValueUp().AsString(),
+  EXPECT_EQ(Item->ValueUp().AsString(), u"~~~"_qs);
+  EXPECT_EQ(Item->GetLookUpDataSet()->FieldByName(u"name"_qs)->AsString(),
             Server->Value(u"SELECT name FROM flt_lookup ORDER BY name DESC LIMIT 1 OFFSET 43"_qs).value_or(u"?"_qs));
 }
 
