@@ -13,6 +13,7 @@
 #include "framework/controls/JDBGridEHColumns.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/Panel.h"
 #include "platform/rtl/SettingsStore.h"
 
@@ -99,7 +100,8 @@ bool TEDBFindPersist::Execute(TDataSet *DataSet, const QString &FieldName, int T
   SetUpResultGrid();
   SetCompact(Compact);
   PlaceOnScreen(Top, Left);
-  const TModalResult Result = ShowModal();
+  // Through the program's modal runner, like every other dialog.
+  const TModalResult Result = ShowModalForm(*this);
   FSrchEdit->FinalCheck();
   return Result == mrOk;
 }

@@ -6,6 +6,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/MasterDataLink.h"
 #include "platform/data/TestDataSet.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/TextMeasurer.h"
 
@@ -275,4 +276,20 @@ TEST_F(FindDialog, StartTextCaseBoxAndCancel) {
   });
   EXPECT_FALSE(Accepted);
   EXPECT_EQ(Current(), u"abd");
+}
+
+// The dialog runs through the program's modal runner, so a program (or a test) that
+// installs its own runner sees and answers it like every other dialog.
+TEST_F(FindDialog, RunsThroughTheInstalledModalRunner) {
+  struct TAnsweringRunner : TModalRunner {
+    TModalResult RunForm(TForm &Form) override {
+      Seen = &Form;
+      return mrOk;
+    }
+    TForm *Seen = nullptr;
+  };
+  auto Runner = std::make_shared<TAnsweringRunner>();
+  TModalRunnerScope Scope(Runner);
+  EXPECT_TRUE(Dialog.Execute(&Data, u"NAME"_qs, 0, 0, false, QString()));
+  EXPECT_EQ(Runner->Seen, &Dialog);
 }
