@@ -422,6 +422,8 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
   TComponent Owner;
   const auto Admin = [&] {
     TMySQLConnection *C = Server.NewConnection(&Owner);
+    // Not the program's login dialog: the test's own connection asks nothing.
+    C->LoginPrompt = false;
     C->Open();
     C->ExecSQL(QStringLiteral("USE %1").arg(OwnDatabase));
     return C;
@@ -441,6 +443,7 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
       Server.Start();
     TComponent Last;
     TMySQLConnection *C = Server.NewConnection(&Last);
+    C->LoginPrompt = false;
     C->Open();
     C->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(OwnDatabase));
   });
@@ -479,7 +482,7 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
   };
   const auto ExpectLossNamed = [&](const QStringList &Texts) {
     ASSERT_EQ(Texts.size(), 1) << Texts.join(u" | "_qs).toStdString();
-    EXPECT_TRUE(Texts[0].contains(Server.Socket)) << Texts[0].toStdString();
+    EXPECT_TRUE(Texts[0].contains(u"\"awaria\""_qs) && Texts[0].contains(Server.Socket)) << Texts[0].toStdString();
     EXPECT_FALSE(Frame()->Vorantis1->Active());
   };
   START_SERVER(Server);
