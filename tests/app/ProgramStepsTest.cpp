@@ -10,7 +10,6 @@
 #include "app/ExportReaders.h"
 #include "app/ProgramTestSupport.h"
 
-#include "ErrorOf.h"
 #include "PythonModule.h"
 #include "app/CellTools.h"
 #include "app/GridHelper.h"
@@ -157,7 +156,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   ASSERT_EQ(Customers()->Group(), dgRow);
   ASSERT_EQ(Years()->Group(), dgCol);
 
-  // 1. The customers' button dragged from the row panel behind the year on the column
+  // The customers' button dragged from the row panel behind the year on the column
   // panel, then the year's button onto the emptied row panel: years on the rows,
   // regions on the columns.
   {
@@ -181,7 +180,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   ASSERT_EQ(Customers()->Group(), dgCol);
   EXPECT_EQ(CompareWithServer(Sums), 16) << "four rows and four columns: three years and regions, the totals";
 
-  // 2. Cells drilled through their context menu: the form's rows are the server's lines.
+  // Cells drilled through their context menu: the form's rows are the server's lines.
   const TSums Counts = RollupSums(Frame()->SQLConnection1, ByYearAndRegion.arg(QStringLiteral("COUNT(*)")));
   const QString FirstYear = Sums.begin()->first.first, FirstRegion = Sums.begin()->first.second;
   for (const QString &Region : {FirstRegion, u"Total"_qs}) {
@@ -205,7 +204,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     EXPECT_EQ(Rows, Counts.at({FirstYear, Region}));
   }
 
-  // 3. The layout as a state file, loaded after a fresh start over the statement again.
+  // The layout as a state file, loaded after a fresh start over the statement again.
   const QString StateFile = Folder.filePath(u"stan.vr"_qs);
   Driver->FileName = StateFile;
   Main->Action_SaveGridStateToFile->Execute();
@@ -220,7 +219,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   ASSERT_EQ(Years()->Group(), dgRow);
   EXPECT_EQ(CompareWithServer(Sums), 16);
 
-  // 4. The exports through the export button's popup, read back by other programs.
+  // The exports through the export button's popup, read back by other programs.
   const TScreenPixelsPerInchScope Dpi(96);
   const double Grand = double(Sums.at({u"Total"_qs, u"Total"_qs})) / 100;
   const QString Python = PythonWithModule(QStringLiteral("xlrd"));
@@ -312,7 +311,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     EXPECT_TRUE(Picture.contains(Sums.begin()->first.first)) << Picture.toStdString();
   }
 
-  // 5. The chart page: one series per column of the grid that is no total, named by its
+  // The chart page: one series per column of the grid that is no total, named by its
   // summary, function and member.
   Main->JvTabBar1->setCurrentIndex(1);
   QCoreApplication::sendPostedEvents();
@@ -341,7 +340,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   Main->JvTabBar1->setCurrentIndex(0);
   QCoreApplication::sendPostedEvents();
 
-  // 6. The cell monitor follows the mouse over two cells.
+  // The cell monitor follows the mouse over two cells.
   Main->Action_GridHelper->Execute();
   TfmGridHelper *Monitor = Main->CellForms().Monitor;
   ASSERT_TRUE(Monitor->isVisible());
@@ -367,7 +366,7 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     }
   }
 
-  // 7. An inactive cube: its saves, exports and print do nothing; a cube file loads,
+  // An inactive cube: its saves, exports and print do nothing; a cube file loads,
   // after a wrong password was refused.
   const QString CubeFile = Path("kostka.vr");
   Driver->FileName = CubeFile;
@@ -506,10 +505,7 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
   Down = false;
   Admin()->ExecSQL(QStringLiteral("UPDATE czekaj SET s = 0"));
   // The program goes on: the next refresh brings the cube with the server's sums.
-  QStringList After = Refresh();
-  if (!After.isEmpty())
-    After = Refresh();
-  EXPECT_EQ(After, QStringList());
+  EXPECT_EQ(Refresh(), QStringList());
   ASSERT_TRUE(Frame()->Vorantis1->Active());
   ASSERT_TRUE(GrandTotal(Grid(), Total));
   EXPECT_NEAR(Total, Grand, 0.005);
