@@ -16,6 +16,7 @@
 #include "platform/data/SQLConnections.h"
 #include "platform/gui/ModalResult.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Scope.h"
 #include "cube/engine/xhDrillThrough.h"
 #include "cube/grid/xhChart.h"
 #include "cube/grid/xhInternalGridCube.h"
@@ -62,6 +63,20 @@ void TSQBEditorServant::SaveGridLayout(TStream &Stream) {
     FGrid->SaveToStream(Stream, LayoutSections);
 }
 
+QString ConnectionDescription(const TMySQLConnection &Connection) {
+  QString Text = QStringLiteral("Połączenie");
+  if (!Connection.ConnectionName().isEmpty())
+    Text += QStringLiteral(" \"%1\"").arg(Connection.ConnectionName());
+  Text += QStringLiteral(": baza \"%1\", ").arg(Connection.DatabaseName);
+  // As the client library chooses: the local socket for no host or "localhost" with a
+  // socket, otherwise TCP.
+  const bool Local = Connection.HostName.isEmpty() || Connection.HostName == u"localhost";
+  if (Local && !Connection.UnixSocket.isEmpty())
+    return Text + QStringLiteral("gniazdo ") + Connection.UnixSocket;
+  Text += QStringLiteral("serwer ") + (Connection.HostName.isEmpty() ? QStringLiteral("localhost") : Connection.HostName);
+  return Connection.Port ? Text + u':' + QString::number(Connection.Port) : Text;
+}
+
 bool TSQBEditorServant::NewDocument() { return false; }
 
 bool TSQBEditorServant::OpenCurrentFile() {
@@ -102,7 +117,16 @@ bool TSQBEditorServant::RefreshDocument() {
   if (!HasPivotDefinition(false))
     return ShowProperties();
   // Reached from the refresh and properties actions: an error of the structure query
-  // or of the cube build is shown here and leaves the cube inactive.
+  // or of the cube build is shown here and leaves the cube inactive. Every error of the
+  // build (the statement's run reports its own) names the connection as the process:
+  // a lost or refused server is told apart from a wrong statement.
+  if (GuiSupport && Connection())
+    GuiSupport->SetProcessInfo(QStringLiteral("Budowanie kostki zestawienia, ") + ConnectionDescription(*Connection()),
+                               nullptr);
+  const TScopeExit Clear([] {
+    if (GuiSupport)
+      GuiSupport->ClearProcessInfo();
+  });
   try {
     RefreshCube();
   } catch (const EAbort &) {

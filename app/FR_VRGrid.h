@@ -75,6 +75,10 @@ struct TCellForms {
   TChartFRM *Chart = nullptr;
 };
 
+// A connection as an error names it: its name, database and server (the local socket,
+// or host and port), e.g. 'Połączenie "demo": baza "sprzedaz", gniazdo /run/s.sock'.
+QString ConnectionDescription(const TMySQLConnection &Connection);
+
 // The frame's statement servant: opens and saves statement files, builds the cube from
 // the statement over the servant's connection and keeps the grid's layout in the
 // statement's ExternalData. The statement's needs-re-run flag is what it calls modified.
@@ -128,8 +132,8 @@ public:
   // Without a pivot definition the open dialog; otherwise the cube built (a re-run is
   // forced on an inactive cube).
   bool ShowProperties() override;
-  // RefreshCube for a statement with a pivot definition (its errors shown, the cube
-  // left inactive); otherwise ShowProperties.
+  // RefreshCube for a statement with a pivot definition (its errors shown, the
+  // connection named as their process, the cube left inactive); otherwise ShowProperties.
   bool RefreshDocument() override;
   void StatementChanged() override;
   // The statement's OnNeedParamsDialog: the parameter dialog; Cancel ends the open

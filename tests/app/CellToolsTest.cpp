@@ -224,9 +224,7 @@ protected:
       *DataRow = Row;
     if (DataCol)
       *DataCol = Col;
-    Grid->InternalGrid()->DataToGrid(Col, Row);
-    const TRect R = Grid->InternalGrid()->CellBounds(Col, Row);
-    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    return DataCellCentre(Grid, Col, Row);
   }
   static QString Category(TMySQLConnection *C) {
     return ServerRows(C, QStringLiteral("SELECT nazwa FROM produkty WHERE id = 2")).value(0);

@@ -7,21 +7,24 @@
 #include "platform/gui/GuiTestSupport.h"
 
 #include "app/DemoSales.h"
+#include "cube/grid/xhInternalGridCube.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
 inline constexpr int DemoLines = 3000;
 
-// tools/demo-data.sh on the test server; its standard output.
-inline QString FillDemoDatabase(const QString &Database, int Lines = DemoLines) {
+// tools/demo-data.sh on the test server (or the server of Socket); its standard output.
+inline QString FillDemoDatabase(const QString &Database, int Lines = DemoLines,
+                                const QString &Socket = TTestServer::Get().Socket) {
   QProcess P;
   P.start(qEnvironmentVariable("KELMO_SOURCE_DIR") + QStringLiteral("/tools/demo-data.sh"),
-          {TTestServer::Get().Socket, Database, QString::number(Lines)});
+          {Socket, Database, QString::number(Lines)});
   EXPECT_TRUE(P.waitForFinished(120000));
   EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
   return QString::fromUtf8(P.readAllStandardOutput());
@@ -42,6 +45,30 @@ inline QStringList ServerRows(TMySQLConnection *Connection, const QString &SQL) 
     Rows << Fields.join(u'|');
   }
   return Rows;
+}
+
+// The server's sums in cents by two grouping values, from a query selecting both (NULL
+// made 'Total') and the sum in cents, GROUP BY both WITH ROLLUP: the rollup gives the
+// totals of each first value and the grand total, the totals of each second value over
+// all first ones are added here. Keyed by the two values, "Total" for a total.
+using TSums = std::map<std::pair<QString, QString>, qint64>;
+inline TSums RollupSums(TMySQLConnection *Connection, const QString &SQL) {
+  TSums Sums;
+  for (const QString &Row : ServerRows(Connection, SQL)) {
+    const QStringList F = Row.split(u'|');
+    Sums[{F[0], F[1]}] += F[2].toLongLong();
+  }
+  for (const auto &[Key, Cents] : TSums(Sums))
+    if (Key.first != u"Total" && Key.second != u"Total")
+      Sums[{QStringLiteral("Total"), Key.second}] += Cents;
+  return Sums;
+}
+
+// The centre of a data cell in the inner grid's coordinates.
+inline QPoint DataCellCentre(TVorantisGrid *Grid, int DataCol, int DataRow) {
+  Grid->InternalGrid()->DataToGrid(DataCol, DataRow);
+  const TRect R = Grid->InternalGrid()->CellBounds(DataCol, DataRow);
+  return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
 }
 
 // Body on the modal form of type T as soon as its loop runs; the test fails when another

@@ -6,6 +6,7 @@
 
 #include "app/BrowserCatcher.h"
 #include "app/DemoTestSupport.h"
+#include "app/ExportReaders.h"
 #include "app/FR_VRGrid.h"
 #include "app/Preview.h"
 
@@ -68,30 +69,6 @@ using ExportTest::RunProgram;
 using ExportTest::Tool;
 using GuiTest::TDriverScope;
 using Look = TFRVRGrid::TCellLook;
-
-QByteArray FileBytes(const QString &Path) {
-  QFile F(Path);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-// The text with blanks of every kind removed and "," read as ".": amounts compare however
-// a reader groups thousands ("12 345,67", "12,345.67").
-QString Digits(const QString &Text) {
-  QString R;
-  for (QChar C : Text)
-    if (!C.isSpace() && C != QChar(0xA0) && C != QChar(0x202F))
-      R += C == u',' ? QChar(u'.') : C;
-  return R;
-}
-
-// Whether Text shows Amount with two decimals, thousands grouped or not.
-bool ShowsAmount(const QString &Text, double Amount) {
-  const QString Plain = QString::number(Amount, 'f', 2);
-  QString Grouped = QLocale(QLocale::English).toString(Amount, 'f', 2);
-  Grouped.replace(u',', u'.');
-  const QString D = Digits(Text);
-  return D.contains(Plain) || D.contains(Grouped);
-}
 
 // The sum of the cube's first summary over its fact rows.
 double FactSum(const TCustomVorantis &Cube) {
@@ -468,27 +445,13 @@ TEST_F(FrameFiles, FullDiskKeepsTheOldFile) {
 
 // The server's sums of the amounts by month and category, in cents, with the totals of
 // each month, each category and all under the name "Total".
-using TSums = std::map<std::pair<QString, QString>, qint64>;
 TSums ServerSums(TMySQLConnection *Connection) {
-  TSums Sums;
-  const QStringList Rows = ServerRows(
-      Connection, QStringLiteral("SELECT IFNULL(m.nazwa, 'Total'), IFNULL(c.nazwa, 'Total'), "
-                                 "CAST(SUM(p.kwota) * 100 AS SIGNED) FROM pozycje p "
-                                 "JOIN zamowienia z ON z.id = p.zamowienie JOIN produkty pr ON pr.id = p.produkt "
-                                 "JOIN produkty c ON c.id = pr.kategoria JOIN miesiace m ON m.id = MONTH(z.data) "
-                                 "GROUP BY m.nazwa, c.nazwa WITH ROLLUP"));
-  for (const QString &Row : Rows) {
-    const QStringList F = Row.split(u'|');
-    Sums[{F[0], F[1]}] += F[2].toLongLong();
-  }
-  // The rollup gives month totals and the grand total; the category totals by hand.
-  for (const auto &[Key, Cents] : TSums(Sums))
-    if (Key.first != u"Total" && Key.second != u"Total")
-      Sums[{QStringLiteral("Total"), Key.second}] += Cents;
-  return Sums;
+  return RollupSums(Connection, QStringLiteral("SELECT IFNULL(m.nazwa, 'Total'), IFNULL(c.nazwa, 'Total'), "
+                                               "CAST(SUM(p.kwota) * 100 AS SIGNED) FROM pozycje p "
+                                               "JOIN zamowienia z ON z.id = p.zamowienie JOIN produkty pr ON pr.id = p.produkt "
+                                               "JOIN produkty c ON c.id = pr.kategoria JOIN miesiace m ON m.id = MONTH(z.data) "
+                                               "GROUP BY m.nazwa, c.nazwa WITH ROLLUP"));
 }
-
-QJsonObject JsonOf(const QByteArray &Out) { return QJsonDocument::fromJson(Out).object(); }
 
 // The simple HTML table against the server: each month's row and each category's amount
 // column hold the server's sum with two decimals, "N/A" where the server has no line.

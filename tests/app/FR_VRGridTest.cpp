@@ -94,6 +94,31 @@ TEST(FrameLayoutFile, ExtensionBecomesVr) {
   }
 }
 
+// How an error names the statement's connection: the client library's own choice of
+// local socket or TCP decides which address is named.
+TEST(FrameConnectionText, NamesTheConnectionItsDatabaseAndTheServersAddress) {
+  const struct {
+    const char *Host, *Socket;
+    int Port;
+    const char *Expected;
+  } Cases[] = {
+      {"", "/run/m/s.sock", 0, "Połączenie: baza \"sprzedaż\", gniazdo /run/m/s.sock"},
+      {"localhost", "/run/m/s.sock", 3307, "Połączenie: baza \"sprzedaż\", gniazdo /run/m/s.sock"},
+      {"127.0.0.1", "/run/m/s.sock", 3307, "Połączenie: baza \"sprzedaż\", serwer 127.0.0.1:3307"},
+      {"db.example", "", 0, "Połączenie: baza \"sprzedaż\", serwer db.example"},
+      {"", "", 0, "Połączenie: baza \"sprzedaż\", serwer localhost"},
+  };
+  TMySQLConnection Connection;
+  Connection.DatabaseName = QStringLiteral("sprzedaż");
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Expected);
+    Connection.HostName = QString::fromUtf8(C.Host);
+    Connection.UnixSocket = QString::fromUtf8(C.Socket);
+    Connection.Port = C.Port;
+    EXPECT_EQ(ConnectionDescription(Connection), QString::fromUtf8(C.Expected));
+  }
+}
+
 // The frame over the demo database: a connections file naming it, the SQL work service
 // on the frame's connection, the program's user-interface services answered by the modal
 // driver, the servant's recent files shown in a menu (as the main form does).
@@ -420,6 +445,7 @@ TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneR
   EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("server has gone away"), Qt::CaseInsensitive) ||
               Driver->Boxes[0].Text.contains(QStringLiteral("Lost connection"), Qt::CaseInsensitive))
       << Driver->Boxes[0].Text.toStdString();
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(TTestServer::Get().Socket)) << Driver->Boxes[0].Text.toStdString();
   Driver->Boxes.clear();
   Frame->Servant()->RefreshAction()->Execute();
   ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();

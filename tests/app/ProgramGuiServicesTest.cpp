@@ -33,9 +33,11 @@ std::optional<Qt::CursorShape> ScreenShape() {
   return C ? std::optional(C->shape()) : std::nullopt;
 }
 
+class ProgramGuiServices : public WholeProgramFixture {};
+
 } // namespace
 
-TEST_F(ProgramOnMariaDB, GuiServicesInstalledAtTheStartServeTheTablePage) {
+TEST_F(ProgramGuiServices, InstalledAtTheStartServeTheTablePage) {
   Start();
   TFRVRGrid *Frame = Main->Frame();
 

@@ -6,39 +6,9 @@
 
 #include "app/ProgramTestSupport.h"
 
-#include "app/MainFormQX.h"
-#include "app/ProgramStart.h"
-#include "cube/engine/xhGridInfo.h"
-#include "cube/engine/xhHeaderNodes.h"
-#include "framework/core/JStartup.h"
-#include "platform/data/SQLConnections.h"
-#include "platform/gui/ActionList.h"
-#include "platform/rtl/Scope.h"
-
-#include <QCryptographicHash>
-#include <QDirIterator>
-#include <QLineEdit>
-#include <QSettings>
-#include <QTabBar>
-#include <QTemporaryDir>
-
-using namespace GuiTest;
-
 namespace {
 
-// The grid's grand total of the first summary; False when the grid shows none.
-bool GrandTotal(TVorantisGrid *Grid, double &Value) {
-  TGridInfo *View = Grid->GridInfo();
-  const TLabelNode *Row = nullptr;
-  const TLabelNode *Col = nullptr;
-  for (int R = 0; R < View->DataRowCount(); ++R)
-    if (const TLabelNode *N = View->GetRowNode(R); N && N->IsTotal() && !N->Parent())
-      Row = N;
-  for (int C = 0; C < int(View->DataColumns().size()); ++C)
-    if (const TLabelNode *N = View->GetColumnNode(C); N && N->IsTotal() && !N->Parent())
-      Col = N;
-  return Row && Col && Grid->GetCellValue(Row, Col, 0, stSum, sstValue, Value);
-}
+class ProgramOnMariaDB : public WholeProgramFixture {};
 
 } // namespace
 
@@ -82,7 +52,7 @@ TEST_F(ProgramOnMariaDB, FromTheStartToTheCubeAndItsGridFileAfterAFreshStart) {
   const qsizetype Asked = Forms.size();
   Driver->Script = [this](TForm &Form) {
     Forms << Form.objectName();
-    Key(Form, Qt::Key_Escape);
+    GuiTest::Key(Form, Qt::Key_Escape);
   };
   Main->JvTabBar1->setCurrentIndex(2);
   EXPECT_EQ(Forms.size(), Asked + 1);

@@ -1,35 +1,53 @@
 #pragma once
-// The whole program on the test server, offscreen, shared by the program's tests: a
-// password account and a connections file naming it and root, the demo statement in a
-// folder of the run; the program started as main() starts it, the connection chosen
-// with keys and the password typed into the login dialog.
+// The whole program offscreen over the test server, shared by the program's tests: a
+// folder holding the application tables, a connections file (root's "demo" and a
+// password account "konto" that asks for its password), the demo statement; the
+// program started as main() starts it, its dialogs answered by keys.
 
 #include "app/DemoTestSupport.h"
 #include "platform/gui/ModalDriver.h"
 
 #include "app/MainFormQX.h"
 #include "app/ProgramStart.h"
+#include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhHeaderNodes.h"
 #include "framework/core/JStartup.h"
 #include "platform/data/SQLConnections.h"
 #include "platform/gui/ActionList.h"
+#include "platform/rtl/Scope.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
-#include <tuple>
 
-class ProgramOnMariaDB : public DemoFixture {
+
+inline const QString Password = QStringLiteral("Tajne-Haslo-7319");
+
+// The grid's grand total of the first summary; False when the grid shows none.
+inline bool GrandTotal(TVorantisGrid *Grid, double &Value) {
+  TGridInfo *View = Grid->GridInfo();
+  const TLabelNode *Row = nullptr;
+  const TLabelNode *Col = nullptr;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    if (const TLabelNode *N = View->GetRowNode(R); N && N->IsTotal() && !N->Parent())
+      Row = N;
+  for (int C = 0; C < int(View->DataColumns().size()); ++C)
+    if (const TLabelNode *N = View->GetColumnNode(C); N && N->IsTotal() && !N->Parent())
+      Col = N;
+  return Row && Col && Grid->GetCellValue(Row, Col, 0, stSum, sstValue, Value);
+}
+
+class WholeProgramFixture : public DemoFixture {
 protected:
-  static inline const QString Password = QStringLiteral("Tajne-Haslo-7319");
-
   void SetUp() override {
     DemoFixture::SetUp();
     if (IsSkipped())
       return;
     ASSERT_TRUE(Folder.isValid());
-    FillDemoDatabase(Database);
+    FillDemoDatabase(Database, Lines);
     User = QStringLiteral("kt_konto_%1").arg(getpid());
     Root = TTestServer::Get().NewConnection(&Owner);
     Root->Open();
@@ -44,14 +62,7 @@ protected:
     QDir::setCurrent(Folder.path());
     for (const char *Name : {"cores.cds", "Images.xml"})
       ASSERT_TRUE(QFile::copy(QStringLiteral(KELMO_DATA_DIR "/") + QLatin1String(Name), Folder.filePath(QLatin1String(Name))));
-    QFile Ini(Folder.filePath(u"dbxconnections.ini"_qs));
-    ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
-    // The password account asks for its password; root has none.
-    for (const auto &[Name, Account, Prompt] : {std::tuple{u"demo"_qs, u"root"_qs, u"0"_qs}, {u"konto"_qs, User, u"1"_qs}})
-      Ini.write(QStringLiteral("[%1]\nDriverName=MySQL\nUnixSocket=%2\nDatabase=%3\nUser_Name=%4\nLoginPrompt=%5\n\n")
-                    .arg(Name, TTestServer::Get().Socket, Database, Account, Prompt)
-                    .toUtf8());
-    Ini.close();
+    ASSERT_NO_FATAL_FAILURE(WriteConnections());
     Statement = Folder.filePath(u"sprzedaz.sqb"_qs);
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KELMO_SOURCE_DIR") + u"/tools/demo/sprzedaz.sqb"_qs, Statement));
     QFile(Statement).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -68,28 +79,44 @@ protected:
     DemoFixture::TearDown();
   }
 
-  // The connection choice takes the second connection by keys; the login dialog gets
+  // The connections file. The password account asks for its password; root has none.
+  // With OwnDatabase set, "awaria" (root on the tests' second server, which a test may
+  // kill) comes first.
+  void WriteConnections() {
+    QFile Ini(Folder.filePath(u"dbxconnections.ini"_qs));
+    ASSERT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    std::vector<std::tuple<QString, QString, QString, QString, QString>> Entries;
+    if (!OwnDatabase.isEmpty())
+      Entries.emplace_back(u"awaria"_qs, TTestServer::Own().Socket, OwnDatabase, u"root"_qs, u"0"_qs);
+    Entries.emplace_back(u"demo"_qs, TTestServer::Get().Socket, Database, u"root"_qs, u"0"_qs);
+    Entries.emplace_back(u"konto"_qs, TTestServer::Get().Socket, Database, User, u"1"_qs);
+    for (const auto &[Name, Socket, Base, Account, Prompt] : Entries)
+      Ini.write(QStringLiteral("[%1]\nDriverName=MySQL\nUnixSocket=%2\nDatabase=%3\nUser_Name=%4\nLoginPrompt=%5\n\n")
+                    .arg(Name, Socket, Base, Account, Prompt)
+                    .toUtf8());
+  }
+
+  // The connection choice takes the last connection by keys; the login dialog gets
   // the password typed.
   void AnswerDialogs() {
-    using namespace GuiTest;
     Driver->Script = [this](TForm &Form) {
       Forms << Form.objectName();
       if (Form.objectName() == u"ELoginDialog"_qs) {
         auto *Edit = Form.findChild<QLineEdit *>(u"edPassword"_qs);
         ASSERT_NE(Edit, nullptr);
         Edit->setFocus();
-        Type(Form, Password);
+        GuiTest::Type(Form, Password);
       } else {
-        // The connection choice: the second connection, by keys.
-        Key(Form, Qt::Key_End);
+        // The connection choice: the last connection ("konto"), by keys.
+        GuiTest::Key(Form, Qt::Key_End);
       }
-      Key(Form, Qt::Key_Return);
+      GuiTest::Key(Form, Qt::Key_Return);
     };
   }
 
   void Start() {
     InstallProgramUnits();
-    TProgramOptions Options;
+    TProgramOptions Options = StartOptions;
     Options.ConnectionsFile = Folder.filePath(u"dbxconnections.ini"_qs);
     Main = StartProgram(Options);
     // The connection is asked once the window is up.
@@ -121,6 +148,11 @@ protected:
     return Found;
   }
 
+  // Order lines of the demo database; the start's connection and statement (empty: the
+  // choice dialog, no statement).
+  int Lines = DemoLines;
+  TProgramOptions StartOptions;
+  QString OwnDatabase;
   QTemporaryDir Folder;
   QString OldDir;
   QString User;
