@@ -68,3 +68,38 @@ TEST(TextCompare, AgreesWithTheCollatorOnRandomTexts) {
     ASSERT_EQ(WideCompareText(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
   }
 }
+
+TEST(TextCompare, CaseSensitiveAgreesWithTheCollatorOnRandomTexts) {
+  // The case-sensitive order takes the same table-driven path; it must order exactly as
+  // the case-sensitive collator does (ties broken by code units). Many pairs differ only
+  // in the case of some letters.
+  QCollator Coll(QLocale(QLocale::Polish, QLocale::Poland));
+  Coll.setCaseSensitivity(Qt::CaseSensitive);
+  Coll.setIgnorePunctuation(false);
+  const QString Alphabet = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@AZaz[\\]^_`{|}~bBcCłŁąĄżŻźŹśŚóÓńŃęĘćĆéü\t");
+  std::mt19937 Rng(20261213);
+  auto RandomText = [&] {
+    QString S;
+    const int Len = int(Rng() % 8);
+    for (int I = 0; I < Len; ++I)
+      S += Alphabet[int(Rng() % Alphabet.size())];
+    return S;
+  };
+  auto FlipSomeCase = [&](QString S) {
+    for (QChar &C : S)
+      if (Rng() % 3 == 0)
+        C = C.isLower() ? C.toUpper() : C.toLower();
+    return S;
+  };
+  for (int Round = 0; Round < 30000; ++Round) {
+    const QString A = RandomText(), B = Round % 2 == 0 ? FlipSomeCase(A) : RandomText();
+    int Expected = Coll.compare(A, B);
+    Expected = (Expected > 0) - (Expected < 0);
+    if (Expected == 0) {
+      const int T = QString::compare(A, B);
+      Expected = (T > 0) - (T < 0);
+    }
+    ASSERT_EQ(WideCompareStr(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+    ASSERT_EQ(WideCompareStr(B, A), -Expected) << A.toStdString() << " | " << B.toStdString();
+  }
+}
