@@ -575,11 +575,16 @@ void TFGridList::ShowAggregates() {
   FAggregatesWindow = ShowAggregatesWindow(qobject_cast<TClientDataSetBrowseShell *>(FShell.data()));
 }
 
-void TFGridList::CloseAggregatesWindow() {
-  if (FAggregatesWindow) {
-    FAggregatesWindow->close();
-    delete FAggregatesWindow;
-  }
+void TFGridList::CloseAggregatesWindow(bool Later) {
+  TAggregatesDlg *Window = FAggregatesWindow;
+  if (!Window)
+    return;
+  FAggregatesWindow = nullptr;
+  Window->close();
+  if (Later)
+    Window->deleteLater();
+  else
+    delete Window;
 }
 
 bool TFGridList::HandlesGUIType(TDBGUIType Type) {
@@ -773,7 +778,7 @@ void TFGridList::StateChanged() {
   const TDataSetState State = FDS->State();
   if (State == dsInactive) {
     FQuickFilterReset = false;
-    CloseAggregatesWindow();
+    CloseAggregatesWindow(true);
   } else if (State == dsBrowse && !FQuickFilterReset) {
     FQuickFilterReset = true;
     if (FAutoFilter->DataSet()) {

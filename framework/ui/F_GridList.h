@@ -177,7 +177,9 @@ public:
   // Whether the aggregates action is offered.
   bool AggregatesAvailable() const;
   void ShowAggregates();
-  void CloseAggregatesWindow();
+  // Later: freed by the event loop (from inside the data set's own notification, which
+  // must not lose a listener while it walks them).
+  void CloseAggregatesWindow(bool Later = false);
 
   // --- IGridList
   void SelectAll() override { FGL->SelectAll(); }

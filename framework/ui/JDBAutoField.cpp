@@ -9,10 +9,12 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -50,6 +52,48 @@ QString DateLiteral(TFieldType Type, TDateTime Value) {
 QString TextLiteral(QString Text) {
   Text.replace(u'\'', QStringLiteral("''"));
   return u'\'' + Text + u'\'';
+}
+
+// Hash of a value consistent with Variant equality: equal texts are equal code units,
+// numbers of any kind compare as doubles (-0 equals 0), Null and Empty each equal
+// only themselves.
+size_t ValueHash(const Variant &V) {
+  if (VarIsNull(V) || VarIsEmpty(V))
+    return 0;
+  if (VarIsStr(V))
+    return qHash(V.AsString());
+  if (VarIsType(V, varCurrency))
+    return qHash(double(V.AsCurrency().Scaled) / 10000);
+  const double D = V.AsDouble();
+  return qHash(D == 0 ? 0.0 : D);
+}
+
+// Appends each distinct value of From's rows once (with its display text) to Target,
+// in the rows' order; Target's index then orders them. One walk with a hash: sorting
+// the rows first compared every row through the text collation, for a list that needs
+// only its distinct values ordered.
+void CopyDistinctValues(TField *From, TClientDataSet *Target, const QString &DisplayField) {
+  TDataSet *Source = From->DataSet();
+  TField *To = Target->Fields()[0];
+  TField *Display = DisplayField.isEmpty() ? nullptr : Target->FieldByName(DisplayField);
+  To->OnGetText = From->OnGetText;
+  To->OnSetText = From->OnSetText;
+  TControlsScope Controls(Source);
+  std::unordered_multimap<size_t, Variant> Seen;
+  Seen.reserve(size_t(std::max(0, Source->RecordCount())));
+  for (Source->First(); !Source->Eof(); Source->Next()) {
+    Variant Value = From->Value();
+    const size_t Hash = ValueHash(Value);
+    const auto [Begin, End] = Seen.equal_range(Hash);
+    if (std::any_of(Begin, End, [&](const auto &Entry) { return Entry.second == Value; }))
+      continue;
+    Target->Append();
+    To->SetValue(Value);
+    if (Display)
+      Display->SetAsString(From->DisplayText());
+    Target->Post();
+    Seen.emplace(Hash, std::move(Value));
+  }
 }
 
 } // namespace
@@ -93,7 +137,6 @@ bool BuildDistinctValues(TClientDataSet *Source, TClientDataSet *Target, const Q
     TClientDataSet Clone;
     Clone.CloneCursor(Source, true);
     Clone.SetFiltered(false);
-    TDBSortAgent(&Clone).SortByFields(SourceField->FieldName(), TSortDirection::Ascending, false);
     Target->Close();
     Target->SetIndexFieldNames(QString());
     Target->SetIndexName(QString());
@@ -104,7 +147,7 @@ bool BuildDistinctValues(TClientDataSet *Source, TClientDataSet *Target, const Q
     if (!DisplayField.isEmpty())
       Target->FieldDefs().Add(DisplayField, ftString, 250);
     Target->CreateDataSet();
-    CopyDistinctFieldValues(&Clone, Target, SourceField->FieldName(), DisplayField);
+    CopyDistinctValues(Clone.FieldByName(SourceField->FieldName()), Target, DisplayField);
   }
   TDBSortAgent(Target).SetIndexFieldNames(Target->Fields()[0]->FieldName());
   return true;

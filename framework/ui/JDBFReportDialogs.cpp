@@ -1,6 +1,9 @@
 #include "framework/ui/JDBFReportDialogs.h"
 
 #include "framework/core/JClasses.h"
+#include "framework/data/JDBBrowseShell.h"
+#include "framework/ui/JDBHistComboBox.h"
+#include "platform/data/DataSource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ModalRunner.h"
 
@@ -64,6 +67,7 @@ QPushButton *Button(QWidget *Parent, QBoxLayout *Layout, const QString &Caption,
 }
 
 const QString EmptyTitle = QStringLiteral("Zawartość przeglądarki");
+const int TitleHistorySubId = 1001;
 
 } // namespace
 
@@ -106,7 +110,7 @@ TECustomWDReport::TECustomWDReport(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
   // General: title, paper, orientation, margins.
   auto *General = new QWidget;
   auto *GL = new QFormLayout(General);
-  cbTitle = new QComboBox(General);
+  cbTitle = new TDBHistComboBox(General);
   cbTitle->setObjectName(QStringLiteral("cbTitle"));
   cbTitle->setEditable(true);
   GL->addRow(QStringLiteral("Tytuł"), cbTitle);
@@ -427,6 +431,12 @@ void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
   cbWrapTitle->setCurrentIndex(List.WordWrapTitle ? 1 : 0);
   chShowLP->setChecked(List.ShowLP);
   chLocalLP->setChecked(List.LocalLP);
+  if (HistoryDataSource) {
+    auto *Browse = dynamic_cast<TPersistentDataSetBrowseShell *>(List.Shell());
+    cbTitle->SetHistSysId(Browse ? Browse->ActivityIdent : -1);
+    cbTitle->SetHistSubId(TitleHistorySubId);
+    cbTitle->SetHistSource(HistoryDataSource);
+  }
   cbTitle->setCurrentText(List.Title.isEmpty() ? EmptyTitle : List.Title);
   chSumAgg->setChecked(List.SumAgg_Active);
   chSumFolio->setChecked(List.SumFolio_Active);
@@ -454,6 +464,8 @@ void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
 
 void TECustomWDReport::ApplyTo(TReportPage &Page, TColumnList &List) {
   const QString Title = cbTitle->currentText();
+  if (cbTitle->HistSource())
+    cbTitle->StoreValue(Title);
   const int Old = cbTitle->findText(Title);
   if (Old >= 0)
     cbTitle->removeItem(Old);

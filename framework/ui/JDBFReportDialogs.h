@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TDBHistComboBox;
 
 class TECustomWDReport : public TEOkCancelDlg {
   Q_OBJECT
@@ -30,7 +31,10 @@ public:
   void ApplyTo(TReportPage &Page, TColumnList &List);
 
   QTabWidget *Tabs;
-  QComboBox *cbTitle, *cbPaper, *cbWrapData, *cbWrapTitle, *cbGroupField;
+  // The title box keeps the titles entered before while HistoryDataSource is set (system
+  // id: the browse shell's ActivityIdent, -1 without one; SubId 1001).
+  TDBHistComboBox *cbTitle;
+  QComboBox *cbPaper, *cbWrapData, *cbWrapTitle, *cbGroupField;
   QLabel *lblPrinter, *lblStyle;
   QDoubleSpinBox *edWidth, *edHeight, *edLeft, *edRight, *edTop, *edBottom;
   QRadioButton *rbPortrait, *rbLandscape;

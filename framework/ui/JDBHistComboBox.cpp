@@ -40,8 +40,16 @@ TDBHistComboBox::TDBHistComboBox(QWidget *AOwner) : TDBComboBox(AOwner) {
     }
     StoreValue(F->AsString());
   };
-  connect(this, &QComboBox::activated, this, [this] { FLink->Modify(); });
-  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FLink->Modify(); });
+  // Without a field the box is a plain editable combo (the report settings' title box):
+  // the link would put back the empty text of no field after every key.
+  connect(this, &QComboBox::activated, this, [this] {
+    if (Field())
+      FLink->Modify();
+  });
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (Field())
+      FLink->Modify();
+  });
 }
 
 void TDBHistComboBox::SetHistSource(TDataSource *Value) {

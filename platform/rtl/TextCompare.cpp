@@ -126,8 +126,25 @@ int WideCompareText(const QString &A, const QString &B) {
 }
 
 int WideCompareStr(const QString &A, const QString &B) {
-  if (A == B)
+  // Texts the table covers: a difference of weights orders them as the case-blind
+  // collation does (case counts only after every letter); equal weights mean they differ
+  // at most in case, and the lower-case letter at the first difference sorts first.
+  const int Fast = FastCompare(A, B);
+  if (Fast == -1 || Fast == 1)
+    return Fast;
+  if (Fast == 0) {
+    qsizetype I = 0;
+    while (I < A.size() && A[I] == B[I])
+      ++I;
+    if (I == A.size())
+      return 0;
+    if (A[I].isLower() && B[I].isUpper())
+      return -1;
+    if (A[I].isUpper() && B[I].isLower())
+      return 1;
+  } else if (A == B) {
     return 0;
+  }
   const int R = Sign(Sensitive().compare(A, B));
   return R != 0 ? R : Sign(QString::compare(A, B, Qt::CaseSensitive));
 }

@@ -3,6 +3,8 @@
 //   QuickFilterApply    one value of the quick filter applied to a client data set of
 //                       1,000,000 rows and the grid over it repainted (alternating two
 //                       values)
+//   QuickFilterApplyAndWalk  the same Apply, then every accepted row walked through the
+//                       cursor (the filter is lazy: the repaint reads only the rows it shows)
 //   ServerCountWhere    MariaDB counting the same rows: SELECT COUNT(*) ... WHERE city =
 //                       (the floor; target: QuickFilterApply at most 2x)
 //   BuildDistinctValues the distinct-value list of 50,000 text values rebuilt
@@ -131,6 +133,28 @@ void BM_QuickFilterApply(benchmark::State &State) {
   State.SetItemsProcessed(State.iterations() * Rows);
 }
 BENCHMARK(BM_QuickFilterApply)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+// The filter is evaluated row by row as the cursor moves, so the repaint reads only the
+// rows it shows; walking every accepted row is the same work as the server's count.
+void BM_QuickFilterApplyAndWalk(benchmark::State &State) {
+  BenchApp();
+  TFrameServer &S = Server();
+  REQUIRE_SERVER(S);
+  TFrameData Data(S.Conn);
+  TAutoFieldFilter Filter;
+  Filter.SetDataSet(Data.D);
+  Filter.SetFieldName(QStringLiteral("city"));
+  int I = 0;
+  int64_t Last = 0;
+  for (auto _ : State) {
+    Filter.SelectValue(Variant(QString::fromUtf8(Cities[I++ % 2])));
+    Last = Data.Visible();
+  }
+  if (Last != S.Count[(I - 1) % 2])
+    State.SkipWithError("the filtered rows differ from the server's count");
+  State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(BM_QuickFilterApplyAndWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_ServerCountWhere(benchmark::State &State) {
   TFrameServer &S = Server();

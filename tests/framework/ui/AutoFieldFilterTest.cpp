@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace AutoFieldFilterTest {
 
@@ -144,6 +145,67 @@ TEST_F(AutoFieldFilter, DistinctValuesMatchASortedUniqueCopy) {
   EXPECT_EQ(Got, Reference);
   EXPECT_EQ(Target.IndexFieldNames(), QStringLiteral("CITY"));
   EXPECT_FALSE(BuildDistinctValues(D, &Target, QStringLiteral("MISSING"), QString()));
+}
+
+// Each field kind: every distinct value once (texts differing only in case are
+// distinct, -0 and 0 are one number, 0.1 + 0.2 and 0.3 are two), Null once, the list in
+// ascending order; checked against a std::set of the inserted values.
+TEST_F(AutoFieldFilter, DistinctValuesOfEachKindOnceInAscendingOrder) {
+  TClientDataSet Rows;
+  Rows.FieldDefs().Add(QStringLiteral("T"), ftString, 20);
+  Rows.FieldDefs().Add(QStringLiteral("I"), ftInteger);
+  Rows.FieldDefs().Add(QStringLiteral("F"), ftFloat);
+  Rows.FieldDefs().Add(QStringLiteral("D"), ftDate);
+  Rows.CreateDataSet();
+  const double Sum = 0.1 + 0.2;
+  const char *const Texts[] = {"Kraków", "kraków", "KRAKÓW", "Kraków", nullptr, "a\\b", "", nullptr, "zz", "a\\b"};
+  const std::optional<int> Ints[] = {3, 1, 3, -2, std::nullopt, 1, 0, 0, 70000, -2};
+  const std::optional<double> Floats[] = {1.5, -0.0, 0.0, Sum, 0.3, 1.5, std::nullopt, 2, -1e300, Sum};
+  const int Days[] = {5, 1, 5, 0, 400, 1, 2, 2, 3, 400};
+  std::set<QString> TextSet;
+  std::set<double> IntSet, FloatSet, DaySet;
+  for (int R = 0; R < 10; ++R) {
+    const TDateTime Day = EncodeDate(2024, 1, 1) + Days[R];
+    Rows.AppendRecord({Texts[R] ? Variant(QString::fromUtf8(Texts[R])) : Null(), Ints[R] ? Variant(*Ints[R]) : Null(),
+                       Floats[R] ? Variant(*Floats[R]) : Null(), Variant::FromDate(Day)});
+    if (Texts[R])
+      TextSet.insert(QString::fromUtf8(Texts[R]));
+    if (Ints[R])
+      IntSet.insert(*Ints[R]);
+    if (Floats[R])
+      FloatSet.insert(*Floats[R] == 0 ? 0.0 : *Floats[R]);
+    DaySet.insert(Day);
+  }
+  ASSERT_EQ(FloatSet.size(), 6u);
+  struct TCase {
+    const char *Field;
+    const std::set<double> *Numbers; // nil: the texts
+    bool Null;
+  } const Cases[] = {{"T", nullptr, true}, {"I", &IntSet, true}, {"F", &FloatSet, true}, {"D", &DaySet, false}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Field);
+    TClientDataSet Target;
+    ASSERT_TRUE(BuildDistinctValues(&Rows, &Target, QString::fromLatin1(C.Field), QStringLiteral("DisplayValue")));
+    int Nulls = 0;
+    std::vector<QString> Texts;
+    std::vector<double> Numbers;
+    for (Target.First(); !Target.Eof(); Target.Next()) {
+      TField *V = Target.Fields()[0];
+      if (V->IsNull())
+        ++Nulls;
+      else if (C.Numbers)
+        Numbers.push_back(V->AsFloat());
+      else
+        Texts.push_back(V->AsString());
+    }
+    EXPECT_EQ(Nulls, C.Null ? 1 : 0);
+    if (C.Numbers) {
+      EXPECT_EQ(Numbers, std::vector<double>(C.Numbers->begin(), C.Numbers->end()));
+    } else {
+      EXPECT_EQ(std::set<QString>(Texts.begin(), Texts.end()), TextSet);
+      EXPECT_EQ(Texts.size(), TextSet.size());
+    }
+  }
 }
 
 TEST_F(AutoFieldFilter, DropDownSizeFollowsTheValuesAndTheField) {

@@ -4,7 +4,9 @@
 #include "DBReportTestSupport.h"
 
 #include "framework/core/CoreTestSupport.h"
+#include "framework/data/JDBClientShell.h"
 #include "framework/ui/JDBFReportDialogs.h"
+#include "framework/ui/JDBHistComboBox.h"
 #include "framework/ui/JPropContr.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace DBReportTest;
@@ -340,6 +343,88 @@ TEST(DBReportContainers, SavedRepParamsRoundTrip) {
   EXPECT_EQ(To.Group_Field(), QStringLiteral("KRAJ"));
   EXPECT_EQ(To.Group_Expr, QStringLiteral("x"));
   EXPECT_FALSE(To.PrintPageNo);
+}
+
+// While HistoryDataSource is set the title box lists the titles confirmed before for the
+// shell's system (-1 without a shell, SubId 1001); without it nothing is kept. The stored
+// text is read from the history table itself.
+TEST_F(DBReportDialogs, TitleBoxKeepsTheHistoryWhileHistoryDataSourceIsSet) {
+  auto *H = new TClientDataSet(&Owner);
+  H->FieldDefs().Add(QStringLiteral("SysId"), ftInteger);
+  H->FieldDefs().Add(QStringLiteral("SubId"), ftInteger);
+  H->FieldDefs().Add(QStringLiteral("History"), ftMemo);
+  H->CreateDataSet();
+  auto *HS = new TDataSource(&Owner);
+  HS->SetDataSet(H);
+  auto Stored = [H](int Sys, int Sub) {
+    for (H->First(); !H->Eof(); H->Next())
+      if (H->FieldByName(QStringLiteral("SysId"))->AsInteger() == Sys &&
+          H->FieldByName(QStringLiteral("SubId"))->AsInteger() == Sub)
+        return H->FieldByName(QStringLiteral("History"))->AsString();
+    return QStringLiteral("-");
+  };
+  // Confirms Typed as the title; Shown gets the list the box offered on opening.
+  QStringList Shown;
+  auto Confirm = [&](const QString &Typed) {
+    Driver->Script = [&Shown, Typed](TForm &F) {
+      auto *Title = F.findChild<TDBHistComboBox *>(QStringLiteral("cbTitle"));
+      ASSERT_NE(Title, nullptr);
+      Shown = Title->History();
+      Title->setFocus();
+      GuiTest::Key(F, Qt::Key_A, Qt::ControlModifier);
+      GuiTest::Key(F, Qt::Key_Delete);
+      GuiTest::Type(F, Typed);
+      GuiTest::ClickButton(F, "btOK");
+    };
+    EXPECT_TRUE(ShowReportSettings(Page(), List, QStringLiteral("R")));
+    EXPECT_EQ(List.Title, Typed);
+  };
+
+  Confirm(QStringLiteral("Bez historii"));
+  EXPECT_EQ(H->RecordCount(), 0);
+
+  HistoryDataSource = HS;
+  auto Unset = qScopeGuard([] { HistoryDataSource = nullptr; });
+  struct TStep {
+    const char *Typed, *Stored;
+  } const Steps[] = {
+      {"Kowalski", "Kowalski"},
+      {"Nowak", "Kowalski\rNowak"},
+      {"Kowalski", "Kowalski\rNowak"},
+      {"", "Kowalski\rNowak"},
+  };
+  QString Before;
+  for (const TStep &S : Steps) {
+    SCOPED_TRACE(S.Typed);
+    Confirm(QString::fromUtf8(S.Typed));
+    EXPECT_EQ(Shown.join(u'\r'), Before);
+    EXPECT_EQ(Stored(-1, 1001), QString::fromUtf8(S.Stored));
+    Before = QString::fromUtf8(S.Stored);
+  }
+  EXPECT_EQ(H->RecordCount(), 1);
+
+  // Ctrl+D in the title box removes the chosen entry, also when the dialog is cancelled.
+  Driver->Script = [](TForm &F) {
+    auto *Title = F.findChild<TDBHistComboBox *>(QStringLiteral("cbTitle"));
+    Title->setCurrentIndex(Title->findText(QStringLiteral("Kowalski")));
+    Title->setFocus();
+    GuiTest::Key(F, Qt::Key_D, Qt::ControlModifier);
+    GuiTest::ClickButton(F, "btCancel");
+  };
+  EXPECT_FALSE(ShowReportSettings(Page(), List, QStringLiteral("R")));
+  EXPECT_EQ(Stored(-1, 1001), QStringLiteral("Nowak"));
+
+  // A shell's own system has its own list.
+  auto *Shell = new TClientDataSetBrowseShell(&Owner);
+  Shell->ActivityIdent = 12;
+  List.SetShell(Shell);
+  Confirm(QStringLiteral("Zieliński"));
+  EXPECT_TRUE(Shown.isEmpty());
+  EXPECT_EQ(Stored(12, 1001), QStringLiteral("Zieliński"));
+  EXPECT_EQ(Stored(-1, 1001), QStringLiteral("Nowak"));
+  Confirm(QStringLiteral("Wiśniewski"));
+  EXPECT_EQ(Shown, QStringList{QStringLiteral("Zieliński")});
+  EXPECT_EQ(Stored(12, 1001), QStringLiteral("Zieliński\rWiśniewski"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QFrame>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -358,9 +359,13 @@ TEST_F(GridListFrame, TheAggregatesActionAndWindow) {
   ASSERT_NE(First, nullptr);
   F.ActionShowAggregates->Execute();
   EXPECT_EQ(F.AggregatesWindow(), First);
-  // The data set closing closes the window.
+  // The data set closing closes the window, freed once its notification is over (the
+  // sanitizer build caught the window's data source freed while the data set walked them).
+  QPointer<TAggregatesDlg> Closed = First;
   R.D->Close();
   EXPECT_EQ(F.AggregatesWindow(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Closed.isNull());
 }
 
 TEST_F(GridListFrame, PrintingAnEmptySetDoesNothing) {

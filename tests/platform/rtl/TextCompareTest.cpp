@@ -42,29 +42,69 @@ TEST(TextCompare, AsciiCompareTextFoldsOnlyAscii) {
 #include <QLocale>
 #include <random>
 
-TEST(TextCompare, AgreesWithTheCollatorOnRandomTexts) {
-  // The comparison takes a table-driven path for ASCII and Polish letters; it must
-  // order exactly as the collator does (ties broken by case-folded code units).
+namespace {
+
+// The Polish collator with punctuation significant, as the comparison uses it.
+QCollator PolishCollator(Qt::CaseSensitivity Cs) {
   QCollator Coll(QLocale(QLocale::Polish, QLocale::Poland));
-  Coll.setCaseSensitivity(Qt::CaseInsensitive);
+  Coll.setCaseSensitivity(Cs);
   Coll.setIgnorePunctuation(false);
-  const QString Alphabet = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@AZaz[\\]^_`{|}~bBcCłŁąĄżŻźŹśŚóÓńŃęĘćĆéü\t");
-  std::mt19937 Rng(20261212);
-  auto RandomText = [&] {
+  return Coll;
+}
+
+// Texts of up to 7 characters: ASCII punctuation, digits and letters, Polish letters
+// (which the table covers) and a few characters it does not.
+struct TRandomTexts {
+  std::mt19937 Rng;
+  explicit TRandomTexts(unsigned Seed) : Rng(Seed) {}
+  QString Next() {
+    static const QString Alphabet =
+        QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@AZaz[\\]^_`{|}~bBcCłŁąĄżŻźŹśŚóÓńŃęĘćĆéü\t");
     QString S;
     const int Len = int(Rng() % 8);
     for (int I = 0; I < Len; ++I)
       S += Alphabet[int(Rng() % Alphabet.size())];
     return S;
-  };
+  }
+  // Text with the case of about every third letter turned.
+  QString FlipSomeCase(QString S) {
+    for (QChar &C : S)
+      if (Rng() % 3 == 0)
+        C = C.isLower() ? C.toUpper() : C.toLower();
+    return S;
+  }
+};
+
+int TextSign(int V) { return (V > 0) - (V < 0); }
+
+} // namespace
+
+TEST(TextCompare, AgreesWithTheCollatorOnRandomTexts) {
+  // The comparison takes a table-driven path for ASCII and Polish letters; it must
+  // order exactly as the collator does (ties broken by case-folded code units).
+  const QCollator Coll = PolishCollator(Qt::CaseInsensitive);
+  TRandomTexts Texts(20261212);
   for (int Round = 0; Round < 20000; ++Round) {
-    const QString A = RandomText(), B = Round % 7 == 0 ? A.toUpper() : RandomText();
-    int Expected = Coll.compare(A, B);
-    Expected = (Expected > 0) - (Expected < 0);
-    if (Expected == 0) {
-      const int T = QString::compare(A.toCaseFolded(), B.toCaseFolded());
-      Expected = (T > 0) - (T < 0);
-    }
+    const QString A = Texts.Next(), B = Round % 7 == 0 ? A.toUpper() : Texts.Next();
+    int Expected = TextSign(Coll.compare(A, B));
+    if (Expected == 0)
+      Expected = TextSign(QString::compare(A.toCaseFolded(), B.toCaseFolded()));
     ASSERT_EQ(WideCompareText(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+  }
+}
+
+TEST(TextCompare, CaseSensitiveAgreesWithTheCollatorOnRandomTexts) {
+  // The case-sensitive order takes the same table-driven path; it must order exactly as
+  // the case-sensitive collator does (ties broken by code units). Half the pairs differ
+  // only in the case of some letters.
+  const QCollator Coll = PolishCollator(Qt::CaseSensitive);
+  TRandomTexts Texts(20261213);
+  for (int Round = 0; Round < 30000; ++Round) {
+    const QString A = Texts.Next(), B = Round % 2 == 0 ? Texts.FlipSomeCase(A) : Texts.Next();
+    int Expected = TextSign(Coll.compare(A, B));
+    if (Expected == 0)
+      Expected = TextSign(QString::compare(A, B));
+    ASSERT_EQ(WideCompareStr(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+    ASSERT_EQ(WideCompareStr(B, A), -Expected) << A.toStdString() << " | " << B.toStdString();
   }
 }
