@@ -17,6 +17,9 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int IconSizes[4] = {16, 24, 32, 48};
@@ -514,36 +517,40 @@ void TDAppModule::LoadImages(const QString &FileName) {
   TControlsScope Controls(cdsImg);
   for (File.First(); !File.Eof(); File.Next()) {
     const QString Id = FileId->AsString();
-    if (!cdsImg->Locate(QStringLiteral("Id"), Id, {})) {
-      cdsImg->Append();
-      for (const char *Name : {"Id", "Description", "Grupa", "IL_Idx16", "IL_Idx24", "IL_Idx32", "IL_Idx48"})
-        if (TField *Source = File.FindField(QString::fromLatin1(Name)))
-          cdsImg->FieldByName(QString::fromLatin1(Name))->SetAsString(Source->AsString());
-      cdsImg->Post();
-    }
     const QString Key = FoldKey(Id);
+    // The pictures first, so that the row is written once with their indexes.
+    int Added[4] = {-1, -1, -1, -1};
     for (int S = 0; S < 4; ++S) {
-      auto &Indexes = FKeyIndexes[size_t(S)];
-      if (Indexes.contains(Key))
+      if (FKeyIndexes[size_t(S)].contains(Key))
         continue;
-      int Index = -1;
       try {
-        Index = AddGraphicToImageList(FLists[size_t(S)].get(), Pictures[S], IconSizes[S]);
+        Added[S] = AddGraphicToImageList(FLists[size_t(S)].get(), Pictures[S], IconSizes[S]);
       } catch (const EInvalidGraphic &E) {
         const QString Text = QStringLiteral("%1 (%2 px): %3").arg(Id).arg(IconSizes[S]).arg(E.Message());
         if (!FSkippedPictures.contains(Text)) {
           qWarning().noquote() << "Image table" << FileName << "skips" << Text;
           FSkippedPictures << Text;
         }
-        continue;
       }
-      if (Index < 0)
-        continue;
-      cdsImg->Edit();
-      cdsImg->FieldByName(QString::fromLatin1(IndexFields[S]))->SetAsInteger(Index);
-      cdsImg->Post();
-      Indexes.insert(Key, Index);
     }
+    const bool AnyAdded = std::any_of(std::begin(Added), std::end(Added), [](int Index) { return Index >= 0; });
+    if (!cdsImg->Locate(QStringLiteral("Id"), Id, {})) {
+      cdsImg->Append();
+      for (const char *Name : {"Id", "Description", "Grupa", "IL_Idx16", "IL_Idx24", "IL_Idx32", "IL_Idx48"})
+        if (TField *Source = File.FindField(QString::fromLatin1(Name)))
+          cdsImg->FieldByName(QString::fromLatin1(Name))->SetAsString(Source->AsString());
+    } else if (AnyAdded) {
+      cdsImg->Edit();
+    } else {
+      continue;
+    }
+    for (int S = 0; S < 4; ++S)
+      if (Added[S] >= 0)
+        cdsImg->FieldByName(QString::fromLatin1(IndexFields[S]))->SetAsInteger(Added[S]);
+    cdsImg->Post();
+    for (int S = 0; S < 4; ++S)
+      if (Added[S] >= 0)
+        FKeyIndexes[size_t(S)].insert(Key, Added[S]);
   }
 }
 

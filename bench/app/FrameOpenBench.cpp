@@ -11,12 +11,11 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/app/GrandAmount.h"
 #include "bench/cube/grid/GridBenchApp.h"
 
 #include "app/DemoSales.h"
 #include "app/FR_VRGrid.h"
-#include "cube/engine/xhGridInfo.h"
-#include "cube/engine/xhHeaderNodes.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JSqlWork.h"
@@ -93,22 +92,6 @@ private:
 void Paint(QWidget *Widget) {
   QCoreApplication::sendPostedEvents();
   Widget->repaint();
-}
-
-// The amount of the grand total cell; NaN when the grid has none.
-double GrandAmount(TVorantisGrid *Grid) {
-  TGridInfo *View = Grid->GridInfo();
-  const TLabelNode *Row = nullptr, *Col = nullptr;
-  for (int R = 0; R < View->DataRowCount(); ++R)
-    if (const TLabelNode *N = View->GetRowNode(R); N && N->IsTotal() && !N->Parent())
-      Row = N;
-  for (int C = 0; C < int(View->DataColumns().size()); ++C)
-    if (const TLabelNode *N = View->GetColumnNode(C); N && N->IsTotal() && !N->Parent() && !Col)
-      Col = N;
-  double Amount = NAN;
-  if (!Row || !Col || !Grid->GetCellValue(Row, Col, 0, stSum, sstValue, Amount))
-    return NAN;
-  return Amount;
 }
 
 bool Right(double Amount) { return std::abs(Amount - Data().AmountTotal) < 0.01; }

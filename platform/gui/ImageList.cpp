@@ -3,7 +3,11 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QByteArrayView>
 #include <QtEndian>
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -30,7 +34,8 @@ void CheckSide(const char *What, int64_t Width, int64_t Height) {
              .arg(MaxGraphicSide));
 }
 
-QImage Premultiplied(const QImage &Image) { return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+// Converted in place when the caller gives the image up (no second buffer to fault in).
+QImage Premultiplied(QImage Image) { return std::move(Image).convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 
 QImage DecodePng(const QByteArray &Bytes, const char *What) {
   // The IHDR chunk follows the signature: length, "IHDR", width, height.
@@ -54,16 +59,19 @@ struct TIconEntry {
 
 // A device-independent bitmap of an icon (its height counts the mask too),
 // decoded as a one-picture icon file.
-QImage DecodeIconDib(const QByteArray &Dib, const TIconEntry &Entry) {
-  if (Dib.size() < 40 || ReadU32(Dib, 0) < 40 || ReadU32(Dib, 0) > uint32_t(Dib.size()))
+QImage DecodeIconDib(QByteArrayView Dib, const TIconEntry &Entry) {
+  const auto U32 = [&Dib](qsizetype At) { return qFromLittleEndian<uint32_t>(Dib.data() + At); };
+  if (Dib.size() < 40 || U32(0) < 40 || U32(0) > uint32_t(Dib.size()))
     Fail(QStringLiteral("icon: a picture without its bitmap header"));
-  const int32_t Width = qFromLittleEndian<int32_t>(Dib.constData() + 4);
-  const int32_t Height = qFromLittleEndian<int32_t>(Dib.constData() + 8);
+  const int32_t Width = qFromLittleEndian<int32_t>(Dib.data() + 4);
+  const int32_t Height = qFromLittleEndian<int32_t>(Dib.data() + 8);
   CheckSide("icon", Width, Height / 2);
-  const uint16_t BitCount = ReadU16(Dib, 14);
+  const uint16_t BitCount = qFromLittleEndian<uint16_t>(Dib.data() + 14);
   if (BitCount != 1 && BitCount != 4 && BitCount != 8 && BitCount != 24 && BitCount != 32)
     Fail(QStringLiteral("icon: %1 bits per pixel").arg(BitCount));
-  QByteArray File(22, '\0');
+  // The header and the picture's bytes in one buffer, taken straight from the source.
+  QByteArray File(22 + Dib.size(), Qt::Uninitialized);
+  memset(File.data(), 0, 22);
   char *P = File.data();
   qToLittleEndian<uint16_t>(1, P + 2);
   qToLittleEndian<uint16_t>(1, P + 4);
@@ -73,8 +81,8 @@ QImage DecodeIconDib(const QByteArray &Dib, const TIconEntry &Entry) {
   qToLittleEndian<uint16_t>(BitCount, P + 12);
   qToLittleEndian<uint32_t>(uint32_t(Dib.size()), P + 14);
   qToLittleEndian<uint32_t>(22, P + 18);
-  File += Dib;
-  const QImage Image = QImage::fromData(File, "ICO");
+  memcpy(P + 22, Dib.data(), size_t(Dib.size()));
+  QImage Image = QImage::fromData(File, "ICO");
   if (Image.isNull())
     Fail(QStringLiteral("icon: the %1 x %2 picture cannot be decoded").arg(Entry.Width).arg(Entry.Height));
   return Image;
@@ -134,9 +142,9 @@ QImage DecodeIcon(const QByteArray &Bytes, int Size) {
   for (const TIconEntry &E : Entries)
     if (Better(E))
       Best = &E;
-  const QByteArray Data = Bytes.mid(Best->Offset, Best->Size);
-  const QImage Image = Data.startsWith(PngSignature) ? DecodePng(Data, "icon") : DecodeIconDib(Data, *Best);
-  return Premultiplied(Image);
+  const QByteArrayView Data(Bytes.constData() + Best->Offset, Best->Size);
+  QImage Image = Data.startsWith(PngSignature) ? DecodePng(Data.toByteArray(), "icon") : DecodeIconDib(Data, *Best);
+  return Premultiplied(std::move(Image));
 }
 
 QImage DecodeBitmap(const QByteArray &Bytes) {
@@ -183,11 +191,12 @@ int TImageList::Add(const QPixmap &Image) {
   return Count() - 1;
 }
 
-int TImageList::AddIcon(const QImage &Icon) {
-  QImage Image = Premultiplied(Icon);
+int TImageList::AddIcon(QImage Icon) {
+  QImage Image = Premultiplied(std::move(Icon));
   if (Image.size() != QSize(FWidth, FHeight))
     Image = Image.scaled(FWidth, FHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  FImages.push_back(QPixmap::fromImage(Image));
+  // Given up, the pixels become the pixmap's without a copy.
+  FImages.push_back(QPixmap::fromImage(std::move(Image)));
   return Count() - 1;
 }
 
@@ -200,7 +209,7 @@ int TImageList::AddMasked(const QImage &Bitmap, QRgb Transparent) {
       if ((Line[X] & RGB_MASK) == Key)
         Line[X] = 0;
   }
-  return AddIcon(Image);
+  return AddIcon(std::move(Image));
 }
 
 QPixmap TImageList::Image(int Index) const {

@@ -42,7 +42,7 @@ public:
   // Appends the image, scaled to the list's size when it differs; returns its index.
   int Add(const QPixmap &Image);
   // Appends an icon's picture, alpha kept, scaled to the list's size.
-  int AddIcon(const QImage &Icon);
+  int AddIcon(QImage Icon);
   // Appends a bitmap whose pixels of the colour Transparent (alpha ignored)
   // become transparent, scaled to the list's size.
   int AddMasked(const QImage &Bitmap, QRgb Transparent);
