@@ -31,6 +31,11 @@ endfunction()
 function(kelmo_test NAME)
   cmake_parse_arguments(ARG "" "OWN_SERVER_TESTS;OWN_SERVER_FIXTURE" "DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(DEFINED KELMO_SANITIZE_SOURCES_${NAME})
+    # The sanitizer run uses some suites of this executable: only their sources.
+    list(FILTER SOURCES INCLUDE REGEX "\\.h$")
+    list(APPEND SOURCES ${KELMO_SANITIZE_SOURCES_${NAME}})
+  endif()
   add_executable(${NAME} ${SOURCES})
   # Every test executable compiles with the same flags and definitions (Qt Widgets
   # included), so all of them reuse the one precompiled header of kelmo_test_pch.

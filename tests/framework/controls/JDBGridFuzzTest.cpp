@@ -6,6 +6,7 @@
 // sanitizers too (tools/sanitize-tests).
 
 #include "GridListTestSupport.h"
+#include "MutateText.h"
 
 #include "framework/data/JDBSortAgent.h"
 
@@ -15,22 +16,20 @@
 
 namespace {
 
-uint32_t Below(std::mt19937 &Rng, qsizetype N) { return N > 0 ? uint32_t(Rng() % uint32_t(N)) : 0; }
-
 const QString Pieces[] = {QStringLiteral(";"), QStringLiteral("'"), QStringLiteral("\""), QStringLiteral("KWOTA"),
                           QStringLiteral("kwota"), QStringLiteral("AggA"), QStringLiteral("AggB"),
                           QStringLiteral("ILE"), QString(QChar(0)), QStringLiteral("\r\n"), QStringLiteral(" "),
                           QStringLiteral("ż"), QString(QChar(0xD800)), QStringLiteral("%s"), QStringLiteral("\\")};
 
 QString Mutate(QString S, std::mt19937 &Rng) {
-  for (uint32_t Count = 1 + Below(Rng, 3); Count > 0; --Count) {
-    const qsizetype At = Below(Rng, S.size() + 1);
-    switch (Below(Rng, 5)) {
-    case 0: S.insert(At, Pieces[Below(Rng, std::size(Pieces))]); break;
-    case 1: S.remove(At, 1 + Below(Rng, 6)); break;
-    case 2: S.truncate(Below(Rng, S.size() + 1)); break;
-    case 3: S.insert(At, S.mid(Below(Rng, S.size()), 1 + Below(Rng, 10))); break;
-    case 4: S.insert(At, QString(1 + Below(Rng, 3), u';')); break;
+  for (uint32_t Count = 1 + RandomBelow(Rng, 3); Count > 0; --Count) {
+    const qsizetype At = RandomBelow(Rng, S.size() + 1);
+    switch (RandomBelow(Rng, 5)) {
+    case 0: S.insert(At, Pieces[RandomBelow(Rng, std::size(Pieces))]); break;
+    case 1: S.remove(At, 1 + RandomBelow(Rng, 6)); break;
+    case 2: S.truncate(RandomBelow(Rng, S.size() + 1)); break;
+    case 3: S.insert(At, S.mid(RandomBelow(Rng, S.size()), 1 + RandomBelow(Rng, 10))); break;
+    case 4: S.insert(At, QString(1 + RandomBelow(Rng, 3), u';')); break;
     }
   }
   return S;
@@ -72,8 +71,8 @@ TEST_F(GridListFuzz, AggregateLinkLines) {
   for (int Round = 0; Round < 400; ++Round) {
     SCOPED_TRACE(Round);
     QStringList Lines;
-    for (uint32_t N = Below(Rng, 6); N > 0; --N)
-      Lines << Mutate(Seeds[Below(Rng, Seeds.size())], Rng);
+    for (uint32_t N = RandomBelow(Rng, 6); N > 0; --N)
+      Lines << Mutate(Seeds[RandomBelow(Rng, Seeds.size())], Rng);
     if (Round % 50 == 0)
       Lines << QStringLiteral("KWOTA;") + QString(1 << 20, u';');
     List->SetAggLinks(Lines);
@@ -106,8 +105,8 @@ TEST_F(GridListFuzz, TypedSearchTexts) {
   std::mt19937 Rng(4242);
   for (int Round = 0; Round < 300; ++Round) {
     SCOPED_TRACE(Round);
-    QString Text = Mutate(Seeds[Below(Rng, Seeds.size())], Rng);
-    const TGridSearchMode Mode = TGridSearchMode(Below(Rng, 3));
+    QString Text = Mutate(Seeds[RandomBelow(Rng, Seeds.size())], Rng);
+    const TGridSearchMode Mode = TGridSearchMode(RandomBelow(Rng, 3));
     List->Search()->SetFieldName(Round % 7 == 0 ? Mutate(QStringLiteral("NAME"), Rng) : QStringLiteral("NAME"));
     List->Search()->SetSearchMode(Mode);
     if (List->Search()->SearchMode() == gsmdFind) {

@@ -5,6 +5,7 @@
 // Runs under the sanitizers too (tools/sanitize-tests).
 
 #include "ControlsTestSupport.h"
+#include "MutateText.h"
 #include "RecordClipboardTestSupport.h"
 
 #include "framework/controls/JRecordClipboard.h"
@@ -24,22 +25,21 @@ int LineCount(const QString &Text) {
   return Text.endsWith(u'\r') || Text.endsWith(u'\n') ? Parts - 1 : Parts;
 }
 
-uint32_t Below(std::mt19937 &Rng, qsizetype N) { return N > 0 ? uint32_t(Rng() % uint32_t(N)) : 0; }
 
 QByteArray Mutate(QByteArray B, std::mt19937 &Rng) {
-  for (uint32_t Count = 1 + Below(Rng, 3); Count > 0; --Count) {
-    const qsizetype At = Below(Rng, B.size());
-    switch (Below(Rng, 7)) {
+  for (uint32_t Count = 1 + RandomBelow(Rng, 3); Count > 0; --Count) {
+    const qsizetype At = RandomBelow(Rng, B.size());
+    switch (RandomBelow(Rng, 7)) {
     case 0:
       if (!B.isEmpty())
-        B[At] = char(uint8_t(B[At]) ^ (1u << Below(Rng, 8)));
+        B[At] = char(uint8_t(B[At]) ^ (1u << RandomBelow(Rng, 8)));
       break;
-    case 1: B.truncate(Below(Rng, B.size() + 1)); break;
-    case 2: B.insert(At, B.mid(Below(Rng, B.size()), 1 + Below(Rng, 200))); break;
-    case 3: B.remove(At, 1 + Below(Rng, 30)); break;
-    case 4: B.insert(At, QByteArray(1 + Below(Rng, 40), '\t')); break;
-    case 5: B.insert(At, QByteArray(1 + Below(Rng, 5), '\0')); break;
-    case 6: B.insert(At, QByteArray("\\\\\\\r\n\x80\xc4").mid(Below(Rng, 8), 1 + Below(Rng, 3))); break;
+    case 1: B.truncate(RandomBelow(Rng, B.size() + 1)); break;
+    case 2: B.insert(At, B.mid(RandomBelow(Rng, B.size()), 1 + RandomBelow(Rng, 200))); break;
+    case 3: B.remove(At, 1 + RandomBelow(Rng, 30)); break;
+    case 4: B.insert(At, QByteArray(1 + RandomBelow(Rng, 40), '\t')); break;
+    case 5: B.insert(At, QByteArray(1 + RandomBelow(Rng, 5), '\0')); break;
+    case 6: B.insert(At, QByteArray("\\\\\\\r\n\x80\xc4").mid(RandomBelow(Rng, 8), 1 + RandomBelow(Rng, 3))); break;
     }
   }
   return B;

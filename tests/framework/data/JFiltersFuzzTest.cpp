@@ -10,6 +10,7 @@
 
 #include "framework/core/JObjectText.h"
 #include "framework/data/JFilters.h"
+#include "platform/data/DataSet.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "../xhVorantisTestUtil.h"
 #include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhSummaryStates.h"
 #include "cube/engine/xhVorantis.h"
 
 #include <QElapsedTimer>

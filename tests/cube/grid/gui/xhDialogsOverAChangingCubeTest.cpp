@@ -15,9 +15,11 @@
 #include "cube/grid/xhSavePivot.h"
 #include "platform/gui/Button.h"
 
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
