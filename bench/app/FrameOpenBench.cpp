@@ -11,7 +11,7 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
-#include "bench/app/GrandAmount.h"
+#include "bench/app/DemoBench.h"
 #include "bench/cube/grid/GridBenchApp.h"
 
 #include "app/DemoSales.h"
@@ -36,38 +36,11 @@ namespace frameopen {
 const QString DemoDatabase = QStringLiteral("kelmo_bench_demo");
 const int Lines = int(BenchSize(1000000, 1000));
 
-struct TDemoData : TBenchServer {
-  QString Socket;
-  double AmountTotal = 0;
-  QTemporaryDir Dir;
-  QString Statement;
-  TDemoData() : TBenchServer(33781) {
-    if (!Conn)
-      return;
-    Socket = Conn->UnixSocket;
-    QProcess P;
-    P.start(QStringLiteral(KELMO_SOURCE_DIR "/tools/demo-data.sh"), {Socket, DemoDatabase, QString::number(Lines)});
-    P.waitForFinished(-1);
-    if (P.exitCode() != 0) {
-      Why = QString::fromUtf8(P.readAllStandardError());
-      Conn = nullptr;
-      return;
-    }
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(QStringLiteral("SELECT SUM(kwota) FROM %1.pozycje").arg(DemoDatabase));
-    Q.Open();
-    AmountTotal = Q.Fields()[0]->AsFloat();
-    QFile Connections(Dir.filePath(QStringLiteral("dbxconnections.ini")));
-    Connections.open(QIODevice::WriteOnly);
-    Connections.write(QStringLiteral("[demo]\nDriverName=MySQL\nHostName=localhost\nUnixSocket=%1\nDatabase=%2\n"
-                                     "User_Name=root\n")
-                          .arg(Socket, DemoDatabase)
-                          .toUtf8());
-    Connections.close();
-    SetConnectionsFileName(Connections.fileName());
-    Statement = Dir.filePath(QStringLiteral("sprzedaz.sqb"));
-    QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/tools/demo/sprzedaz.sqb"), Statement);
+// The connections file is the settings' one, as the program's is.
+struct TDemoData : TDemoBenchData {
+  TDemoData() : TDemoBenchData(DemoDatabase, Lines, QStringLiteral("demo")) {
+    if (Conn)
+      SetConnectionsFileName(ConnectionsFile);
   }
 };
 
@@ -94,7 +67,7 @@ void Paint(QWidget *Widget) {
   Widget->repaint();
 }
 
-bool Right(double Amount) { return std::abs(Amount - Data().AmountTotal) < 0.01; }
+bool Right(double Amount) { return Data().Right(Amount); }
 
 // The frame in its window with the connection applied, ready for the open action.
 struct TFrameOpen {

@@ -15,7 +15,7 @@
 #include "bench/BenchSize.h"
 #include "bench/DbCube.h"
 #include "bench/FreshProcess.h"
-#include "bench/app/GrandAmount.h"
+#include "bench/app/DemoBench.h"
 #include "bench/framework/ui/BenchApp.h"
 
 #include "app/DemoSales.h"
@@ -47,41 +47,14 @@ const QString Database = QStringLiteral("kelmo_bench_run_%1").arg(Lines);
 // The demo database, and a folder laid out as ./run lays out build/demo: the
 // connections file naming the server's socket, the statement, and the application's
 // tables (which the program finds beside itself).
-struct TRunFolder : TBenchServer {
-  QTemporaryDir Dir;
-  QString Socket;
-  double AmountTotal = 0;
+struct TRunFolder : TDemoBenchData {
   QStringList Arguments;
-  TRunFolder() : TBenchServer(33781) {
+  TRunFolder() : TDemoBenchData(programopen::Database, Lines, QStringLiteral("Demo")) {
     if (!Conn)
       return;
-    Socket = Conn->UnixSocket;
-    QProcess P;
-    P.start(QStringLiteral(KELMO_SOURCE_DIR "/tools/demo-data.sh"), {Socket, Database, QString::number(Lines)});
-    P.waitForFinished(-1);
-    if (P.exitCode() != 0) {
-      Why = QString::fromUtf8(P.readAllStandardError());
-      Conn = nullptr;
-      return;
-    }
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(QStringLiteral("SELECT SUM(kwota) FROM %1.pozycje").arg(Database));
-    Q.Open();
-    AmountTotal = Q.Fields()[0]->AsFloat();
-    const QString Ini = Dir.filePath(QStringLiteral("dbxconnections.ini"));
-    QFile Connections(Ini);
-    Connections.open(QIODevice::WriteOnly);
-    Connections.write(QStringLiteral("[Demo]\nDriverName=MySQL\nUnixSocket=%1\nDatabase=%2\nUser_Name=root\n"
-                                     "LoginPrompt=0\n")
-                          .arg(Socket, Database)
-                          .toUtf8());
-    Connections.close();
-    const QString Statement = Dir.filePath(QStringLiteral("sprzedaz.sqb"));
-    QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/tools/demo/sprzedaz.sqb"), Statement);
     for (const char *Name : {"cores.cds", "Images.xml"})
       QFile::copy(QStringLiteral(KELMO_DATA_DIR "/") + QLatin1String(Name), Dir.filePath(QLatin1String(Name)));
-    Arguments = {QStringLiteral("kelmo"),       QStringLiteral("--connections"), Ini, QStringLiteral("--connection"),
+    Arguments = {QStringLiteral("kelmo"),       QStringLiteral("--connections"), ConnectionsFile, QStringLiteral("--connection"),
                  QStringLiteral("Demo"),        QStringLiteral("--open"),        Statement};
   }
 };
@@ -91,7 +64,7 @@ TRunFolder &Folder() {
   return F;
 }
 
-bool Right(double Amount) { return std::abs(Amount - Folder().AmountTotal) < 0.01; }
+bool Right(double Amount) { return Folder().Right(Amount); }
 
 // Answers every box and dialog at once, counting them: a start that asks anything is
 // not the start measured.
