@@ -4,13 +4,11 @@
 // returning the key the server lists at the chosen place, and a print preview through
 // the report service that shows only the ticked rows and keeps the record.
 
-#include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
 #include "framework/ui/DBReportTestSupport.h"
 #include "framework/ui/ReportFilesTestSupport.h"
+#include "framework/ui/db/ShellOnMariaDB.h"
 
-#include "framework/data/JDBClientShell.h"
-#include "framework/data/JSqlWork.h"
 #include "framework/ui/E_DBChoice.h"
 #include "framework/ui/FR_Aggregates.h"
 #include "framework/ui/F_GridList.h"
@@ -29,22 +27,14 @@ namespace {
 
 const int RowCount = 240;
 
-class BrowserFrameOnMariaDB : public UiFixture {
+class BrowserFrameOnMariaDB : public ShellOnMariaDB {
 protected:
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-  std::shared_ptr<TSqlWork> Work;
-  std::unique_ptr<TClientDataSet> Data;
-  TClientDataSetBrowseShell *Shell = nullptr;
   QWidget Host;
   TFGridList *Frame = nullptr;
 
   void SetUp() override {
     REQUIRE_TEST_SERVER();
-    Conn = TTestServer::Connect(&Owner);
-    Work = std::make_shared<TSqlWork>();
-    Work->SetConnection(Conn);
-    ConnectSupport = Work;
+    ConnectWork();
     Conn->ExecSQL(u"DROP TABLE IF EXISTS frame_items"_qs);
     // Quarters: every sum is exact in binary on both sides.
     Conn->ExecSQL(u"CREATE TABLE frame_items (id INT PRIMARY KEY, nazwa VARCHAR(40), kwota DOUBLE, ilosc INT, "
@@ -53,8 +43,7 @@ protected:
                                  "seq * 3), (CAST(seq AS SIGNED) * 7919 %% 10007 - 3000) / 4, seq %% 17 FROM seq_1_to_%1")
                       .arg(RowCount)
                       .replace(QStringLiteral("%%"), QStringLiteral("%")));
-    Data.reset(Work->CreateClientDataSet());
-    Data->SetName(u"frameItems"_qs);
+    NewData(u"frameItems"_qs);
     TAggregateField *Sums[2];
     for (int I = 0; I < 2; ++I) {
       Sums[I] = new TAggregateField(Data.get());
@@ -62,14 +51,7 @@ protected:
       Sums[I]->SetExpression(I == 0 ? u"Sum(kwota)"_qs : u"Sum(ilosc)"_qs);
       Sums[I]->SetDataSet(Data.get());
     }
-    Shell = new TClientDataSetBrowseShell(&Owner);
-    Shell->KeyFieldNames = u"id"_qs;
-    Shell->TableAlias = u"i"_qs;
-    Shell->BaseSQL = u"SELECT i.* FROM frame_items i ORDER BY i.id"_qs;
-    Shell->AbsorbOpenErrors = false;
-    Shell->TagFieldName = u"zazn"_qs;
-    Shell->SetDataSet(Data.get());
-    Shell->Refresh(false);
+    OpenShell(u"i"_qs, u"SELECT i.* FROM frame_items i ORDER BY i.id"_qs, u"zazn"_qs);
     ASSERT_EQ(Data->RecordCount(), RowCount);
     static_cast<TNumericField *>(Data->FieldByName(u"kwota"_qs))->SetDisplayFormat(u"0.00"_qs);
     Shell->AggLinkFields()->LinkFields(Data->FieldByName(u"kwota"_qs), Sums[0]);
@@ -89,17 +71,16 @@ protected:
   }
   void TearDown() override {
     delete Frame;
-    delete Shell;
-    Data.reset();
-    ConnectSupport = nullptr;
+    ShellOnMariaDB::TearDown();
   }
 
-  Variant Scalar(const QString &SQL) {
+  // The value itself: the server's text would be formatted by the program's settings.
+  double Scalar(const QString &SQL) {
     TMySQLQuery Q;
     Q.SetConnection(Conn);
     Q.SetSQL(SQL);
     Q.Open();
-    return Q.Fields()[0]->AsVariant();
+    return Q.Fields()[0]->AsFloat();
   }
   int CurrentId() { return Data->FieldByName(u"id"_qs)->AsInteger(); }
   QStringList Ticked() {
@@ -168,9 +149,9 @@ TEST_F(BrowserFrameOnMariaDB, TheAggregatesWindowSumsWhatTheServerSums) {
     for (const TColumn &C : Columns) {
       SCOPED_TRACE(C.Field);
       TAggItem *Item = W->Aggregates()->AggCollection()->Items(C.Item);
-      const double All = Scalar(u"SELECT COALESCE(SUM(%1), 0) FROM frame_items"_qs.arg(QLatin1String(C.Field))).AsDouble();
+      const double All = Scalar(u"SELECT COALESCE(SUM(%1), 0) FROM frame_items"_qs.arg(QLatin1String(C.Field)));
       const double Checked =
-          Scalar(u"SELECT COALESCE(SUM(%1), 0) FROM frame_items WHERE %2"_qs.arg(QLatin1String(C.Field), Where)).AsDouble();
+          Scalar(u"SELECT COALESCE(SUM(%1), 0) FROM frame_items WHERE %2"_qs.arg(QLatin1String(C.Field), Where));
       EXPECT_EQ(Item->VarResult().AsDouble(), All);
       EXPECT_EQ(VarIsNull(Item->VarCheckedResult()) ? 0.0 : Item->VarCheckedResult().AsDouble(), Checked);
       EXPECT_EQ(Item->CheckedRowCount(), Ids.size());
@@ -179,9 +160,9 @@ TEST_F(BrowserFrameOnMariaDB, TheAggregatesWindowSumsWhatTheServerSums) {
     TClientDataSet *T = W->CDSAgg();
     ASSERT_TRUE(T->Locate(u"Field"_qs, Variant(u"kwota"_qs), {}));
     EXPECT_EQ(T->FieldByName(u"Value"_qs)->AsString(),
-              FormatFloat(u"0.00"_qs, Scalar(u"SELECT SUM(kwota) FROM frame_items"_qs).AsDouble()));
+              FormatFloat(u"0.00"_qs, Scalar(u"SELECT SUM(kwota) FROM frame_items"_qs)));
     EXPECT_EQ(W->StatusText(), u"Pozycji: <b>%1</b>, zaznaczonych: <b><FONT COLOR=\"$00510000\">%2</FONT></b>"_qs
-                                   .arg(Scalar(u"SELECT COUNT(*) FROM frame_items"_qs).AsInteger())
+                                   .arg(int(Scalar(u"SELECT COUNT(*) FROM frame_items"_qs)))
                                    .arg(Ids.size()));
   }
   EXPECT_EQ(Ticked().size(), 2);
@@ -205,7 +186,7 @@ TEST_F(BrowserFrameOnMariaDB, ARecordChoiceReturnsTheChosenKey) {
     };
     EXPECT_EQ(ChooseRecord(u"Pozycje"_qs, Shell, 0, 0, 0, {}, {}, QString()), C.Confirm);
     // Cancel too leaves the shell on the record the user went to.
-    EXPECT_EQ(CurrentId(), Scalar(u"SELECT id FROM frame_items ORDER BY id LIMIT %1, 1"_qs.arg(C.Downs)).AsInteger());
+    EXPECT_EQ(CurrentId(), int(Scalar(u"SELECT id FROM frame_items ORDER BY id LIMIT %1, 1"_qs.arg(C.Downs))));
   }
 }
 

@@ -3,14 +3,10 @@
 // sums against the server's values of the rows that page shows, only the checked rows
 // while some are checked, and each group's footer against the server's GROUP BY.
 
-#include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
-#include "framework/data/db/ServerTestSupport.h"
 #include "framework/ui/DBReportTestSupport.h"
+#include "framework/ui/db/ShellOnMariaDB.h"
 
-#include "framework/data/JDBClientShell.h"
-#include "framework/data/JDBIntf.h"
-#include "framework/data/JSqlWork.h"
 #include "framework/ui/JDBReportModule.h"
 #include "platform/rtl/FormatFloat.h"
 
@@ -27,14 +23,9 @@ QString Money(int64_t Cents) {
   return FormatFloat(QStringLiteral("#,##0.00"), double(Cents) / 100).replace(QChar(0xA0), QLatin1Char(' '));
 }
 
-class DBReportOnMariaDB : public UiFixture {
+class DBReportOnMariaDB : public ShellOnMariaDB {
 protected:
   TStylesFileScope StylesFile;
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-  std::shared_ptr<TSqlWork> Work;
-  std::unique_ptr<TClientDataSet> Data;
-  TClientDataSetBrowseShell *Shell = nullptr;
   std::shared_ptr<IDBReport> Service = GetInterface<IDBReport>(TDataModuleIntf::CreateRefCounted<TDMDBReport>());
   GuiTest::TDriverScope Driver;
   QTemporaryDir Dir;
@@ -44,10 +35,7 @@ protected:
     REQUIRE_TEST_SERVER();
     if (!HavePdfTools())
       GTEST_SKIP() << "pdftotext, pdfinfo or qpdf is missing";
-    Conn = TTestServer::Connect(&Owner);
-    Work = std::make_shared<TSqlWork>();
-    Work->SetConnection(Conn);
-    ConnectSupport = Work;
+    ConnectWork();
     Conn->ExecSQL(u"DROP TABLE IF EXISTS rep_items"_qs);
     Conn->ExecSQL(u"CREATE TABLE rep_items (id INT PRIMARY KEY, nazwa VARCHAR(40), kwota DOUBLE, kraj VARCHAR(20), "
                   "zazn INT) ENGINE=InnoDB"_qs);
@@ -59,24 +47,15 @@ protected:
     Q.Open();
     for (; !Q.Eof(); Q.Next())
       Cents[Q.Fields()[0]->AsInteger()] = int64_t(Q.Fields()[1]->AsFloat());
-    Data.reset(Work->CreateClientDataSet());
-    Data->SetName(u"repItems"_qs);
-    Shell = new TClientDataSetBrowseShell(&Owner);
-    Shell->KeyFieldNames = u"id"_qs;
-    Shell->TableAlias = u"i"_qs;
-    Shell->BaseSQL = u"SELECT i.* FROM rep_items i ORDER BY i.id"_qs;
-    Shell->AbsorbOpenErrors = false;
-    Shell->SetDataSet(Data.get());
-    Shell->Refresh(false);
+    NewData(u"repItems"_qs);
+    OpenShell(u"i"_qs, u"SELECT i.* FROM rep_items i ORDER BY i.id"_qs);
     ASSERT_EQ(Data->RecordCount(), 1000);
     static_cast<TNumericField *>(Data->FieldByName(u"kwota"_qs))->SetDisplayFormat(u"0.00"_qs);
     Driver->Script = [](TForm &F) { GuiTest::ClickButton(F, "btOK"); };
   }
   void TearDown() override {
     Service.reset();
-    delete Shell;
-    Data.reset();
-    ConnectSupport = nullptr;
+    ShellOnMariaDB::TearDown();
   }
 
   // Prints through the shell to PDF; the pages' texts.

@@ -2,55 +2,33 @@
 // given key and hand back the key the choice ended on, checked against the server's
 // own rows; the busy cursor while a statement runs, with and without an open bracket.
 
-#include "TestServer.h"
 #include "framework/core/CoreTestSupport.h"
-#include "framework/data/db/ServerTestSupport.h"
-#include "framework/ui/UiTestSupport.h"
+#include "framework/ui/db/ShellOnMariaDB.h"
 
-#include "framework/data/JDBClientShell.h"
-#include "framework/data/JSqlWork.h"
 #include "framework/ui/JDBFormUtils.h"
-#include "platform/data/ClientDataSet.h"
 
 #include <set>
 
 namespace {
 
-class DbGuiSupportOnMariaDB : public UiFixture {
+class DbGuiSupportOnMariaDB : public ShellOnMariaDB {
 protected:
-  TComponent Owner;
-  TMySQLConnection *Conn = nullptr;
-  std::shared_ptr<TSqlWork> Work;
-  std::unique_ptr<TClientDataSet> Data;
-  TClientDataSetBrowseShell *Shell = nullptr;
   TDbGuiDialogs Saved = DbGuiDialogs();
 
   void SetUp() override {
     REQUIRE_TEST_SERVER();
-    Conn = TTestServer::Connect(&Owner);
-    Work = std::make_shared<TSqlWork>();
-    Work->SetConnection(Conn);
-    ConnectSupport = Work;
+    ConnectWork();
     Conn->ExecSQL(u"DROP TABLE IF EXISTS gui_towary"_qs);
     Conn->ExecSQL(u"CREATE TABLE gui_towary (id INT PRIMARY KEY, nazwa VARCHAR(40)) ENGINE=InnoDB"_qs);
     Conn->ExecSQL(u"INSERT INTO gui_towary SELECT seq * 7, CONCAT(ELT(1 + seq % 3, 'Łódź ', 'Żary ', 'Kraków '), seq) "
                   "FROM seq_1_to_60"_qs);
-    Data.reset(Work->CreateClientDataSet());
-    Data->SetName(u"cdsTowary"_qs);
-    Shell = new TClientDataSetBrowseShell(&Owner);
-    Shell->KeyFieldNames = u"id"_qs;
-    Shell->TableAlias = u"t"_qs;
-    Shell->BaseSQL = u"SELECT t.* FROM gui_towary t ORDER BY t.nazwa"_qs;
-    Shell->AbsorbOpenErrors = false;
-    Shell->SetDataSet(Data.get());
-    Shell->Refresh(false);
+    NewData(u"cdsTowary"_qs);
+    OpenShell(u"t"_qs, u"SELECT t.* FROM gui_towary t ORDER BY t.nazwa"_qs);
     ASSERT_EQ(Data->RecordCount(), 60);
   }
   void TearDown() override {
     DbGuiDialogs() = Saved;
-    delete Shell;
-    Data.reset();
-    ConnectSupport = nullptr;
+    ShellOnMariaDB::TearDown();
   }
 };
 
