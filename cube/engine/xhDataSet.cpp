@@ -320,7 +320,7 @@ bool TxhMemoDataSet::GetFieldData(const TField *Field, void *Buffer) const {
   switch (Field->DataType()) {
   case ftString:
   case ftFixedChar:
-    if (P[1] == 0)
+    if (AnsiFieldText::Empty(reinterpret_cast<const char *>(P + 1), Field->Size()))
       return false; // an empty text reads as NULL
     break;
   case ftWideString:
@@ -473,8 +473,8 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
       case ftString:
       case ftFixedChar: {
         const auto *CA = reinterpret_cast<const char *>(DA), *CB = reinterpret_cast<const char *>(DB);
-        const QString SA = AnsiToWide(CA, qsizetype(strnlen(CA, size_t(F->Size()))));
-        const QString SB = AnsiToWide(CB, qsizetype(strnlen(CB, size_t(F->Size()))));
+        const QString SA = AnsiToWide(CA, qsizetype(AnsiFieldText::Length(CA, F->Size())));
+        const QString SB = AnsiToWide(CB, qsizetype(AnsiFieldText::Length(CB, F->Size())));
         R = FIndexCaseInsensitive ? WideCompareText(SA, SB) : WideCompareStr(SA, SB);
         break;
       }

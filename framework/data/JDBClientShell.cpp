@@ -208,7 +208,7 @@ void TClientDataSetBrowseShell::Open() {
   TClientDataSet *C = ClientDataSet();
   if (!C || !C->Active())
     return;
-  if (PacketLimit > 0 && DataSetHasRecords(C) && C->RecordCount() >= PacketLimit)
+  if (PacketLimit > 0 && DataSetHasRecords(C) && C->UnfilteredRecordCount() >= PacketLimit)
     AskForAllPackets();
   C->SetLogChanges(LogChanges);
   // With packets still to come the inner query holds their cursor.
@@ -688,7 +688,7 @@ void TClientDataSetBrowseShell::RefreshWithMaxTime() {
       Count.Open();
       if (!Count.IsEmpty())
         FullReload = Count.FieldByName(QStringLiteral("COUNT_VALUE"))->AsInteger() >
-                     std::min(10000, C->RecordCount() / 3);
+                     std::min(10000, C->UnfilteredRecordCount() / 3);
     }
     // A full reload would throw the pending changes away.
     if (FullReload && C->ChangeCount() == 0) {

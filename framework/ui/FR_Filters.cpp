@@ -443,7 +443,7 @@ void TFRFilters::AddRows(TFilterCollection *Filters) {
     Set("SubCount", Row.SubCount);
     cdsItems->Post();
   }
-  FCounter = cdsItems->RecordCount();
+  FCounter = cdsItems->UnfilteredRecordCount();
   FReselectIndex = Preselect;
 }
 

@@ -302,7 +302,49 @@ bool TClientDataSet::GetCanModify() const {
   return !FReadOnly && (FEditableDelta || !(d->Store && d->Store->ShowDeleted));
 }
 
-int TClientDataSet::RecordCount() const { return Active() ? int(d->Current->Rows.Count()) : 0; }
+int TClientDataSet::UnfilteredRecordCount() const { return Active() ? int(d->Current->Rows.Count()) : 0; }
+
+bool TClientDataSet::ViewFiltered() const {
+  // Inside the filter's own test the view is not known yet: the rows held stand for it.
+  return Filtered() && (OnFilterRecord() || HasFilterText()) && State() != dsFilter;
+}
+
+int TClientDataSet::RecordCount() const {
+  if (!Active() || !ViewFiltered())
+    return UnfilteredRecordCount();
+  auto *Self = const_cast<TClientDataSet *>(this);
+  int Count = 0;
+  for (int64_t P = 0, N = RowCount(); P < N; ++P)
+    Count += Self->IsAccepted(P) ? 1 : 0;
+  return Count;
+}
+
+int TClientDataSet::RecNo() const {
+  const int Row = TRowArrayDataSet::RecNo();
+  if (Row <= 0 || !ViewFiltered())
+    return Row;
+  auto *Self = const_cast<TClientDataSet *>(this);
+  // The records the view shows up to the cursor's row; before the first one, the first.
+  int Number = 0;
+  for (int64_t P = 0; P < Row; ++P)
+    Number += Self->IsAccepted(P) ? 1 : 0;
+  return Number > 0 ? Number : (RecordCount() > 0 ? 1 : 0);
+}
+
+void TClientDataSet::SetRecNo(int Value) {
+  if (!ViewFiltered()) {
+    TRowArrayDataSet::SetRecNo(Value);
+    return;
+  }
+  CheckBrowseMode();
+  if (Value < 1)
+    return;
+  for (int64_t P = 0, N = RowCount(); P < N; ++P)
+    if (IsAccepted(P) && --Value == 0) {
+      ScrollTo(P);
+      return;
+    }
+}
 
 void TClientDataSet::EmptyDataSet() {
   CheckActive();

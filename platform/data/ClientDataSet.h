@@ -79,7 +79,13 @@ public:
   void CreateDataSet();
   // Deletes every record and empties the change log (not logged).
   void EmptyDataSet();
+  // The records of the current view: under a filter, those it lets through.
   int RecordCount() const override;
+  // Every record held (fetched so far), whatever the filter lets through.
+  int UnfilteredRecordCount() const;
+  // Under a filter the numbers count the records the filter lets through.
+  int RecNo() const override;
+  void SetRecNo(int Value) override;
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
 
@@ -209,6 +215,8 @@ public:
 
 protected:
   int64_t RowCount() const override;
+  // A filter decides which rows the view shows.
+  bool ViewFiltered() const;
   void FillRecord(int64_t Position, TRecordBuffer Buffer) override;
   int64_t RowId(int64_t Position) const override;
   int64_t FindRow(int64_t Id, int64_t Hint) const override;

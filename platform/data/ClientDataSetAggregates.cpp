@@ -146,7 +146,7 @@ QString TextOfColumn(const TCdsColumn &C, const uint8_t *Row) {
     return Text;
   }
   const char *S = reinterpret_cast<const char *>(P);
-  return AnsiToWide(S, qsizetype(strnlen(S, size_t(C.NativeSize))));
+  return AnsiToWide(S, qsizetype(AnsiFieldText::Length(S, C.Size)));
 }
 
 // Null (nullopt) when a column is Null, a division is by zero or the result

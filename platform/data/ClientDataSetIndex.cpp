@@ -42,7 +42,7 @@ void TextInto(const TCdsColumn &C, const uint8_t *Value, QString &Out) {
     return;
   }
   const char *P = reinterpret_cast<const char *>(Value);
-  const size_t N = strnlen(P, size_t(C.NativeSize));
+  const size_t N = AnsiFieldText::Length(P, C.Size);
   Out.resize(qsizetype(N));
   const char16_t *Units = AnsiUnits();
   char16_t *D = reinterpret_cast<char16_t *>(Out.data());

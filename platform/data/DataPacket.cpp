@@ -355,7 +355,7 @@ private:
       case ftString:
       case ftFixedChar: {
         const QByteArray Bytes(reinterpret_cast<const char *>(P),
-                               qsizetype(strnlen(reinterpret_cast<const char *>(P), size_t(C.NativeSize))));
+                               qsizetype(AnsiFieldText::Length(reinterpret_cast<const char *>(P), C.Size)));
         Text(AnsiToWide(Bytes), Bytes, C);
         break;
       }
@@ -1244,9 +1244,9 @@ private:
         FSide[size_t(C.Side)].Bytes = QByteArray(Bytes.constData(), Bytes.size());
         break;
       }
-      if (Bytes.size() > C.Size || Bytes.contains('\0'))
-        BadValue(C, QStringLiteral("is longer than %1 bytes or holds a zero byte").arg(C.Size));
-      memcpy(P, Bytes.constData(), size_t(Bytes.size()));
+      if (Bytes.size() > C.Size)
+        BadValue(C, QStringLiteral("is longer than %1 bytes").arg(C.Size));
+      AnsiFieldText::Write(reinterpret_cast<char *>(P), C.Size, Bytes.constData(), size_t(Bytes.size()));
       break;
     }
     case ftWideString: {

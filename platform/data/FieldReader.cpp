@@ -158,7 +158,7 @@ TTextView TFieldReader::Text() const {
   switch (FDecode) {
   case TDecode::AnsiZ:
     T.Data = P;
-    T.Bytes = strnlen(P, size_t(FSize));
+    T.Bytes = AnsiFieldText::Length(P, FSize);
     break;
   case TDecode::Wide16: {
     const uint16_t Len = Get<uint16_t>();

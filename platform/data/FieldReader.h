@@ -165,7 +165,7 @@ private:
   bool ExactInt32Slow(int32_t &Value) const;
   std::string_view KeySlow() const;
   bool EmptyText(const uint8_t *P) const {
-    return FDecode == TDecode::AnsiZ ? P[0] == 0 : (FDecode == TDecode::Wide16 && P[0] == 0 && P[1] == 0);
+    return FDecode == TDecode::AnsiZ ? AnsiFieldText::Empty(reinterpret_cast<const char *>(P), FSize) : (FDecode == TDecode::Wide16 && P[0] == 0 && P[1] == 0);
   }
 
   TField *FField = nullptr;

@@ -15,6 +15,7 @@
 namespace {
 
 const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
+const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
 
 // A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
 QString DurationText(TDateTime Value) {
@@ -27,11 +28,6 @@ QString DurationText(TDateTime Value) {
       .arg(Total / 60 % 60, 2, 10, QLatin1Char('0'))
       .arg(Sep)
       .arg(Total % 60, 2, 10, QLatin1Char('0'));
-}
-
-int TrimmedLength(const char *P, int Max) {
-  const void *Zero = memchr(P, 0, size_t(Max));
-  return Zero ? int(static_cast<const char *>(Zero) - P) : Max;
 }
 
 // The code page's characters, read once from the runtime's conversion, so a
@@ -93,7 +89,7 @@ bool TStringField::GetValue(QString &Text) const {
     return false;
   }
   const char *P = B.As<char>();
-  AnsiInto(P, TrimmedLength(P, Size()), Text);
+  AnsiInto(P, int(AnsiFieldText::Length(P, Size())), Text);
   return true;
 }
 
@@ -112,8 +108,7 @@ void TStringField::SetAsStringValue(const QString &Value) {
   if (Bytes.size() > Size())
     DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   TFieldBuffer B(DataSize());
-  memset(B.Data(), 0, size_t(DataSize()));
-  memcpy(B.Data(), Bytes.constData(), size_t(Bytes.size()));
+  AnsiFieldText::Write(B.As<char>(), Size(), Bytes.constData(), size_t(Bytes.size()));
   SetData(B.Data());
 }
 
@@ -800,9 +795,12 @@ QByteArray TBytesField::AsBytes() const {
 }
 
 void TBytesField::SetAsBytes(const QByteArray &Value) {
+  // A value cut to the field's size would be stored as if whole: refused instead.
+  if (Value.size() > Size())
+    DatabaseError(QString::fromLatin1(SBytesTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   TFieldBuffer B(DataSize());
   memset(B.Data(), 0, size_t(DataSize()));
-  const int Len = std::min<int>(int(Value.size()), Size());
+  const int Len = int(Value.size());
   if (DataType() == ftVarBytes) {
     const uint16_t L = uint16_t(Len);
     memcpy(B.Data(), &L, 2);

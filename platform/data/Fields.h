@@ -5,7 +5,8 @@
 // accessors (AsString, AsInteger, ...), the display text and the edit text.
 //
 // Native forms (what GetData copies into its buffer, DataSize() bytes):
-//   ftString, ftFixedChar   Windows-1250 bytes, zero-terminated (Size + 1 bytes)
+//   ftString, ftFixedChar   Windows-1250 bytes, zero-padded (Size + 1 bytes); a text
+//                           holding a zero byte keeps its length (AnsiFieldText)
 //   ftWideString            16-bit byte length, then the UTF-16 units (2 x Size + 4 bytes)
 //   ftSmallint, ftBoolean   int16 (a boolean is 0 or 1);  ftWord uint16
 //   ftInteger, ftAutoInc    int32;  ftLargeint int64
@@ -30,6 +31,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <bitset>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -725,3 +727,41 @@ QStringList SplitFieldNames(const QString &Names);
 // Bytes of the plain native form (the table at the top) of a value of Type
 // and Size; -1 for blobs, memos, variants and types no field class stands for.
 int64_t PlainDataSize(TFieldType Type, int64_t Size);
+
+// The native form of a code-page text in its Size + 1 bytes. A text without a
+// zero byte is its bytes and zeros after them, the last byte zero, so it ends
+// at its first zero byte (as every stored record and packet holds it). A text
+// that holds a zero byte would lose what follows: its length is kept instead,
+// told by the last byte, 1: in the four bytes before it; 2 to 5: Size, Size - 1,
+// Size - 2 or Size - 3 (too long to leave room for the four bytes).
+namespace AnsiFieldText {
+inline size_t Length(const char *P, int Size) {
+  const uint8_t Mark = static_cast<uint8_t>(P[Size]);
+  if (Mark == 1 && Size >= 4) {
+    uint32_t N;
+    memcpy(&N, P + Size - 4, sizeof N);
+    if (N <= uint32_t(Size - 4))
+      return N;
+  } else if (Mark >= 2 && Mark <= 5 && Size >= Mark - 2) {
+    return size_t(Size - (Mark - 2));
+  }
+  return strnlen(P, size_t(Size));
+}
+inline bool Empty(const char *P, int Size) { return P[0] == 0 && P[Size] == 0; }
+// Writes Count <= Size bytes of Text into the Size + 1 bytes at P.
+inline void Write(char *P, int Size, const char *Text, size_t Count) {
+  memset(P + Count, 0, size_t(Size) + 1 - Count);
+  if (Count == 0)
+    return;
+  memcpy(P, Text, Count);
+  if (!memchr(Text, 0, Count))
+    return;
+  if (Count + 4 <= size_t(Size)) {
+    const uint32_t N = uint32_t(Count);
+    memcpy(P + Size - 4, &N, sizeof N);
+    P[Size] = 1;
+  } else {
+    P[Size] = char(2 + (size_t(Size) - Count));
+  }
+}
+} // namespace AnsiFieldText

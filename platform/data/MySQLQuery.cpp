@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,16 @@ const char *const SRowsGivenUp = "The rest of the rows was given up: the connect
 const char *const SNotFinite = "Parameter '%1': %2 cannot be written as an SQL number";
 const char *const SOutOfRange = "Field '%1': the value %2 is beyond the range of a 64-bit integer";
 const char *const STooManyDigits = "Field '%1': the value %2 has more than the 64 digits a decimal field holds";
+const char *const SLongerThanField = "Field '%1': the value of %2 %3 is longer than the %4 the field holds";
+
+// A value the field cannot take whole is refused, never cut.
+[[noreturn]] void LongerThanField(const TField *Field, size_t Length, const char *Unit) {
+  DatabaseError(QString::fromLatin1(SLongerThanField)
+                    .arg(Field->DisplayName())
+                    .arg(Length)
+                    .arg(QLatin1String(Unit))
+                    .arg(Field->Size()));
+}
 
 } // namespace
 
@@ -645,29 +656,37 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
     auto *Out = static_cast<char *>(Buffer);
     switch (Field->DataType()) {
     case ftString:
-    case ftFixedChar: {
-      const size_t K = std::min<size_t>(N, size_t(Field->Size()));
-      memcpy(Out, Data, K);
-      Out[K] = 0;
+    case ftFixedChar:
+      if (N > size_t(Field->Size()))
+        LongerThanField(Field, N, "bytes");
+      AnsiFieldText::Write(Out, Field->Size(), Data, N);
       break;
-    }
     case ftWideString: {
       char16_t *Units = reinterpret_cast<char16_t *>(Out + 2);
       const size_t K = MySQLValues::Utf8ToUtf16(Data, N, Units, size_t(Field->Size()));
+      // A UTF-8 byte gives at most one UTF-16 unit: only a longer text can be cut.
+      if (N > K) {
+        std::vector<char16_t> Whole(N);
+        if (const size_t All = MySQLValues::Utf8ToUtf16(Data, N, Whole.data(), N); All > K)
+          LongerThanField(Field, All, "UTF-16 units");
+      }
       const uint16_t Bytes = uint16_t(2 * K);
       memcpy(Out, &Bytes, 2);
       break;
     }
-    case ftBytes: {
-      const size_t K = std::min<size_t>(N, size_t(Field->Size()));
-      memcpy(Out, Data, K);
-      memset(Out + K, 0, size_t(Field->Size()) - K);
-      break;
-    }
+    case ftBytes:
     case ftVarBytes: {
-      const uint16_t K = uint16_t(std::min<size_t>(N, size_t(Field->Size())));
-      memcpy(Out, &K, 2);
-      memcpy(Out + 2, Data, K);
+      const size_t Size = size_t(Field->Size());
+      if (N > Size || N > UINT16_MAX)
+        LongerThanField(Field, N, "bytes");
+      if (Field->DataType() == ftBytes) {
+        memcpy(Out, Data, N);
+        memset(Out + N, 0, Size - N);
+      } else {
+        const uint16_t K = uint16_t(N);
+        memcpy(Out, &K, 2);
+        memcpy(Out + 2, Data, K);
+      }
       break;
     }
     case ftBCD: {

@@ -377,7 +377,7 @@ TEST_F(xhDataSetTest, VariantAndOtherTypesRoundTrip) {
   const TDateTime When = EncodeDateTime(2024, 2, 29, 13, 45, 10, 500);
   D.AppendRecord({Variant(u"tekst"), true, 12.3456, Variant(u"12345678901234567,25"),
                   Variant::FromDate(EncodeTime(13, 45, 10, 500)), Variant::FromDate(When),
-                  Variant(static_cast<long long>(1) << 40), 32767, Variant(u"abcdef")});
+                  Variant(static_cast<long long>(1) << 40), 32767, Variant(u"abcd")});
   EXPECT_EQ(D.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("tekst"));
   EXPECT_TRUE(D.FieldByName(QStringLiteral("B"))->AsBoolean());
   EXPECT_EQ(D.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("True"));
@@ -389,6 +389,9 @@ TEST_F(xhDataSetTest, VariantAndOtherTypesRoundTrip) {
   EXPECT_EQ(D.FieldByName(QStringLiteral("L"))->AsLargeInt(), int64_t(1) << 40);
   EXPECT_EQ(static_cast<TBytesField *>(D.FieldByName(QStringLiteral("BY")))->AsBytes(), QByteArray("abcd"));
   D.Edit();
+  // Bytes longer than the field are refused, not cut.
+  EXPECT_EQ(ErrorText([&] { D.FieldByName(QStringLiteral("BY"))->SetAsString(QStringLiteral("abcdef")); }),
+            QStringLiteral("Field 'BY': the value of 6 bytes is longer than the 4 the field holds"));
   EXPECT_EQ(ErrorText([&] { D.FieldByName(QStringLiteral("S"))->SetAsInteger(32768); }),
             QStringLiteral("32768 is not a valid value for field 'S'. The allowed range is -32768 to 32767"));
   D.FieldByName(QStringLiteral("V"))->SetAsVariant(Variant::Null());

@@ -180,7 +180,7 @@ TEST_F(RecordView, ADataSourceFreedClearsTheGrid) {
 }
 
 // The hidden number labels follow the bound data set: moves, an appended record, a
-// closed data set and no source at all.
+// filter, a closed data set and no source at all.
 TEST_F(RecordView, HiddenNumberLabelsFollowTheRecord) {
   TFRecord W;
   ASSERT_NE(W.RecNoLabel(), nullptr);
@@ -200,6 +200,16 @@ TEST_F(RecordView, HiddenNumberLabelsFollowTheRecord) {
       {"appended",
        [this] { Data.AppendRecord({Variant(u"Nowa"_qs), Variant(1.0), Variant(u""_qs), Variant(11)}); }, u"11"_qs,
        u"11"_qs},
+      // Under a filter both count the records it lets through (Ukryte 4, 6, 8, 10 and 11).
+      {"filtered",
+       [this] {
+         Data.SetFilter(u"Ukryte > 3 and Ukryte <> 5 and Ukryte <> 7 and Ukryte <> 9"_qs);
+         Data.SetFiltered(true);
+         Data.First();
+         Data.Next();
+       },
+       u"2"_qs, u"5"_qs},
+      {"filtered, last", [this] { Data.Last(); }, u"5"_qs, u"5"_qs},
       {"closed", [this] { Data.Close(); }, u"0"_qs, u"0"_qs},
       {"no source", [&W] { W.SetDataSource(nullptr); }, u"0"_qs, u"0"_qs},
   };

@@ -151,6 +151,90 @@ TEST(ClientDataSet, OpeningCreatingAndEmptying) {
   EXPECT_EQ(D->RecordCount(), 0);
 }
 
+// Under a filter the count and the record numbers are those of the records the
+// filter lets through, in every order and after edits that move records in and
+// out of the view; the rows held stay countable. A plain list of the accepted
+// ids is the reference.
+TEST(ClientDataSet, CountAndNumbersFollowTheFilteredView) {
+  struct TCase {
+    const char *Name;
+    const char *FilterText; // nullptr: the filter event
+    const char *IndexFields;
+    bool Descending;
+  } Cases[] = {
+      {"text, default order", "ID > 3 and ID < 9", "", false},
+      {"event, default order", nullptr, "", false},
+      {"text, descending index", "ID > 3 and ID < 9", "ID", true},
+      {"event, index on the name", nullptr, "NAME", false},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Owner;
+    TClientDataSet *D = MakeClientDataSet(&Owner, {{"ID", ftInteger}, {"NAME", ftString, 10}});
+    const int Ids[] = {5, 1, 8, 3, 7, 10, 4, 2, 9, 6};
+    for (int Id : Ids)
+      D->AppendRecord({Id, Variant(QStringLiteral("n%1").arg(100 - Id))});
+    auto Accepts = [&](int Id) { return C.FilterText ? Id > 3 && Id < 9 : Id % 2 == 0; };
+    if (*C.IndexFields) {
+      D->AddIndex(u"Ix"_qs, QLatin1String(C.IndexFields), C.Descending ? TIndexOptions{ixDescending} : TIndexOptions{});
+      D->SetIndexName(u"Ix"_qs);
+    }
+    if (C.FilterText)
+      D->SetFilter(QLatin1String(C.FilterText));
+    else
+      D->SetOnFilterRecord([](TDataSet *DS, bool &Accept) { Accept = DS->FieldByName(u"ID"_qs)->AsInteger() % 2 == 0; });
+    const QStringList All = Column(D, u"ID"_qs);
+    D->SetFiltered(true);
+    // The reference: the ids the view must show, in the data set's order.
+    auto Expected = [&](const QStringList &Held) {
+      QStringList View;
+      for (const QString &Id : Held)
+        if (Accepts(Id.toInt()))
+          View << Id;
+      return View;
+    };
+    auto CheckView = [&](const QStringList &View, int Held) {
+      EXPECT_EQ(Column(D, u"ID"_qs), View);
+      EXPECT_EQ(D->RecordCount(), View.size());
+      EXPECT_EQ(D->UnfilteredRecordCount(), Held);
+      int Number = 0;
+      for (D->First(); !D->Eof(); D->Next())
+        EXPECT_EQ(D->RecNo(), ++Number);
+      for (int N = View.size(); N >= 1; --N) {
+        D->SetRecNo(N);
+        EXPECT_EQ(D->FieldByName(u"ID"_qs)->AsString(), View[N - 1]) << N;
+        EXPECT_EQ(D->RecNo(), N);
+      }
+      D->SetRecNo(View.size() + 1); // out of the view: nothing moves
+      EXPECT_EQ(D->RecNo(), View.isEmpty() ? 0 : 1);
+    };
+    const QStringList View = Expected(All);
+    ASSERT_EQ(View.size(), 5);
+    CheckView(View, 10);
+
+    // Edits under the filter: one record enters the view, one stays out, one
+    // leaves it by a new value, one is deleted.
+    D->AppendRecord({12, Variant(u"n88")});
+    D->AppendRecord({11, Variant(u"n89")});
+    ASSERT_TRUE(D->Locate(u"ID"_qs, View[0].toInt(), {}));
+    D->Edit();
+    D->FieldByName(u"ID"_qs)->SetAsInteger(-1);
+    D->Post();
+    ASSERT_TRUE(D->Locate(u"ID"_qs, View[1].toInt(), {}));
+    D->Delete();
+    D->SetFiltered(false);
+    const QStringList Held = Column(D, u"ID"_qs);
+    D->SetFiltered(true);
+    const QStringList Now = Expected(Held);
+    EXPECT_EQ(Now.size(), C.FilterText ? 3 : 4);
+    CheckView(Now, 11);
+
+    D->SetFiltered(false);
+    EXPECT_EQ(D->RecordCount(), 11);
+    EXPECT_EQ(D->UnfilteredRecordCount(), 11);
+  }
+}
+
 // One step of a scripted editing session and what the data set shows after it.
 struct TLogStep {
   const char *Name;

@@ -7,7 +7,9 @@
 #include "ErrorOf.h"
 #include "SaveRules.h"
 
+#include "platform/data/FieldReader.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/TextCompare.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
@@ -336,7 +338,7 @@ TEST(DataPacket, DamagedPacketsAreRefusedWhole) {
       {"two fields of one name", "Name=\"NAME\"", "Name=\"id\"", "line 7: Duplicate field name 'id'"},
       {"an index of an unknown field", "Fields=\"ID\"", "Fields=\"NOPE\"", "line 9: index 'UID': Field 'NOPE' not found"},
       {"a value too long", "<V>a</V>", "<V>abcdef</V>",
-       "line 13: the value \"abcdef\" of field 'NAME' (ftString) is longer than 5 bytes or holds a zero byte"},
+       "line 13: the value \"abcdef\" of field 'NAME' (ftString) is longer than 5 bytes"},
       {"no number", "<V>2</V>", "<V>2x</V>",
        "line 14: the value \"2x\" of field 'ID' (ftInteger) is not a whole number from -2147483648 to 2147483647"},
       {"a value missing", "<V>2</V><N/>", "<V>2</V>", "line 14: ROW holds 1 values for 2 fields"},
@@ -371,6 +373,62 @@ TEST(DataPacket, DamagedPacketsAreRefusedWhole) {
     EXPECT_THROW(Closed->SetXMLData(Text), EDatabaseError);
     EXPECT_FALSE(Closed->Active());
     EXPECT_EQ(Closed->FieldDefs().Count(), 0);
+  }
+}
+
+// A code-page text holding zero bytes keeps every byte (a zero used to end it),
+// at every length up to the field's size and with zeros first, last and
+// throughout: the field, its display text, a field reader, an index on it and
+// the packet written and read back all give the value as set.
+TEST(DataPacket, TextsHoldingZeroBytesKeepEveryByte) {
+  const QChar Nul(0);
+  for (int Size : {1, 2, 3, 4, 5, 6, 9, 300}) {
+    SCOPED_TRACE(Size);
+    // Every length with a zero first, last, in the middle and everywhere, and a text without any.
+    QStringList Values;
+    for (int Length = 1; Length <= std::min(Size, 12); ++Length) {
+      QString Plain(Length, u'x');
+      for (int I = 0; I < Length; ++I)
+        Plain[I] = QChar(u'a' + I);
+      Values << Plain;
+      QString First = Plain, Last = Plain, Middle = Plain;
+      First[0] = Nul;
+      Last[Length - 1] = Nul;
+      Middle[Length / 2] = Nul;
+      Values << First << Last << Middle << QString(Length, Nul);
+    }
+    if (Size == 300)
+      Values << QString(299, u'\u017c') + Nul << Nul + QString(299, u'\u0105') << QString(150, Nul) + u"ść"_qs;
+    Values.removeDuplicates();
+    TComponent Owner;
+    TClientDataSet *D = MakeClientDataSet(&Owner, {{"N", ftInteger}, {"T", ftString, Size}});
+    for (int I = 0; I < Values.size(); ++I)
+      D->AppendRecord({I, Variant(Values[I])});
+    auto Check = [&](TClientDataSet *Data) {
+      TFieldReader R(Data->FieldByName(u"T"_qs));
+      for (Data->First(); !Data->Eof(); Data->Next()) {
+        const QString &Value = Values[Data->FieldByName(u"N"_qs)->AsInteger()];
+        TField *F = Data->FieldByName(u"T"_qs);
+        EXPECT_EQ(F->AsString(), Value);
+        EXPECT_EQ(F->DisplayText(), Value);
+        EXPECT_EQ(F->AsVariant().AsString(), Value);
+        ASSERT_TRUE(R.Read());
+        EXPECT_EQ(R.AsString(), Value);
+      }
+    };
+    Check(D);
+    TMemoryStream M;
+    D->SaveToStream(M);
+    M.SetPosition(0);
+    TClientDataSet L;
+    L.LoadFromStream(M);
+    EXPECT_EQ(L.XMLData(), D->XMLData());
+    Check(&L);
+    // Sorted by the text: the order of a plain sort of the values.
+    L.SetIndexFieldNames(u"T"_qs);
+    QStringList Sorted = Values;
+    std::stable_sort(Sorted.begin(), Sorted.end(), [](const QString &A, const QString &B) { return WideCompareStr(A, B) < 0; });
+    EXPECT_EQ(Column(&L, u"T"_qs), Sorted);
   }
 }
 

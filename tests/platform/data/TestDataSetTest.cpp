@@ -37,6 +37,7 @@ TConformanceSubject ClientSubject() {
   S.Editable = true;
   S.InsertsAtEnd = true;
   S.ReopenKeepsRecords = false;
+  S.FilteredRecordCount = 2; // the filtered view's records
   return S;
 }
 

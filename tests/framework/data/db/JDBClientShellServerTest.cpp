@@ -132,6 +132,32 @@ TEST_F(ClientShellOnMariaDB, PacketLimitReachedAsksOnceWhetherToFetchTheRest) {
   EXPECT_TRUE(PacketLimitQuestion(100).endsWith(u"Czy chcesz pobrać wszystkie pozycje? "_qs));
 }
 
+// Under a filter the packet limit still counts every row fetched, while the
+// count the shell shows is the filtered view's; the server's COUNT(*) is the
+// reference for both.
+TEST_F(ClientShellOnMariaDB, UnderAFilterTheLimitCountsRowsFetchedAndTheLabelTheView) {
+  Fill(250);
+  MakeShell(100);
+  Data->SetFilter(u"id <= 30 or id > 240"_qs);
+  Data->SetFiltered(true);
+  Gui->ConfirmAnswer = false;
+  Shell->Refresh(false);
+  ASSERT_TRUE(Data->Active());
+  EXPECT_EQ(Gui->Calls.count(u"Confirm("_qs + PacketLimitQuestion(100) + u"|no)"_qs), 1) << Gui->Calls.join(u'\n').toStdString();
+  EXPECT_EQ(QString::number(Data->UnfilteredRecordCount()), ClientValue(Other, u"SELECT COUNT(*) FROM (SELECT id FROM cs_items ORDER BY id LIMIT 100) f"_qs));
+  EXPECT_EQ(QString::number(Data->RecordCount()), ClientValue(Other, u"SELECT COUNT(*) FROM (SELECT id FROM cs_items ORDER BY id LIMIT 100) f WHERE id <= 30 OR id > 240"_qs));
+  TDataSetInfo Info;
+  TPersistentDataSetBrowseShell::GetDataSetInfo(Data.get(), Info);
+  EXPECT_EQ(Info.CountText, u"Liczba pozycji 30"_qs);
+
+  // Every row in: the view grows by the rows past the limit that the filter lets through.
+  Data->Last();
+  EXPECT_EQ(QString::number(Data->UnfilteredRecordCount()), ClientValue(Other, u"SELECT COUNT(*) FROM cs_items"_qs));
+  TPersistentDataSetBrowseShell::GetDataSetInfo(Data.get(), Info);
+  EXPECT_EQ(Info.CountText, u"Liczba pozycji "_qs + ClientValue(Other, u"SELECT COUNT(*) FROM cs_items WHERE id <= 30 OR id > 240"_qs));
+  EXPECT_EQ(Data->RecNo(), 40);
+}
+
 // An unlogged local mark on a row nobody changed tells a full reload (the mark
 // is gone) from re-fetching the changed rows (the mark stays). The changed rows
 // are the last ones, so the row at MaxTime (">=") is among them.

@@ -555,9 +555,10 @@ TEST_P(SQBAdapterHostile, ParametersAndMacrosStayLiterals) {
 }
 
 // Hostile data in the rows (quotes, backslashes, NUL bytes, "#", ";", 4-byte
-// characters, long texts, NULLs, zero dates) reaches the statement's client
-// data set as the server sends it: the server's own bytes of each text (in
-// hexadecimal, decoded here) are the reference.
+// characters, long texts, NULLs, zero dates), as texts, bytes and a computed
+// text longer than its column, reaches the statement's client data set as the
+// server sends it: the server's own bytes of each value (in hexadecimal,
+// decoded here) are the reference.
 TEST_P(SQBAdapterHostile, HostileRowsReachTheClientDataSetAsTheServerSendsThem) {
   const bool Utf8 = QLatin1String(GetParam().CharacterSet) == u"utf8mb4"_qs;
   QStringList Values = HostileValues();
@@ -565,33 +566,32 @@ TEST_P(SQBAdapterHostile, HostileRowsReachTheClientDataSetAsTheServerSendsThem) 
          << u"#;--;/*"_qs;
   for (const QString &SQL :
        {u"DROP TABLE IF EXISTS sqb_rows"_qs,
-        u"CREATE TABLE sqb_rows (id INT PRIMARY KEY, v VARCHAR(300), t MEDIUMTEXT, d DATE, tm TIME)"_qs})
+        u"CREATE TABLE sqb_rows (id INT PRIMARY KEY, v VARCHAR(300), t MEDIUMTEXT, d DATE, tm TIME, "
+        "b VARBINARY(1300))"_qs})
     Conn->ExecSQL(SQL);
   for (int I = 0; I < Values.size(); ++I) {
     TMySQLQuery Insert;
     Insert.SetConnection(Conn);
-    Insert.SetSQL(u"INSERT INTO sqb_rows VALUES (:id, :v, REPEAT(:v, 200), '2024-02-29', '-01:30:00')"_qs);
+    Insert.SetSQL(u"INSERT INTO sqb_rows VALUES (:id, :v, REPEAT(:v, 200), '2024-02-29', '-01:30:00', "
+                  "CAST(:v AS BINARY))"_qs);
     Insert.ParamByName(u"id"_qs)->SetAsInteger(I);
     // A cp1250 connection cannot send what cp1250 lacks: the server keeps what it can.
     const QString Sent = Utf8 ? Values[I] : AnsiToWide(WideToAnsi(Values[I]));
     Insert.ParamByName(u"v"_qs)->SetAsString(Sent);
     Insert.ExecSQL();
   }
-  Conn->ExecSQL(u"INSERT INTO sqb_rows VALUES (1000, NULL, NULL, NULL, NULL), (1001, '', '', '0000-00-00', "
-                "'838:59:59')"_qs);
+  Conn->ExecSQL(u"INSERT INTO sqb_rows VALUES (1000, NULL, NULL, NULL, NULL, NULL), (1001, '', '', '0000-00-00', "
+                "'838:59:59', '')"_qs);
   TAdapterRig R(Conn);
   const QString Cs = Utf8 ? u"utf8mb4"_qs : u"cp1250"_qs;
-  R.SetSQL(u"SELECT id, v, t, d, tm, HEX(CONVERT(v USING "_qs + Cs + u")) AS hv, HEX(CONVERT(t USING "_qs + Cs +
-           u")) AS ht FROM sqb_rows ORDER BY id"_qs);
+  R.SetSQL(u"SELECT id, v, t, d, tm, b, CONCAT(v, '|', v) AS k, HEX(CONVERT(v USING "_qs + Cs +
+           u")) AS hv, HEX(CONVERT(t USING "_qs + Cs + u")) AS ht, HEX(b) AS hb, HEX(CONVERT(CONCAT(v, '|', v) USING "_qs +
+           Cs + u")) AS hk FROM sqb_rows ORDER BY id"_qs);
   ASSERT_TRUE(R.Adapter.Execute(false)) << Gui->Calls.join(u'\n').toStdString();
   ASSERT_EQ(R.Data->RecordCount(), Values.size() + 2);
   // What the client data set holds of a text: memos in the program's code page
-  // whatever the connection's; a code-page string field ends at a NUL.
-  auto Held = [&](const QString &Text, bool Memo) {
-    if (Memo)
-      return AnsiToWide(WideToAnsi(Text));
-    return Utf8 || !Text.contains(QChar(0)) ? Text : Text.left(Text.indexOf(QChar(0)));
-  };
+  // whatever the connection's; strings whole, NUL bytes included.
+  auto Held = [&](const QString &Text, bool Memo) { return Memo ? AnsiToWide(WideToAnsi(Text)) : Text; };
   auto Decode = [&](const QString &Hex, bool Memo) {
     const QByteArray Bytes = QByteArray::fromHex(Hex.toLatin1());
     return Held(Utf8 ? QString::fromUtf8(Bytes) : AnsiToWide(Bytes), Memo);
@@ -599,14 +599,17 @@ TEST_P(SQBAdapterHostile, HostileRowsReachTheClientDataSetAsTheServerSendsThem) 
   for (R.Data->First(); !R.Data->Eof(); R.Data->Next()) {
     const int Id = R.Data->FieldByName(u"id"_qs)->AsInteger();
     SCOPED_TRACE(Id);
-    for (const char *Name : {"v", "t"}) {
+    for (const char *Name : {"v", "t", "k", "b"}) {
       TField *F = R.Data->FieldByName(QLatin1String(Name));
-      const QString Hex = R.Data->FieldByName(QLatin1String(Name[0] == 'v' ? "hv" : "ht"))->AsString();
+      const QString Hex = R.Data->FieldByName(u'h' + QLatin1String(Name))->AsString();
       if (Id == 1000) {
         EXPECT_TRUE(F->IsNull());
         continue;
       }
-      EXPECT_EQ(F->AsString(), Decode(Hex, Name[0] == 't')) << Name;
+      if (Name[0] == 'b')
+        EXPECT_EQ(static_cast<TBytesField *>(F)->AsBytes(), QByteArray::fromHex(Hex.toLatin1()));
+      else
+        EXPECT_EQ(F->AsString(), Decode(Hex, Name[0] == 't')) << Name;
     }
     if (Id < Values.size()) {
       EXPECT_EQ(R.Data->FieldByName(u"v"_qs)->AsString(),

@@ -1,9 +1,11 @@
+#include "ErrorOf.h"
 #include "TestServer.h"
 #include "platform/data/ClientDataSetTestSupport.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Provider.h"
 #include "platform/data/SQLClientDataSet.h"
+#include "platform/rtl/AnsiCodePage.h"
 
 #include <map>
 
@@ -333,4 +335,128 @@ TEST_F(ProviderTest, FetchedRowsOfEveryTypeMatchTheQuery) {
   }
   EXPECT_EQ(Records(C), Expected);
   EXPECT_EQ(C->ChangeCount(), 8);
+}
+
+// Texts holding zero bytes and computed texts longer than their columns come
+// whole through the query, the client data set and the packet, and an edit
+// writes them back whole; the server's own bytes (HEX) are the reference. A
+// value a field cannot take whole is refused naming the field, never cut.
+TEST_F(ProviderTest, TextsAndBytesComeWholeOrAreRefusedNamingTheField) {
+  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, v VARCHAR(10), c CHAR(6), vb VARBINARY(8), "
+                               "b BINARY(4))")
+                    .arg(Table));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a\\0b', 'x\\0y', x'00', x'00000001'), "
+                               "(2, '\\0', '\\0', x'0001000200', x'00000000'), "
+                               "(3, '\\0\\0nul\\0', '\\0\\0\\0\\0\\0\\0', x'0000000000000000', x'FF000000'), "
+                               "(4, 'ząb\\0\\0\\0\\0\\0\\0\\0', 'ść\\0', '', x'00FF00FF'), "
+                               "(5, 'plain', 'c', 'abc', 'abcd')")
+                    .arg(Table));
+  const QString Computed[] = {u"CONCAT(v, v)"_qs, u"CASE WHEN id > 2 THEN CONCAT(v, '-- a longer tail --') ELSE v END"_qs,
+                              u"CONCAT(vb, b, vb)"_qs};
+  QString Select = u"SELECT id, v, c, vb, b"_qs;
+  for (int I = 0; I < 3; ++I)
+    Select += QStringLiteral(", %1 AS k%2").arg(Computed[I]).arg(I);
+  // The server's bytes of each value: texts in the connection's cp1250, bytes as they are.
+  for (const char *Column : {"v", "c"})
+    Select += QStringLiteral(", HEX(CONVERT(%1 USING cp1250)) AS h_%1").arg(QLatin1String(Column));
+  for (const char *Column : {"vb", "b"})
+    Select += QStringLiteral(", HEX(%1) AS h_%1").arg(QLatin1String(Column));
+  for (int I = 0; I < 3; ++I)
+    Select += QString::fromLatin1(I < 2 ? ", HEX(CONVERT(%1 USING cp1250)) AS h_k%2" : ", HEX(%1) AS h_k%2")
+                  .arg(Computed[I])
+                  .arg(I);
+  const QString ServerSelect = Select;
+  Select += QStringLiteral(" FROM %1 ORDER BY id").arg(Table);
+  auto Hex = [](TDataSet *D, const char *Column) {
+    return QByteArray::fromHex(D->FieldByName(QStringLiteral("h_%1").arg(QLatin1String(Column)))->AsString().toLatin1());
+  };
+  auto CheckRows = [&](TDataSet *D) {
+    int Rows = 0;
+    for (D->First(); !D->Eof(); D->Next(), ++Rows) {
+      SCOPED_TRACE(D->FieldByName(u"id"_qs)->AsInteger());
+      for (const char *Text : {"v", "c", "k0", "k1"})
+        EXPECT_EQ(D->FieldByName(QLatin1String(Text))->AsString(), AnsiToWide(Hex(D, Text))) << Text;
+      for (const char *Bytes : {"vb", "b", "k2"})
+        EXPECT_EQ(static_cast<TBytesField *>(D->FieldByName(QLatin1String(Bytes)))->AsBytes(), Hex(D, Bytes)) << Bytes;
+    }
+    EXPECT_EQ(Rows, 5);
+  };
+  TComponent O;
+  TMySQLQuery *Q = NewQuery(&O, Other, QStringLiteral("q"), Select);
+  Q->Open();
+  ASSERT_EQ(Q->FieldByName(u"k1"_qs)->DataType(), ftString);
+  ASSERT_EQ(Q->FieldByName(u"k2"_qs)->DataType(), ftVarBytes);
+  CheckRows(Q);
+  TSQLClientDataSet *C = Client(Select);
+  C->Open();
+  CheckRows(C);
+  TClientDataSet Loaded;
+  Loaded.SetXMLData(C->XMLData());
+  CheckRows(&Loaded);
+
+  // Zero bytes written back reach the server whole.
+  delete C;
+  C = Client(QStringLiteral("SELECT id, v, vb, b FROM %1").arg(Table));
+  C->Open();
+  ASSERT_TRUE(Find(C, 5));
+  C->Edit();
+  C->FieldByName(u"v"_qs)->SetAsString(QStringLiteral("p") + QChar(0) + QStringLiteral("q") + QChar(0));
+  static_cast<TBytesField *>(C->FieldByName(u"vb"_qs))->SetAsBytes(QByteArray("\0\0\1", 3));
+  C->Post();
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT CONCAT(HEX(v), '/', HEX(vb)) FROM %1 WHERE id = 5").arg(Table)),
+            u"70007100/000001"_qs);
+  // A value longer than the field is refused, naming it.
+  ASSERT_TRUE(Find(C, 5));
+  C->Edit();
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { static_cast<TBytesField *>(C->FieldByName(u"vb"_qs))->SetAsBytes(QByteArray(9, 'z')); }),
+            u"Field 'vb': the value of 9 bytes is longer than the 8 the field holds"_qs);
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { static_cast<TBytesField *>(C->FieldByName(u"b"_qs))->SetAsBytes(QByteArray(5, 'z')); }),
+            u"Field 'b': the value of 5 bytes is longer than the 4 the field holds"_qs);
+  C->Cancel();
+
+  // Fields narrower than the values (kept from an earlier, narrower column) refuse what they cannot hold.
+  struct TNarrow {
+    const char *Column;
+    TField *(*Make)(TComponent *);
+    int Size;
+    const char *Error;
+  } Narrow[] = {
+      {"k0", [](TComponent *Owner) -> TField * { return new TStringField(Owner); }, 4,
+       "Field 'k0': the value of 12 bytes is longer than the 4 the field holds"},
+      {"vb", [](TComponent *Owner) -> TField * { return new TVarBytesField(Owner); }, 2,
+       "Field 'vb': the value of 8 bytes is longer than the 2 the field holds"},
+  };
+  for (const TNarrow &N : Narrow) {
+    SCOPED_TRACE(N.Column);
+    TComponent Local;
+    TMySQLQuery *R = NewQuery(&Local, Other, QStringLiteral("r"),
+                              ServerSelect + QStringLiteral(" FROM %1 WHERE id = 3").arg(Table));
+    TField *F = N.Make(&Local);
+    F->SetFieldName(QLatin1String(N.Column));
+    F->SetSize(N.Size);
+    F->SetDataSet(R);
+    R->Open();
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { (void)F->AsString(); }), QLatin1String(N.Error));
+  }
+}
+
+// On a utf8mb4 connection a VARCHAR longer than a wide field's 32767 units
+// keeps shorter values whole and refuses a longer one naming the field.
+TEST_F(ProviderTest, Utf8TextsBeyondAWideFieldAreRefusedNotCut) {
+  TComponent Local;
+  TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Local);
+  Utf->CharacterSet = QStringLiteral("utf8mb4");
+  Utf->DatabaseName = TTestServer::DatabaseName();
+  Utf->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Utf->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, w VARCHAR(40000) CHARACTER SET latin1)").arg(Table));
+  Utf->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, REPEAT('a', 32767)), (2, REPEAT('b', 40000))").arg(Table));
+  TMySQLQuery *Q = NewQuery(&Local, Utf, QStringLiteral("q"), QStringLiteral("SELECT w FROM %1 ORDER BY id").arg(Table));
+  Q->Open();
+  TField *W = Q->FieldByName(u"w"_qs);
+  EXPECT_EQ(W->AsString(), QString(32767, u'a'));
+  Q->Next();
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { (void)W->AsString(); }),
+            u"Field 'w': the value of 40000 UTF-16 units is longer than the 32767 the field holds"_qs);
 }
