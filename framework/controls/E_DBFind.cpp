@@ -93,6 +93,9 @@ bool TEDBFindPersist::Execute(TDataSet *DataSet, const QString &FieldName, int T
   FSearchFieldName = ExtractFirstListItem(FSearchFieldName);
   // The first field of the sort, an index of fields included.
   FSortFieldName = ExtractFirstListItem(SortAgentFor(DataSet)->GetSortFieldOrIndexFieldNames());
+  // Rows in no order the agent can read (a query) are searched on the searched field.
+  if (FSortFieldName.isEmpty())
+    FSortFieldName = FSearchFieldName;
   if (FResultText) {
     FResultText->SetDataSource(FDataSource);
     FResultText->SetDataField(FSearchFieldName);

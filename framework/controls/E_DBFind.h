@@ -47,7 +47,9 @@ public:
   bool Compact() const { return FCompact; }
 
   // Searches DataSet (nil: False at once) in FieldName, or, without one, in the first
-  // field of its IndexFieldNames, by which it is then sorted ascending. Top and Left
+  // field of its IndexFieldNames, by which it is then sorted ascending. Typing locates
+  // on the data set's first sort field; rows in no order the sort agent can read (a
+  // query) are searched on the searched field instead. Top and Left
   // place the dialog (both 0: centred on the screen). True when the dialog closed with OK.
   bool Execute(TDataSet *DataSet, const QString &FieldName, int Top, int Left, bool Compact,
                const QString &StartText);
