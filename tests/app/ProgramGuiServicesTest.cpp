@@ -224,7 +224,8 @@ TEST_F(ProgramGuiServices, TablePageSearchLandsOnTheServersFirstMatch) {
       ASSERT_NE(Dialog, nullptr) << Form.objectName().toStdString();
       TEDBFind &Find = *Dialog;
       Shown = true;
-      EXPECT_EQ(Find.SortFieldName(), Field);
+      EXPECT_EQ(Find.SortFieldName(), QString());
+      EXPECT_EQ(Find.LocateFieldName(), Field);
       QLineEdit *Edit = Find.SrchEdit()->EditControl();
       ASSERT_NE(Edit, nullptr);
       // The dialog shows the typed character first, then the user types on.
