@@ -115,7 +115,7 @@ void TEDBFindPersist::ChangeSearchField(const QString &FieldNames) {
   if (FResultText)
     FResultText->SetDataField(FSearchFieldName);
   SetUpResultGrid();
-  FSrchEdit->SetSrchFieldName(FSortFieldName);
+  FSrchEdit->SetSrchFieldName(LocateFieldName());
 }
 
 void TEDBFindPersist::SetUpResultGrid() {
@@ -194,9 +194,13 @@ void TEDBFindPersist::PlaceOnScreen(int Top, int Left) {
   move(At);
 }
 
-QString TEDBFindPersist::SortFieldText() const {
+QString TEDBFindPersist::LocateFieldName() const {
+  return FSortFieldName.isEmpty() ? FSearchFieldName : FSortFieldName;
+}
+
+QString TEDBFindPersist::LocatedText() const {
   TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
-  const TField *Field = DataSet && DataSet->Active() ? DataSet->FindField(FSortFieldName) : nullptr;
+  const TField *Field = DataSet && DataSet->Active() ? DataSet->FindField(LocateFieldName()) : nullptr;
   return Field ? Field->AsString() : QString();
 }
 
@@ -235,7 +239,7 @@ void TEDBFindPersist::Shown() {
   FSrchEdit->SetEditControl(FSearchEdit);
   FSrchEdit->SetGridControl(FResultGrid);
   FSrchEdit->SetCaseSensitive(FCaseSensitiveBox && FCaseSensitiveBox->isChecked());
-  FSrchEdit->SetSrchFieldName(FSortFieldName);
+  FSrchEdit->SetSrchFieldName(LocateFieldName());
   FSrchEdit->Locate();
   if (FPageControl && FPageControl->PageCount() > 0)
     FPageControl->SetActivePage(FPageControl->Page(0));
@@ -257,7 +261,7 @@ void TEDBFindPersist::Activated() {
   auto Follow = [this] {
     TDataSet *DataSet = FDataSource ? FDataSource->DataSet() : nullptr;
     if (DataSet && DataSet->State() == dsBrowse && !FSrchEdit->Locating())
-      FSrchEdit->EditWordReset(SortFieldText());
+      FSrchEdit->EditWordReset(LocatedText());
   };
   FDataSource->OnStateChange = [Follow](TObject *) { Follow(); };
   FDataSource->OnDataChange = [Follow](TObject *, TField *Field) {

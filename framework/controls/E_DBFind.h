@@ -44,11 +44,14 @@ public:
   TSrchEdit *SrchEdit() const { return FSrchEdit; }
   QString SortFieldName() const { return FSortFieldName; }
   QString SearchFieldName() const { return FSearchFieldName; }
+  // The field typing locates on: the first sort field, or the searched field when the
+  // rows have no sort the sort agent can read (a query).
+  QString LocateFieldName() const;
   bool Compact() const { return FCompact; }
 
   // Searches DataSet (nil: False at once) in FieldName, or, without one, in the first
-  // field of its IndexFieldNames, by which it is then sorted ascending. Top and Left
-  // place the dialog (both 0: centred on the screen). True when the dialog closed with OK.
+  // field of its IndexFieldNames, by which it is then sorted ascending. Typing locates
+  // on LocateFieldName. Top and Left place the dialog (both 0: centred on the screen). True when the dialog closed with OK.
   bool Execute(TDataSet *DataSet, const QString &FieldName, int Top, int Left, bool Compact,
                const QString &StartText);
   // Another search field (the first of a ";"-list) while the dialog is open: the sort
@@ -68,8 +71,8 @@ protected:
   virtual void PlaceOnScreen(int Top, int Left);
 
 private:
-  // The sort field's text of the current record.
-  QString SortFieldText() const;
+  // The located field's text of the current record.
+  QString LocatedText() const;
   void SetUpResultGrid();
   void Shown();
   void Activated();

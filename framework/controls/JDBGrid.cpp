@@ -196,6 +196,16 @@ void TGridList::CheckTitleButton(int ACol, TColumnEH *Column, bool &Enabled) {
   TDBGridEH::CheckTitleButton(ACol, Column, Enabled);
 }
 
+// --- Actions ---------------------------------------------------------------------------------
+
+bool TGridList::ExecuteAction(TAction *Action) {
+  return OfferActionTo(Action, this, true) || (DataSource() && OfferActionTo(Action, DataSource(), true));
+}
+
+bool TGridList::UpdateAction(TAction *Action) {
+  return OfferActionTo(Action, this, false) || (DataSource() && OfferActionTo(Action, DataSource(), false));
+}
+
 // --- Sort --------------------------------------------------------------------------------------
 
 void TGridList::RefreshSortAgent() {
@@ -238,6 +248,7 @@ void TGridList::TitleBtnClick(int ACol, TColumnEH *Column, TMouseButton Button) 
   if (Button != mbLeft)
     return;
   FListLink->SetDataSource(DataSource());
+  bool Sorted = false;
   Guarded([&] {
     if (FSortWhenTitleClick && Column && DataSet()) {
       FSortAgent->SetDataSet(DataSet());
@@ -247,9 +258,14 @@ void TGridList::TitleBtnClick(int ACol, TColumnEH *Column, TMouseButton Button) 
         FSortAgent->SortByFields(F->FieldName(), TSortDirection::Descending, true);
         RefreshSortState();
         InvalidateTitle();
+        Sorted = !FSortFieldName.isEmpty();
       }
     }
   });
+  // A click that sorts nothing still picks the column: a typed search then runs in it
+  // (see SearchText).
+  if (!Sorted && Column && Column->Field() && ACol >= 0 && ACol < Columns()->Count())
+    Guarded([&] { SetSelectedIndex(ACol); });
   if (OnTitleClick)
     OnTitleClick(this, ACol, FSortAscending);
 }
@@ -338,6 +354,10 @@ void TGridList::SearchText(const QString &Text) {
   RefreshSortAgent();
   QString SortField;
   FSortAgent->GetSortField(SortField);
+  // Rows in no order the agent can read (a query) are searched in the current column.
+  if (SortField.isEmpty())
+    if (const TField *F = SelectedField())
+      SortField = F->FieldName();
   if (FSearch->SearchMode() == gsmdDX || FSearch->SearchMode() == gsmdDXSearch) {
     FSearch->SearchTyped(Text);
     return;

@@ -14,6 +14,7 @@
 #include "framework/controls/JGridListIntf.h"
 #include "framework/controls/JmSearch.h"
 #include "framework/data/JBrowseIntf.h"
+#include "platform/gui/Action.h"
 #include "platform/gui/Panel.h"
 #include "platform/rtl/Interface.h"
 
@@ -184,7 +185,7 @@ private:
 
 // --- The list grid -----------------------------------------------------------------------------
 
-class TGridList : public TDBGridEH, public IGridList, public IGUIPresent {
+class TGridList : public TDBGridEH, public IGridList, public IGUIPresent, public IActionTarget {
   Q_OBJECT
   Q_PROPERTY(GridListEnums::TDragKind DragKind READ DragKind WRITE SetDragKind)
   Q_CLASSINFO("default:DragKind", "dkDrag")
@@ -273,6 +274,8 @@ public:
   QString FooterText(TColumnEH *Column) const;
   // The row number the indicator shows on grid row ARow; 0 when none is shown.
   int RowNumberAt(int ARow) const;
+  // A typed text: to the search box, or to the search dialog on the data set's first sort
+  // field; without a sort, on the current column's field.
   void SearchText(const QString &Text);
   void TrackMousePos(TShiftState Shift, TPoint Pos);
   void InvalidateRowCells(int ARow);
@@ -298,6 +301,11 @@ public:
   void GetFindRec(TDataSetFindRec &Rec) override { Rec = FFindRec; }
   void SetFindRec(const TDataSetFindRec &Rec) override { FFindRec = Rec; }
 
+  // --- IActionTarget: an action taking the grid as its target first, then one taking
+  // the grid's data source.
+  bool ExecuteAction(TAction *Action) override;
+  bool UpdateAction(TAction *Action) override;
+
   // --- IGUIPresent: the grid runs no presentation command of its own.
   void ExecutePresent(QObject *, void *, TGUIPresentType, bool) override {}
   bool HandlesPresentType(TGUIPresentType) override { return false; }
@@ -316,6 +324,8 @@ public:
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void ColWidthsChanged() override;
   void CheckTitleButton(int ACol, TColumnEH *Column, bool &Enabled) override;
+  // A left click sorts by the column (with SortWhenTitleClick); a click that sorts
+  // nothing makes the column current.
   void TitleBtnClick(int ACol, TColumnEH *Column, TMouseButton Button) override;
 
 protected:

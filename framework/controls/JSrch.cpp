@@ -1,5 +1,6 @@
 #include "framework/controls/JSrch.h"
 
+#include "framework/data/JDBSortAgent.h"
 #include "framework/data/JDBUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
@@ -27,6 +28,46 @@ bool StartsAlike(const QString &Found, const QString &Text, bool CaseSensitive) 
 
 bool IsDigits(const QString &Text) {
   return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
+}
+
+// The data set's rows stand in the order of FieldName: its sort, as the sort agent
+// reads it, starts with the field.
+bool SortedOn(TDataSet *DataSet, const QString &FieldName) {
+  const QString First = ExtractFirstFieldName(SortAgentFor(DataSet)->GetSortFieldOrIndexFieldNames());
+  return !First.isEmpty() && First.compare(FieldName, Qt::CaseInsensitive) == 0;
+}
+
+// In rows that do not stand in the field's order a halving search lands anywhere: the
+// first row, front to back, whose text starts with Text. The text is compared as the
+// sorted search compares it (a text field's value, else its display text).
+bool LocateFirstPrefix(TDataSet *DataSet, const QString &Text, const QString &FieldName, QString &Found,
+                       bool CaseSensitive) {
+  if (!DataSet->Active())
+    return false;
+  TField *Field = DataSet->FieldByName(FieldName);
+  const auto TextOf = [Field] {
+    const TFieldType Type = Field->DataType();
+    return Type == ftString || Type == ftFixedChar || Type == ftWideString ? Field->AsString() : Field->DisplayText();
+  };
+  if (Text.isEmpty()) {
+    Found = TextOf();
+    return true;
+  }
+  DataSet->CheckBrowseMode();
+  if (DataSet->IsEmpty())
+    return false;
+  TControlsScope Controls(DataSet);
+  const TBookmark Start = DataSet->GetBookmark();
+  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+    const QString Value = TextOf();
+    if (StartsAlike(Value, Text, CaseSensitive)) {
+      Found = Value;
+      return true;
+    }
+  }
+  if (DataSet->BookmarkValid(Start))
+    DataSet->GotoBookmark(Start);
+  return false;
 }
 
 } // namespace
@@ -70,7 +111,10 @@ void LocateNearest(TDataSet *DataSet, const QString &Text, const QString &FieldN
     if (StartsAlike(Found, Text, CaseSensitive))
       return;
   }
-  LocateSortedPrefix(DataSet, Text, FieldName, Found, CaseSensitive);
+  if (SortedOn(DataSet, FieldName))
+    LocateSortedPrefix(DataSet, Text, FieldName, Found, CaseSensitive);
+  else
+    LocateFirstPrefix(DataSet, Text, FieldName, Found, CaseSensitive);
 }
 
 void IncrementalLocate(TDataSet *DataSet, QLineEdit *Edit, const QString &FieldName, bool ShowSelection,

@@ -34,7 +34,9 @@ TSoundHook SetAsteriskSound(TSoundHook Hook);
 // current index starts with the field is searched by its nearest key (the text
 // upper-cased unless CaseSensitive); when that finds no record starting with the text,
 // or for other data sets or with KeySearch off, LocateSortedPrefix searches the data set
-// as sorted on the field. A key the field cannot take raises EConvertError.
+// as sorted on the field when its sort (as the sort agent reads it) starts with the
+// field, and otherwise the rows are walked front to back for the first one that starts
+// with the text. A key the field cannot take raises EConvertError.
 // A pending edit is posted first.
 void LocateNearest(TDataSet *DataSet, const QString &Text, const QString &FieldName, QString &Found,
                    bool CaseSensitive, bool KeySearch = true);

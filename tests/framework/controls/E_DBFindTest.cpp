@@ -127,16 +127,18 @@ TEST_F(FindDialog, WithoutFieldSortsByIndexFieldNamesAndSearchesTheFirst) {
 
 // The result columns: the sort field as wide as its display width needs (64 without a
 // sort), the searched field widened to the grid's width less the first column and 8.
+// Typing locates on the sort field, or without one on the searched field.
 TEST_F(FindDialog, ResultColumns) {
   struct TCase {
     const char *Name;
     QString Sort;
     int SearchWidth;
     int First, Second;
+    QString Located;
   } Cases[] = {
-      {"narrow second widened", u"NAME"_qs, 5, 74, 360 - 74 - 8},
-      {"wide second kept", u"NAME"_qs, 60, 74, 7 * 60 + 4},
-      {"no sort", QString(), 5, 64, 360 - 64 - 8},
+      {"narrow second widened", u"NAME"_qs, 5, 74, 360 - 74 - 8, u"NAME"_qs},
+      {"wide second kept", u"NAME"_qs, 60, 74, 7 * 60 + 4, u"NAME"_qs},
+      {"no sort", QString(), 5, 64, 360 - 64 - 8, u"N"_qs},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -149,6 +151,7 @@ TEST_F(FindDialog, ResultColumns) {
       EXPECT_EQ(Dialog.Grid->Columns()->Items(1)->FieldName(), u"N");
       EXPECT_EQ(Dialog.Grid->Columns()->Items(1)->Width(), C.Second);
       EXPECT_EQ(Dialog.Text->DataField(), u"N");
+      EXPECT_EQ(Dialog.SrchEdit()->SrchFieldName(), C.Located);
     });
   }
 }

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -563,6 +564,83 @@ TEST_F(GridList, TypedLetterOpensTheClassicSearch) {
   Client->EmptyDataSet();
   GuiTest::PressKey(List, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   EXPECT_EQ(Gui->Searches.size(), 2u);
+}
+
+// Without a sort the typed search runs in the current column, and a title click that
+// sorts nothing makes its column current; once the data set is sorted, the sort field is
+// searched whatever the current column.
+TEST_F(GridList, SearchFieldIsTheSortFieldElseTheCurrentColumn) {
+  auto Gui = std::make_shared<TRecordingDbGuiSupport>();
+  TServiceScope<IDbGuiSupport> Scope(DbGuiSupport, Gui);
+  MakeClient(5);
+  MakeList(500, 300);
+  List->SetOptions(List->Options() & ~TDBGridOptions(dgEditing));
+  struct TStep {
+    const char *Name;
+    std::function<void()> Act;
+    QString Field;
+    int Current;
+  };
+  const TStep Steps[] = {
+      {"the current column", [&] { List->SetSelectedIndex(2); }, u"KWOTA"_qs, 2},
+      {"a title click without sorting picks its column", [&] { GuiTest::Click(List, TitleCentre(1)); }, u"NAME"_qs, 1},
+      {"a right click picks nothing", [&] { GuiTest::Click(List, TitleCentre(0), Qt::RightButton); }, u"NAME"_qs, 1},
+      {"a sorting title click: its field", [&] {
+         List->SetSortWhenTitleClick(true);
+         GuiTest::Click(List, TitleCentre(0));
+       }, u"ID"_qs, 1},
+      {"sorted, another column stays the sort's", [&] {
+         List->SetSortWhenTitleClick(false);
+         GuiTest::Click(List, TitleCentre(2));
+       }, u"ID"_qs, 2},
+  };
+  for (const TStep &S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Act();
+    const size_t Before = Gui->Searches.size();
+    GuiTest::PressKey(List, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_EQ(Gui->Searches.size(), Before + 1);
+    EXPECT_EQ(Gui->Searches.back().FieldName, S.Field);
+    EXPECT_EQ(List->SelectedIndex(), S.Current);
+  }
+}
+
+// An action that takes the grid is run on it; one that takes only data sources reaches
+// the grid's data source through the grid; one that takes neither finds no target there.
+TEST_F(GridList, ActionsTakeTheGridThenItsDataSource) {
+  class TRecordingAction : public TAction {
+  public:
+    using TAction::TAction;
+    std::function<bool(QObject *)> Takes;
+    std::vector<QObject *> Executed, Updated;
+    bool HandlesTarget(QObject *Target) override { return Takes(Target); }
+    void ExecuteTarget(QObject *Target) override { Executed.push_back(Target); }
+    void UpdateTarget(QObject *Target) override { Updated.push_back(Target); }
+  };
+  MakeClient(3);
+  MakeList();
+  ASSERT_EQ(QApplication::focusWidget(), List);
+  const auto IsSource = [](QObject *T) { return qobject_cast<TDataSource *>(T) != nullptr; };
+  struct TCase {
+    const char *Name;
+    std::function<bool(QObject *)> Takes;
+    QObject *Target;
+  };
+  const TCase Cases[] = {
+      {"the data source only", IsSource, Source},
+      {"the grid and the data source", [&](QObject *T) { return T == List || IsSource(T); }, List},
+      {"neither", [](QObject *) { return false; }, nullptr},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRecordingAction Action(&Window);
+    Action.Takes = C.Takes;
+    const std::vector<QObject *> Want = C.Target ? std::vector<QObject *>{C.Target} : std::vector<QObject *>{};
+    EXPECT_EQ(Action.Execute(), C.Target != nullptr);
+    EXPECT_EQ(Action.Executed, Want);
+    Action.Update();
+    EXPECT_EQ(Action.Updated, Want);
+  }
 }
 
 TEST_F(GridList, WithEditingTheCharacterEdits) {

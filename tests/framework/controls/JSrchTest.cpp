@@ -283,6 +283,43 @@ TEST_F(SrchEdit, LocateNearestAgreesWithASortedList) {
   EXPECT_TRUE(Found.isEmpty());
 }
 
+// Rows that do not stand in the field's order (no sort at all, or a sort on another
+// field) are walked: the first row front to back whose text starts with the prefix,
+// checked against the names in their row order. A halving search lands elsewhere.
+TEST_F(SrchEdit, LocateNearestWalksRowsNotInTheFieldsOrder) {
+  TTestDataSet Plain;
+  Plain.FieldDefs().Add(u"NAME"_qs, ftString, 30);
+  Plain.Open();
+  for (const QString &Name : Names)
+    Plain.AppendRecord({Variant(Name)});
+  // Sorted on N: the names in their row order again.
+  Data.SetIndexFieldNames(u"N"_qs);
+  std::vector<QString> Prefixes{u"zz"_qs, u"1"_qs, u"ó"_qs, u"Ł"_qs};
+  for (const QString &Name : Names)
+    for (int Length : {1, 2})
+      Prefixes.push_back(Length == 1 ? Name.left(1).toLower() : Name.left(2).toUpper());
+  TDataSet *Sets[] = {&Plain, &Data};
+  for (TDataSet *D : Sets) {
+    for (const QString &Prefix : Prefixes) {
+      SCOPED_TRACE(D->metaObject()->className() + (" " + Prefix.toStdString()));
+      const auto Expected = std::find_if(Names.begin(), Names.end(),
+                                         [&](const QString &S) { return S.toUpper().startsWith(Prefix.toUpper()); });
+      D->Last();
+      const QString Start = D->FieldByName(u"NAME"_qs)->AsString();
+      QString Found;
+      LocateNearest(D, Prefix, u"NAME"_qs, Found, false);
+      const QString At = D->FieldByName(u"NAME"_qs)->AsString();
+      if (Expected == Names.end()) {
+        EXPECT_FALSE(Found.toUpper().startsWith(Prefix.toUpper()));
+        EXPECT_EQ(At, Start);
+        continue;
+      }
+      EXPECT_EQ(Found, *Expected);
+      EXPECT_EQ(At, *Expected);
+    }
+  }
+}
+
 // A date-time field is searched by its text without the nearest key.
 TEST_F(SrchEdit, DateTimeFieldSearchesItsText) {
   Data.SetIndexFieldNames(u"AT"_qs);
