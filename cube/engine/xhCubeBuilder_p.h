@@ -9,7 +9,9 @@
 // RowAccepted once the whole row is accepted, Finish after the last row. The
 // pass holds them in a variant, so every row and dimension costs one jump, not
 // a virtual call. Fields are read through TFieldReader; members are found by
-// the cheapest structure for the key (xhMemberMaps_p.h).
+// the cheapest structure for the key (xhMemberMaps_p.h). EachField shows the
+// pass a reader's fields: over a client data set the pass may walk the records
+// in its store instead of moving the cursor (ReadFactTable).
 
 #include "cube/engine/xhMemberMaps_p.h"
 #include "cube/engine/xhVorantis.h"
@@ -62,6 +64,7 @@ public:
   int32_t MemberOfRow();
   void RowAccepted(int32_t Member);
   void Finish();
+  template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
   int32_t NullKeyMember();
@@ -95,6 +98,10 @@ public:
   int32_t MemberOfRow();
   void RowAccepted(int32_t) {}
   void Finish();
+  template <class F> void EachField(F &&Do) {
+    for (TFieldReader &P : FParts)
+      Do(P);
+  }
 
 private:
   int32_t AddPath();
@@ -122,6 +129,7 @@ public:
   int32_t MemberOfRow();
   void RowAccepted(int32_t) {}
   void Finish();
+  template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
   TPassContext FContext;
@@ -140,6 +148,7 @@ public:
   int32_t MemberOfRow();
   void RowAccepted(int32_t) {}
   void Finish();
+  template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
   TPassContext FContext;
@@ -159,6 +168,7 @@ public:
   }
   void RowAccepted(int32_t) { FValues.push_back(FValue); }
   void Finish();
+  template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
   TPassContext FContext;

@@ -3,9 +3,11 @@
 
 #include "cube/engine/xhCubeBuilder_p.h"
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace CubeBuild {
 
@@ -195,8 +197,8 @@ void TCubeBuilder::ReadFactTable() {
 
   std::vector<int32_t> Members(static_cast<size_t>(DimCount));
   int Processed = 0, Counter = 0;
-  TControlsScope Controls(DS);
-  for (Move(&TDataSet::First); !DS->Eof(); Move(&TDataSet::Next)) {
+  // The current record's values into the fact table, when every dimension accepts them.
+  const auto TakeRow = [&] {
     bool Accepted = true;
     for (int32_t I = 0; I < DimCount; ++I) {
       const int32_t M = std::visit([](auto &R) { return R.MemberOfRow(); }, Readers[size_t(I)]);
@@ -241,6 +243,49 @@ void TCubeBuilder::ReadFactTable() {
       Counter = 0;
     }
     Step();
+  };
+
+  TControlsScope Controls(DS);
+  // A client data set showing every record of its order, whose fields the pass
+  // reads all lie in its record bytes, is read record by record from its store:
+  // the same rows in the same order as its cursor would give, without the
+  // cursor's buffers and scroll events for each. The cursor follows only where
+  // a value is asked of a field itself (a new member's display text, an error
+  // naming a value), and ends on the last record as after the walk through it.
+  auto *Store = dynamic_cast<TClientDataSet *>(DS);
+  bool Walk = Store && !Streaming && SourceFields.empty() && !FCube.OnReadFactTable && Store->ShowsWholeOrder();
+  const auto CheckField = [&](TFieldReader &R) { Walk = Walk && R.InRecordBytes() && Store->InOrderRecord(R.Field()); };
+  for (TFieldReader &R : Sums)
+    CheckField(R);
+  for (auto &R : Readers)
+    std::visit([&](auto &Reader) { Reader.EachField(CheckField); }, R);
+  if (Walk) {
+    const uint8_t *Record = nullptr;
+    int64_t Position = 0;
+    const std::function<void()> Sync = [&] {
+      if (Store->RecNo() != Position + 1)
+        Store->SetRecNo(int(Position + 1));
+    };
+    const auto ReadWalked = [&](TFieldReader &R) { R.ReadRecordsAt(&Record, &Sync); };
+    for (TFieldReader &R : Sums)
+      ReadWalked(R);
+    for (auto &R : Readers)
+      std::visit([&](auto &Reader) { Reader.EachField(ReadWalked); }, R);
+    const int64_t Count = Store->OrderCount();
+    for (; Position < Count; ++Position) {
+      Record = Store->OrderRecord(Position);
+      TakeRow();
+    }
+    if (Count > 0)
+      Store->Last();
+    const auto ReadCurrent = [](TFieldReader &R) { R.ReadRecordsAt(nullptr, nullptr); };
+    for (TFieldReader &R : Sums)
+      ReadCurrent(R);
+    for (auto &R : Readers)
+      std::visit([&](auto &Reader) { Reader.EachField(ReadCurrent); }, R);
+  } else {
+    for (Move(&TDataSet::First); !DS->Eof(); Move(&TDataSet::Next))
+      TakeRow();
   }
 
   for (auto &R : Readers)

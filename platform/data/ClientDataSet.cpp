@@ -363,6 +363,18 @@ void TClientDataSet::FillRecord(int64_t Position, TRecordBuffer Buffer) {
   memcpy(Buffer, d->Store->Bytes(d->Current->Rows.At(Position)), size_t(d->Store->RecordSize()));
 }
 
+bool TClientDataSet::ShowsWholeOrder() const {
+  if (!Active() || !d->Store || State() != dsBrowse)
+    return false;
+  if (Filtered() && (OnFilterRecord() || HasFilterText()))
+    return false;
+  return !(FFetchOnDemand && FProvider && !FProviderEOF);
+}
+
+const uint8_t *TClientDataSet::OrderRecord(int64_t Position) const {
+  return d->Store->Bytes(d->Current->Rows.At(Position));
+}
+
 int64_t TClientDataSet::RowId(int64_t Position) const { return d->Store->Id(d->Current->Rows.At(Position)); }
 
 int64_t TClientDataSet::FindRow(int64_t Id, int64_t Hint) const {
@@ -406,6 +418,11 @@ const TCdsColumn *ColumnOfField(const TClientDataStore *Store, const TField *Fie
 }
 
 } // namespace
+
+bool TClientDataSet::InOrderRecord(const TField *Field) const {
+  const TCdsColumn *C = ColumnOfField(d->Store.get(), Field);
+  return C && C->Side < 0 && Field->FieldKind() == fkData && !Field->IsCalcArea();
+}
 
 bool TClientDataSet::GetFieldData(const TField *Field, void *Buffer) const {
   if (Field->IsCalcArea()) {

@@ -193,6 +193,18 @@ public:
   // Source's index.
   void CloneCursor(TClientDataSet *Source, bool Reset, bool KeepSettings = false);
 
+  // --- reading the records without moving the cursor (a pass over them all)
+  // True when the cursor shows exactly the records of its order, all in: open
+  // and browsing, no filter to evaluate, no rows left to fetch.
+  bool ShowsWholeOrder() const;
+  // The records of the cursor's order, and the bytes of the one at Position
+  // (0-based), laid out as FieldAccess describes (valid until the records change).
+  int64_t OrderCount() const { return RowCount(); }
+  const uint8_t *OrderRecord(int64_t Position) const;
+  // Whether Field's value lies in those bytes (not calculated, looked up, nor
+  // kept beside the record as blobs and variants are).
+  bool InOrderRecord(const TField *Field) const;
+
   // --- the data packet
   // A pending edit is posted first. The file is replaced only once the whole
   // packet is written.

@@ -48,6 +48,8 @@ void TFieldReader::Bind(TField *Field) {
   FType = Field->DataType();
   FSize = Field->Size();
   FNull = true;
+  FRecord = nullptr;
+  FSync = nullptr;
   FAccess = FDataSet ? FDataSet->FieldAccess(Field) : TFieldAccess();
   switch (FType) {
   case ftSmallint:
@@ -98,8 +100,8 @@ void TFieldReader::Bind(TField *Field) {
 }
 
 bool TFieldReader::ReadSlow() {
-  FNull = FField->IsNull();
-  FSlowText = FNull ? QString() : FField->AsWideString();
+  FNull = Field()->IsNull();
+  FSlowText = FNull ? QString() : Field()->AsWideString();
   return !FNull;
 }
 
@@ -108,12 +110,12 @@ bool TFieldReader::ReadAsked() {
     return ReadSlow();
   // The buffer is found anew: a reader may have moved since it was bound.
   uint8_t *Buffer = FLarge.isEmpty() ? FSmall : reinterpret_cast<uint8_t *>(FLarge.data());
-  FNull = !FField->GetData(Buffer);
+  FNull = !Field()->GetData(Buffer);
   FValue = Buffer;
   return !FNull;
 }
 
-int64_t TFieldReader::AsInt64Slow() const { return FField->AsLargeInt(); }
+int64_t TFieldReader::AsInt64Slow() const { return Field()->AsLargeInt(); }
 
 double TFieldReader::AsDoubleSlow() const {
   switch (FDecode) {
@@ -126,7 +128,7 @@ double TFieldReader::AsDoubleSlow() const {
     const TTextView T = Text();
     return DecimalTextToDouble(T.Data, T.Bytes);
   }
-  default: return FField->AsFloat();
+  default: return Field()->AsFloat();
   }
 }
 
@@ -142,11 +144,11 @@ bool TFieldReader::ExactInt32Slow(int32_t &Value) const {
     // A text that is no number is no integer either: the caller names the value, the
     // field and the dimension, where the field's conversion spoke of a floating point
     // value. An empty text reads as 0, as the field converts it.
-    const QString S = FField->AsString();
+    const QString S = Field()->AsString();
     double D = 0;
     return (S.isEmpty() || TryStrToFloat(S, D)) && ExactDouble(D, Value);
   }
-  default: return ExactDouble(FField->AsFloat(), Value);
+  default: return ExactDouble(Field()->AsFloat(), Value);
   }
 }
 
@@ -207,7 +209,7 @@ QString TFieldReader::AsString() const {
     return Text().ToString();
   if (FDecode == TDecode::Slow)
     return FSlowText;
-  return FField->AsWideString();
+  return Field()->AsWideString();
 }
 
 std::string_view TFieldReader::KeySlow() const {

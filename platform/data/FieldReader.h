@@ -22,6 +22,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 // What kind of value a field holds, as far as a reader of rows cares.
@@ -53,7 +54,23 @@ public:
   explicit TFieldReader(TField *Field) { Bind(Field); }
   // Binds to an open data set's field; the data set must stay open.
   void Bind(TField *Field);
-  TField *Field() const { return FField; }
+  // The field; while reading records of its own (ReadRecordsAt), the data set's
+  // cursor is first moved to the record last read, so the field shows its value.
+  TField *Field() const {
+    if (FSync)
+      (*FSync)();
+    return FField;
+  }
+  // Reads the record at *Record instead of the data set's current one: for a
+  // field whose value lies in the data set's record bytes (InRecordBytes) and a
+  // pass that walks the records itself. Values the reader cannot decode from the
+  // bytes (a text read as a number, a date as text) are asked of the field after
+  // Sync made that record current. Record nil: back to the current record.
+  void ReadRecordsAt(const uint8_t *const *Record, const std::function<void()> *Sync) {
+    FRecord = Record;
+    FSync = Record ? Sync : nullptr;
+  }
+  bool InRecordBytes() const { return FAccess.Form == TFieldAccess::Native; }
   TValueKind Kind() const { return FKind; }
   // Dates and times.
   bool IsTemporal() const { return FKind == TValueKind::Date || FKind == TValueKind::Time || FKind == TValueKind::DateTime; }
@@ -62,7 +79,7 @@ public:
   bool Read() {
     switch (FAccess.Form) {
     case TFieldAccess::Native: {
-      const uint8_t *B = FDataSet->StateBuffer();
+      const uint8_t *B = FRecord ? *FRecord : FDataSet->StateBuffer();
       if (!B)
         return !(FNull = true);
       const uint8_t *P = B + FAccess.Offset;
@@ -170,6 +187,8 @@ private:
 
   TField *FField = nullptr;
   TDataSet *FDataSet = nullptr;
+  const uint8_t *const *FRecord = nullptr;
+  const std::function<void()> *FSync = nullptr;
   TFieldAccess FAccess;
   TValueKind FKind = TValueKind::Other;
   TDecode FDecode = TDecode::Slow;

@@ -37,12 +37,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace {
 namespace sqbroad {
+
+double ThreadCpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
+}
 
 const int FactRows = CubeDbFactRows();
 
@@ -125,16 +132,22 @@ struct TRoad {
     ConnectSupport = nullptr;
   }
   // Seconds of each step of the last Open: the structure-only open, the
-  // builder (with the lookup table), the statement's rows, the cube.
+  // builder (with the lookup table), the statement's rows, the cube; and the
+  // processor time this thread spent in each (the machine's other load aside).
   double Steps[4] = {};
+  double CpuSteps[4] = {};
 
   bool Open() {
     using Clock = std::chrono::steady_clock;
     Clock::time_point Last = Clock::now();
+    double LastCpu = ThreadCpuSeconds();
     const auto Step = [&](int I) {
       const Clock::time_point Now = Clock::now();
+      const double NowCpu = ThreadCpuSeconds();
       Steps[I] = std::chrono::duration<double>(Now - Last).count();
+      CpuSteps[I] = NowCpu - LastCpu;
       Last = Now;
+      LastCpu = NowCpu;
     };
     if (!Statement.Execute(true))
       return false;
@@ -150,11 +163,14 @@ struct TRoad {
   }
 };
 
-// The steps' times in ms, beside the whole road's.
-void StepCounters(std::map<std::string, double> &Counters, const double (&Steps)[4], double Count) {
+// The steps' times in ms, beside the whole road's, and the processor time of
+// the two long ones.
+void StepCounters(std::map<std::string, double> &Counters, const TRoad &Road, double Count) {
   const char *const Names[4] = {"structure ms", "build ms", "rows ms", "activate ms"};
   for (int I = 0; I < 4; ++I)
-    Counters[Names[I]] += Steps[I] * 1000 / Count;
+    Counters[Names[I]] += Road.Steps[I] * 1000 / Count;
+  Counters["rows cpu ms"] += Road.CpuSteps[2] * 1000 / Count;
+  Counters["activate cpu ms"] += Road.CpuSteps[3] * 1000 / Count;
 }
 
 // The customer dimension's members of an active cube, -1 without one.
@@ -208,7 +224,7 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
       State.SkipWithError("the statement did not open");
       return;
     }
-    StepCounters(Steps, Road->Steps, double(State.max_iterations));
+    StepCounters(Steps, *Road, double(State.max_iterations));
   }
   for (const auto &[Name, Ms] : Steps)
     State.counters[Name] = Ms;
@@ -241,7 +257,7 @@ KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
   if (!Opened || !WrongCube(Road.Cube, S.AmountTotal).empty())
     return;
   Timer.Items = FactRows;
-  StepCounters(Timer.Counters, Road.Steps, 1);
+  StepCounters(Timer.Counters, Road, 1);
   CubeMemoryCounters(Timer, &Road.Cube, Before);
 });
 
