@@ -1,9 +1,11 @@
 #include "platform/gui/ImageList.h"
 #include "platform/gui/Icon.h"
 
-#include <QIcon>
-#include <QPainter>
+#include <QBuffer>
 #include <QByteArrayView>
+#include <QIcon>
+#include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 
 #include <cstring>
@@ -37,12 +39,25 @@ void CheckSide(const char *What, int64_t Width, int64_t Height) {
 // Converted in place when the caller gives the image up (no second buffer to fault in).
 QImage Premultiplied(QImage Image) { return std::move(Image).convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 
-QImage DecodePng(const QByteArray &Bytes, const char *What) {
+// A PNG or BMP picture, by the decoder Qt carries itself. Asked for a format by
+// name, QImageReader first loads every image plugin to hear whether one claims
+// it; none does for these two, and the loading is most of a fresh start's first
+// picture.
+QImage ReadBuiltIn(QByteArrayView Bytes, const char *Format) {
+  QByteArray Data = QByteArray::fromRawData(Bytes.data(), Bytes.size());
+  QBuffer Buffer(&Data);
+  Buffer.open(QIODevice::ReadOnly);
+  QImageReader Reader(&Buffer, Format);
+  Reader.setAutoDetectImageFormat(false);
+  return Reader.read();
+}
+
+QImage DecodePng(QByteArrayView Bytes, const char *What) {
   // The IHDR chunk follows the signature: length, "IHDR", width, height.
-  if (Bytes.size() < 33 || Bytes.mid(12, 4) != "IHDR")
+  if (Bytes.size() < 33 || Bytes.sliced(12, 4) != "IHDR")
     Fail(QStringLiteral("%1: a PNG picture without its header").arg(QLatin1String(What)));
-  CheckSide(What, qFromBigEndian<uint32_t>(Bytes.constData() + 16), qFromBigEndian<uint32_t>(Bytes.constData() + 20));
-  const QImage Image = QImage::fromData(Bytes, "PNG");
+  CheckSide(What, qFromBigEndian<uint32_t>(Bytes.data() + 16), qFromBigEndian<uint32_t>(Bytes.data() + 20));
+  const QImage Image = ReadBuiltIn(Bytes, "png");
   if (Image.isNull())
     Fail(QStringLiteral("%1: the PNG picture cannot be decoded").arg(QLatin1String(What)));
   return Image;
@@ -143,7 +158,7 @@ QImage DecodeIcon(const QByteArray &Bytes, int Size) {
     if (Better(E))
       Best = &E;
   const QByteArrayView Data(Bytes.constData() + Best->Offset, Best->Size);
-  QImage Image = Data.startsWith(PngSignature) ? DecodePng(Data.toByteArray(), "icon") : DecodeIconDib(Data, *Best);
+  QImage Image = Data.startsWith(PngSignature) ? DecodePng(Data, "icon") : DecodeIconDib(Data, *Best);
   return Premultiplied(std::move(Image));
 }
 
@@ -175,7 +190,7 @@ QImage DecodeBitmap(const QByteArray &Bytes) {
     if (PixelsAt + RowBytes * Height > Bytes.size())
       Fail(QStringLiteral("bitmap: the %1 x %2 picture is cut short").arg(Width).arg(Height));
   }
-  const QImage Image = QImage::fromData(Bytes, "BMP");
+  const QImage Image = ReadBuiltIn(Bytes, "bmp");
   if (Image.isNull())
     Fail(QStringLiteral("bitmap: the %1 x %2 picture cannot be decoded").arg(Width).arg(Height));
   return Image;

@@ -3,9 +3,6 @@
 #include <QCollator>
 #include <QLocale>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 QCollator MakeCollator(Qt::CaseSensitivity Cs) {
@@ -32,33 +29,26 @@ int Sign(int V) { return (V > 0) - (V < 0); }
 // Fast path: printable ASCII and the Polish letters each carry exactly one primary
 // collation weight in the Polish rules (no contractions, no accents folded onto
 // base letters), so for texts made only of them the collation is a plain
-// lexicographic comparison of per-character weights. The weights are read off the
-// collator itself once, by sorting the single characters; a test checks the fast
-// path against the collator on random texts.
-constexpr char16_t PolishLetters[] = u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+// lexicographic comparison of per-character weights. The weights are the places of
+// the characters in the collator's order below, a capital weighing as its letter:
+// written out, the first comparison of a program does not pay for opening the
+// collator (most of a fresh start's first sort). A test checks every pair of
+// covered characters, and random texts, against the collator itself.
+constexpr char16_t CollationOrder[] = u" _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789"
+                                      u"aąbcćdeęfghijklłmnńoópqrsśtuvwxyzźż";
 
 struct TWeights {
   uint16_t Weight[0x180] = {}; // 0 = not covered: use the collator
   TWeights() {
-    std::vector<char16_t> Chars;
-    for (char16_t C = 0x20; C < 0x7F; ++C)
-      Chars.push_back(C);
-    for (const char16_t *P = PolishLetters; *P; ++P)
-      Chars.push_back(*P);
-    const QCollator &Coll = Insensitive();
-    std::stable_sort(Chars.begin(), Chars.end(), [&](char16_t A, char16_t B) {
-      return Coll.compare(QStringView(&A, 1), QStringView(&B, 1)) < 0;
-    });
     uint16_t W = 0;
-    for (size_t I = 0; I < Chars.size(); ++I) {
-      if (I == 0 || Coll.compare(QStringView(&Chars[I - 1], 1), QStringView(&Chars[I], 1)) != 0)
-        ++W;
-      Weight[Chars[I]] = W;
+    for (const char16_t *P = CollationOrder; *P; ++P) {
+      Weight[*P] = ++W;
+      Weight[QChar::toUpper(*P)] = W;
     }
   }
 };
 
-// Built once; the collator it reads is used only during construction.
+// Built once, without the collator.
 const TWeights &Weights() {
   static const TWeights W;
   return W;

@@ -128,6 +128,44 @@ TEST_F(ImageListTest, IconsKeepAlphaAndBitmapsLoseTheirTransparentColour) {
   EXPECT_EQ(Icon.Pixmap().toImage().pixelColor(3, 3), QColor(Qt::green));
 }
 
+// Every pixel its own colour and alpha, so that a decoder taking another road
+// (depth, palette, premultiplying) shows in the pixels.
+QImage Pattern(int Size) {
+  QImage Image(Size, Size, QImage::Format_ARGB32);
+  for (int Y = 0; Y < Size; ++Y)
+    for (int X = 0; X < Size; ++X)
+      Image.setPixel(X, Y, qRgba(X * 255 / Size, Y * 255 / Size, (X * 7 + Y * 13) % 256, (X + Y) * 255 / (2 * Size)));
+  return Image;
+}
+
+// The pictures are decoded by Qt's own PNG and BMP readers without asking the image
+// plugins first; the result must be what the general reader (plugins asked) gives.
+TEST_F(ImageListTest, DecodedPicturesMatchQtsGeneralReader) {
+  const struct {
+    const char *Name;
+    QImage Picture;
+  } Cases[] = {
+      {"32-bit with alpha", Pattern(24)},
+      {"opaque 24-bit", Pattern(16).convertToFormat(QImage::Format_RGB888)},
+      {"palette", Pattern(32).convertToFormat(QImage::Format_Indexed8)},
+      {"grey", Pattern(16).convertToFormat(QImage::Format_Grayscale8)},
+      {"16 bits a channel", Pattern(48).convertToFormat(QImage::Format_RGBA64)},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QByteArray Png = PngOf(C.Picture);
+    const QImage General = QImage::fromData(Png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(General.isNull());
+    EXPECT_EQ(DecodeIcon(IconOf({C.Picture}), C.Picture.width()), General);
+    // The bitmap as Qt writes the picture's own depth (palette, 24 or 32 bits).
+    QByteArray Bmp;
+    QBuffer Buffer(&Bmp);
+    Buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(C.Picture.save(&Buffer, "BMP"));
+    EXPECT_EQ(DecodeBitmap(Bmp), QImage::fromData(Bmp, "BMP"));
+  }
+}
+
 TEST_F(ImageListTest, DamagedPicturesAreRefusedNamingTheFault) {
   const QByteArray Icon = IconOf({Filled(16, Qt::red)});
   const QByteArray Bitmap = BitmapOf(Filled(4, Qt::red));

@@ -93,6 +93,31 @@ TEST(TextCompare, AgreesWithTheCollatorOnRandomTexts) {
   }
 }
 
+TEST(TextCompare, EveryPairOfTableCharactersAgreesWithTheCollator) {
+  // The table's weights are written out; each pair of characters it covers, alone and
+  // before a common tail, must compare as the collator compares them, both ways and
+  // in both cases.
+  QString Covered;
+  for (char16_t C = 0x20; C < 0x7F; ++C)
+    Covered += QChar(C);
+  Covered += QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+  const QCollator Insensitive = PolishCollator(Qt::CaseInsensitive), Sensitive = PolishCollator(Qt::CaseSensitive);
+  for (const QString &Tail : {QString(), QStringLiteral("b")}) {
+    for (QChar X : Covered) {
+      for (QChar Y : Covered) {
+        const QString A = X + Tail, B = Y + Tail;
+        int Text = TextSign(Insensitive.compare(A, B)), Str = TextSign(Sensitive.compare(A, B));
+        if (Text == 0)
+          Text = TextSign(QString::compare(A.toCaseFolded(), B.toCaseFolded()));
+        if (Str == 0)
+          Str = TextSign(QString::compare(A, B));
+        ASSERT_EQ(WideCompareText(A, B), Text) << A.toStdString() << " | " << B.toStdString();
+        ASSERT_EQ(WideCompareStr(A, B), Str) << A.toStdString() << " | " << B.toStdString();
+      }
+    }
+  }
+}
+
 TEST(TextCompare, CaseSensitiveAgreesWithTheCollatorOnRandomTexts) {
   // The case-sensitive order takes the same table-driven path; it must order exactly as
   // the case-sensitive collator does (ties broken by code units). Half the pairs differ
