@@ -145,7 +145,7 @@ int64_t TMySQLQuery::ExecSQL() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
   // Connected first: the parameters are escaped by the live session.
-  FConnection->Open();
+  FConnection->OpenForRead();
   const QByteArray Statement = StatementText();
   FRowsAffected = FConnection->ExecStatement(Statement);
   return FRowsAffected;
@@ -459,7 +459,7 @@ void TMySQLQuery::InternalOpen() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
   // Connected first: the parameters are escaped by the live session.
-  FConnection->Open();
+  FConnection->OpenForRead();
   const QByteArray Statement = StatementText();
   FConnection->RealQuery(Statement);
   MYSQL *H = FConnection->Handle();
@@ -530,9 +530,8 @@ void TMySQLQuery::InternalInitFieldDefs() {
     return;
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  FConnection->Open();
+  FConnection->OpenForRead();
   const QByteArray Statement = StatementText();
-  FConnection->ReleaseStreams();
   MYSQL *H = FConnection->Handle();
   FUtf8Rows = FConnection->FUtf8;
   // Preparing the statement describes its columns without running it.
