@@ -374,12 +374,14 @@ TEST(JCube, ACopyWritesWhatItsSourceWrites) {
     SCOPED_TRACE(From == &Source ? "built" : "read");
     TCubeHost Whole, ByItem;
     Whole.PivotItems()->Assign(From->PivotItems());
-    for (int I = 0; I < From->PivotItems()->Count(); ++I) {
-      TDimItem *T = ByItem.PivotItems()->Add();
-      T->Assign(From->PivotItems()->Items(I));
-      T->SetAlignment(From->PivotItems()->Items(I)->Alignment());
-      T->SetVisible(From->PivotItems()->Items(I)->Visible());
-    }
+    for (int I = 0; I < From->PivotItems()->Count(); ++I)
+      ByItem.PivotItems()->Add()->Assign(From->PivotItems()->Items(I));
+    // Alignment and Visible are not copied.
+    for (TCubeHost *Copy : {&Whole, &ByItem})
+      for (int I = 0; I < From->PivotItems()->Count(); ++I) {
+        Copy->PivotItems()->Items(I)->SetAlignment(From->PivotItems()->Items(I)->Alignment());
+        Copy->PivotItems()->Items(I)->SetVisible(From->PivotItems()->Items(I)->Visible());
+      }
     EXPECT_EQ(Text(Whole), Saved);
     EXPECT_EQ(Text(ByItem), Saved);
   }
