@@ -144,8 +144,9 @@ QByteArray TMySQLQuery::StatementText() const {
 int64_t TMySQLQuery::ExecSQL() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  // Connected first: the parameters are escaped by the live session.
-  FConnection->OpenForRead();
+  // Connected first: the parameters are escaped by the live session. A write on a
+  // session the server dropped fails naming the loss; the caller decides.
+  FConnection->Open();
   const QByteArray Statement = StatementText();
   FRowsAffected = FConnection->ExecStatement(Statement);
   return FRowsAffected;
