@@ -423,10 +423,11 @@ void TDimItem::Assign(TPersistent *Source) {
     SetGroup(S->FGroup);
     FLabelSuffix = S->FLabelSuffix;
     FFieldType = S->FFieldType;
+    // The filter item as its source holds it: giving it this item's label would freeze
+    // a label the source leaves to follow the column, and write one more line.
     FFilterItem->Assign(S->FFilterItem.get());
     if (FFilterItem->FieldName().isEmpty())
       FFilterItem->SetFieldName(FFieldName);
-    SyncFilterLabel();
     FFmtCollection->Assign(S->FFmtCollection.get());
     FFormula = S->FFormula;
     SetDimGroup(S->FDimGroup);

@@ -631,6 +631,9 @@ QString GetFieldFooterText(TField *Field, TField *NumericField) {
   const auto *Target = qobject_cast<const TNumericField *>(NumericField);
   const QString Format = Target ? Target->DisplayFormat() : QString();
   switch (NumericField->DataType()) {
+  // A DECIMAL column's sum takes its column's format as a float column's does.
+  case ftBCD:
+  case ftFMTBcd:
   case ftCurrency:
   case ftFloat: {
     QString Text = Field->DisplayText();

@@ -165,9 +165,15 @@ TNumber NegateNumber(TNumber N) {
   return TNumber::Double(-N.AsDouble());
 }
 
+// A negative base has a real power only for a whole exponent (negative when
+// it is odd, also for a negative exponent); otherwise there is no number.
 double PowerOf(double B, double E) {
   const double X = std::pow(std::fabs(B), E);
-  return B < 0 && std::fmod(E, 2) == 1 ? -X : X;
+  if (B >= 0 || std::isnan(B))
+    return X;
+  if (std::trunc(E) != E)
+    return std::numeric_limits<double>::quiet_NaN();
+  return std::fabs(std::fmod(E, 2)) == 1 ? -X : X;
 }
 
 // A result of a power or a function that is no finite number has no value.

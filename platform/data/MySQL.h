@@ -192,6 +192,12 @@ private:
   // Queries reading rows as they come give the rest up before another
   // statement runs (the protocol allows one result at a time).
   void ReleaseStreams();
+  // Opens for a statement that reads: an idle connection the server has closed
+  // since (restarted, timed out, killed) connects again first, so the statement
+  // runs once on the new session. Not inside a transaction: that ended with the
+  // old session, and its statements must fail rather than go on without it.
+  void OpenForRead();
+  bool ClosedByServer() const;
   void DoConnect();
   void DoDisconnect();
   int64_t ReadExecResults();

@@ -267,9 +267,30 @@ void TMySQLConnection::Rollback() {
   ExecStatement("ROLLBACK");
 }
 
-void TMySQLConnection::AssertCharacterSet() {
+// An idle connection's socket has nothing to read: readable (its end, or a
+// notice the server sent before closing) means the server let it go.
+bool TMySQLConnection::ClosedByServer() const {
+  if (!FHandle || FLost)
+    return false;
+  pollfd P{int(mysql_get_socket(FHandle)), POLLIN, 0};
+  int N;
+  do
+    N = ::poll(&P, 1, 0);
+  while (N < 0 && errno == EINTR);
+  return N > 0 && (P.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void TMySQLConnection::OpenForRead() {
   Open();
   ReleaseStreams();
+  if (FInTransaction || !ClosedByServer())
+    return;
+  FLost = true;
+  Open(); // closes the old session and its queries, then connects (with the login hook)
+}
+
+void TMySQLConnection::AssertCharacterSet() {
+  OpenForRead();
   const QByteArray Charset = WireUtf8() ? QByteArray("utf8mb4") : QByteArray("cp1250");
   if (mysql_set_character_set(FHandle, Charset.constData()) != 0) {
     try {

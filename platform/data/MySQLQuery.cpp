@@ -155,7 +155,8 @@ QByteArray TMySQLQuery::StatementText() const {
 int64_t TMySQLQuery::ExecSQL() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  // Connected first: the parameters are escaped by the live session.
+  // Connected first: the parameters are escaped by the live session. A write on a
+  // session the server dropped fails naming the loss; the caller decides.
   FConnection->Open();
   const QByteArray Statement = StatementText();
   FRowsAffected = FConnection->ExecStatement(Statement);
@@ -470,7 +471,7 @@ void TMySQLQuery::InternalOpen() {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
   // Connected first: the parameters are escaped by the live session.
-  FConnection->Open();
+  FConnection->OpenForRead();
   const QByteArray Statement = StatementText();
   FConnection->RealQuery(Statement);
   MYSQL *H = FConnection->Handle();
@@ -541,9 +542,8 @@ void TMySQLQuery::InternalInitFieldDefs() {
     return;
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
-  FConnection->Open();
+  FConnection->OpenForRead();
   const QByteArray Statement = StatementText();
-  FConnection->ReleaseStreams();
   MYSQL *H = FConnection->Handle();
   FUtf8Rows = FConnection->FUtf8;
   // Preparing the statement describes its columns without running it.

@@ -25,6 +25,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,10 @@ struct TPreparedItem {
   float Left, Top;       // page pixels
   float Width, Height;
   qsizetype TextStart, TextLength; // in the prepared texts
+  // The part of the page the item shows (page pixels): a band taller than the room
+  // left on a page is continued on the next, each part showing only its own lines.
+  float ClipTop = -std::numeric_limits<float>::infinity(), ClipBottom = std::numeric_limits<float>::infinity();
+  bool Clipped() const { return ClipTop > -std::numeric_limits<float>::infinity(); }
 };
 
 // The prepared pages, kept small and in few blocks: a million rows of ten columns make
@@ -278,9 +283,15 @@ struct TPreparedPages {
   struct TSize {
     float Width, Height;
   };
+  // The page rows a band record shows when it is one part of a band split over pages.
+  struct TClip {
+    size_t Band;
+    float Top, Bottom;
+  };
   std::vector<TBand> Bands;
   std::vector<TCell> Cells;
   std::vector<TSize> Sizes;
+  std::vector<TClip> Clips; // in the order of their bands
   QString Texts;
   std::vector<size_t> PageBands; // the first band of each page
   // Empties the pages but keeps their memory for the next preparation: touching fresh

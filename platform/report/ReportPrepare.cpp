@@ -67,6 +67,7 @@ void TPreparedPages::Reset() {
   Bands.clear();
   Cells.clear();
   Sizes.clear();
+  Clips.clear();
   Texts.resize(0);
   PageBands.clear();
 }
@@ -194,7 +195,15 @@ private:
   Variant Value(const TPiece &P);
   QString Evaluate(TCompiledMemo &M);
   double Measure(TCompiledBand &B);
-  void Emit(TCompiledBand &B, double Y);
+  // The rows [From, To) of a band split over pages (band pixels).
+  struct TPart {
+    double From, To;
+  };
+  void Emit(TCompiledBand &B, double Y, const TPart *Part = nullptr);
+  double ClosingHeight(TCompiledBand *B);
+  double ContentLimit();
+  double CutAt(TCompiledBand &B, double Cut, double From);
+  void PlaceSplit(TCompiledBand &B, double H);
   void Place(TCompiledBand *B, bool MayBreak);
   void AddRow();
   void StartPage();
@@ -430,7 +439,7 @@ double TReportPreparation::Measure(TCompiledBand &B) {
   return H;
 }
 
-void TReportPreparation::Emit(TCompiledBand &B, double Y) {
+void TReportPreparation::Emit(TCompiledBand &B, double Y, const TPart *Part) {
   if (FMeasureOnly) {
     // What the second pass will place, so that it takes its memory at once.
     ++FCount.Bands;
@@ -451,9 +460,14 @@ void TReportPreparation::Emit(TCompiledBand &B, double Y) {
       P.Texts.reserve(qsizetype(Estimate));
   }
   const qsizetype TextStart = P.Texts.size();
-  P.Bands.push_back({float(FTop + Y), B.Measures ? int32_t(P.Sizes.size()) : -1, int64_t(P.Cells.size()), TextStart});
+  const double Shift = Part ? Part->From : 0;
+  if (Part)
+    P.Clips.push_back({P.Bands.size(), float(FTop + Y), float(FTop + Y + Part->To - Part->From)});
+  P.Bands.push_back({float(FTop + Y - Shift), B.Measures ? int32_t(P.Sizes.size()) : -1, int64_t(P.Cells.size()), TextStart});
   for (const TCompiledMemo &C : B.Memos) {
     if (!C.Memo->Visible)
+      continue;
+    if (Part && (C.Memo->Top >= Part->To || C.Memo->Top + C.Height <= Part->From))
       continue;
     P.Texts += C.Text;
     if (P.Texts.size() - TextStart > std::numeric_limits<int32_t>::max())
@@ -494,23 +508,100 @@ void TReportPreparation::AddRow() {
   }
 }
 
+// The height a column or page footer takes: a growing one as its texts make it now.
+double TReportPreparation::ClosingHeight(TCompiledBand *B) {
+  if (!B)
+    return 0;
+  return B->Measures ? Measure(*B) : B->Band->Height;
+}
+
+// Where the page's content must end to leave room for its column and page footers.
+double TReportPreparation::ContentLimit() {
+  return FHeight - ClosingHeight(FPageFooter) - ClosingHeight(FColumnFooter);
+}
+
+// The row of band B at or above Cut (and below From only when nothing else can go)
+// where it is split: a line of text crossing it goes whole to the next part.
+double TReportPreparation::CutAt(TCompiledBand &B, double Cut, double From) {
+  if (FMeasureOnly) // the first pass sizes and evaluates only what sizes a band
+    for (TCompiledMemo &C : B.Memos) {
+      if (!C.Memo->Visible)
+        continue;
+      if (!B.Measures) {
+        C.Width = C.Memo->Width;
+        C.Height = C.Memo->Height;
+      }
+      if (!(B.Band->Stretched && C.Memo->StretchMode != TStretchMode::None) && !C.Memo->AutoWidth)
+        C.Text = Evaluate(C);
+    }
+  for (;;) {
+    double New = Cut;
+    for (const TCompiledMemo &C : B.Memos) {
+      const TMemoView *M = C.Memo;
+      if (!M->Visible || C.Text.isEmpty() || M->Top >= New || M->Top + C.Height <= New)
+        continue;
+      const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, M->WordWrap);
+      const double LineHeight = TextMeasurer().TextHeight(M->Font);
+      const double Total = LineHeight * double(Lines.size());
+      double Y = M->Top + M->GapY;
+      if (M->VAlign == TVAlign::Center)
+        Y += (C.Height - 2 * M->GapY - Total) / 2;
+      else if (M->VAlign == TVAlign::Bottom)
+        Y += C.Height - 2 * M->GapY - Total;
+      if (LineHeight <= 0 || New <= Y || New >= Y + Total)
+        continue;
+      const double Boundary = Y + std::floor((New - Y) / LineHeight) * LineHeight;
+      if (Boundary < New && Boundary > From)
+        New = Boundary;
+    }
+    if (New == Cut)
+      return Cut;
+    Cut = New;
+  }
+}
+
+// A band taller than the room left on an empty page: its rows that fit stay on this
+// page and the rest continues on the next ones, so nothing runs over the footers.
+void TReportPreparation::PlaceSplit(TCompiledBand &B, double H) {
+  double From = 0;
+  for (;;) {
+    const double Room = ContentLimit() - FY;
+    if (H - From <= Room || Room <= 0) {
+      const TPart Part{From, H};
+      Emit(B, FY, From > 0 ? &Part : nullptr);
+      FY += H - From;
+      return;
+    }
+    const TPart Part{From, CutAt(B, From + Room, From)};
+    Emit(B, FY, &Part);
+    FY += Part.To - From;
+    FContentOnPage = true;
+    BreakPage();
+    From = Part.To;
+  }
+}
+
 void TReportPreparation::Place(TCompiledBand *B, bool MayBreak) {
   if (!B)
     return;
   if (R.OnBeforePrint)
     R.OnBeforePrint(B->Band);
   double H = Measure(*B);
-  const double Reserve = FColumnFooter ? FColumnFooter->Band->Height : 0;
-  const double Limit = FHeight - (FPageFooter ? FPageFooter->Band->Height : 0);
-  if (MayBreak && FContentOnPage && FY + H + Reserve > Limit) {
+  double Limit = MayBreak ? ContentLimit() : 0;
+  if (MayBreak && FContentOnPage && FY + H > Limit) {
     BreakPage();
     H = Measure(*B);
+    Limit = ContentLimit();
   }
   // The first pass adds rows up only when what it measures shows a total.
   if (B == FMaster && (!FMeasureOnly || FMeasuredAggregates))
     AddRow();
-  Emit(*B, FY);
-  FY += H;
+  if (MayBreak && FY + H > Limit)
+    PlaceSplit(*B, H);
+  else {
+    Emit(*B, FY);
+    FY += H;
+  }
   if (MayBreak)
     FContentOnPage = true;
   if (R.OnAfterPrint)

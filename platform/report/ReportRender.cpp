@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -94,8 +95,11 @@ template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
   const float Left = float(Page.LeftMargin * 96 / 25.4);
   const size_t First = Pg.PageBands.at(size_t(Index));
   const size_t Last = size_t(Index) + 1 < Pg.PageBands.size() ? Pg.PageBands[size_t(Index) + 1] : Pg.Bands.size();
+  auto Clip = std::lower_bound(Pg.Clips.begin(), Pg.Clips.end(), First,
+                               [](const TPreparedPages::TClip &C, size_t B) { return C.Band < B; });
   for (size_t B = First; B < Last; ++B) {
     const TPreparedPages::TBand &Band = Pg.Bands[B];
+    const bool Clipped = Clip != Pg.Clips.end() && Clip->Band == B;
     const size_t End = B + 1 < Pg.Bands.size() ? size_t(Pg.Bands[B + 1].FirstCell) : Pg.Cells.size();
     int32_t Start = 0;
     for (size_t C = size_t(Band.FirstCell); C < End; ++C) {
@@ -108,9 +112,15 @@ template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
         It.Width = S.Width;
         It.Height = S.Height;
       }
+      if (Clipped) {
+        It.ClipTop = Clip->Top;
+        It.ClipBottom = Clip->Bottom;
+      }
       Start = Cell.TextEnd;
       Body(It);
     }
+    if (Clipped)
+      ++Clip;
   }
 }
 
@@ -130,6 +140,12 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
   ForEachItem(Index, [&](const TPreparedItem &It) {
     const TMemoView &M = *FMemoTable[size_t(It.Memo)];
     const QRectF R(It.Left, It.Top, It.Width, It.Height);
+    // A part of a band split over pages draws its own rows of the page only.
+    const bool Clipped = It.Clipped();
+    if (Clipped) {
+      Painter.save();
+      Painter.setClipRect(QRectF(It.Left - 2, It.ClipTop, It.Width + 4, It.ClipBottom - It.ClipTop), Qt::IntersectClip);
+    }
     if (M.Color != clReportNone)
       Painter.fillRect(R, ColorToQColor(M.Color));
     if (It.TextLength > 0) {
@@ -142,7 +158,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
       const QRectF Inner = R.adjusted(M.GapX, M.GapY, -M.GapX, -M.GapY);
       const Qt::Alignment H = HFlag(M.HAlign);
-      if (!M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
+      if (!Clipped && !M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
         const Qt::Alignment V =
             M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
         Painter.drawText(Inner, int(H | V), Text);
@@ -158,13 +174,18 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
         Painter.save();
         Painter.setClipRect(R, Qt::IntersectClip);
         for (const QString &L : Lines) {
-          Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop), L);
+          // Each line on the part of the band that holds its middle, so no line shows twice.
+          const double Middle = Y + LineHeight / 2;
+          if (!Clipped || (Middle >= It.ClipTop && Middle < It.ClipBottom))
+            Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop), L);
           Y += LineHeight;
         }
         Painter.restore();
       }
     }
     DrawFrame(Painter, R, M.Frame);
+    if (Clipped)
+      Painter.restore();
   });
   Painter.restore();
 }

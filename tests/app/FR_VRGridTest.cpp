@@ -430,7 +430,9 @@ TEST_F(FrameOnMariaDB, FailedOrCancelledRunLeavesTheCubeInactive) {
   }
 }
 
-TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneReconnects) {
+// A refresh after the server dropped the session: the read connects again and the
+// cube comes at once, on a new session, with nothing to report.
+TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReconnectsAtOnce) {
   OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
   ASSERT_TRUE(Frame->Vorantis1->Active());
   const QString Id = ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CONNECTION_ID()")).value(0);
@@ -438,14 +440,6 @@ TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReportsItAndTheNextOneR
   TMySQLConnection *Root = TTestServer::Get().NewConnection(&Owner);
   Root->Open();
   Root->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(Id));
-  Driver->Boxes.clear();
-  Frame->Servant()->RefreshAction()->Execute();
-  EXPECT_FALSE(Frame->Vorantis1->Active());
-  ASSERT_EQ(Driver->Boxes.size(), 1u);
-  EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("server has gone away"), Qt::CaseInsensitive) ||
-              Driver->Boxes[0].Text.contains(QStringLiteral("Lost connection"), Qt::CaseInsensitive))
-      << Driver->Boxes[0].Text.toStdString();
-  EXPECT_TRUE(Driver->Boxes[0].Text.contains(TTestServer::Get().Socket)) << Driver->Boxes[0].Text.toStdString();
   Driver->Boxes.clear();
   Frame->Servant()->RefreshAction()->Execute();
   ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();

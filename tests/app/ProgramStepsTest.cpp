@@ -468,8 +468,8 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
   ASSERT_EQ(Driver->Boxes.size(), 1u);
   EXPECT_EQ(Driver->Boxes[0].Text, u"Print completed!"_qs);
 
-  // A refresh: the loss is named, and the next refresh, with the server back, reads the
-  // rows again.
+  // A refresh with the server back reads the rows again at once (the dropped session
+  // connects anew).
   const auto Refresh = [&] {
     Driver->Boxes.clear();
     Main->Action_UpdateFactTable->Execute();
@@ -486,7 +486,6 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
   };
   START_SERVER(Server);
   Down = false;
-  ExpectLossNamed(Refresh());
   EXPECT_EQ(Refresh(), QStringList());
   ASSERT_TRUE(Frame()->Vorantis1->Active());
 

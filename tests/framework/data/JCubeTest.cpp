@@ -357,6 +357,36 @@ TEST(JCube, CopyingAnItemKeepsAlignmentAndVisible) {
   EXPECT_THROW(P.Items(0)->Assign(Source.ViewDims()), std::exception);
 }
 
+// A statement saved, read, copied and saved again gives the same text: a copy adds
+// nothing to its filter items, whether the source came from setters or from a file.
+TEST(JCube, ACopyWritesWhatItsSourceWrites) {
+  TCubeHost Source;
+  FillPivot(*Source.PivotItems());
+  Source.PivotItems()->Add()->SetFieldName(u"klient"_qs); // no label anywhere
+  TDimItem *D = Source.PivotItems()->Add();
+  D->SetFieldName(u"dzien"_qs);
+  D->SetDimType(dtDate);
+  D->SetSQLDateRangeType(sdrtMonth); // a label only from its suffix
+  const QString Saved = Text(Source);
+  TCubeHost Read;
+  ObjectTextToComponent(&Read, Saved);
+  for (TCubeHost *From : {&Source, &Read}) {
+    SCOPED_TRACE(From == &Source ? "built" : "read");
+    TCubeHost Whole, ByItem;
+    Whole.PivotItems()->Assign(From->PivotItems());
+    for (int I = 0; I < From->PivotItems()->Count(); ++I)
+      ByItem.PivotItems()->Add()->Assign(From->PivotItems()->Items(I));
+    // Alignment and Visible are not copied.
+    for (TCubeHost *Copy : {&Whole, &ByItem})
+      for (int I = 0; I < From->PivotItems()->Count(); ++I) {
+        Copy->PivotItems()->Items(I)->SetAlignment(From->PivotItems()->Items(I)->Alignment());
+        Copy->PivotItems()->Items(I)->SetVisible(From->PivotItems()->Items(I)->Visible());
+      }
+    EXPECT_EQ(Text(Whole), Saved);
+    EXPECT_EQ(Text(ByItem), Saved);
+  }
+}
+
 TEST(JCube, RangeBoundsConvertToTheValueType) {
   const struct {
     TFieldType Type;

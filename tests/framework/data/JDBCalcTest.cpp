@@ -385,6 +385,30 @@ TEST_F(AggTest, FooterTextsUnderTheCommaLocale) {
   EXPECT_EQ(GetFieldFooterText(Price, &Loose), QString()) << "a target without an open data set";
 }
 
+// A DECIMAL column's footer shows its sum as a float column's footer shows the same
+// value under the same display format.
+TEST(AggHelpers, DecimalFooterTextFollowsTheFloatOne) {
+  TFormatSettingsScope Settings(TFormatSettings::Polish());
+  TComponent Owner;
+  auto *D = new TClientDataSet(&Owner);
+  D->FieldDefs().Add(QStringLiteral("F"), ftFloat);
+  D->FieldDefs().Add(QStringLiteral("B"), ftFMTBcd, 2);
+  D->CreateDataSet();
+  auto *F = qobject_cast<TNumericField *>(D->FieldByName(QStringLiteral("F")));
+  auto *B = qobject_cast<TNumericField *>(D->FieldByName(QStringLiteral("B")));
+  ASSERT_TRUE(F && B);
+  D->AppendRecord({1234567.5, 1234567.5});
+  D->AppendRecord({-0.25, -0.25});
+  D->AppendRecord({Null(), Null()});
+  for (const char *Format : {"", "0.00", "#,##0.00", "#,##0.0 zł"})
+    for (D->First(); !D->Eof(); D->Next()) {
+      SCOPED_TRACE(std::string(Format) + " " + F->AsString().toStdString());
+      F->SetDisplayFormat(QString::fromUtf8(Format));
+      B->SetDisplayFormat(QString::fromUtf8(Format));
+      EXPECT_EQ(GetFieldFooterText(B, B), GetFieldFooterText(F, F));
+    }
+}
+
 TEST(AggHelpers, NamesAndTypes) {
   TStringList Types, Kinds;
   ListFieldTypeNames(Types);

@@ -85,6 +85,11 @@ TEST(TJParser, ExpressionTable) {
       {u"LN(0) + 1 > 0", u"S:-"_qs},
       {u"EXP(1000)", u"S:-"_qs},
       {u"0 ^ -1", u"S:-"_qs},
+      {u"(-8) ^ 0.5", u"S:-"_qs},
+      {u"(-8) ^ (1 / 3) + 1", u"S:-"_qs},
+      {u"(-2) ^ 3", Dbl(-8)},
+      {u"(-2) ^ -3", Dbl(-0.125)},
+      {u"(-2) ^ 0", Dbl(1)},
       {u"10 ^ 400", u"S:-"_qs},
       {u"10 ^ 200 * 10 ^ 200", u"S:-"_qs},
       {u"-(10 ^ 308) - 10 ^ 308", u"S:-"_qs},
@@ -340,6 +345,36 @@ std::vector<std::vector<Variant>> ValueGrid() {
       for (const Variant &C : Values)
         Grid.push_back({A, B, C});
   return Grid;
+}
+
+// A power in both forms against the library's own: a number where it has a
+// finite real result, else "-" (a negative base to a fraction, 0 to a negative).
+TEST(TJParser, PowerMatchesLibraryPower) {
+  const double Bases[] = {-8, -2, -0.5, 0, 0.5, 2, 10};
+  const double Exponents[] = {-3, -2, -1, -0.5, 0, 0.5, 1.0 / 3, 2, 3, 7, 400};
+  TJParser P;
+  P.SetEquation(u"A ^ B"_qs);
+  ASSERT_TRUE(P.IsNumeric());
+  for (double B : Bases)
+    for (double E : Exponents) {
+      SCOPED_TRACE(std::to_string(B) + " ^ " + std::to_string(E));
+      P.SetVariableAt(0, Variant(B));
+      P.SetVariableAt(1, Variant(E));
+      const double Reference = std::pow(B, E);
+      const Variant V = P.Evaluate();
+      const TParserNumber Numbers[] = {TParserNumber::Double(B), TParserNumber::Double(E)};
+      TParserNumber N;
+      const bool HasNumber = P.EvaluateNumbers(Numbers, N);
+      if (std::isfinite(Reference)) {
+        ASSERT_EQ(V.Type(), varDouble) << V.AsString().toStdString();
+        EXPECT_EQ(V.AsDouble(), Reference);
+        ASSERT_TRUE(HasNumber);
+        EXPECT_EQ(N.AsDouble(), Reference);
+      } else {
+        EXPECT_EQ(V.AsString(), u"-"_qs);
+        EXPECT_FALSE(HasNumber);
+      }
+    }
 }
 
 TEST(TJParser, NumericFormAgreesWithVariants) {

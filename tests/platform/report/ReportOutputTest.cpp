@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ReportTest;
@@ -42,6 +44,42 @@ QString PdfText(const QString &File, int Page) {
 QString PdfInfo(const QString &File, const QString &Key) {
   const QRegularExpression Line(QStringLiteral("^%1:\\s*(.*)$").arg(Key), QRegularExpression::MultilineOption);
   return Line.match(RunTool(QStringLiteral("pdfinfo"), {File})).captured(1).trimmed();
+}
+
+// The words of a PDF page by page, with their rows in points, as pdftotext reads them.
+struct TWord {
+  QString Text;
+  double Top, Bottom;
+};
+std::vector<std::vector<TWord>> PdfWords(const QString &File) {
+  const QString Html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), File, QStringLiteral("-")});
+  const QRegularExpression Word(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+  std::vector<std::vector<TWord>> Pages;
+  for (const QString &Page : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+    Pages.emplace_back();
+    for (auto It = Word.globalMatch(Page); It.hasNext();) {
+      const auto M = It.next();
+      Pages.back().push_back({M.captured(3), M.captured(1).toDouble(), M.captured(2).toDouble()});
+    }
+  }
+  return Pages;
+}
+
+// Every page ends with its footer "Strona n z m" alone on its row and everything else
+// above it.
+void ExpectFootersClear(const std::vector<std::vector<TWord>> &Pages) {
+  for (size_t P = 0; P < Pages.size(); ++P) {
+    SCOPED_TRACE(P + 1);
+    const auto Footer = std::find_if(Pages[P].begin(), Pages[P].end(), [](const TWord &W) { return W.Text == u"Strona"_qs; });
+    ASSERT_NE(Footer, Pages[P].end());
+    QStringList FooterRow;
+    for (const TWord &W : Pages[P])
+      if (std::fabs(W.Top - Footer->Top) < 1)
+        FooterRow << W.Text;
+      else
+        EXPECT_LE(W.Bottom, Footer->Top + 0.5) << W.Text.toStdString();
+    EXPECT_EQ(FooterRow, (QStringList{u"Strona"_qs, QString::number(P + 1), u"z"_qs, QString::number(Pages.size())}));
+  }
 }
 
 // The printable table of T with its rows named and the fonts of the section styles.
@@ -110,6 +148,70 @@ TEST_F(ReportOutput, PdfReadByOthers) {
       EXPECT_TRUE(Text.contains(Shown(Running))) << Shown(Running).toStdString();
     }
     EXPECT_EQ(Next, Rows.size());
+  }
+}
+
+// A row taller than a page continues on the next pages, each of its lines once; a
+// column footer that grows keeps its room: nothing is drawn over the page footer.
+TEST_F(ReportOutput, NothingRunsOverThePageFooter) {
+  const std::vector<TRow> Rows = MakeRows(130);
+  QString Tall;
+  for (int I = 1; I <= 150; ++I)
+    Tall += QStringLiteral("%1t%2").arg(I > 1 ? u"\n"_qs : QString()).arg(I, 3, 10, QLatin1Char('0'));
+  QString Note;
+  for (int I = 1; I <= 12; ++I)
+    Note += QStringLiteral("%1Uwaga%2").arg(I > 1 ? u"\n"_qs : QString()).arg(I);
+  for (const bool TallRow : {true, false}) {
+    SCOPED_TRACE(TallRow ? "a row taller than a page" : "a growing column footer");
+    TTableReport T(Rows);
+    if (TallRow) {
+      T.Master->Stretched = true;
+      T.Memo(T.Master, "DNote", "[NOTE]", 334, 150)->StretchMode = TStretchMode::ActualHeight;
+      T.Report.OnGetValue = [&](const QString &, Variant &V) {
+        V = Variant(T.Data->FieldByName(u"ID"_qs)->AsInteger() == 3 ? Tall : QString());
+      };
+    } else {
+      T.ColumnFooter->Stretched = true;
+      TMemoView *M = T.Memo(T.ColumnFooter, "CNote", "", 0, 200);
+      M->Text = Note;
+      M->Top = 32;
+      M->StretchMode = TStretchMode::ActualHeight;
+    }
+    UseFonts(T);
+    const QString File = Dir.filePath(QStringLiteral("stopka %1.pdf").arg(TallRow));
+    T.Report.ExportToPdf(File);
+    const auto Pages = PdfWords(File);
+    ASSERT_GE(Pages.size(), 3u);
+    EXPECT_EQ(QString::number(Pages.size()), PdfInfo(File, QStringLiteral("Pages")));
+    ExpectFootersClear(Pages);
+    // Every row's name and every line of the tall text once, in order.
+    QStringList Names, Order;
+    for (size_t P = 0; P < Pages.size(); ++P) {
+      double LastRow = 0;
+      int Notes = 0;
+      for (size_t I = 0; I < Pages[P].size(); ++I) {
+        const TWord &W = Pages[P][I];
+        if (W.Text.startsWith(u't'))
+          Order << W.Text;
+        if (W.Text == u"Pozycja"_qs && I + 1 < Pages[P].size())
+          Names << W.Text + u' ' + Pages[P][I + 1].Text;
+        if (W.Text == u"Pozycja"_qs)
+          LastRow = std::max(LastRow, W.Bottom);
+        if (W.Text.startsWith(u"Uwaga"_qs)) {
+          ++Notes;
+          EXPECT_GE(W.Top, LastRow) << W.Text.toStdString();
+        }
+      }
+      EXPECT_EQ(Notes, TallRow ? 0 : 12);
+    }
+    QStringList Expected;
+    for (const TRow &R : Rows)
+      Expected << R.Name;
+    EXPECT_EQ(Names, Expected);
+    Expected.clear();
+    if (TallRow)
+      Expected = Tall.split(u'\n');
+    EXPECT_EQ(Order, Expected);
   }
 }
 

@@ -199,15 +199,12 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   Cube->SetActive(false);
   Cube->DataSet()->Close(); // the next opening runs the statement again
 
-  // Killed between two opens: the first open reports the loss as the cube's
-  // error, the next one connects again.
+  // Killed between two opens: the first open after the restart connects again and
+  // reads the rows.
   KILL_SERVER(Server);
   START_SERVER(Server);
-  const QString First = ErrorOf([&] { Cube->SetActive(true); });
-  EXPECT_TRUE(First.startsWith(QStringLiteral("There's no database connection."))) << First.toStdString();
-  EXPECT_FALSE(Cube->Active());
-  EXPECT_FALSE(Conn->Connected());
   Cube->SetActive(true);
+  EXPECT_TRUE(Conn->Connected());
   EXPECT_EQ(Cube->FactTable()->Count(), 3);
   Cube->SetActive(false);
 

@@ -253,7 +253,9 @@ TEST_F(JDBClientOnMariaDB, KilledConnectionBeforeAnOpenAndBeforeAnUpdate) {
   D->Open();
   EXPECT_TRUE(D->Active()) << D->LastErrorText().toStdString();
   EXPECT_EQ(D->RecordCount(), 5);
-  EXPECT_EQ(Service->Reconnects, 1);
+  // The read found the session gone before it was sent and connected again by itself.
+  EXPECT_EQ(Service->Reconnects, 0);
+  EXPECT_TRUE(Conn->Connected());
   D->Close();
   Kill();
   TJmSQLQuery Update;
@@ -261,7 +263,7 @@ TEST_F(JDBClientOnMariaDB, KilledConnectionBeforeAnOpenAndBeforeAnUpdate) {
   Update.SetSQL(QStringLiteral("UPDATE %1_n SET n = n + 1").arg(Table));
   try {
     EXPECT_EQ(Update.ExecSQL(), 1);
-    EXPECT_EQ(Service->Reconnects, 2);
+    EXPECT_EQ(Service->Reconnects, 1);
   } catch (const EMySQLError &E) {
     // Lost while it ran: it may have run, so it is not sent again.
     EXPECT_EQ(E.ErrorCode(), 2013) << E.Message().toStdString();

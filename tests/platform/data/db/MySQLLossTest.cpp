@@ -3,6 +3,7 @@
 // twice by itself. These cases kill the server of their own (OwnServer).
 
 #include "TestServer.h"
+#include "platform/rtl/Scope.h"
 
 #include <thread>
 
@@ -63,11 +64,63 @@ TEST_F(OwnServerLoss, BetweenTwoOpens) {
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Conn->Connected());
 
+  // A read on the dropped session connects again and runs once: the first open
+  // after the restart already gives the rows.
   KILL_SERVER(TTestServer::Own());
   START_SERVER(TTestServer::Own());
-  EXPECT_TRUE(IsLoss([&] { Rows(); }));
-  EXPECT_FALSE(Conn->Connected());
   EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(Conn->Connected());
+}
+
+// The restart between two reads: the read connects again (through the login hook,
+// as every connect with LoginPrompt on), and only reads do; a write, or a read inside
+// a transaction the restart ended, fails naming the loss and nothing runs twice.
+TEST_F(OwnServerLoss, AReadReconnectsOnceAWriteNever) {
+  int Logins = 0;
+  SetLoginHook([&](TMySQLConnection *) { return ++Logins, true; });
+  const TScopeExit Unhook([] { SetLoginHook(nullptr); });
+  Conn->LoginPrompt = true;
+  const auto Restart = [] {
+    KILL_SERVER(TTestServer::Own());
+    START_SERVER(TTestServer::Own());
+  };
+  struct TCase {
+    const char *Step;
+    bool Reconnects;
+  } const Cases[] = {{"open", true}, {"describe", true}, {"insert", false}, {"open in a transaction", false}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Step);
+    const std::string Step = C.Step;
+    EXPECT_EQ(Rows(), 2);
+    if (Step == "open in a transaction")
+      Conn->StartTransaction();
+    Restart();
+    Logins = 0;
+    const auto Run = [&] {
+      if (Step == "insert")
+        Conn->ExecSQL(QStringLiteral("INSERT INTO loss.t VALUES (3)"));
+      else if (Step == "describe") {
+        TMySQLQuery Describe;
+        Describe.SetConnection(Conn);
+        Describe.SetSQL(QStringLiteral("SELECT id FROM loss.t"));
+        Describe.FieldDefs().Update();
+        EXPECT_EQ(Describe.FieldDefs().Count(), 1);
+      } else
+        EXPECT_EQ(Rows(), 2);
+    };
+    if (C.Reconnects) {
+      Run();
+      EXPECT_EQ(Logins, 1);
+      EXPECT_TRUE(Conn->Connected());
+    } else {
+      EXPECT_TRUE(IsLoss(Run));
+      EXPECT_EQ(Logins, 0);
+      EXPECT_FALSE(Conn->Connected());
+      EXPECT_FALSE(Conn->InTransaction());
+    }
+    // Nothing was written twice, or at all: the table as the fixture left it.
+    EXPECT_EQ(Rows(), 2);
+  }
 }
 
 TEST_F(OwnServerLoss, DuringAnOpen) {
