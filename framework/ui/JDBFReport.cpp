@@ -703,13 +703,12 @@ void TColumnList::GetValue(const QString &VarName, Variant &Value) {
     Value = SumFolio_Active || SumAgg_Active;
   } else if (Is("REPORT_SIGNATURE")) {
     const TReport *R = FReport.get();
+    // One pass: a "%3" in the report's own name stays as it is.
+    const auto N = [](int V) { return QString::number(V); };
     Value = QStringLiteral("%1/%2 wer. %2.%3.%4.%5/wydruk: Quistra %6")
-                .arg(R ? R->Name : QString())
-                .arg(R ? R->VersionMajor : 0)
-                .arg(R ? R->VersionMinor : 0)
-                .arg(R ? R->VersionRelease : 0)
-                .arg(R ? R->VersionBuild : 0)
-                .arg(QDate::currentDate().year());
+                .arg(R ? R->Name : QString(), N(R ? R->VersionMajor : 0), N(R ? R->VersionMinor : 0),
+                     N(R ? R->VersionRelease : 0), N(R ? R->VersionBuild : 0),
+                     N(QDate::currentDate().year()));
   } else if (VarName.startsWith(QLatin1String("FilterMemo"))) {
     QString Text;
     auto *Browse = dynamic_cast<TPersistentDataSetBrowseShell *>(FShell.data());

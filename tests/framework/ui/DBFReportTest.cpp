@@ -355,6 +355,10 @@ TEST_F(DBFReport, Variables) {
   Variant V;
   L.GetValue(QStringLiteral("Title"), V);
   EXPECT_EQ(V.AsString(), QStringLiteral("Sprzedaż"));
+  // Place markers in the report's own name are text, not places.
+  L.Report()->Name = QStringLiteral("Zysk %3 na %1");
+  L.GetValue(QStringLiteral("REPORT_SIGNATURE"), V);
+  EXPECT_EQ(V.AsString(), QStringLiteral("Zysk %3 na %1/6 wer. 6.0.0.0/wydruk: Quistra ") + Year);
 }
 
 TEST_F(DBFReport, RunningValuesCountEveryRowAndPageTotalsRestart) {
