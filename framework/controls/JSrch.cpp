@@ -37,39 +37,6 @@ bool SortedOn(TDataSet *DataSet, const QString &FieldName) {
   return !First.isEmpty() && First.compare(FieldName, Qt::CaseInsensitive) == 0;
 }
 
-// In rows that do not stand in the field's order a halving search lands anywhere: the
-// first row, front to back, whose text starts with Text. The text is compared as the
-// sorted search compares it (a text field's value, else its display text).
-bool LocateFirstPrefix(TDataSet *DataSet, const QString &Text, const QString &FieldName, QString &Found,
-                       bool CaseSensitive) {
-  if (!DataSet->Active())
-    return false;
-  TField *Field = DataSet->FieldByName(FieldName);
-  const auto TextOf = [Field] {
-    const TFieldType Type = Field->DataType();
-    return Type == ftString || Type == ftFixedChar || Type == ftWideString ? Field->AsString() : Field->DisplayText();
-  };
-  if (Text.isEmpty()) {
-    Found = TextOf();
-    return true;
-  }
-  DataSet->CheckBrowseMode();
-  if (DataSet->IsEmpty())
-    return false;
-  TControlsScope Controls(DataSet);
-  const TBookmark Start = DataSet->GetBookmark();
-  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-    const QString Value = TextOf();
-    if (StartsAlike(Value, Text, CaseSensitive)) {
-      Found = Value;
-      return true;
-    }
-  }
-  if (DataSet->BookmarkValid(Start))
-    DataSet->GotoBookmark(Start);
-  return false;
-}
-
 } // namespace
 
 void SetEditColor(QLineEdit *Edit, TColor Color) {

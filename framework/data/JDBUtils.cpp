@@ -269,8 +269,12 @@ TField *FindNextMatchingRecord(TDataSet *DataSet, bool Forward, bool SkipCurrent
   return nullptr;
 }
 
-bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
-                        bool CaseSensitive) {
+namespace {
+
+// The prefix search of both orders: sorted rows are halved (text fields) and the
+// walk stops past the prefix; unsorted rows are walked whole.
+bool LocatePrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
+                  bool CaseSensitive, bool Sorted) {
   if (!DataSet || !DataSet->Active())
     return false;
   TField *Field = DataSet->FieldByName(FieldName);
@@ -290,8 +294,8 @@ bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString 
       const QString Cut = Field->AsString().left(Length);
       return CaseSensitive ? WideCompareStr(Cut, Prefix) : WideCompareText(Cut, Prefix);
     };
-    const int Count = DataSet->RecordCount();
-    if (DataSet->IsSequenced() && Count > 0) {
+    const int Count = Sorted ? DataSet->RecordCount() : 0;
+    if (Sorted && DataSet->IsSequenced() && Count > 0) {
       // The first record not before the prefix. The start is found again by
       // its number: a bookmark may cost a search of its own.
       const int StartRecNo = DataSet->RecNo();
@@ -320,7 +324,7 @@ bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString 
           Found = Field->AsString();
           return true;
         }
-        if (Sign > 0)
+        if (Sorted && Sign > 0)
           break;
       }
     }
@@ -336,6 +340,18 @@ bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString 
   }
   ReturnTo(DataSet, Start);
   return false;
+}
+
+} // namespace
+
+bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
+                        bool CaseSensitive) {
+  return LocatePrefix(DataSet, Prefix, FieldName, Found, CaseSensitive, true);
+}
+
+bool LocateFirstPrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
+                       bool CaseSensitive) {
+  return LocatePrefix(DataSet, Prefix, FieldName, Found, CaseSensitive, false);
 }
 
 bool MakeUniqueFieldValue(TDataSet *DataSet, TField *Field, const QString &Value, QString &Result) {

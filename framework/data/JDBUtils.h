@@ -100,6 +100,10 @@ TField *FindNextMatchingRecord(TDataSet *DataSet, bool Forward, bool SkipCurrent
 // start record is current again. An empty prefix counts as found.
 bool LocateSortedPrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
                         bool CaseSensitive);
+// The same search over rows in no order of FieldName: the first record, front to
+// back, whose text starts with Prefix.
+bool LocateFirstPrefix(TDataSet *DataSet, const QString &Prefix, const QString &FieldName, QString &Found,
+                       bool CaseSensitive);
 
 // For a string field: Result becomes the first "Value(n)" (n = 1, 2, ...) that no
 // record holds and that fits the field's size; False when none fits (Result
