@@ -4,6 +4,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include "platform/data/ClientDataSet_p.h"
+#include "platform/data/MySQL.h"
 #include "platform/data/Provider.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Scope.h"
@@ -121,6 +122,32 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     Image.Side.resize(size_t(L.SideCount));
   }
   int N = 0;
+  // A whole result of a query read as it comes goes straight into new rows,
+  // without the query's cursor moving over each (values read as the cursor would).
+  if (auto *Query = dynamic_cast<TMySQLQuery *>(Source);
+      Query && Count < 0 && !Live && L.SideCount == 0 && Query->CanReadRestAndClose()) {
+    std::vector<std::pair<const TField *, int>> Columns;
+    for (size_t I = 0; I < L.Columns.size(); ++I)
+      if (From[I])
+        Columns.emplace_back(From[I], L.Columns[I].Offset);
+    Query->ReadRestAndClose([&](const uint8_t *Row) {
+      const uint32_t Slot = Store.AppendRow(usUnmodified);
+      uint8_t *Bytes = Store.Bytes(Slot);
+      memset(Bytes, 0, size_t(L.RecordSize));
+      try {
+        for (const auto &[Field, Offset] : Columns)
+          if (Query->RowFieldData(Row, Field, Bytes + Offset + 1))
+            Bytes[Offset] = 1;
+      } catch (...) {
+        Store.DiscardRow(Slot);
+        throw;
+      }
+      ++N;
+    });
+    FProviderEOF = true;
+    FProvider->CloseForClient();
+    return N;
+  }
   FProviderEOF = FProvider->FetchRows(Count, [&](TDataSet *S) {
     if (Live) {
       CopyRow(L, From, S, Image.Bytes.data(), Image.Side.data());

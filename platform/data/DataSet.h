@@ -127,6 +127,7 @@ public:
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return FDisableCount > 0; }
+  bool HasDataSources() const { return !FDataSources.empty(); }
 
   // Opens for one pass front to back. A data set that can (a query) then reads
   // its rows as they come and keeps only the latest, so a result of any size

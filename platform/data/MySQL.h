@@ -289,6 +289,15 @@ public:
   QString MemoText(const TField *Field, const QByteArray &Bytes) const override;
   TFieldAccess FieldAccess(const TField *Field) const override;
 
+  // A forward-only query whose rows no event, filter, calculated field or
+  // data source watches can be read to its end without moving the cursor:
+  // ReadRestAndClose hands the current row and every later one to Take, whose
+  // values RowFieldData reads as GetFieldData would, then closes the query
+  // (also when reading raises: the cursor's row is gone by then).
+  bool CanReadRestAndClose() const;
+  void ReadRestAndClose(const std::function<void(const uint8_t *Row)> &Take);
+  bool RowFieldData(const uint8_t *Row, const TField *Field, void *Buffer) const;
+
 protected:
   bool GetCanModify() const override { return false; }
   bool CanReadForwardOnly() const override { return true; }

@@ -422,6 +422,34 @@ bool TMySQLQuery::FetchNext() {
   }
 }
 
+bool TMySQLQuery::CanReadRestAndClose() const {
+  if (!Active() || !ForwardOnly() || State() != dsBrowse || HasDataSources())
+    return false;
+  if (Filtered() && (OnFilterRecord() || HasFilterText()))
+    return false;
+  if (BeforeScroll || AfterScroll || OnCalcFields)
+    return false;
+  for (int I = 0; I < FieldCount(); ++I)
+    if (Fields()[I]->FieldKind() != fkData)
+      return false;
+  return true;
+}
+
+void TMySQLQuery::ReadRestAndClose(const std::function<void(const uint8_t *Row)> &Take) {
+  try {
+    if (!IsEmpty() && !Eof()) {
+      Take(BufferRowData(ActiveBuffer()));
+      while (FetchNext())
+        Take(RowData(FFetched - 1));
+    }
+  } catch (...) {
+    // The cursor's record is no longer in the ring: nothing may read it.
+    Close();
+    throw;
+  }
+  Close();
+}
+
 void TMySQLQuery::ReleaseStream() {
   if (!FStream)
     return;
@@ -597,10 +625,13 @@ bool TMySQLQuery::GetFieldData(const TField *Field, void *Buffer) const {
     return false;
   if (Field->IsCalcArea())
     return GetCalcFieldData(Buf + RecordDataSize(), Field, Buffer);
+  return RowFieldData(BufferRowData(Buf), Field, Buffer);
+}
+
+bool TMySQLQuery::RowFieldData(const uint8_t *P, const TField *Field, void *Buffer) const {
   const int C = Field->FieldNo() - 1;
   if (C < 0 || C >= int(FColumns.size()))
     return false;
-  const uint8_t *P = BufferRowData(Buf);
   if (!P || (P[C >> 3] & (1u << (C & 7))))
     return false;
   if (!Buffer)

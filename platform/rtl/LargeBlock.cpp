@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,10 +35,64 @@ void AdviseHugePages(void *Block, size_t Length) {
     madvise(Block, Length, MADV_HUGEPAGE);
 }
 
+// Blocks whose pages another thread is taking in, and when each is done. Never
+// destroyed: a block may be freed by a static object's destructor at exit.
+struct TPopulating {
+  void *Block;
+  std::shared_future<void> Done;
+};
+struct TPopulatingList {
+  std::mutex Lock;
+  std::vector<TPopulating> Blocks;
+};
+TPopulatingList &Populating() {
+  static auto *List = new TPopulatingList;
+  return *List;
+}
+
+// Waits until no thread takes in pages of Block any more (before its pages
+// move or go).
+void Settle(void *Block) {
+  std::shared_future<void> Done;
+  {
+    TPopulatingList &List = Populating();
+    const std::lock_guard<std::mutex> Lock(List.Lock);
+    for (auto P = List.Blocks.begin(); P != List.Blocks.end(); ++P)
+      if (P->Block == Block) {
+        Done = P->Done;
+        List.Blocks.erase(P);
+        break;
+      }
+  }
+  if (Done.valid())
+    Done.wait();
+}
+
 // The pages are about to be written: taking them in one call is far cheaper
 // than a fault for each (systems without the call fault them in as usual).
+// A large block's pages are taken in by a thread of its own while the caller
+// goes on filling it from the front: clearing fresh pages, the dearest part of
+// a first fill, then runs beside the work instead of before it.
 void Populate(void *Block, size_t Length) {
 #ifdef MADV_POPULATE_WRITE
+  if (Length >= 4 * HugePage) {
+    try {
+      std::promise<void> Finished;
+      {
+        TPopulatingList &List = Populating();
+        const std::lock_guard<std::mutex> Lock(List.Lock);
+        List.Blocks.push_back({Block, Finished.get_future().share()});
+      }
+      // A thread that cannot start drops the promise, which ends the wait too.
+      std::thread([Block, Length, Finished = std::move(Finished)]() mutable {
+        madvise(Block, Length, MADV_POPULATE_WRITE);
+        Finished.set_value();
+      }).detach();
+      return;
+    } catch (const std::exception &) {
+      // No thread (or no room to note it): the pages are taken in here.
+    }
+  }
   madvise(Block, Length, MADV_POPULATE_WRITE);
 #else
   (void)Block;
@@ -104,6 +163,8 @@ void *Resize(void *Block, size_t OldBytes, size_t NewBytes) {
     return nullptr;
   }
   char *P = static_cast<char *>(Block);
+  if (Mapped(OldBytes))
+    Settle(Block);
   if (Mapped(OldBytes) && Mapped(NewBytes)) {
     const size_t OldLength = MapLength(OldBytes), NewLength = MapLength(NewBytes);
     // What lies past the new end on its last page must read as zero when the
@@ -138,9 +199,10 @@ void *Resize(void *Block, size_t OldBytes, size_t NewBytes) {
 void Free(void *Block, size_t Bytes) {
   if (!Block)
     return;
-  if (Mapped(Bytes))
+  if (Mapped(Bytes)) {
+    Settle(Block);
     munmap(Block, MapLength(Bytes));
-  else
+  } else
     std::free(Block);
 }
 

@@ -53,3 +53,26 @@ TEST(LargeBlock, ResizingKeepsTheContentsAndZeroesTheNewPart) {
   }
   EXPECT_EQ(LargeBlock::Allocate(0, true), nullptr);
 }
+
+// A large block's pages are taken in beside its first writes: freeing or
+// growing it at once must wait for that, and what was written stays.
+TEST(LargeBlock, FreedOrGrownWhileItsPagesAreStillTakenIn) {
+  const size_t M = size_t(1) << 20;
+  for (int Round = 0; Round < 8; ++Round) {
+    auto *P = static_cast<uint8_t *>(LargeBlock::Allocate(64 * M, true));
+    ASSERT_NE(P, nullptr);
+    P[0] = 1;
+    P[64 * M - 1] = 2;
+    if (Round % 2) {
+      LargeBlock::Free(P, 64 * M);
+      continue;
+    }
+    P = static_cast<uint8_t *>(LargeBlock::Resize(P, 64 * M, 96 * M));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P[0], 1);
+    EXPECT_EQ(P[64 * M - 1], 2);
+    EXPECT_EQ(P[64 * M], 0);
+    EXPECT_EQ(P[32 * M], 0);
+    LargeBlock::Free(P, 96 * M);
+  }
+}

@@ -312,6 +312,19 @@ TEST_F(ProviderTest, FetchedRowsOfEveryTypeMatchTheQuery) {
   TSQLClientDataSet *C = Client(Select);
   C->Open();
   EXPECT_EQ(Records(C), Expected);
+  {
+    // Without blobs and memos the rows go from the stream straight into the
+    // store; each value must read as the cursor would give it.
+    const QString Plain = QStringLiteral("SELECT id, ti, si, bi, db, de, d, t, dt, vc, ch, vb FROM %1 ORDER BY id").arg(Table);
+    TMySQLQuery *P = NewQuery(&O, Other, QStringLiteral("p"), Plain);
+    P->Open();
+    TSQLClientDataSet Direct;
+    Direct.SetConnection(Conn);
+    Direct.SetCommandText(Plain);
+    Direct.Open();
+    EXPECT_EQ(Records(&Direct), Records(P));
+    EXPECT_EQ(Direct.RecordCount(), Rows);
+  }
   // Opened again: the store's chunks come back from the pool holding the old rows.
   C->Close();
   C->Open();
@@ -459,4 +472,26 @@ TEST_F(ProviderTest, Utf8TextsBeyondAWideFieldAreRefusedNotCut) {
   Q->Next();
   EXPECT_EQ(ErrorOf<EDatabaseError>([&] { (void)W->AsString(); }),
             u"Field 'w': the value of 40000 UTF-16 units is longer than the 32767 the field holds"_qs);
+}
+
+// A value that cannot be read in the middle of a streamed result fails the
+// client data set's open naming the field; nothing stays half open, and the
+// connection serves the next statement.
+TEST_F(ProviderTest, AValueRefusedMidStreamFailsTheOpenWhole) {
+  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, w VARCHAR(20), u BIGINT UNSIGNED)").arg(Table));
+  Conn->ExecSQL(QStringLiteral("SET SESSION max_recursive_iterations = 100000"));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT n, CONCAT('w', n), IF(n = 3001, 18446744073709551615, n) FROM "
+                               "(WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) "
+                               "SELECT n FROM s) AS x")
+                    .arg(Table));
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT id, w, u FROM %1 ORDER BY id").arg(Table));
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { C->Open(); }),
+            u"Field 'u': the value 18446744073709551615 is beyond the range of a 64-bit integer"_qs);
+  EXPECT_FALSE(C->Active());
+  C->SetCommandText(QStringLiteral("SELECT id, w, u FROM %1 WHERE id <> 3001 ORDER BY id").arg(Table));
+  C->Open();
+  EXPECT_EQ(C->RecordCount(), 4999);
+  C->Last();
+  EXPECT_EQ(C->FieldByName(u"w"_qs)->AsString(), u"w5000"_qs);
 }
