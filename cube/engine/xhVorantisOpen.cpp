@@ -272,9 +272,15 @@ void TCubeBuilder::ReadFactTable() {
     for (auto &R : Readers)
       std::visit([&](auto &Reader) { Reader.EachField(ReadWalked); }, R);
     const int64_t Count = Store->OrderCount();
-    for (; Position < Count; ++Position) {
-      Record = Store->OrderRecord(Position);
-      TakeRow();
+    constexpr int64_t Batch = 256;
+    const uint8_t *Records[Batch];
+    while (Position < Count) {
+      const int64_t N = std::min(Batch, Count - Position);
+      Store->OrderRecords(Position, N, Records);
+      for (int64_t I = 0; I < N; ++I, ++Position) {
+        Record = Records[I];
+        TakeRow();
+      }
     }
     if (Count > 0)
       Store->Last();

@@ -39,6 +39,20 @@ public:
     FCount = int64_t(N);
   }
 
+  // Value after the last element (an order built front to back).
+  void Append(const T &Value) {
+    if (FBlocks.empty() || FBlocks.back().size() >= HalfBlock) {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(HalfBlock);
+      FBacks.push_back(Value);
+      // The new block's start is not known yet.
+      FValid = std::min(FValid, FBlocks.size() - 1);
+    }
+    FBlocks.back().push_back(Value);
+    FBacks.back() = Value;
+    ++FCount;
+  }
+
   const T &At(int64_t Pos) const {
     int64_t Offset;
     const size_t B = BlockOf(Pos, Offset);
@@ -123,6 +137,20 @@ public:
     const std::vector<T> &Block = FBlocks[Lo];
     const auto It = std::partition_point(Block.begin(), Block.end(), Before);
     return FStarts[Lo] + int64_t(It - Block.begin());
+  }
+
+  // Fn(Element) for the Count elements from Pos on, in their order.
+  template <class F> void ForEachFrom(int64_t Pos, int64_t Count, F Fn) const {
+    if (Count <= 0)
+      return;
+    int64_t Offset;
+    for (size_t B = BlockOf(Pos, Offset); Count > 0; ++B, Offset = 0) {
+      const std::vector<T> &Block = FBlocks[B];
+      const size_t End = std::min(Block.size(), size_t(Offset + Count));
+      for (size_t I = size_t(Offset); I < End; ++I)
+        Fn(Block[I]);
+      Count -= int64_t(End) - Offset;
+    }
   }
 
   // Fn(Element) front to back.

@@ -22,9 +22,7 @@ void TClientDataSetPrivate::Attach(std::shared_ptr<TClientDataStore> NewStore) {
   Detach();
   Store = std::move(NewStore);
   Store->Listeners.push_back(this);
-  std::vector<uint32_t> Slots = Store->SlotsInOrder();
-  std::erase_if(Slots, [this](uint32_t S) { return !Store->Visible(S); });
-  Default.Rows.Assign(std::move(Slots));
+  Store->SlotsInOrder(true, Default.Rows);
   Current = &Default;
 }
 
@@ -373,6 +371,11 @@ bool TClientDataSet::ShowsWholeOrder() const {
 
 const uint8_t *TClientDataSet::OrderRecord(int64_t Position) const {
   return d->Store->Bytes(d->Current->Rows.At(Position));
+}
+
+void TClientDataSet::OrderRecords(int64_t Position, int64_t Count, const uint8_t **Records) const {
+  const TClientDataStore &Store = *d->Store;
+  d->Current->Rows.ForEachFrom(Position, Count, [&](uint32_t Slot) { *Records++ = Store.Bytes(Slot); });
 }
 
 int64_t TClientDataSet::RowId(int64_t Position) const { return d->Store->Id(d->Current->Rows.At(Position)); }

@@ -201,6 +201,8 @@ public:
   // (0-based), laid out as FieldAccess describes (valid until the records change).
   int64_t OrderCount() const { return RowCount(); }
   const uint8_t *OrderRecord(int64_t Position) const;
+  // The records of the Count positions from Position on, into Records.
+  void OrderRecords(int64_t Position, int64_t Count, const uint8_t **Records) const;
   // Whether Field's value lies in those bytes (not calculated, looked up, nor
   // kept beside the record as blobs and variants are).
   bool InOrderRecord(const TField *Field) const;

@@ -136,8 +136,12 @@ public:
   TUpdateStatus Status(uint32_t Slot) const { return Header(Slot).Status; }
   int64_t Id(uint32_t Slot) const { return (int64_t(Header(Slot).Generation) << 32) | Slot; }
   bool SlotOfId(int64_t Id, uint32_t &Slot) const;
-  // The live slots in the order they were added.
-  std::vector<uint32_t> SlotsInOrder() const;
+  // The live slots in the order they were added; VisibleOnly: those a view
+  // shows (see Visible).
+  std::vector<uint32_t> SlotsInOrder(bool VisibleOnly = false) const;
+  // The same into Rows (emptied first), without a second copy when the slots
+  // lie in order (a store filled and not changed since).
+  void SlotsInOrder(bool VisibleOnly, TBlockList<uint32_t> &Rows) const;
 
   // --- changes (the listeners hear of each)
   uint32_t Insert(TImageRef Values, bool Log);

@@ -158,13 +158,14 @@ bool TClientDataStore::SlotOfId(int64_t Id, uint32_t &Slot) const {
   return true;
 }
 
-std::vector<uint32_t> TClientDataStore::SlotsInOrder() const {
+std::vector<uint32_t> TClientDataStore::SlotsInOrder(bool VisibleOnly) const {
   std::vector<uint32_t> Slots;
   Slots.reserve(FSlotCount - FFree.size());
   bool InOrder = true;
   int64_t Last = 0;
+  const bool HideDeleted = VisibleOnly && !ShowDeleted;
   ForEachHeader([&](uint32_t Slot, const THeader &H) {
-    if (!H.Live)
+    if (!H.Live || (HideDeleted && H.Status == usDeleted))
       return;
     Slots.push_back(Slot);
     InOrder = InOrder && H.Seq > Last;
@@ -174,6 +175,23 @@ std::vector<uint32_t> TClientDataStore::SlotsInOrder() const {
   if (!InOrder)
     std::sort(Slots.begin(), Slots.end(), [this](uint32_t A, uint32_t B) { return Seq(A) < Seq(B); });
   return Slots;
+}
+
+void TClientDataStore::SlotsInOrder(bool VisibleOnly, TBlockList<uint32_t> &Rows) const {
+  Rows.Clear();
+  bool InOrder = true;
+  int64_t Last = 0;
+  const bool HideDeleted = VisibleOnly && !ShowDeleted;
+  ForEachHeader([&](uint32_t Slot, const THeader &H) {
+    if (!InOrder || !H.Live || (HideDeleted && H.Status == usDeleted))
+      return;
+    InOrder = H.Seq > Last;
+    Last = H.Seq;
+    if (InOrder)
+      Rows.Append(Slot);
+  });
+  if (!InOrder)
+    Rows.Assign(SlotsInOrder(VisibleOnly));
 }
 
 uint32_t TClientDataStore::NewSlot() {

@@ -1,5 +1,6 @@
-// The block list against a plain vector: a seeded run of inserts, erases and
-// searches of every size, the blocks splitting, emptying and joining.
+// The block list against a plain vector: a seeded run of inserts, erases,
+// rebuilds and searches of every size, the blocks splitting, emptying and
+// joining, and walks over ranges of it.
 
 #include "platform/data/BlockList.h"
 
@@ -25,9 +26,14 @@ TEST(BlockList, FollowsAPlainVector) {
       const size_t Pos = Rng() % Reference.size();
       List.Erase(int64_t(Pos));
       Reference.erase(Reference.begin() + ptrdiff_t(Pos));
-    } else {
+    } else if (Step % 2) {
       std::vector<int> Items(Reference.begin(), Reference.end());
       List.Assign(Items);
+    } else {
+      // Built front to back, as a store's order is after a fill.
+      List.Clear();
+      for (int X : Reference)
+        List.Append(X);
     }
     ASSERT_EQ(List.Count(), int64_t(Reference.size()));
     if (Step % 997 == 0 || Step > 39900) {
@@ -36,6 +42,14 @@ TEST(BlockList, FollowsAPlainVector) {
       std::vector<int> Walked;
       List.ForEach([&](int X) { Walked.push_back(X); });
       ASSERT_EQ(Walked, Reference);
+      for (int Range = 0; Range < 20; ++Range) {
+        const size_t From = Rng() % (Reference.size() + 1);
+        const size_t Count = Rng() % (Reference.size() - From + 1);
+        std::vector<int> Part;
+        List.ForEachFrom(int64_t(From), int64_t(Count), [&](int X) { Part.push_back(X); });
+        ASSERT_EQ(Part, std::vector<int>(Reference.begin() + ptrdiff_t(From), Reference.begin() + ptrdiff_t(From + Count)))
+            << Step << " from " << From << " count " << Count;
+      }
     }
   }
   while (!Reference.empty()) {
