@@ -9,6 +9,7 @@
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Scope.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -81,8 +82,13 @@ std::shared_ptr<TClientDataStore> TClientDataSet::OpenFromProvider() {
       continue;
     const TFieldDef *From = Source->FieldDefs().Find(F->FieldName());
     TFieldDef *Def = FieldDefs().Add(F->FieldName(), F->DataType(), From ? From->Size() : F->Size(), false);
+    // A decimal column may declare 65 digits (MariaDB's widest, a SUM of a wide
+    // one): the store holds 64, and a value with more raises naming the field
+    // when read, so the rest of such a column still opens.
     if (From)
-      Def->SetPrecision(From->Precision());
+      Def->SetPrecision(F->DataType() == ftBCD || F->DataType() == ftFMTBcd
+                            ? std::min(From->Precision(), CdsLimits::MaxBcdPrecision)
+                            : From->Precision());
   }
   std::shared_ptr<TClientDataStore> Store;
   {

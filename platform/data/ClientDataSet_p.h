@@ -56,6 +56,7 @@ struct TCdsLayout {
 namespace CdsLimits {
 inline constexpr int MaxColumns = 4096;
 inline constexpr int MaxRecordSize = 16 * 1024 * 1024;
+inline constexpr int MaxBcdPrecision = 64;
 } // namespace CdsLimits
 
 struct TRowImage {

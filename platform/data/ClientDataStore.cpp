@@ -45,7 +45,7 @@ int64_t MaxSize(TFieldType Type) {
   case ftBytes:
   case ftVarBytes: return 65535;
   case ftBCD:
-  case ftFMTBcd: return 64;
+  case ftFMTBcd: return CdsLimits::MaxBcdPrecision;
   default: return INT32_MAX;
   }
 }
@@ -71,9 +71,10 @@ void TCdsLayout::Compute(const TComponent *Owner) {
       DatabaseError(QStringLiteral("Field '%1' is of a type a client dataset cannot hold (%2)")
                         .arg(C.Name, QString::fromLatin1(FieldTypeName(C.Type))),
                     Owner);
-    if (C.Size < 0 || C.Size > MaxSize(C.Type) ||
-        ((C.Type == ftBCD || C.Type == ftFMTBcd) && (C.Precision < 0 || C.Precision > 64)))
+    if (C.Size < 0 || C.Size > MaxSize(C.Type))
       DatabaseError(QString::fromLatin1(DBText::InvalidFieldSize).arg(C.Name).arg(C.Size), Owner);
+    if ((C.Type == ftBCD || C.Type == ftFMTBcd) && (C.Precision < 0 || C.Precision > CdsLimits::MaxBcdPrecision))
+      DatabaseError(QStringLiteral("Field '%1' has an invalid precision (%2)").arg(C.Name).arg(C.Precision), Owner);
     C.Offset = int(Offset);
     C.NativeSize = int(Bytes);
     C.Side = IsSideType(C.Type) ? SideCount++ : -1;

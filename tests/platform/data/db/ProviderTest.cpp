@@ -475,23 +475,39 @@ TEST_F(ProviderTest, Utf8TextsBeyondAWideFieldAreRefusedNotCut) {
 }
 
 // A value that cannot be read in the middle of a streamed result fails the
-// client data set's open naming the field; nothing stays half open, and the
-// connection serves the next statement.
+// client data set's open naming the field; nothing stays half open, the
+// connection serves the next statement, and the column's other values open
+// (a DECIMAL(65) column too: the store holds 64 digits).
 TEST_F(ProviderTest, AValueRefusedMidStreamFailsTheOpenWhole) {
-  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
-  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, w VARCHAR(20), u BIGINT UNSIGNED)").arg(Table));
+  struct TCase {
+    const char *Column, *Bad, *Error;
+  } Cases[] = {
+      {"BIGINT UNSIGNED", "18446744073709551615",
+       "Field 'v': the value 18446744073709551615 is beyond the range of a 64-bit integer"},
+      {"DECIMAL(65,0)", "99999999999999999999999999999999999999999999999999999999999999999",
+       "Field 'v': the value 99999999999999999999999999999999999999999999999999999999999999999 has more than the 64 "
+       "digits a decimal field holds"},
+  };
   Conn->ExecSQL(QStringLiteral("SET SESSION max_recursive_iterations = 100000"));
-  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT n, CONCAT('w', n), IF(n = 3001, 18446744073709551615, n) FROM "
-                               "(WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) "
-                               "SELECT n FROM s) AS x")
-                    .arg(Table));
-  TSQLClientDataSet *C = Client(QStringLiteral("SELECT id, w, u FROM %1 ORDER BY id").arg(Table));
-  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { C->Open(); }),
-            u"Field 'u': the value 18446744073709551615 is beyond the range of a 64-bit integer"_qs);
-  EXPECT_FALSE(C->Active());
-  C->SetCommandText(QStringLiteral("SELECT id, w, u FROM %1 WHERE id <> 3001 ORDER BY id").arg(Table));
-  C->Open();
-  EXPECT_EQ(C->RecordCount(), 4999);
-  C->Last();
-  EXPECT_EQ(C->FieldByName(u"w"_qs)->AsString(), u"w5000"_qs);
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Column);
+    Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, w VARCHAR(20), v %2)").arg(Table, QLatin1String(Case.Column)));
+    Conn->ExecSQL(QStringLiteral("INSERT INTO %1 SELECT n, CONCAT('w', n), IF(n = 3001, %2, IF(n = 5000, REPEAT('9', 18), n)) "
+                                 "FROM (WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) "
+                                 "SELECT n FROM s) AS x")
+                      .arg(Table, QLatin1String(Case.Bad)));
+    TComponent Local;
+    auto *C = new TSQLClientDataSet(&Local);
+    C->SetConnection(Conn);
+    C->SetCommandText(QStringLiteral("SELECT id, w, v FROM %1 ORDER BY id").arg(Table));
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { C->Open(); }), QLatin1String(Case.Error));
+    EXPECT_FALSE(C->Active());
+    C->SetCommandText(QStringLiteral("SELECT id, w, v FROM %1 WHERE id <> 3001 ORDER BY id").arg(Table));
+    C->Open();
+    EXPECT_EQ(C->RecordCount(), 4999);
+    C->Last();
+    EXPECT_EQ(C->FieldByName(u"w"_qs)->AsString(), u"w5000"_qs);
+    EXPECT_EQ(C->FieldByName(u"v"_qs)->AsString(), QString(18, u'9'));
+  }
 }
