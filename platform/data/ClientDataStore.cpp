@@ -39,7 +39,7 @@ int64_t NativeBytes(TFieldType Type, int64_t Size) {
 // The largest Size of a sized type.
 int64_t MaxSize(TFieldType Type) {
   switch (Type) {
-  case ftWideString: return 32766; // a 16-bit byte length
+  case ftWideString: return 32767; // a 16-bit byte length
   case ftString:
   case ftFixedChar:
   case ftBytes:

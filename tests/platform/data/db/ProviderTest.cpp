@@ -456,7 +456,8 @@ TEST_F(ProviderTest, TextsAndBytesComeWholeOrAreRefusedNamingTheField) {
 }
 
 // On a utf8mb4 connection a VARCHAR longer than a wide field's 32767 units
-// keeps shorter values whole and refuses a longer one naming the field.
+// keeps shorter values whole and refuses a longer one naming the field, in the
+// query, a client data set and its packet.
 TEST_F(ProviderTest, Utf8TextsBeyondAWideFieldAreRefusedNotCut) {
   TComponent Local;
   TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Local);
@@ -472,6 +473,19 @@ TEST_F(ProviderTest, Utf8TextsBeyondAWideFieldAreRefusedNotCut) {
   Q->Next();
   EXPECT_EQ(ErrorOf<EDatabaseError>([&] { (void)W->AsString(); }),
             u"Field 'w': the value of 40000 UTF-16 units is longer than the 32767 the field holds"_qs);
+  // A client data set holds as much as the query's field: the column opens,
+  // and only the longer value is refused.
+  auto *C = new TSQLClientDataSet(&Local);
+  C->SetConnection(Utf);
+  C->SetCommandText(QStringLiteral("SELECT w FROM %1 ORDER BY id").arg(Table));
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { C->Open(); }),
+            u"Field 'w': the value of 40000 UTF-16 units is longer than the 32767 the field holds"_qs);
+  C->SetCommandText(QStringLiteral("SELECT w FROM %1 WHERE id = 1").arg(Table));
+  C->Open();
+  EXPECT_EQ(C->FieldByName(u"w"_qs)->AsString(), QString(32767, u'a'));
+  TClientDataSet Loaded;
+  Loaded.SetXMLData(C->XMLData());
+  EXPECT_EQ(Loaded.FieldByName(u"w"_qs)->AsString(), QString(32767, u'a'));
 }
 
 // A value that cannot be read in the middle of a streamed result fails the
