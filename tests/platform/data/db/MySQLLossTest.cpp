@@ -3,6 +3,7 @@
 // twice by itself. These cases kill the server of their own (OwnServer).
 
 #include "TestServer.h"
+#include "platform/data/SQLClientDataSet.h"
 #include "platform/rtl/Scope.h"
 
 #include <thread>
@@ -160,4 +161,26 @@ TEST_F(OwnServerLoss, WhileRowsStream) {
   START_SERVER(TTestServer::Own());
   EXPECT_EQ(Rows(), 2);
   EXPECT_TRUE(Conn->Connected());
+}
+
+// A client data set filling from the stream when the server dies: the open
+// fails as a lost connection, nothing stays open, and the next open works.
+TEST_F(OwnServerLoss, WhileAClientDataSetFills) {
+  TSQLClientDataSet C;
+  C.SetConnection(Conn);
+  // Rows keep coming for seconds: every thousandth waits a little.
+  C.SetCommandText(QStringLiteral("SELECT seq, IF(seq % 1000 = 0, SLEEP(0.05), 0) AS w FROM loss.seq_1_to_100000"));
+  std::thread Killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    KILL_SERVER(TTestServer::Own());
+  });
+  EXPECT_TRUE(IsLoss([&] { C.Open(); }));
+  Killer.join();
+  EXPECT_FALSE(C.Active());
+  EXPECT_FALSE(Conn->Connected());
+  START_SERVER(TTestServer::Own());
+  EXPECT_EQ(Rows(), 2);
+  C.SetCommandText(QStringLiteral("SELECT seq FROM loss.seq_1_to_5000"));
+  C.Open();
+  EXPECT_EQ(C.RecordCount(), 5000);
 }
