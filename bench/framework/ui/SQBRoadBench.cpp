@@ -20,6 +20,9 @@
 // KELMO_MYSQL_SOCKET) when set, else a private one the benchmark starts in
 // the build folder and stops at the end.
 // Run: build/bench/framework/ui/bench_framework_ui --benchmark_filter=Road\|MySQLQuery\|RawFetch
+// On a shared machine the server's speed drifts between the batches of fresh
+// runs; --benchmark_enable_random_interleaving=true mixes the repetitions of
+// the three, so their ratios compare runs made at the same time.
 
 #include "bench/DbCube.h"
 #include "bench/FreshProcess.h"
