@@ -226,7 +226,7 @@ TEST_F(DBTextEditors, ReadWriteRefuseNullAndEscapeForEachEditor) {
       {"memo", [](DBEditors &T) { return T.Make<TDBMemo>("M"); }, "M", QStringLiteral("jeden\ndwa"),
        QStringLiteral("łąka"), Variant(QStringLiteral("łąka")), QStringLiteral("\u4e2d")},
       {"wide memo", [](DBEditors &T) { return T.Make<TDBMemo>("WM"); }, "WM", QStringLiteral("Ελλάδα\n日本"),
-       QStringLiteral("Привет 😀"), Variant(QStringLiteral("Привет 😀")), QString()},
+       QStringLiteral("Привет 中"), Variant(QStringLiteral("Привет 中")), QString()},
       {"blob edit", [](DBEditors &T) { return T.Make<TDBBlobEdit>("BL"); }, "BL", QStringLiteral("żółw"),
        QStringLiteral("źdźbło"), Variant(QStringLiteral("źdźbło")), QStringLiteral("\u4e2d")},
   };

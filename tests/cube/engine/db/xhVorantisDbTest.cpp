@@ -75,13 +75,6 @@ TVorantis *SimpleCube(TComponent *Owner, TMySQLConnection *Conn, const QString &
   return Cube;
 }
 
-QStringList CaptionsOf(const TDimension &D) {
-  QStringList Captions;
-  for (int32_t I = 0; I < D.Captions->Count(); ++I)
-    Captions << D.Captions->Strings(I);
-  return Captions;
-}
-
 } // namespace
 
 TEST(CubeFromMariaDB, Utf8mb4CaptionsMergeByCase) {
