@@ -302,7 +302,7 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
-      // As VARCHAR: the text of a utf8mb4 connection is wide; a code-page memo would
+      // As for VARCHAR: the text of a utf8mb4 connection is wide; a code-page memo would
       // turn every character cp1250 lacks into "?".
       Type = Binary ? ftBlob : FUtf8Rows ? ftWideMemo : ftMemo;
       Kind = TStoreKind::Bytes;
