@@ -46,7 +46,7 @@ void SendCubeMessage(QObject *View, TCubeChange Code, TCustomVorantis *Cube) {
 }
 
 bool IsStringKeyType(TFieldType T) {
-  return T == ftString || T == ftMemo || T == ftFmtMemo || T == ftFixedChar || T == ftWideString;
+  return T == ftString || IsMemoType(T) || T == ftFixedChar || T == ftWideString;
 }
 
 QStringList ReadList(const QString &List) {

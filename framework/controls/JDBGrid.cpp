@@ -31,7 +31,7 @@ std::shared_ptr<IGridListSupport> GridListSupport;
 
 namespace {
 
-bool IsMemoField(const TField *F) { return F->DataType() == ftMemo || F->DataType() == ftFmtMemo; }
+bool IsMemoField(const TField *F) { return IsMemoType(F->DataType()); }
 
 } // namespace
 

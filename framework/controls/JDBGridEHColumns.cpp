@@ -518,7 +518,8 @@ bool TColumnEH::DefaultWordWrap() const {
   case ftWideString:
   case ftFixedChar:
   case ftMemo:
-  case ftFmtMemo: return true;
+  case ftFmtMemo:
+  case ftWideMemo: return true;
   default: return false;
   }
 }

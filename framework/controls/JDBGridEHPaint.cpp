@@ -315,7 +315,7 @@ void TCustomDBGridEH::DrawDataCell(const TRect &ARect, int DataCol, TGridDrawSta
   QString Text;
   if (Field) {
     try {
-      Text = Field->IsBlob() && FDrawMemoText && (Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo)
+      Text = Field->IsBlob() && FDrawMemoText && IsMemoType(Field->DataType())
                  ? Field->AsString()
                  : Field->DisplayText();
     } catch (...) {

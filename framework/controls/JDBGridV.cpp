@@ -21,7 +21,7 @@ constexpr int TitleRowHeight = 20;
 constexpr int RowHeight = 16;
 constexpr int ValueColumnSlack = 6;
 
-bool IsMemo(const TField *Field) { return Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo; }
+bool IsMemo(const TField *Field) { return IsMemoType(Field->DataType()); }
 
 } // namespace
 

@@ -82,7 +82,7 @@ void TJSQLDataSet::InternalInitFieldDefs() {
 
 bool TJSQLDataSet::CheckFieldCompatibility(TField *Field, TFieldDef *Def) {
   const TFieldType F = Field->DataType(), D = Def->DataType();
-  auto IsBlob = [](TFieldType T) { return T == ftBlob || T == ftMemo; };
+  auto IsBlob = [](TFieldType T) { return T == ftBlob || T == ftMemo || T == ftWideMemo; };
   if ((D == ftTimeStamp && F == ftDateTime) || IsBlob(D) || IsBlob(F)) {
     if (IsBlob(D) != IsBlob(F) && !(IsBlob(D) && IsBlob(F)))
       return TMySQLQuery::CheckFieldCompatibility(Field, Def);

@@ -19,7 +19,7 @@ bool IsTextField(const TField *Field) {
 }
 
 bool IsTextOrMemoField(const TField *Field) {
-  return IsTextField(Field) || Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo;
+  return IsTextField(Field) || IsMemoType(Field->DataType());
 }
 
 // The current record again (the first when the bookmark fails).

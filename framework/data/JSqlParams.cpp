@@ -15,7 +15,7 @@ TParamValueKind ParamValueKind(TFieldType DataType) {
   switch (DataType) {
   case ftString: case ftFixedChar: case ftWideString: case ftVariant: case ftGuid:
     return pvkText;
-  case ftMemo: case ftOraClob:
+  case ftMemo: case ftWideMemo: case ftOraClob:
     return pvkMemo;
   case ftSmallint: case ftInteger: case ftWord: case ftBytes: case ftVarBytes: case ftAutoInc: case ftLargeint:
     return pvkInteger;

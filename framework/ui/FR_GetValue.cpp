@@ -405,7 +405,7 @@ void TFRGetValue::ConfigureDataItem(TInspectorItem *Item, TField *Field, TEditVa
     else if (IsIntegerType(Type))
       Numeric->SetDisplayFormat(IntegerFormat);
   }
-  if (Type == ftMemo) {
+  if (Type == ftMemo || Type == ftWideMemo) {
     Item->EditorRows = 3;
     Item->HasEditButton = true;
   } else if (IsDateType(Type)) {
@@ -508,7 +508,7 @@ void TFRGetValue::EditItem(TInspectorItem *Item) {
   if (!Field || FReadOnly)
     return;
   const TFieldType Type = Field->DataType();
-  if (Type == ftMemo) {
+  if (Type == ftMemo || Type == ftWideMemo) {
     QString Text = Field->DisplayText();
     if (EditMemoDialog(Text, Field->DisplayLabel())) {
       EditDataSet(Field->DataSet());

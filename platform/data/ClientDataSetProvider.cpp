@@ -35,7 +35,8 @@ void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, 
       QByteArray Blob;
       if (C.Type == ftVariant || !Source->GetBlobData(F, Blob))
         continue;
-      // A memo is held in the program's code page, whatever the source's is.
+      // A code-page memo is held in the program's code page, whatever the source's
+      // is; a wide memo's bytes are already UTF-16 in every data set.
       Value.Bytes = C.Type == ftMemo || C.Type == ftFmtMemo ? WideToAnsi(Source->MemoText(F, Blob)) : std::move(Blob);
       Bytes[size_t(C.Offset)] = 1;
     } else if (Source->GetFieldData(F, Bytes + C.Offset + 1)) {

@@ -19,6 +19,7 @@ bool TCdsLayout::IsSideType(TFieldType Type) {
   case ftMemo:
   case ftGraphic:
   case ftFmtMemo:
+  case ftWideMemo:
   case ftTypedBinary:
   case ftVariant:
     return true;

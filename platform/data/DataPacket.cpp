@@ -396,6 +396,12 @@ private:
         Text(AnsiToWide(Bytes), Bytes, C);
         break;
       }
+      case ftWideMemo: {
+        const QByteArray Bytes = Side ? Side->Bytes : QByteArray();
+        // Whole code units only, as the field reads them.
+        Text(TWideMemoField::FromUtf16Bytes(Bytes), Bytes.left(Bytes.size() & ~qsizetype(1)), C);
+        break;
+      }
       case ftVariant: VariantValue(Side ? Side->Value : Variant(), C, 0); break;
       default: Base64("V", Side ? Side->Bytes : QByteArray(), C); break;
       }
@@ -1223,8 +1229,7 @@ private:
     ReadText();
     --FDepth;
     FBytes[size_t(C.Offset)] = 1;
-    const bool TextType = C.Type == ftString || C.Type == ftFixedChar || C.Type == ftWideString ||
-                          C.Type == ftMemo || C.Type == ftFmtMemo;
+    const bool TextType = C.Type == ftString || C.Type == ftFixedChar || C.Type == ftWideString || IsMemoType(C.Type);
     if (Base64 && !TextType)
       Fail(QStringLiteral("field '%1' (%2) has no B values").arg(C.Name, TypeName(C.Type)));
     switch (C.Type) {
@@ -1249,14 +1254,19 @@ private:
       AnsiFieldText::Write(reinterpret_cast<char *>(P), C.Size, Bytes.constData(), size_t(Bytes.size()));
       break;
     }
-    case ftWideString: {
+    case ftWideString:
+    case ftWideMemo: {
       QByteArray Units;
       if (Base64) {
         Units = Base64Text(C);
         if (Units.size() % 2 != 0)
           BadValue(C, QStringLiteral("holds an odd number of bytes"));
       } else {
-        Units = QByteArray(reinterpret_cast<const char *>(FText.utf16()), FText.size() * 2);
+        Units = TWideMemoField::ToUtf16Bytes(FText);
+      }
+      if (C.Side >= 0) {
+        FSide[size_t(C.Side)].Bytes = std::move(Units);
+        break;
       }
       if (Units.size() > 2 * qsizetype(C.Size))
         BadValue(C, QStringLiteral("is longer than %1 characters").arg(C.Size));

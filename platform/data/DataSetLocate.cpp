@@ -15,6 +15,7 @@ bool IsTextField(const TField *F) {
   case ftWideString:
   case ftMemo:
   case ftFmtMemo:
+  case ftWideMemo:
     return true;
   default:
     return false;

@@ -887,6 +887,29 @@ void TMemoField::GetText(QString &Text, bool DisplayText) const {
     Text = GetAsString();
 }
 
+TWideMemoField::TWideMemoField(TComponent *AOwner) : TMemoField(AOwner) { SetDataType(ftWideMemo); }
+
+QString TWideMemoField::FromUtf16Bytes(const QByteArray &Bytes) {
+  QString Text(Bytes.size() / 2, Qt::Uninitialized);
+  memcpy(Text.data(), Bytes.constData(), size_t(Text.size()) * 2);
+  return Text;
+}
+
+QByteArray TWideMemoField::ToUtf16Bytes(const QString &Text) {
+  return QByteArray(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
+}
+
+QString TWideMemoField::GetAsString() const { return FromUtf16Bytes(AsBytes()); }
+
+void TWideMemoField::SetAsStringValue(const QString &Value) { SetAsBytes(ToUtf16Bytes(Value)); }
+
+Variant TWideMemoField::GetAsVariant() const {
+  QByteArray Value;
+  if (!GetBlobBytes(Value))
+    return Variant::Null();
+  return Variant(FromUtf16Bytes(Value));
+}
+
 // ---------------------------------------------------------------------------
 // Variants
 
@@ -1035,6 +1058,8 @@ TFieldFactory DefaultFieldClass(TFieldType Type) {
   case ftMemo:
   case ftFmtMemo:
     return &Make<TMemoField>;
+  case ftWideMemo:
+    return &Make<TWideMemoField>;
   case ftVariant:
     return &Make<TVariantField>;
   default:

@@ -654,6 +654,22 @@ protected:
   void GetText(QString &Text, bool DisplayText) const override;
 };
 
+// Text blobs whose characters need not fit the code page (TEXT columns of a
+// utf8mb4 connection): the bytes are the text's UTF-16 code units, whatever
+// data set holds them.
+class TWideMemoField : public TMemoField {
+  Q_OBJECT
+public:
+  Q_INVOKABLE explicit TWideMemoField(TComponent *AOwner = nullptr);
+  static QString FromUtf16Bytes(const QByteArray &Bytes);
+  static QByteArray ToUtf16Bytes(const QString &Text);
+
+protected:
+  QString GetAsString() const override;
+  void SetAsStringValue(const QString &Value) override;
+  Variant GetAsVariant() const override;
+};
+
 class TVariantField : public TField {
   Q_OBJECT
 public:

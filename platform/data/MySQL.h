@@ -24,7 +24,7 @@
 //   DATE -> ftDate;  TIME -> ftTime (a signed duration);  DATETIME, TIMESTAMP -> ftDateTime
 //   CHAR, VARCHAR, ENUM, SET -> ftString with their length in characters
 //     (utf8mb4: ftWideString, sized for two UTF-16 units per character)
-//   TEXT types -> ftMemo;  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
+//   TEXT types -> ftMemo (utf8mb4: ftWideMemo);  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
 //   BLOB types -> ftBlob
 // A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED value above the
 // largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.

@@ -302,7 +302,9 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
-      Type = Binary ? ftBlob : ftMemo;
+      // As for VARCHAR: the text of a utf8mb4 connection is wide; a code-page memo would
+      // turn every character cp1250 lacks into "?".
+      Type = Binary ? ftBlob : FUtf8Rows ? ftWideMemo : ftMemo;
       Kind = TStoreKind::Bytes;
       break;
     case MYSQL_TYPE_GEOMETRY:
@@ -748,6 +750,9 @@ bool TMySQLQuery::GetBlobData(const TField *Field, QByteArray &Value) const {
   const uint8_t *At;
   memcpy(&At, P + FNullBytes + 8 * size_t(C), sizeof At);
   Value = QByteArray(TRowStore::BytesData(At), qsizetype(TRowStore::BytesLength(At)));
+  // A wide memo's bytes are UTF-16 in every data set.
+  if (Field->DataType() == ftWideMemo)
+    Value = TWideMemoField::ToUtf16Bytes(MemoText(Field, Value));
   return true;
 }
 

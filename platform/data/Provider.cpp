@@ -137,6 +137,7 @@ bool TDataSetProvider::Comparable(TFieldType Type) {
   case ftMemo:
   case ftGraphic:
   case ftFmtMemo:
+  case ftWideMemo:
   case ftTypedBinary:
   case ftVariant:
   case ftUnknown:

@@ -7,6 +7,6 @@ const char *FieldTypeName(TFieldType Type) {
       "ftAutoInc",   "ftBlob",        "ftMemo",     "ftGraphic",  "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle",
       "ftTypedBinary", "ftCursor",    "ftFixedChar", "ftWideString", "ftLargeint", "ftADT",      "ftArray",
       "ftReference", "ftDataSet",     "ftOraBlob",  "ftOraClob",  "ftVariant",    "ftInterface", "ftIDispatch",
-      "ftGuid",      "ftTimeStamp",   "ftFMTBcd"};
+      "ftGuid",      "ftTimeStamp",   "ftFMTBcd",   "ftWideMemo"};
   return Type < FieldTypeCount ? Names[Type] : "";
 }

@@ -48,13 +48,17 @@ enum TFieldType : uint8_t {
   ftGuid,        // 35
   ftTimeStamp,   // 36
   ftFMTBcd,      // 37
+  ftWideMemo,    // 38: a text blob held as UTF-16 (TEXT columns of a utf8mb4 connection)
 };
 Q_ENUM_NS(TFieldType)
 } // namespace FieldTypes
 using FieldTypes::TFieldType;
 using enum FieldTypes::TFieldType;
 
-constexpr int FieldTypeCount = ftFMTBcd + 1;
+constexpr int FieldTypeCount = ftWideMemo + 1;
+
+// Text blobs: the code-page memos and the wide one.
+constexpr bool IsMemoType(TFieldType Type) { return Type == ftMemo || Type == ftFmtMemo || Type == ftWideMemo; }
 
 // The name of a field type as the platform spells it ("ftInteger").
 const char *FieldTypeName(TFieldType Type);

@@ -140,6 +140,7 @@ TEST(CubeTypes, FieldTypesMapToTheirStorageClass) {
       {ftFloat, 6},    {ftBCD, 6},       {ftLargeint, 6}, {ftCurrency, 7}, {ftDate, 11},
       {ftTime, 11},    {ftDateTime, 11}, {ftString, 24}, {ftWideString, 24}, {ftUnknown, 24},
       {ftMemo, 24},    {ftFMTBcd, 24},   {ftTimeStamp, 24}, {ftFixedChar, 24}, {ftBlob, 24},
+      {ftWideMemo, 24},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(FieldTypeName(C.Type));

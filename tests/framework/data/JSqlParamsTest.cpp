@@ -16,6 +16,7 @@ TEST(ParamValueKind, KindsQuotesAndTyping) {
       {ftUnknown, pvkNone, true, false},     {ftDataSet, pvkNone, true, false},
       {ftString, pvkText, true, false},      {ftGuid, pvkText, true, false},
       {ftMemo, pvkMemo, true, false},        {ftOraClob, pvkMemo, true, false},
+      {ftWideMemo, pvkMemo, true, false},
       {ftInteger, pvkInteger, false, true},  {ftLargeint, pvkInteger, false, true},
       {ftAutoInc, pvkInteger, false, true},  {ftBCD, pvkFloat, false, true},
       {ftCurrency, pvkFloat, false, true},   {ftDate, pvkDate, true, true},

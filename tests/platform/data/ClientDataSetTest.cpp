@@ -49,6 +49,7 @@ TEST(ClientDataSet, EveryFieldTypeHoldsItsValues) {
       {"VB", ftVarBytes, 5, Variant(u"ab"), QStringLiteral("ab")},
       {"BL", ftBlob, 0, Variant(u"blob bytes"), QStringLiteral("blob bytes")},
       {"M", ftMemo, 0, Variant(u"Długi tekst\r\nw dwóch wierszach"), QStringLiteral("Długi tekst\r\nw dwóch wierszach")},
+      {"WM", ftWideMemo, 0, Variant(u"Ελλάδα 日本\r\nПривет 😀 Łódź"), QStringLiteral("Ελλάδα 日本\r\nПривет 😀 Łódź")},
       {"V", ftVariant, 0, Variant(3.25), QStringLiteral("3,25")},
   };
   auto *D = new TClientDataSet(&Owner);
@@ -104,7 +105,18 @@ TEST(ClientDataSet, EveryFieldTypeHoldsItsValues) {
               D->FieldByName(QStringLiteral("M"))->SetAsString(QStringLiteral("€ and 日"));
             }),
             QStringLiteral("Field 'M': the text holds characters that code page 1250 cannot store"));
-  D->Cancel();
+  // The wide memo holds them: its bytes are the text's UTF-16 units.
+  auto *Wide = static_cast<TBlobField *>(D->FieldByName(QStringLiteral("WM")));
+  Wide->SetAsString(QStringLiteral("€ and 日"));
+  D->Post();
+  EXPECT_EQ(Wide->AsBytes(), QByteArray::fromHex("ac20200061006e0064002000e565"));
+  EXPECT_EQ(Wide->AsWideString(), QStringLiteral("€ and 日"));
+  EXPECT_EQ(Wide->Value().AsString(), QStringLiteral("€ and 日"));
+  EXPECT_EQ(Wide->DisplayText(), QStringLiteral("(MEMO)"));
+  EXPECT_TRUE(D->Locate(QStringLiteral("WM"), Variant(u"€ AND"), {loCaseInsensitive, loPartialKey}));
+  D->SetFilter(QStringLiteral("WM LIKE '%日'"));
+  D->SetFiltered(true);
+  EXPECT_EQ(D->RecordCount(), 1);
 }
 
 TEST(ClientDataSet, OpeningCreatingAndEmptying) {

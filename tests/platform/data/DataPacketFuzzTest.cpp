@@ -25,12 +25,13 @@ QString SeedPacket() {
   TComponent Owner;
   TClientDataSet *D = MakeClientDataSet(
       &Owner, {{"ID", ftInteger}, {"NAME", ftString, 12}, {"W", ftWideString, 6}, {"D", ftDateTime}, {"M", ftMemo},
-               {"B", ftVarBytes, 8}, {"V", ftVariant}, {"N", ftBCD, 2}});
+               {"B", ftVarBytes, 8}, {"V", ftVariant}, {"N", ftBCD, 2}, {"WM", ftWideMemo}});
   D->IndexDefs()->Add(QStringLiteral("BYNAME"), QStringLiteral("NAME;ID"), ixCaseInsensitive);
   for (int I = 1; I <= 4; ++I)
     D->AppendRecord({I, Variant(QStringLiteral("rekord %1").arg(I)), Variant(u"żółw"),
                      Variant::FromDate(EncodeDateTime(2024, 2, 29, 12, I, 0, 5)), Variant(u"memo\r\n"),
-                     Variant(u"ab"), I % 2 ? Variant(I) : VarArrayOf({Variant(u"x"), 2.5}), Variant(u"12.5")});
+                     Variant(u"ab"), I % 2 ? Variant(I) : VarArrayOf({Variant(u"x"), 2.5}), Variant(u"12.5"),
+                     I % 2 ? Variant(u"Ωmega 😀\r\n") : Variant(QString(QChar(0xD800)))});
   D->MergeChangeLog();
   D->First();
   D->Edit();
@@ -44,8 +45,10 @@ QString SeedPacket() {
 
 QString Mutate(const QString &T, std::mt19937 &Rng) {
   static const char *const Inserts[] = {
-      "<ROW><V>7</V><N/><N/><N/><N/><N/><N/><N/></ROW>\n",
-      "<ROW State=\"Deleted\"><V>7</V><N/><N/><N/><N/><N/><N/><N/></ROW>\n",
+      "<ROW><V>7</V><N/><N/><N/><N/><N/><N/><N/><N/></ROW>\n",
+      "<ROW State=\"Deleted\"><V>7</V><N/><N/><N/><N/><N/><N/><N/><N/></ROW>\n",
+      "<B>PdgA</B>",
+      "<B>PdgA3g==</B>",
       "<CHANGE Row=\"0\" Kind=\"Delete\"/>\n",
       "<CHANGE Row=\"1\" Kind=\"Insert\"/>\n",
       "<CHANGE Row=\"99999999999\" Kind=\"Delete\"/>\n",

@@ -38,7 +38,7 @@ TClientDataSet *EveryType(TComponent *Owner) {
       {"F", ftFloat, 0},        {"CU", ftCurrency, 0},  {"BCD", ftBCD, 4},       {"FB", ftFMTBcd, 2},
       {"D", ftDate, 0},         {"T", ftTime, 0},       {"DT", ftDateTime, 0},   {"TS", ftTimeStamp, 0},
       {"BY", ftBytes, 4},       {"VB", ftVarBytes, 300}, {"BL", ftBlob, 0},      {"M", ftMemo, 0},
-      {"G", ftGraphic, 0},      {"V", ftVariant, 0},    {"AI", ftAutoInc, 0},
+      {"G", ftGraphic, 0},      {"V", ftVariant, 0},    {"AI", ftAutoInc, 0},    {"WM", ftWideMemo, 0},
   };
   for (const TDef &Def : Defs)
     D->FieldDefs().Add(QString::fromLatin1(Def.Name), Def.Type, Def.Size);
@@ -61,6 +61,7 @@ TClientDataSet *EveryType(TComponent *Owner) {
   Set("T", Variant::FromDate(EncodeTime(0, 0, 0, 1)));
   Set("DT", Variant::FromDate(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0))); // before day 0
   Set("V", VarArrayOf({1, Variant(u"dwa"), VarArrayOf({3.5, Variant::Null()})}));
+  Set("WM", Variant(u"Ελλάδα 日本\r\nПривет 😀 <&>"));
   D->Post();
   D->Append();
   Set("ID", 2);
@@ -86,12 +87,14 @@ TClientDataSet *EveryType(TComponent *Owner) {
   static_cast<TBlobField *>(D->FieldByName(QStringLiteral("G")))->SetAsBytes(QByteArray());
   Set("V", Variant(Currency::FromScaled(-12345)));
   Set("AI", 5);
+  Set("WM", Variant(QString(QChar(0xDC00)) + u"lone\x01"_qs));
   D->Post();
   D->Append();
   Set("ID", 3);
   Set("S", Variant(u""));
   Set("W", Variant(u""));
   Set("M", Variant(u""));
+  Set("WM", Variant(u""));
   Set("V", Variant::Null());
   D->Post();
   return D;
@@ -252,6 +255,9 @@ print(json.dumps([fields, rows, states, changes]))
   EXPECT_EQ(Value(1, 10), QStringLiteral("V:-123456789012345678"));
   EXPECT_EQ(Value(1, 14), QStringLiteral("V:2024-02-29T23:59:59.999"));
   EXPECT_EQ(Value(1, 19), QStringLiteral("V:wiersz 1\r\nwiersz 2 \x7f"));
+  EXPECT_EQ(Value(0, 23), QStringLiteral("V:Ελλάδα 日本\r\nПривет 😀 <&>"));
+  EXPECT_EQ(Value(1, 23), // a lone surrogate: base64 of the UTF-16 units
+            QStringLiteral("B:") + QString::fromLatin1(QByteArray::fromHex("00dc6c006f006e0065000100").toBase64()));
   EXPECT_EQ(Value(2, 1), QStringLiteral("V:"));     // an empty text
   EXPECT_EQ(Value(2, 4), QStringLiteral("N:"));     // Null
   EXPECT_EQ(Out[2].toArray()[2].toString(), QStringLiteral("Deleted"));
@@ -373,6 +379,59 @@ TEST(DataPacket, DamagedPacketsAreRefusedWhole) {
     EXPECT_THROW(Closed->SetXMLData(Text), EDatabaseError);
     EXPECT_FALSE(Closed->Active());
     EXPECT_EQ(Closed->FieldDefs().Count(), 0);
+  }
+}
+
+// A wide memo of a packet written elsewhere reads back to its text; a damaged
+// value is refused naming the field.
+TEST(DataPacket, WideMemoValuesReadOrAreRefusedNamingTheField) {
+  const QString Packet = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<DATAPACKET Version="1">
+  <METADATA>
+    <FIELDS>
+      <FIELD Name="ID" Type="ftInteger" Size="0" Precision="0" Required="False" ReadOnly="False"/>
+      <FIELD Name="TXT" Type="ftWideMemo" Size="0" Precision="0" Required="False" ReadOnly="False"/>
+    </FIELDS>
+    <INDEXES/>
+  </METADATA>
+  <ROWDATA>
+    <ROW><V>1</V><V>&#x3A9;mega &#x1F600;&#13;
+</V></ROW>
+    <ROW><V>2</V><B>PdgA3g==</B></ROW>
+  </ROWDATA>
+  <CHANGELOG/>
+</DATAPACKET>
+)");
+  TClientDataSet D;
+  D.SetXMLData(Packet);
+  EXPECT_EQ(D.FieldByName(QStringLiteral("TXT"))->DataType(), ftWideMemo);
+  EXPECT_EQ(Records(&D), QStringList({u"1|Ωmega 😀\r\n"_qs, u"2|😀"_qs}));
+  const struct {
+    const char *To, *Error;
+  } Cases[] = {
+      {"<B>PdgA</B>", "line 13: the value \"PdgA\" of field 'TXT' (ftWideMemo) holds an odd number of bytes"},
+      {"<B>PdgA3</B>", "line 13: the value \"PdgA3\" of field 'TXT' (ftWideMemo) holds an odd number of bytes"},
+      {"<B>PdgA3g=</B>", "line 13: the value \"PdgA3g=\" of field 'TXT' (ftWideMemo) is no base64 text"},
+      {"<B>Pd*A3g==</B>", "line 13: the value \"Pd*A3g==\" of field 'TXT' (ftWideMemo) is no base64 text"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.To);
+    QString Text = Packet;
+    Text.replace(QStringLiteral("<B>PdgA3g==</B>"), QString::fromLatin1(C.To));
+    for (const bool Bytes : {false, true}) {
+      TClientDataSet L;
+      const QString Error = ErrorOf<EDatabaseError>([&] {
+        if (!Bytes)
+          return L.SetXMLData(Text);
+        TMemoryStream M;
+        const QByteArray Utf8 = Text.toUtf8();
+        M.WriteBuffer(Utf8.constData(), Utf8.size());
+        M.SetPosition(0);
+        L.LoadFromStream(M);
+      });
+      EXPECT_TRUE(Error.contains(QString::fromUtf8(C.Error))) << Error.toStdString();
+      EXPECT_FALSE(L.Active());
+    }
   }
 }
 

@@ -39,8 +39,9 @@ protected:
     Data->FieldDefs().Add(QStringLiteral("B"), ftBoolean);
     Data->FieldDefs().Add(QStringLiteral("M"), ftMemo);
     Data->FieldDefs().Add(QStringLiteral("BL"), ftBlob);
+    Data->FieldDefs().Add(QStringLiteral("WM"), ftWideMemo);
     Data->CreateDataSet();
-    for (const char *Name : {"S", "I", "F", "D", "DT", "T", "B", "M", "BL"})
+    for (const char *Name : {"S", "I", "F", "D", "DT", "T", "B", "M", "BL", "WM"})
       Data->FieldByName(QLatin1String(Name))->SetDisplayLabel(QStringLiteral("Pole ") + QLatin1String(Name));
     Fill();
     Source = new TDataSource(&Owner);
@@ -66,6 +67,7 @@ public:
     Data->FieldByName(QStringLiteral("B"))->SetAsBoolean(true);
     Data->FieldByName(QStringLiteral("M"))->SetAsString(QStringLiteral("jeden\r\ndwa"));
     Data->FieldByName(QStringLiteral("BL"))->SetAsString(QStringLiteral("żółw"));
+    Data->FieldByName(QStringLiteral("WM"))->SetAsString(QStringLiteral("Ελλάδα\r\n日本"));
     Data->Post();
     Data->Append(); // the second record: every field Null
     Data->Post();
@@ -223,6 +225,8 @@ TEST_F(DBTextEditors, ReadWriteRefuseNullAndEscapeForEachEditor) {
        Variant::FromDate((23 * 3600 + 59 * 60 + 30) / 86400.0), QStringLiteral("24:01")},
       {"memo", [](DBEditors &T) { return T.Make<TDBMemo>("M"); }, "M", QStringLiteral("jeden\ndwa"),
        QStringLiteral("łąka"), Variant(QStringLiteral("łąka")), QStringLiteral("\u4e2d")},
+      {"wide memo", [](DBEditors &T) { return T.Make<TDBMemo>("WM"); }, "WM", QStringLiteral("Ελλάδα\n日本"),
+       QStringLiteral("Привет 中"), Variant(QStringLiteral("Привет 中")), QString()},
       {"blob edit", [](DBEditors &T) { return T.Make<TDBBlobEdit>("BL"); }, "BL", QStringLiteral("żółw"),
        QStringLiteral("źdźbło"), Variant(QStringLiteral("źdźbło")), QStringLiteral("\u4e2d")},
   };

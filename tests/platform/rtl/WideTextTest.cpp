@@ -18,5 +18,7 @@ TEST(FieldType, OrdinalsAreThoseStoredInFiles) {
   EXPECT_EQ(int(ftWideString), 24);
   EXPECT_EQ(int(ftVariant), 32);
   EXPECT_EQ(int(ftFMTBcd), 37);
+  EXPECT_EQ(int(ftWideMemo), 38);
   EXPECT_STREQ(FieldTypeName(ftLargeint), "ftLargeint");
+  EXPECT_STREQ(FieldTypeName(ftWideMemo), "ftWideMemo");
 }

@@ -82,19 +82,27 @@ TEST(CubeFromMariaDB, Utf8mb4CaptionsMergeByCase) {
   TComponent Owner;
   TMySQLConnection *Conn = TTestServer::Connect(&Owner);
   Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS cube_utf"));
-  Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_utf (product VARCHAR(30) CHARACTER SET utf8mb4, amount INT)"));
-  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_utf VALUES ('zażółć', 1), ('ZAŻÓŁĆ', 2), ('gęś', 4)"));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE cube_utf (product VARCHAR(30) CHARACTER SET utf8mb4, amount INT, "
+                               "note TEXT CHARACTER SET utf8mb4)"));
+  const QString Greek = QStringLiteral("Ελλάδα 😀"), Japanese = QStringLiteral("日本");
+  auto Hex = [](const QString &T) {
+    return QStringLiteral("CONVERT(X'%1' USING utf8mb4)").arg(QString::fromLatin1(T.toUtf8().toHex()));
+  };
+  Conn->ExecSQL(QStringLiteral("INSERT INTO cube_utf VALUES ('zażółć', 1, %1), ('ZAŻÓŁĆ', 2, %1), ('gęś', 4, %2)")
+                    .arg(Hex(Greek), Hex(Japanese)));
   TMySQLConnection *Utf = TTestServer::Get().NewConnection(&Owner);
   Utf->CharacterSet = QStringLiteral("utf8mb4");
   Utf->DatabaseName = TTestServer::DatabaseName();
   TVorantis *Cube = SimpleCube(&Owner, Utf, QStringLiteral("SELECT product, amount FROM cube_utf"),
                                QStringLiteral("product"), QStringLiteral("amount"));
   Cube->SetActive(true);
-  const TDimension &Product = *Cube->Dimensions()->Items(0);
-  QStringList Captions;
-  for (int32_t I = 0; I < Product.Captions->Count(); ++I)
-    Captions << Product.Captions->Strings(I);
-  EXPECT_EQ(Captions, (QStringList{u"zażółć"_qs, u"gęś"_qs}));
+  EXPECT_EQ(CaptionsOf(*Cube->Dimensions()->Items(0)), (QStringList{u"zażółć"_qs, u"gęś"_qs}));
+  // A TEXT column is a wide memo there: its members keep every character.
+  TComponent NotesOwner;
+  TVorantis *Notes = SimpleCube(&NotesOwner, Utf, QStringLiteral("SELECT note, amount FROM cube_utf"),
+                                QStringLiteral("note"), QStringLiteral("amount"));
+  Notes->SetActive(true);
+  EXPECT_EQ(CaptionsOf(*Notes->Dimensions()->Items(0)), (QStringList{Greek, Japanese}));
 }
 
 TEST(CubeFromMariaDB, IntegerDimensionKeysNameWhatIsWrong) {

@@ -589,9 +589,10 @@ TEST_P(SQBAdapterHostile, HostileRowsReachTheClientDataSetAsTheServerSendsThem) 
            Cs + u")) AS hk FROM sqb_rows ORDER BY id"_qs);
   ASSERT_TRUE(R.Adapter.Execute(false)) << Gui->Calls.join(u'\n').toStdString();
   ASSERT_EQ(R.Data->RecordCount(), Values.size() + 2);
-  // What the client data set holds of a text: memos in the program's code page
-  // whatever the connection's; strings whole, NUL bytes included.
-  auto Held = [&](const QString &Text, bool Memo) { return Memo ? AnsiToWide(WideToAnsi(Text)) : Text; };
+  // What the client data set holds of a text: strings whole, NUL bytes included;
+  // memos whole on a utf8mb4 connection (wide memos), in the program's code page on
+  // a cp1250 one.
+  auto Held = [&](const QString &Text, bool Memo) { return Memo && !Utf8 ? AnsiToWide(WideToAnsi(Text)) : Text; };
   auto Decode = [&](const QString &Hex, bool Memo) {
     const QByteArray Bytes = QByteArray::fromHex(Hex.toLatin1());
     return Held(Utf8 ? QString::fromUtf8(Bytes) : AnsiToWide(Bytes), Memo);

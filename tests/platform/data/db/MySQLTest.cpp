@@ -318,7 +318,7 @@ TEST_F(MySQLTest, Utf8mb4ConnectionDecodesAndEncodesByItsCharacterSet) {
   EXPECT_EQ(V->DataType(), ftWideString);
   EXPECT_EQ(V->AsString(), Text);
   EXPECT_EQ(Q.FieldByName(QStringLiteral("c"))->AsString(), QStringLiteral("😀😀😀")); // the field holds every unit
-  EXPECT_EQ(Q.FieldByName(QStringLiteral("t"))->DataType(), ftMemo);
+  EXPECT_EQ(Q.FieldByName(QStringLiteral("t"))->DataType(), ftWideMemo);
   EXPECT_EQ(Q.FieldByName(QStringLiteral("t"))->AsString(), Text);
   EXPECT_EQ(Q.FieldByName(QStringLiteral("e"))->AsString(), QStringLiteral("😀"));
 

@@ -6,6 +6,7 @@
 #include "platform/data/Provider.h"
 #include "platform/data/SQLClientDataSet.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/Stream.h"
 
 #include <map>
 
@@ -280,6 +281,84 @@ TEST_F(ProviderTest, Utf8ConnectionAppliesPolishText) {
   C->Post();
   EXPECT_EQ(C->ApplyUpdates(0), 0);
   EXPECT_EQ(ServerRows(Other, Table).at(1), QStringLiteral("Źdźbło ąę €"));
+}
+
+// TEXT columns of a utf8mb4 connection keep every character: read through the
+// query and through the client data set, saved to a packet and read back, and
+// edited and applied, the text is the server's own bytes. A cp1250
+// connection's memo stays a code-page memo.
+TEST_F(ProviderTest, Utf8TextColumnsKeepEveryCharacter) {
+  TMySQLConnection *U = TTestServer::Connect(&Owner);
+  U->Close();
+  U->CharacterSet = QStringLiteral("utf8mb4");
+  U->DatabaseName = TTestServer::DatabaseName();
+  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Conn->ExecSQL(
+      QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, t TEXT CHARACTER SET utf8mb4, b BLOB)").arg(Table));
+  QStringList Texts = {u"Zażółć gęślą jaźń"_qs, u"Ελληνικά"_qs, u"Кириллица"_qs, u"日本語の文章"_qs,
+                       u"emoji 😀\r\nw dwóch wierszach"_qs};
+  // The server makes the texts from the hexadecimal UTF-8: nothing of ours encodes them.
+  for (qsizetype I = 0; I < Texts.size(); ++I)
+    Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (%2, CONVERT(UNHEX('%3') USING utf8mb4), 'b')")
+                      .arg(Table)
+                      .arg(I + 1)
+                      .arg(QString::fromLatin1(Texts[I].toUtf8().toHex())));
+  const QString Select = QStringLiteral("SELECT id, t, HEX(t) AS h, b FROM %1 ORDER BY id").arg(Table);
+  auto ExpectServerBytes = [&](TDataSet *D) {
+    QStringList Read;
+    for (D->First(); !D->Eof(); D->Next()) {
+      TField *T = D->FieldByName(QStringLiteral("t"));
+      EXPECT_EQ(T->DataType(), ftWideMemo);
+      EXPECT_EQ(D->FieldByName(QStringLiteral("b"))->DataType(), ftBlob);
+      EXPECT_EQ(QString::fromLatin1(T->AsString().toUtf8().toHex().toUpper()),
+                D->FieldByName(QStringLiteral("h"))->AsString());
+      Read << T->AsString();
+    }
+    EXPECT_EQ(Read, Texts);
+  };
+  TMySQLQuery *Q = NewQuery(&Owner, U, QStringLiteral("utf"), Select);
+  Q->Open();
+  ExpectServerBytes(Q);
+
+  auto *C = new TSQLClientDataSet(&Owner);
+  C->SetConnection(U);
+  C->SetCommandText(Select);
+  C->Open();
+  ExpectServerBytes(C);
+  TMemoryStream Packet;
+  C->SaveToStream(Packet);
+  Packet.SetPosition(0);
+  TClientDataSet Loaded;
+  Loaded.LoadFromStream(Packet);
+  ExpectServerBytes(&Loaded);
+
+  // The program's own connection: a code-page memo, its bytes those of cp1250.
+  TMySQLQuery *Ansi =
+      NewQuery(&Owner, Conn, QStringLiteral("ansi"), QStringLiteral("SELECT t, b FROM %1 WHERE id = 1").arg(Table));
+  Ansi->Open();
+  EXPECT_EQ(Ansi->FieldByName(QStringLiteral("t"))->DataType(), ftMemo);
+  EXPECT_EQ(Ansi->FieldByName(QStringLiteral("t"))->AsString(), Texts[0]);
+  auto *AnsiClient = new TSQLClientDataSet(&Owner);
+  AnsiClient->SetConnection(Conn);
+  AnsiClient->SetCommandText(Ansi->SQL());
+  AnsiClient->Open();
+  auto *Memo = qobject_cast<TBlobField *>(AnsiClient->FieldByName(QStringLiteral("t")));
+  ASSERT_TRUE(Memo);
+  EXPECT_EQ(Memo->DataType(), ftMemo);
+  EXPECT_EQ(Memo->AsBytes(), WideToAnsi(Texts[0]));
+
+  for (C->First(); !C->Eof(); C->Next()) {
+    C->Edit();
+    TField *T = C->FieldByName(QStringLiteral("t"));
+    T->SetAsString(T->AsString() + QStringLiteral(" ✓ 🙂"));
+    C->Post();
+  }
+  for (QString &T : Texts)
+    T += QStringLiteral(" ✓ 🙂");
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  Q->Close();
+  Q->Open();
+  ExpectServerBytes(Q);
 }
 
 TEST_F(ProviderTest, FetchedRowsOfEveryTypeMatchTheQuery) {
