@@ -4,8 +4,15 @@
 // one of the texts of Inserts, or Repeated up to MaxRepeat times in a row.
 
 #include <QString>
+#include <QtGlobal>
 #include <random>
 #include <span>
+
+// The rounds of a mutation test: KELMO_FUZZ_ITERATIONS when set, else Default.
+inline int FuzzIterations(int Default) {
+  const int Asked = qEnvironmentVariableIntValue("KELMO_FUZZ_ITERATIONS");
+  return Asked > 0 ? Asked : Default;
+}
 
 inline uint32_t RandomBelow(std::mt19937 &Rng, qsizetype N) { return N > 0 ? uint32_t(Rng() % uint32_t(N)) : 0; }
 

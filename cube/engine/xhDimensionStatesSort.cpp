@@ -84,7 +84,7 @@ int CompareMembersByOrderDesc(const TDimensionState *State, int Index1, int Inde
 
 namespace {
 constexpr uint16_t tagSort = 0x1300, tagPath = 0x1305, tagField = 0x130A, tagFunction = 0x130F,
-                   tagSubFunction = 0x1314, tagState = 0x1319, tagSortEnd = 0x13FF;
+                   tagSortSubFunction = 0x1314, tagSortState = 0x1319, tagSortEnd = 0x13FF;
 } // namespace
 
 void TValueSortData::Assign(const TValueSortData &Source) {
@@ -130,9 +130,9 @@ void TValueSortData::SaveToStream(TStream &S) {
   const bool Valid = Function <= stCustom5 && SubFunction <= sstCustom5 && State <= 2;
   WriteTag(S, tagFunction);
   WriteByteValue(S, Valid ? Function : stSum);
-  WriteTag(S, tagSubFunction);
+  WriteTag(S, tagSortSubFunction);
   WriteByteValue(S, Valid ? SubFunction : sstValue);
-  WriteTag(S, tagState);
+  WriteTag(S, tagSortState);
   WriteByteValue(S, Valid ? State : 2);
   WriteTag(S, tagSortEnd);
 }
@@ -162,8 +162,8 @@ void TValueSortData::LoadFromStream(TStream &S) {
     case tagPath: ReadObject(S, Path); break;
     case tagField: Field = ReadWideString(S); break;
     case tagFunction: F = ReadByteValue(S); break;
-    case tagSubFunction: Sub = ReadByteValue(S); break;
-    case tagState: St = ReadByteValue(S); break;
+    case tagSortSubFunction: Sub = ReadByteValue(S); break;
+    case tagSortState: St = ReadByteValue(S); break;
     default: SkipValue(S);
     }
   }

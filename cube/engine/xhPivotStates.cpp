@@ -9,17 +9,17 @@
 #include "platform/rtl/TextCompare.h"
 
 namespace {
-constexpr uint16_t tagArray = 256;
-constexpr uint16_t tagState = 0x600, tagRowNames = 0x605, tagColumnNames = 0x60A, tagOpenRows = 0x60F,
+constexpr uint16_t tagFunctionArray = 256;
+constexpr uint16_t tagPivotState = 0x600, tagRowNames = 0x605, tagColumnNames = 0x60A, tagOpenRows = 0x60F,
                    tagOpenColumns = 0x614, tagDimStates = 0x619, tagSumSettings = 0x61E, tagValueSort = 0x623,
                    tagStateEnd = 0x6FF;
 constexpr uint16_t tagNames = 0x700, tagNameList = 0x705, tagNamesEnd = 0x7FF;
 constexpr uint16_t tagDimState = 0xC00, tagDimName = 0xC05, tagDimDisplayName = 0xC0A, tagDimSortType = 0xC0F,
-                   tagDimGroup = 0xC14, tagDimSavedValue = 0xC19, tagDimTotal = 0xC1E, tagDimAttribute = 0xC23,
+                   tagDimStateGroup = 0xC14, tagDimSavedValue = 0xC19, tagDimTotal = 0xC1E, tagDimAttribute = 0xC23,
                    tagDimMembers = 0xC28, tagDimTreeFlag = 0xC2D, tagDimStateEnd = 0xCFF;
 constexpr uint16_t tagSumInfo = 0x1000, tagSumCalculated = 0x1005, tagSumFormula = 0x100A,
                    tagSumFieldName = 0x100F, tagSumDisplayName = 0x1014, tagSumInfoEnd = 0x10FF;
-constexpr uint16_t tagSubFunction = 0x1100, tagSubVisible = 0x1105, tagSubFormat = 0x110A, tagSubAlignment = 0x110F,
+constexpr uint16_t tagSubFunctionInfo = 0x1100, tagSubVisible = 0x1105, tagSubFormat = 0x110A, tagSubAlignment = 0x110F,
                    tagSubFunctionEnd = 0x11FF;
 
 // A byte naming a value of an enumeration: anything past its last value is
@@ -40,7 +40,7 @@ template <class T> std::unique_ptr<T> ReadNested(TStream &S) {
 
 int64_t SubFunctionBlock(TStreamedSubFunction &F, TStream *S) {
   TTagBlock B(S);
-  B.Tag(tagSubFunction);
+  B.Tag(tagSubFunctionInfo);
   B.Boolean(tagSubVisible, true, F.Visible);
   B.WideString(tagSubFormat, F.FormatString, !F.FormatString.isEmpty());
   B.Byte(tagSubAlignment, F.Alignment, F.Alignment != 0);
@@ -65,7 +65,7 @@ int64_t DimStateBlock(TStreamedDimState &D, TStream *S) {
   B.WideString(tagDimName, D.DimensionName);
   B.WideString(tagDimDisplayName, D.DisplayName);
   B.Byte(tagDimSortType, D.SortType, D.SortType != 0);
-  B.Byte(tagDimGroup, D.Group, D.Group != 0);
+  B.Byte(tagDimStateGroup, D.Group, D.Group != 0);
   B.Int64(tagDimSavedValue, D.SavedValue, D.SavedValue != 0);
   B.Byte(tagDimTotal, D.TotalAppearance, D.TotalAppearance != 0);
   B.WideString(tagDimAttribute, D.DisplayAttribute);
@@ -77,7 +77,7 @@ int64_t DimStateBlock(TStreamedDimState &D, TStream *S) {
 
 int64_t StateBlock(TPivotState &P, TStream *S) {
   TTagBlock B(S);
-  B.Tag(tagState);
+  B.Tag(tagPivotState);
   B.Object(tagRowNames, P.RowNames.get());
   B.Object(tagColumnNames, P.ColumnNames.get());
   B.Object(tagOpenRows, P.OpenRows.get());
@@ -96,7 +96,7 @@ void TStreamedSubFunction::SaveToStream(TStream &Stream) { SubFunctionBlock(*thi
 int64_t TStreamedSubFunction::GetStreamSize() { return SubFunctionBlock(*this, nullptr); }
 
 void TStreamedSubFunction::LoadFromStream(TStream &S) {
-  CheckTag(S, tagSubFunction);
+  CheckTag(S, tagSubFunctionInfo);
   bool V = false;
   QString Format;
   uint8_t Align = 0;
@@ -131,7 +131,7 @@ int64_t TStreamedSumInfo::GetStreamSize() {
 void TStreamedSumInfo::LoadFromStream(TStream &S) {
   // The function list is left out when it is empty.
   uint16_t Tag = ReadTag(S);
-  if (Tag == tagArray) {
+  if (Tag == tagFunctionArray) {
     LoadItems(S, stCustom5 + 1, true);
     Tag = ReadTag(S);
   } else {
@@ -174,7 +174,7 @@ void TStreamedDimState::LoadFromStream(TStream &S) {
     case tagDimName: DimensionName = ReadWideString(S); break;
     case tagDimDisplayName: DisplayName = ReadWideString(S); break;
     case tagDimSortType: SortType = ReadEnumByte(S, dsCustom); break;
-    case tagDimGroup: Group = ReadEnumByte(S, dgNone); break;
+    case tagDimStateGroup: Group = ReadEnumByte(S, dgNone); break;
     case tagDimSavedValue: SavedValue = ReadInt64(S); break;
     case tagDimTotal: TotalAppearance = ReadEnumByte(S, taInvisible); break;
     case tagDimAttribute: DisplayAttribute = ReadWideString(S); break;
@@ -196,7 +196,7 @@ void TPivotState::SaveToStream(TStream &Stream) { StateBlock(*this, &Stream); }
 int64_t TPivotState::GetStreamSize() { return StateBlock(*this, nullptr); }
 
 void TPivotState::LoadFromStream(TStream &S) {
-  CheckTag(S, tagState);
+  CheckTag(S, tagPivotState);
   TPivotState R;
   for (;;) {
     switch (ReadTag(S)) {

@@ -4,7 +4,7 @@ namespace {
 constexpr uint16_t tagMember = 0xA00, tagKey = 0xA05, tagStringKey = 0xA0A, tagIsGroup = 0xA0F,
                    tagGroupCaption = 0xA14, tagGroupNumber = 0xA19, tagHidden = 0xA1E, tagInGroup = 0xA23,
                    tagReserved = 0xA28, tagNameHash = 0xA2D, tagMemberEnd = 0xAFF;
-constexpr uint16_t tagTrailer = 0xB00, tagStringKeyed = 0xB05, tagKeyMode = 0xB0A, tagTrailerEnd = 0xBFF;
+constexpr uint16_t tagTrailer = 0xB00, tagTrailerStringKeyed = 0xB05, tagKeyMode = 0xB0A, tagTrailerEnd = 0xBFF;
 
 void Int(TStream &S, uint16_t Tag, int32_t V, int32_t &Size, bool Write) {
   if (!V)
@@ -83,7 +83,7 @@ void TSaveMembers::SaveToStream(TStream &S) {
   TStreamedObjectArray<TSaveMember>::SaveToStream(S);
   WriteTag(S, tagTrailer);
   if (StringKeyed) {
-    WriteTag(S, tagStringKeyed);
+    WriteTag(S, tagTrailerStringKeyed);
     WriteBoolean(S, true);
   }
   if (KeyMode) {
@@ -130,7 +130,7 @@ void TSaveMembers::LoadFromStream(TStream &S) {
     Tag = ReadTag(S);
     if (Tag == tagTrailerEnd)
       return;
-    if (Tag == tagStringKeyed)
+    if (Tag == tagTrailerStringKeyed)
       StringKeyed = ReadBoolean(S);
     else if (Tag == tagKeyMode)
       KeyMode = ReadByteValue(S);

@@ -307,9 +307,10 @@ TAggPanel::TAggPanel(QWidget *Owner, IPivotPanelGrid *Grid)
     TKeyedText Hint;
     void (TAggPanel::*Click)();
   };
+  // The panel's own texts, not their namesakes in CubeTexts.
   const Button Buttons[] = {
-      {FDimMapButton, u"DimMapButton", u"GRIDTOOL", 3, 20, xhDimMapEditor, &TAggPanel::DimMapButtonClick},
-      {FSummaryButton, u"SummaryButton", u"SUMTOOL", 23, 20, xhSumSettings, &TAggPanel::SummaryButtonClick},
+      {FDimMapButton, u"DimMapButton", u"GRIDTOOL", 3, 20, ::xhDimMapEditor, &TAggPanel::DimMapButtonClick},
+      {FSummaryButton, u"SummaryButton", u"SUMTOOL", 23, 20, ::xhSumSettings, &TAggPanel::SummaryButtonClick},
       {FPivotStatesButton, u"PivotStatesButton", u"MOREICONS", 43, 13, xhManagePivotStates,
        &TAggPanel::PivotStatesButtonClick},
   };

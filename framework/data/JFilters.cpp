@@ -26,11 +26,11 @@ QString OrAndText(TOrAnd OrAnd) {
 
 namespace {
 
-bool HasValue(const Variant &V) { return !VarIsNull(V) && !VarIsEmpty(V); }
+bool FilterHasValue(const Variant &V) { return !VarIsNull(V) && !VarIsEmpty(V); }
 
-bool IsDateType(TFieldType T) { return T == FieldTypes::ftDate || T == FieldTypes::ftDateTime; }
+bool IsFilterDateType(TFieldType T) { return T == FieldTypes::ftDate || T == FieldTypes::ftDateTime; }
 
-bool IsNumericType(TFieldType T) {
+bool IsFilterNumericType(TFieldType T) {
   using namespace FieldTypes;
   return (T >= ftSmallint && T <= ftBCD) || T == ftAutoInc || T == ftLargeint || T == ftFMTBcd;
 }
@@ -92,7 +92,7 @@ void TFilterItem::SetFieldName(const QString &Value) {
 }
 
 Variant TFilterItem::NormalizedBound(const Variant &Value) const {
-  if (!IsDateType(FFieldType))
+  if (!IsFilterDateType(FFieldType))
     return Value;
   if (VarIsNumeric(Value) && !VarIsType(Value, varBoolean))
     return Variant::FromDate(Value.AsDouble());
@@ -147,7 +147,7 @@ TArrayIN *TFilterItem::ValueArrayIN() {
 QString TFilterItem::ValueAArrayStrIN() const {
   QStringList Values;
   for (int I = 0; FValueArrayIN && I < FValueArrayIN->Count(); ++I)
-    if (const Variant V = FValueArrayIN->GetValue(I); HasValue(V))
+    if (const Variant V = FValueArrayIN->GetValue(I); FilterHasValue(V))
       Values << V.AsString();
   return Values.join(u';');
 }
@@ -229,8 +229,8 @@ QString TFilterItem::FieldSQLName() const {
 
 QString TFilterItem::BoundLiteral(const Variant &Value) const {
   if (FFieldType == FieldTypes::ftString)
-    return HasValue(Value) ? QuoteSQLValue(Value) : QStringLiteral("''");
-  if (IsDateType(FFieldType)) {
+    return FilterHasValue(Value) ? QuoteSQLValue(Value) : QStringLiteral("''");
+  if (IsFilterDateType(FFieldType)) {
     TDateTime D;
     if (VarIsType(Value, varDate) || (VarIsNumeric(Value) && !VarIsType(Value, varBoolean)))
       D = Value.AsDouble();
@@ -250,7 +250,7 @@ QString TFilterItem::BoundLiteral(const Variant &Value) const {
 QString TFilterItem::BoundText(const Variant &Value, const QString &DisplayText) const {
   if (!DisplayText.isEmpty())
     return DisplayText;
-  return HasValue(Value) ? Value.AsString() : QString();
+  return FilterHasValue(Value) ? Value.AsString() : QString();
 }
 
 void TFilterItem::BuildSQL() {
@@ -304,7 +304,7 @@ void TFilterItem::BuildSQL() {
     case ffLikeBegin: {
       // A backslash in a LIKE pattern escapes the next character; the user's
       // backslash is meant as itself, so it is doubled before the literal escaping.
-      QString Pattern = HasValue(FValueDown) ? FValueDown.AsString() : QString();
+      QString Pattern = FilterHasValue(FValueDown) ? FValueDown.AsString() : QString();
       Pattern.replace(u'\\', QStringLiteral("\\\\"));
       const QString T = EscapeMySQLString(Pattern);
       if (FFlag == ffLikeBegin)
@@ -478,7 +478,7 @@ int TFilterItem::GetEditorKind() {
 
 Variant TFilterItem::LookUpValue(TDataSet *DataSet, const QString &KeyField, const QString &ResultField,
                                  const Variant &Key) {
-  if (!DataSet || !DataSet->Active() || !HasValue(Key) || !DataSet->FindField(KeyField) ||
+  if (!DataSet || !DataSet->Active() || !FilterHasValue(Key) || !DataSet->FindField(KeyField) ||
       !DataSet->FindField(ResultField))
     return Variant::Null();
   return DataSet->Lookup(KeyField, Key, ResultField);
@@ -505,13 +505,13 @@ void TFilterItem::UpdateLookupText() {
       QStringList Texts;
       for (int I = 0; I < FValueArrayIN->Count() && I < 25; ++I) {
         const Variant V = LookUpValue(D, FLookUpFieldName, Result, FValueArrayIN->GetValue(I));
-        if (HasValue(V) && !V.AsString().isEmpty())
+        if (FilterHasValue(V) && !V.AsString().isEmpty())
           Texts << V.AsString();
       }
       FValueDownText = Texts.join(u',');
     } else {
       const Variant V = LookUpValue(D, FLookUpFieldName, Result, FValueDown);
-      FValueDownText = HasValue(V) ? V.AsString() : QString();
+      FValueDownText = FilterHasValue(V) ? V.AsString() : QString();
     }
   } catch (const std::exception &) {
     // The description then shows the bounds themselves.
@@ -534,10 +534,10 @@ void TFilterItem::LocateBoundInLookUp(bool Lower) {
     std::shared_ptr<IDBLocate> Locate = CreateDBLocate ? CreateDBLocate() : nullptr;
     bool Found = false;
     // A bound that is no number finds nothing in a numeric key: the list goes to its edge.
-    if (Locate && (!IsNumericType(D->FindField(FLookUpFieldName)->DataType()) || IsNumberValue(Bound))) {
+    if (Locate && (!IsFilterNumericType(D->FindField(FLookUpFieldName)->DataType()) || IsNumberValue(Bound))) {
       Locate->SetOptionFlag(true);
       Locate->SetDataSet(D);
-      Found = Locate->LocateOrEdge(FLookUpFieldName, Variant(HasValue(Bound) ? Bound.AsString() : QString()), !Lower,
+      Found = Locate->LocateOrEdge(FLookUpFieldName, Variant(FilterHasValue(Bound) ? Bound.AsString() : QString()), !Lower,
                                    false, true);
     }
     if (!Found && D->Active()) {
@@ -678,7 +678,7 @@ void TFilterCollection::FillBoundsFromParams(TParams *Params) {
     if (!Item)
       continue;
     const bool Up = P->FilterValueKind() == pfvkFilterUpValue;
-    if (HasValue(Up ? Item->ValueUp() : Item->ValueDown()))
+    if (FilterHasValue(Up ? Item->ValueUp() : Item->ValueDown()))
       continue;
     bool NeedsQuotes = false;
     const Variant V = P->GetTypedValue(true, NeedsQuotes);
@@ -698,7 +698,7 @@ void TFilterCollection::CopyBoundsToParams(TParams *Params) const {
     const Variant V = !Item->Active()                               ? Variant::Null()
                       : P->FilterValueKind() == pfvkFilterUpValue ? Item->ValueUp()
                                                                     : Item->ValueDown();
-    P->SetValue(HasValue(V) ? V : Variant::Null());
+    P->SetValue(FilterHasValue(V) ? V : Variant::Null());
   }
 }
 

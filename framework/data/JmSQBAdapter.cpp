@@ -28,7 +28,7 @@ namespace {
 
 // A data set's fields go; an open data set keeps them (its next open
 // replaces them anyway).
-void ClearFieldList(TDataSet *DataSet) {
+void FreeFieldList(TDataSet *DataSet) {
   if (!DataSet || DataSet->Active())
     return;
   while (DataSet->FieldCount() > 0)
@@ -214,7 +214,7 @@ void TSQBAdapter::SetShell(TPersistentDataSetBrowseShell *Shell, TDataSet *Fallb
     return;
   FShell = Shell;
   if (Shell)
-    ClearFieldList(GetDataSet());
+    FreeFieldList(GetDataSet());
 }
 
 TMySQLConnection *TSQBAdapter::Connection() const {
@@ -302,8 +302,8 @@ bool TSQBAdapter::Setup() {
   if (!FShell)
     throw Exception(QStringLiteral("Błąd przy próbie ustawień powłoki!\r\n") + NoShellText());
   TDataSet *DataSet = FShell->GetDataSet();
-  ClearFieldList(DataSet);
-  ClearFieldList(FShell->GetInnerSQLDataSet());
+  FreeFieldList(DataSet);
+  FreeFieldList(FShell->GetInnerSQLDataSet());
   auto *Client = dynamic_cast<TClientDataSet *>(DataSet);
   if (!FStructureOnly && Client && qobject_cast<TClientDataSetBrowseShell *>(FShell))
     Client->IndexDefs()->Clear();

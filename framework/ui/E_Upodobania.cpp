@@ -33,7 +33,7 @@
 
 namespace {
 
-QStringList Lines(const QString &List) {
+QStringList ValueListLines(const QString &List) {
   QString T = List;
   T.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList L = T.split(u'\n');
@@ -63,7 +63,7 @@ QString PreferenceDisplayText(int Type, const Variant &Value, const QString &Val
   const QString Text = VarToStr(Value);
   switch (Kind) {
   case TPreferenceType::Choice: {
-    const QStringList L = Lines(ValueList);
+    const QStringList L = ValueListLines(ValueList);
     bool Ok = false;
     const int Index = Text.trimmed().toInt(&Ok);
     return Ok && Index >= 0 && Index < L.size() ? L[Index] : Text;
@@ -103,7 +103,7 @@ QString PreferenceDisplayText(int Type, const Variant &Value, const QString &Val
 QString PreferenceInputValue(int Type, const QString &Typed, const QString &ValueList) {
   switch (TPreferenceType(Type)) {
   case TPreferenceType::Choice: {
-    const int Index = int(Lines(ValueList).indexOf(Typed));
+    const int Index = int(ValueListLines(ValueList).indexOf(Typed));
     return Index >= 0 ? QString::number(Index) : Typed;
   }
   case TPreferenceType::YesNo:

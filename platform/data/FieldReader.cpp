@@ -10,9 +10,9 @@
 
 QString TTextView::ToString() const {
   switch (Encoding) {
-  case TTextEncoding::Ansi: return AnsiToWide(Data, qsizetype(Bytes));
-  case TTextEncoding::Utf16: return QString(reinterpret_cast<const QChar *>(Data), qsizetype(Bytes / 2));
-  case TTextEncoding::Utf8: return QString::fromUtf8(Data, qsizetype(Bytes));
+  case TTextViewEncoding::Ansi: return AnsiToWide(Data, qsizetype(Bytes));
+  case TTextViewEncoding::Utf16: return QString(reinterpret_cast<const QChar *>(Data), qsizetype(Bytes / 2));
+  case TTextViewEncoding::Utf8: return QString::fromUtf8(Data, qsizetype(Bytes));
   }
   return QString();
 }
@@ -166,7 +166,7 @@ TTextView TFieldReader::Text() const {
     const uint16_t Len = Get<uint16_t>();
     T.Data = P + 2;
     T.Bytes = std::min<size_t>(Len, size_t(FSize) * 2) & ~size_t(1);
-    T.Encoding = TTextEncoding::Utf16;
+    T.Encoding = TTextViewEncoding::Utf16;
     break;
   }
   case TDecode::FixedBytes:
@@ -188,13 +188,13 @@ TTextView TFieldReader::Text() const {
     T.Data = reinterpret_cast<const char *>(At + 4);
     T.Bytes = Len;
     if (FDecode == TDecode::Utf832)
-      T.Encoding = TTextEncoding::Utf8;
+      T.Encoding = TTextViewEncoding::Utf8;
     break;
   }
   case TDecode::Slow:
     T.Data = reinterpret_cast<const char *>(FSlowText.utf16());
     T.Bytes = size_t(FSlowText.size()) * 2;
-    T.Encoding = TTextEncoding::Utf16;
+    T.Encoding = TTextViewEncoding::Utf16;
     break;
   default:
     break;

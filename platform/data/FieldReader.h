@@ -38,13 +38,13 @@ enum class TValueKind : uint8_t {
   Other,    // anything else (variants, memos, blobs): read through the field
 };
 
-enum class TTextEncoding : uint8_t { Ansi, Utf16, Utf8 };
+enum class TTextViewEncoding : uint8_t { Ansi, Utf16, Utf8 };
 
 // The bytes of a text value and how to read them.
 struct TTextView {
   const char *Data = nullptr;
   size_t Bytes = 0;
-  TTextEncoding Encoding = TTextEncoding::Ansi;
+  TTextViewEncoding Encoding = TTextViewEncoding::Ansi;
   QString ToString() const;
 };
 

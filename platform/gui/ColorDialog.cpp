@@ -5,7 +5,7 @@
 
 namespace {
 
-TColorDialogHook &Hook() {
+TColorDialogHook &ColorHook() {
   static TColorDialogHook H;
   return H;
 }
@@ -24,14 +24,14 @@ bool StandardColorDialog(TColor &Color) {
 
 bool ExecuteColorDialog(TColor &Color) {
   TColor Value = Color;
-  const bool Ok = Hook() ? Hook()(Value) : StandardColorDialog(Value);
+  const bool Ok = ColorHook() ? ColorHook()(Value) : StandardColorDialog(Value);
   if (Ok)
     Color = Value;
   return Ok;
 }
 
 TColorDialogHook SetColorDialogHook(TColorDialogHook NewHook) {
-  TColorDialogHook Old = std::move(Hook());
-  Hook() = std::move(NewHook);
+  TColorDialogHook Old = std::move(ColorHook());
+  ColorHook() = std::move(NewHook);
   return Old;
 }

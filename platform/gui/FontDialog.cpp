@@ -10,7 +10,7 @@
 
 namespace {
 
-TFontDialogHook &Hook() {
+TFontDialogHook &FontHook() {
   static TFontDialogHook H;
   return H;
 }
@@ -55,15 +55,15 @@ private:
 bool ExecuteFontDialog(TFont &Font) {
   TFont Value;
   Value.Assign(Font);
-  const bool Ok = Hook() ? Hook()(Value) : StandardFontDialog(Value);
+  const bool Ok = FontHook() ? FontHook()(Value) : StandardFontDialog(Value);
   if (Ok)
     Font.Assign(Value);
   return Ok;
 }
 
 TFontDialogHook SetFontDialogHook(TFontDialogHook NewHook) {
-  TFontDialogHook Old = std::move(Hook());
-  Hook() = std::move(NewHook);
+  TFontDialogHook Old = std::move(FontHook());
+  FontHook() = std::move(NewHook);
   return Old;
 }
 

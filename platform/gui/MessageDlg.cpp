@@ -7,7 +7,7 @@
 
 namespace {
 
-TMessageDlgHook &Hook() {
+TMessageDlgHook &MessageHook() {
   static TMessageDlgHook H;
   return H;
 }
@@ -39,11 +39,11 @@ QMessageBox::Icon IconOf(TMsgDlgType Type) {
 
 } // namespace
 
-TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Value) { return std::exchange(Hook(), std::move(Value)); }
+TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Value) { return std::exchange(MessageHook(), std::move(Value)); }
 
 TModalResult MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
-  if (Hook())
-    return Hook()(Msg, DlgType, Buttons);
+  if (MessageHook())
+    return MessageHook()(Msg, DlgType, Buttons);
   QWidget *Active = QApplication::activeWindow();
   QMessageBox Box(IconOf(DlgType), Active ? Active->windowTitle() : QApplication::applicationName(), Msg,
                   QMessageBox::NoButton, Active);

@@ -15,14 +15,14 @@
 
 namespace {
 
-std::shared_ptr<TModalRunner> &Installed() {
+std::shared_ptr<TModalRunner> &InstalledRunner() {
   static std::shared_ptr<TModalRunner> Runner;
   return Runner;
 }
 
 TModalRunner &Runner() {
   static TModalRunner Standard;
-  return Installed() ? *Installed() : Standard;
+  return InstalledRunner() ? *InstalledRunner() : Standard;
 }
 
 const QString &ButtonCaption(int Result) {
@@ -142,5 +142,5 @@ int ShowModalBox(const TModalBox &Box) { return Runner().RunBox(Box); }
 TModalResult ShowModalForm(TForm &Form) { return Runner().RunForm(Form); }
 
 std::shared_ptr<TModalRunner> SetModalRunner(std::shared_ptr<TModalRunner> Value) {
-  return std::exchange(Installed(), std::move(Value));
+  return std::exchange(InstalledRunner(), std::move(Value));
 }

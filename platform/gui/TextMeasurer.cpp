@@ -42,17 +42,17 @@ private:
   quint64 FGeneration = 0;
 };
 
-std::unique_ptr<TTextMeasurer> &Installed() {
+std::unique_ptr<TTextMeasurer> &InstalledMeasurer() {
   static std::unique_ptr<TTextMeasurer> Measurer = std::make_unique<TQtTextMeasurer>();
   return Measurer;
 }
 
 } // namespace
 
-TTextMeasurer &TextMeasurer() { return *Installed(); }
+TTextMeasurer &TextMeasurer() { return *InstalledMeasurer(); }
 
 std::unique_ptr<TTextMeasurer> SetTextMeasurer(std::unique_ptr<TTextMeasurer> Measurer) {
-  std::unique_ptr<TTextMeasurer> Previous = std::move(Installed());
-  Installed() = Measurer ? std::move(Measurer) : std::make_unique<TQtTextMeasurer>();
+  std::unique_ptr<TTextMeasurer> Previous = std::move(InstalledMeasurer());
+  InstalledMeasurer() = Measurer ? std::move(Measurer) : std::make_unique<TQtTextMeasurer>();
   return Previous;
 }

@@ -27,7 +27,7 @@
 namespace {
 
 const int Records = int(BenchSize(1000000, 2000));
-const int Repetitions = int(BenchSize(5, 1));
+const int GridRepetitions = int(BenchSize(5, 1));
 constexpr int ComputedFields = 20;
 
 // Read-only records computed from their number: a record buffer holds the row only, a
@@ -248,7 +248,7 @@ void BM_LineDown(benchmark::State &State) {
     State.SkipWithError("wrong answer");
 }
 BENCHMARK(BM_LineDown)->Arg(0)->Arg(1)->Arg(2)->ArgName("top_middle_end")->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions);
+    ->Repetitions(GridRepetitions);
 
 void BM_PageDown(benchmark::State &State) {
   TGridBench &B = Bench();
@@ -271,7 +271,7 @@ void BM_PageDown(benchmark::State &State) {
   State.counters["rows_per_page"] = B.Rows();
 }
 BENCHMARK(BM_PageDown)->Arg(0)->Arg(1)->Arg(2)->ArgName("top_middle_end")->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions);
+    ->Repetitions(GridRepetitions);
 
 // The thumb dragged from the top to the middle and let go; the way back is not timed.
 void BM_ThumbToMiddle(benchmark::State &State) {
@@ -291,7 +291,7 @@ void BM_ThumbToMiddle(benchmark::State &State) {
   if (B.CurrentId() != Middle || !B.WindowRight())
     State.SkipWithError("wrong answer");
 }
-BENCHMARK(BM_ThumbToMiddle)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions);
+BENCHMARK(BM_ThumbToMiddle)->Unit(benchmark::kMillisecond)->Repetitions(GridRepetitions);
 
 // Ctrl+End from the first record; the way back is not timed.
 void BM_CtrlEnd(benchmark::State &State) {
@@ -310,7 +310,7 @@ void BM_CtrlEnd(benchmark::State &State) {
   if (B.CurrentId() != Records || !B.WindowRight())
     State.SkipWithError("wrong answer");
 }
-BENCHMARK(BM_CtrlEnd)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions);
+BENCHMARK(BM_CtrlEnd)->Unit(benchmark::kMillisecond)->Repetitions(GridRepetitions);
 
 // The repaint alone, at the top, the middle and the end.
 void BM_Repaint(benchmark::State &State) {
@@ -322,7 +322,7 @@ void BM_Repaint(benchmark::State &State) {
     State.SkipWithError("wrong answer");
 }
 BENCHMARK(BM_Repaint)->Arg(0)->Arg(1)->Arg(2)->ArgName("top_middle_end")->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions);
+    ->Repetitions(GridRepetitions);
 
 // The floor: the grid's shown cells filled, lined and lettered with QPainter from texts
 // made beforehand.
@@ -362,7 +362,7 @@ void BM_FrameFloor(benchmark::State &State) {
   });
   State.counters["cells"] = double(Cells.size());
 }
-BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions);
+BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMillisecond)->Repetitions(GridRepetitions);
 
 // A grid opened over the data set and its first frame, in a process of its own.
 KELMO_FRESH_BENCHMARK(BM_FirstFrame, [](TFreshTimer &Timer) {

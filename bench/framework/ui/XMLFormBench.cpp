@@ -82,7 +82,7 @@ int EditorElements(const TXmlDocument &Doc) {
   return N;
 }
 
-const int Expected = Sections * EditorsPerSection;
+const int ExpectedEditors = Sections * EditorsPerSection;
 
 void BM_FormWrite(benchmark::State &State) {
   const auto Form = MakeForm();
@@ -94,7 +94,7 @@ void BM_FormWrite(benchmark::State &State) {
   }
   if (Wrong)
     State.SkipWithError("the written text differs from the form's");
-  State.SetItemsProcessed(State.iterations() * Expected);
+  State.SetItemsProcessed(State.iterations() * ExpectedEditors);
 }
 BENCHMARK(BM_FormWrite)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
@@ -106,14 +106,14 @@ void BM_DocumentWriteFloor(benchmark::State &State) {
     Wrong += Doc.SaveToString().size() == FormText().size() ? 0 : 1;
   if (Wrong)
     State.SkipWithError("the written text differs from the form's");
-  State.SetItemsProcessed(State.iterations() * Expected);
+  State.SetItemsProcessed(State.iterations() * ExpectedEditors);
 }
 BENCHMARK(BM_DocumentWriteFloor)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
 bool ReadForm(TXMLForm &Form) {
   Form.Document().LoadFromString(FormText());
   Form.ReadFromXML();
-  return Editors(Form) == Expected && Form.Fields()->FPC()->Count() == Expected;
+  return Editors(Form) == ExpectedEditors && Form.Fields()->FPC()->Count() == ExpectedEditors;
 }
 
 void BM_FormRead(benchmark::State &State) {
@@ -123,7 +123,7 @@ void BM_FormRead(benchmark::State &State) {
     Wrong += ReadForm(Form) ? 0 : 1;
   if (Wrong)
     State.SkipWithError("the form read back lacks editors");
-  State.SetItemsProcessed(State.iterations() * Expected);
+  State.SetItemsProcessed(State.iterations() * ExpectedEditors);
 }
 BENCHMARK(BM_FormRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
@@ -132,11 +132,11 @@ void BM_DocumentReadFloor(benchmark::State &State) {
   int Wrong = 0;
   for (auto _ : State) {
     Doc.LoadFromString(FormText());
-    Wrong += EditorElements(Doc) == Expected ? 0 : 1;
+    Wrong += EditorElements(Doc) == ExpectedEditors ? 0 : 1;
   }
   if (Wrong)
     State.SkipWithError("the document read back lacks editors");
-  State.SetItemsProcessed(State.iterations() * Expected);
+  State.SetItemsProcessed(State.iterations() * ExpectedEditors);
 }
 BENCHMARK(BM_DocumentReadFloor)->Unit(benchmark::kMillisecond)->Repetitions(BenchSmoke() ? 1 : 5);
 
@@ -146,7 +146,7 @@ KELMO_FRESH_BENCHMARK(BM_FormRead, [](TFreshTimer &Timer) {
   Timer.Start();
   const bool Ok = ReadForm(Form);
   Timer.Stop();
-  Timer.Items = Expected;
+  Timer.Items = ExpectedEditors;
   if (!Ok)
     Timer = TFreshTimer();
 });

@@ -85,7 +85,7 @@ QString Block(const QString &Body) {
   return QStringLiteral("object H: TArrayHolder\r\n") + Body + QStringLiteral("end\r\n");
 }
 
-QStringList Strings(const TCustomStringArray &A) {
+QStringList ArrayStrings(const TCustomStringArray &A) {
   QStringList L;
   for (int32_t I = 0; I < A.Count(); ++I)
     L << A.Strings(I);
@@ -212,26 +212,26 @@ TEST(ArrayText, ArraysStreamTheirValues) {
   Copy.FInts.Add(97);
   TextToComponent(Text, &Copy);
   EXPECT_EQ(Ints(Copy.FInts), std::vector<int32_t>({7, -1}));
-  EXPECT_EQ(Strings(Copy.FAnsi), QStringList({QStringLiteral("Zażółć")}));
-  EXPECT_EQ(Strings(Copy.FWide), Strings(H.FWide)) << "the wide array keeps every character";
+  EXPECT_EQ(ArrayStrings(Copy.FAnsi), QStringList({QStringLiteral("Zażółć")}));
+  EXPECT_EQ(ArrayStrings(Copy.FWide), ArrayStrings(H.FWide)) << "the wide array keeps every character";
 }
 
 TEST(ArrayText, OtherFormsAndErrors) {
   TArrayHolder H;
   TextToComponent(Block(QStringLiteral("  Wide.Strings = 'one'#13#10'two'\r\n")), &H);
-  EXPECT_EQ(Strings(H.FWide), QStringList({"one", "two"}));
+  EXPECT_EQ(ArrayStrings(H.FWide), QStringList({"one", "two"}));
   // UTF-8 bytes, written as codes or read from the code page's letters.
   const QString Utf8 = QStringLiteral("  Wide.WideStringsW = (\r\n    'a'#197#130'b'\r\n    '\u0102\u0142')\r\n");
   TextToComponent(Block(Utf8), &H);
-  EXPECT_EQ(Strings(H.FWide), QStringList({"one", "two"})) << "read and discarded: the array was not empty";
+  EXPECT_EQ(ArrayStrings(H.FWide), QStringList({"one", "two"})) << "read and discarded: the array was not empty";
   TArrayHolder Empty;
   TextToComponent(Block(Utf8), &Empty);
-  EXPECT_EQ(Strings(Empty.FWide), QStringList({QStringLiteral("ałb"), QStringLiteral("ó")}));
+  EXPECT_EQ(ArrayStrings(Empty.FWide), QStringList({QStringLiteral("ałb"), QStringLiteral("ó")}));
   TArrayHolder Designed;
   Designed.SetDesigning(true);
   Designed.FWide.Add(QStringLiteral("old"));
   TextToComponent(Block(Utf8), &Designed);
-  EXPECT_EQ(Strings(Designed.FWide).size(), 2);
+  EXPECT_EQ(ArrayStrings(Designed.FWide).size(), 2);
 
   H.FInts.Add(5);
   for (const char *Bad :

@@ -19,11 +19,6 @@
 
 namespace {
 
-int FuzzIterations(int Default) {
-  const int Asked = qEnvironmentVariableIntValue("KELMO_FUZZ_ITERATIONS");
-  return Asked > 0 ? Asked : Default;
-}
-
 QString SortedFieldNames(TDataSet *D) {
   QStringList Names = LayoutFieldOrder(D).split(u',');
   Names.sort();

@@ -19,11 +19,6 @@
 
 namespace {
 
-int FuzzIterations(int Default) {
-  const int Asked = qEnvironmentVariableIntValue("KELMO_FUZZ_ITERATIONS");
-  return Asked > 0 ? Asked : Default;
-}
-
 TEST(SQBFileFuzz, DamagedFilesLoadWholeOrNotAtAll) {
   const QString Seed = AnsiToWide(FileBytes(SQBFilesDir() + QStringLiteral("full.sqb")));
   ASSERT_FALSE(Seed.isEmpty());

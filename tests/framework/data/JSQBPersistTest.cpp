@@ -34,7 +34,7 @@ protected:
   void TearDown() override { JmStoreUtilsFinalization(); }
 };
 
-TStringList Lines(const QStringList &Items) { return TStringList(Items); }
+TStringList SQLLines(const QStringList &Items) { return TStringList(Items); }
 
 // The names of the child elements of the first element named Parent.
 QStringList ChildElements(const QString &Xml, const QString &Parent) {
@@ -116,9 +116,9 @@ TEST(TSQBInfo, NotifiesOnlyWhenTheSQLLinesReallyChange) {
     int Notified;
     QStringList SQL, SQLInit, SQLFinal;
   } Cases[] = {
-      {"same lines", [&](TSQBInfo &I) { I.SetSQL(Lines(Main)); }, 0, Main, Init, {}},
-      {"new lines", [](TSQBInfo &I) { I.SetSQL(Lines({u"SELECT b"_qs})); }, 1, {u"SELECT b"_qs}, Init, {}},
-      {"an empty line added", [&](TSQBInfo &I) { I.SetSQL(Lines(Main + QStringList{QString()})); }, 1,
+      {"same lines", [&](TSQBInfo &I) { I.SetSQL(SQLLines(Main)); }, 0, Main, Init, {}},
+      {"new lines", [](TSQBInfo &I) { I.SetSQL(SQLLines({u"SELECT b"_qs})); }, 1, {u"SELECT b"_qs}, Init, {}},
+      {"an empty line added", [&](TSQBInfo &I) { I.SetSQL(SQLLines(Main + QStringList{QString()})); }, 1,
        Main + QStringList{QString()}, Init, {}},
       {"the same text", [](TSQBInfo &I) { I.ChangeSQLText(u"SELECT a\r\nFROM t\r\n"_qs); }, 0, Main, Init, {}},
       {"the same text without the last line end", [](TSQBInfo &I) { I.ChangeSQLText(u"SELECT a\nFROM t"_qs); },
@@ -126,15 +126,15 @@ TEST(TSQBInfo, NotifiesOnlyWhenTheSQLLinesReallyChange) {
       {"another text", [](TSQBInfo &I) { I.ChangeSQLText(u"SELECT c"_qs); }, 1, {u"SELECT c"_qs}, Init, {}},
       {"the main text set directly", [](TSQBInfo &I) { I.SetSQLText(u"SELECT d"_qs); }, 0, {u"SELECT d"_qs},
        Init, {}},
-      {"init lines", [](TSQBInfo &I) { I.SetSQLInit(Lines({u"SET @x = 2"_qs})); }, 1, Main, {u"SET @x = 2"_qs},
+      {"init lines", [](TSQBInfo &I) { I.SetSQLInit(SQLLines({u"SET @x = 2"_qs})); }, 1, Main, {u"SET @x = 2"_qs},
        {}},
-      {"the same init lines", [&](TSQBInfo &I) { I.SetSQLInit(Lines(Init)); }, 0, Main, Init, {}},
-      {"final lines", [](TSQBInfo &I) { I.SetSQLFinal(Lines({u"DO 1"_qs})); }, 1, Main, Init, {u"DO 1"_qs}},
+      {"the same init lines", [&](TSQBInfo &I) { I.SetSQLInit(SQLLines(Init)); }, 0, Main, Init, {}},
+      {"final lines", [](TSQBInfo &I) { I.SetSQLFinal(SQLLines({u"DO 1"_qs})); }, 1, Main, Init, {u"DO 1"_qs}},
       {"init text", [](TSQBInfo &I) { I.SetSQLInitText(u"SET @y = 1"_qs); }, 0, Main, {u"SET @y = 1"_qs}, {}},
       {"final text", [](TSQBInfo &I) { I.SetSQLFinalText(u"DO 2"_qs); }, 0, Main, Init, {u"DO 2"_qs}},
-      {"lines of kind 1", [](TSQBInfo &I) { I.SetSQLLines(1, Lines({u"DO 3"_qs})); }, 1, Main, {u"DO 3"_qs}, {}},
-      {"lines of kind 9", [](TSQBInfo &I) { I.SetSQLLines(9, Lines({u"DO 4"_qs})); }, 1, {u"DO 4"_qs}, Init, {}},
-      {"the same lines of kind 0", [&](TSQBInfo &I) { I.SetSQLLines(0, Lines(Main)); }, 0, Main, Init, {}},
+      {"lines of kind 1", [](TSQBInfo &I) { I.SetSQLLines(1, SQLLines({u"DO 3"_qs})); }, 1, Main, {u"DO 3"_qs}, {}},
+      {"lines of kind 9", [](TSQBInfo &I) { I.SetSQLLines(9, SQLLines({u"DO 4"_qs})); }, 1, {u"DO 4"_qs}, Init, {}},
+      {"the same lines of kind 0", [&](TSQBInfo &I) { I.SetSQLLines(0, SQLLines(Main)); }, 0, Main, Init, {}},
       {"text of kind 2", [](TSQBInfo &I) { I.SetSQLTextByKind(u"DO 5"_qs, 2); }, 0, Main, Init, {u"DO 5"_qs}},
       {"the published list", [](TSQBInfo &I) { I.setProperty("SQL", QStringList{u"SELECT e"_qs}); }, 1,
        {u"SELECT e"_qs}, Init, {}},

@@ -19,11 +19,6 @@
 
 namespace {
 
-int SQDFuzzIterations(int Default) {
-  const int Asked = qEnvironmentVariableIntValue("KELMO_FUZZ_ITERATIONS");
-  return Asked > 0 ? Asked : Default;
-}
-
 TEST(SQDFileFuzz, DamagedFilesLoadWholeOrNotAtAll) {
   JmStoreUtilsInitialization();
   struct TEnd {
@@ -50,7 +45,7 @@ TEST(SQDFileFuzz, DamagedFilesLoadWholeOrNotAtAll) {
   std::mt19937 Rng(0x5d0f11e5u);
   int Loaded = 0, Refused = 0;
   TAllocationWatch Watch;
-  for (int I = 0, N = SQDFuzzIterations(400); I < N; ++I) {
+  for (int I = 0, N = FuzzIterations(400); I < N; ++I) {
     // Every tenth text nests composites far deeper than any document would.
     const QString Mutated =
         I % 10 == 9 ? QString(Text).replace(u"<Composite>"_qs,

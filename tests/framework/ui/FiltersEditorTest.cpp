@@ -56,7 +56,7 @@ void RealKey(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString
 }
 
 // Characters typed while Target (the filter list) has the focus.
-void Type(QWidget *Target, const QString &Text) {
+void TypeKeys(QWidget *Target, const QString &Text) {
   for (QChar C : Text) {
     const int Key = C.isDigit()          ? Qt::Key_0 + C.digitValue()
                     : C == u'-'          ? Qt::Key_Minus
@@ -183,14 +183,14 @@ TEST_F(FiltersDialog, CharactersTypedInTheListEditTheCurrentItem) {
   TFilterItem *Kwota = F->CurrentItem();
   // An inactive item's editor is disabled: typing changes nothing.
   const QString Untyped = VarToStr(Kwota->ValueDown());
-  Type(F->GL, QStringLiteral("5"));
+  TypeKeys(F->GL, QStringLiteral("5"));
   EXPECT_EQ(VarToStr(Kwota->ValueDown()), Untyped);
   RealKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   // An integer field keeps digits and one leading minus.
-  Type(F->GL, QStringLiteral("-1a2-"));
+  TypeKeys(F->GL, QStringLiteral("-1a2-"));
   EXPECT_EQ(F->ItemEditor()->E_S1->text(), QStringLiteral("-12"));
   EXPECT_EQ(VarToStr(Kwota->ValueDown()), QStringLiteral("-12"));
-  Type(F->GL, QStringLiteral("3"));
+  TypeKeys(F->GL, QStringLiteral("3"));
   EXPECT_EQ(F->ItemEditor()->E_S1->text(), QStringLiteral("-123"));
   // Typed text stays one literal; the server reads it as the number.
   EXPECT_EQ(Kwota->GetSQLCondition(), QStringLiteral("(kwota = '-123')"));
@@ -200,7 +200,7 @@ TEST_F(FiltersDialog, CharactersTypedInTheListEditTheCurrentItem) {
   RealKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   // Typing goes on from the text the editor shows.
   const QString Shown = F->ItemEditor()->E_S1->text();
-  Type(F->GL, QStringLiteral("ab1"));
+  TypeKeys(F->GL, QStringLiteral("ab1"));
   EXPECT_EQ(F->ItemEditor()->E_S1->text(), Shown + QStringLiteral("ab1"));
   EXPECT_EQ(VarToStr(Nazwa->ValueDown()), Shown + QStringLiteral("ab1"));
   EXPECT_EQ(F->ItemEditor()->PanelInfo->toolTip(), QStringLiteral("  (nazwa = '%1ab1')").arg(Shown));

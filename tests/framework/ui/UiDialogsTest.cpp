@@ -26,16 +26,16 @@ using namespace GuiTest;
 
 namespace {
 
-struct TVars {
+struct TDialogVars {
   int Index = 1;
   QString Name = QStringLiteral("stara");
   QString Checked = QStringLiteral("b,x");
   QString User = QStringLiteral("jan");
   QString Password = QStringLiteral("stare");
-  bool operator==(const TVars &) const = default;
+  bool operator==(const TDialogVars &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &Os, const TVars &V) {
+std::ostream &operator<<(std::ostream &Os, const TDialogVars &V) {
   return Os << "Index=" << V.Index << " Name=" << V.Name.toStdString() << " Checked=" << V.Checked.toStdString()
             << " User=" << V.User.toStdString() << " Password=" << V.Password.toStdString();
 }
@@ -62,7 +62,7 @@ struct TReportMenu {
   }
 };
 
-using TEntry = std::function<int(TVars &)>;
+using TEntry = std::function<int(TDialogVars &)>;
 struct TEntryRow {
   const char *Name;
   TEntry Run;
@@ -71,31 +71,31 @@ struct TEntryRow {
 const QStringList Three = {QStringLiteral("&Pierwsza"), QStringLiteral("&Druga"), QStringLiteral("&Trzecia")};
 
 const TEntryRow Entries[] = {
-    {"ChooseOptionDialog", [](TVars &V) { return ChooseOptionDialog(QStringLiteral("Wybierz"), Three, V.Index); }},
+    {"ChooseOptionDialog", [](TDialogVars &V) { return ChooseOptionDialog(QStringLiteral("Wybierz"), Three, V.Index); }},
     {"ChooseOptionTextDialog",
-     [](TVars &V) { return ChooseOptionTextDialog(QString(), QStringLiteral("&alfa\r\n&beta\r\n&gamma"), V.Index); }},
+     [](TDialogVars &V) { return ChooseOptionTextDialog(QString(), QStringLiteral("&alfa\r\n&beta\r\n&gamma"), V.Index); }},
     {"ChooseOptionNameDialog",
-     [](TVars &V) { return ChooseOptionNameDialog(QString(), QStringLiteral("a=Alfa\nb=Beta\nc=Gamma"), V.Name); }},
+     [](TDialogVars &V) { return ChooseOptionNameDialog(QString(), QStringLiteral("a=Alfa\nb=Beta\nc=Gamma"), V.Name); }},
     {"ChoosePrintFromMenuDialog",
-     [](TVars &V) {
+     [](TDialogVars &V) {
        TReportMenu M;
        return int(ChoosePrintFromMenuDialog(V.Index, &M.Menu, QString(), QPixmap()));
      }},
     {"ChoosePrintReportDialog",
-     [](TVars &V) { return int(ChoosePrintReportDialog(V.Index, QStringLiteral("Pierwszy=0;Drugi=x;Trzeci=4"), QString(), QPixmap())); }},
+     [](TDialogVars &V) { return int(ChoosePrintReportDialog(V.Index, QStringLiteral("Pierwszy=0;Drugi=x;Trzeci=4"), QString(), QPixmap())); }},
     {"EditCheckListDialog",
-     [](TVars &V) {
+     [](TDialogVars &V) {
        return int(EditCheckListDialog(V.Checked, QStringLiteral("a|b|c"), QStringLiteral(","), QStringLiteral("|"),
                                       QString(), true, true));
      }},
     {"LoginDialog",
-     [](TVars &V) { return int(LoginDialog(QStringLiteral("Analizy"), QStringLiteral("kelmo"), V.User, V.Password, true)); }},
+     [](TDialogVars &V) { return int(LoginDialog(QStringLiteral("Analizy"), QStringLiteral("kelmo"), V.User, V.Password, true)); }},
     {"ILoginDialog",
-     [](TVars &V) {
+     [](TDialogVars &V) {
        const std::shared_ptr<ILoginDialog> Dialog = GetInterface<ILoginDialog>(TELoginDialog::Create());
        return int(Dialog->Execute(V.User, V.Password, 0));
      }},
-    {"ShowHtmlDialog", [](TVars &) { return int(ShowHtmlDialog(QStringLiteral("<b>Uwaga</b>"), QStringLiteral("Komunikat"))); }},
+    {"ShowHtmlDialog", [](TDialogVars &) { return int(ShowHtmlDialog(QStringLiteral("<b>Uwaga</b>"), QStringLiteral("Komunikat"))); }},
 };
 
 const TEntry &EntryNamed(const char *Name) {
@@ -113,7 +113,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
   struct TCase {
     const char *Entry;
     std::function<void(TForm &)> Script;
-    std::function<void(TVars &)> Expect;
+    std::function<void(TDialogVars &)> Expect;
     int Result;
   };
   const TCase Cases[] = {
@@ -124,19 +124,19 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          Key(F, Qt::Key_Down);
          Key(F, Qt::Key_Return);
        },
-       [](TVars &V) { V.Index = 2; }, 2},
+       [](TDialogVars &V) { V.Index = 2; }, 2},
       {"ChooseOptionDialog",
        [](TForm &F) {
          Type(F, QStringLiteral("p")); // the accelerator of "&Pierwsza", any case
          Key(F, Qt::Key_Return);
        },
-       [](TVars &V) { V.Index = 0; }, 0},
+       [](TDialogVars &V) { V.Index = 0; }, 0},
       {"ChooseOptionTextDialog",
        [](TForm &F) {
          auto *List = Child<TListBox>(F, "lbItems");
          ClickRow(List, List->model()->index(2, 0), true);
        },
-       [](TVars &V) { V.Index = 2; }, 2},
+       [](TDialogVars &V) { V.Index = 2; }, 2},
       {"ChooseOptionNameDialog",
        [](TForm &F) {
          auto *List = Child<TListBox>(F, "lbItems");
@@ -144,7 +144,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          ClickRow(List, List->model()->index(1, 0));
          ClickButton(F, "btOK");
        },
-       [](TVars &V) { V.Name = QStringLiteral("b"); }, 1},
+       [](TDialogVars &V) { V.Name = QStringLiteral("b"); }, 1},
       {"ChoosePrintFromMenuDialog",
        [](TForm &F) {
          auto *List = Child<QTreeWidget>(F, "lvReports");
@@ -162,7 +162,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          ClickRow(List, List->model()->index(0, 0)); // a click on a folder opens it
          ClickRow(List, List->model()->index(1, 0), true); // a double click on a report chooses it
        },
-       [](TVars &V) { V.Index = 12; }, 1},
+       [](TDialogVars &V) { V.Index = 12; }, 1},
       {"ChoosePrintReportDialog",
        [](TForm &F) {
          auto *List = Child<QTreeWidget>(F, "lvReports");
@@ -171,7 +171,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          Key(F, Qt::Key_Down);
          ClickButton(F, "btChoose");
        },
-       [](TVars &V) { V.Index = 2; }, 1},
+       [](TDialogVars &V) { V.Index = 2; }, 1},
       {"EditCheckListDialog",
        [](TForm &F) {
          auto *Box = Child<TCheckListBox>(F, "clbItems");
@@ -187,7 +187,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          ClickButton(F, "btAll"); // does nothing
          ClickButton(F, "btOK");
        },
-       [](TVars &V) { V.Checked = QStringLiteral("b,c,nowa"); }, 1},
+       [](TDialogVars &V) { V.Checked = QStringLiteral("b,c,nowa"); }, 1},
       {"LoginDialog",
        [](TForm &F) {
          EXPECT_EQ(Child<QLabel>(F, "lblDescription")->text(),
@@ -200,7 +200,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          Type(F, QStringLiteral("ek"));
          Key(F, Qt::Key_Return);
        },
-       [](TVars &V) {
+       [](TDialogVars &V) {
          V.User = QStringLiteral("janek");
          V.Password = QStringLiteral("hasło1");
        },
@@ -211,20 +211,20 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
          Type(F, QStringLiteral("x"));
          ClickButton(F, "btOK");
        },
-       [](TVars &V) { V.Password = QStringLiteral("x"); }, 1},
+       [](TDialogVars &V) { V.Password = QStringLiteral("x"); }, 1},
       {"ShowHtmlDialog",
        [](TForm &F) {
          EXPECT_EQ(F.windowTitle(), QStringLiteral("Komunikat"));
          EXPECT_TRUE(Child<QTextBrowser>(F, "Browser")->toPlainText().contains(QStringLiteral("Uwaga")));
          Key(F, Qt::Key_Return);
        },
-       [](TVars &) {}, 1},
+       [](TDialogVars &) {}, 1},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Entry);
     TDriverScope Driver;
     Driver->Script = C.Script;
-    TVars Vars, Expected;
+    TDialogVars Vars, Expected;
     C.Expect(Expected);
     EXPECT_EQ(EntryNamed(C.Entry)(Vars), C.Result);
     EXPECT_EQ(Vars, Expected);
@@ -247,10 +247,10 @@ TEST_F(UiDialogsTest, CancelAndEscapeLeaveEveryVarUnchanged) {
       SCOPED_TRACE(std::string(E.Name) + " way " + std::to_string(W));
       TDriverScope Driver;
       Driver->Script = Ways[W];
-      TVars Vars;
+      TDialogVars Vars;
       const int Result = E.Run(Vars);
       EXPECT_TRUE(Result == 0 || Result == -1) << Result;
-      EXPECT_EQ(Vars, TVars());
+      EXPECT_EQ(Vars, TDialogVars());
     }
 }
 

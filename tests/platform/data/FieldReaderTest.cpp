@@ -25,7 +25,7 @@ struct TReaderCase {
   std::vector<Variant> Values; // Null() for NULL
 };
 
-const double Inf = std::numeric_limits<double>::infinity();
+const double Infinity = std::numeric_limits<double>::infinity();
 
 std::vector<TReaderCase> Cases() {
   const Variant N = Variant::Null();
@@ -35,7 +35,7 @@ std::vector<TReaderCase> Cases() {
       {"boolean", ftBoolean, 0, {N, true, false}},
       {"integer", ftInteger, 0, {N, INT_MIN, -1, INT_MAX}},
       {"large integer", ftLargeint, 0, {N, int64_t(INT_MAX) + 1, int64_t(INT_MIN), -(int64_t(1) << 62)}},
-      {"float", ftFloat, 0, {N, 0.0, -0.0, 2.5, 3.0, -1e300, Inf, 4294967296.0}},
+      {"float", ftFloat, 0, {N, 0.0, -0.0, 2.5, 3.0, -1e300, Infinity, 4294967296.0}},
       {"currency", ftCurrency, 0, {N, 12.3456, 7.0}},
       {"bcd", ftBCD, 2, {N, Variant(u"12.50"), Variant(u"-3"), Variant(u"0.01")}},
       {"fmt bcd", ftFMTBcd, 4, {N, Variant(u"123456789012345678.1234"), Variant(u"-0.0001")}},
@@ -96,7 +96,7 @@ TEST(FieldReader, KindsKeysAndExactIntegers) {
   EXPECT_TRUE(F.ExactInt32(V));
   EXPECT_EQ(V, 7);
   EXPECT_FALSE(Dt.ExactInt32(V)); // a date is never an integer key
-  EXPECT_EQ(S.Text().Encoding, TTextEncoding::Ansi);
+  EXPECT_EQ(S.Text().Encoding, TTextViewEncoding::Ansi);
   EXPECT_EQ(std::string(S.Key()), "7");
   D.Next();
   ASSERT_TRUE(I.Read() && F.Read());

@@ -6,7 +6,7 @@
 
 namespace {
 
-QPixmap Filled(QColor Colour, int Size) {
+QPixmap FilledPixmap(QColor Colour, int Size) {
   QPixmap Image(Size, Size);
   Image.fill(Colour);
   return Image;
@@ -24,9 +24,9 @@ protected:
 class TreeViewTest : public GuiTest::Fixture {
 protected:
   TreeViewTest() : StateImages(10, 10), Images(16, 16) {
-    StateImages.Add(Filled(Qt::black, 10));
-    StateImages.Add(Filled(Qt::red, 10));
-    Images.Add(Filled(Qt::blue, 16));
+    StateImages.Add(FilledPixmap(Qt::black, 10));
+    StateImages.Add(FilledPixmap(Qt::red, 10));
+    Images.Add(FilledPixmap(Qt::blue, 16));
     View.SetStateImages(&StateImages);
     View.SetImages(&Images);
     Root = View.Items().AddChild(nullptr, QStringLiteral("Root"));

@@ -15,19 +15,19 @@
 namespace {
 
 // Installs the service over the test connection for one test.
-class TServiceScope {
+class TConnectScope {
 public:
-  explicit TServiceScope(TSqlServer *Server)
+  explicit TConnectScope(TSqlServer *Server)
       : Service(std::make_shared<TTestConnectSupport>(Server->Connection())) {
     ConnectSupport = Service;
   }
-  ~TServiceScope() { ConnectSupport = nullptr; }
+  ~TConnectScope() { ConnectSupport = nullptr; }
   std::shared_ptr<TTestConnectSupport> Service;
 };
 
 TEST(DataSetShellOnMariaDB, TagTableIsCreatedAndDropped) {
   KELMO_REQUIRE_SERVER(Server);
-  TServiceScope Scope(Server);
+  TConnectScope Scope(Server);
   TPersistentDataSetShell Shell;
   Shell.SQL = QStringLiteral("SELECT o.* FROM shop.orders o WHERE o.ID > 0");
   Shell.CreateTagTable();
@@ -49,7 +49,7 @@ TEST(DataSetShellOnMariaDB, TagTableIsCreatedAndDropped) {
 
 TEST(DataSetShellOnMariaDB, FailingOpenKeepsTheServersError) {
   KELMO_REQUIRE_SERVER(Server);
-  TServiceScope Scope(Server);
+  TConnectScope Scope(Server);
   TComponent Owner;
   auto *Query = new TMySQLQuery(&Owner);
   Query->SetConnection(Server->Connection());
@@ -73,7 +73,7 @@ TEST(DataSetShellOnMariaDB, FailingOpenKeepsTheServersError) {
 
 TEST(DataSetShellOnMariaDB, ValuesAndRecordLocks) {
   KELMO_REQUIRE_SERVER(Server);
-  TServiceScope Scope(Server);
+  TConnectScope Scope(Server);
   TTestConnectSupport &Support = *Scope.Service;
   Variant V;
   EXPECT_FALSE(Support.TryGetValue(QStringLiteral("SELECT * FROM no_such_table"), QStringLiteral("X"), V, nullptr));
@@ -115,7 +115,7 @@ public:
 
 TEST(DataSetShellOnMariaDB, ServerLookupFillsTheShellsRecord) {
   KELMO_REQUIRE_SERVER(Server);
-  TServiceScope Scope(Server);
+  TConnectScope Scope(Server);
   Server->MustRun(QStringLiteral("CREATE TABLE shell_items (CODE INT PRIMARY KEY, LABEL VARCHAR(20))"));
   Server->MustRun(QStringLiteral("INSERT INTO shell_items VALUES (7, 'seven'), (8, 'eight'), (99, 'never')"));
   TComponent Owner;
