@@ -304,7 +304,7 @@ int TClientDataSet::UnfilteredRecordCount() const { return Active() ? int(d->Cur
 
 bool TClientDataSet::ViewFiltered() const {
   // Inside the filter's own test the view is not known yet: the rows held stand for it.
-  return Filtered() && (OnFilterRecord() || HasFilterText()) && State() != dsFilter;
+  return FilterDecides() && State() != dsFilter;
 }
 
 int TClientDataSet::RecordCount() const {
@@ -362,15 +362,9 @@ void TClientDataSet::FillRecord(int64_t Position, TRecordBuffer Buffer) {
 }
 
 bool TClientDataSet::ShowsWholeOrder() const {
-  if (!Active() || !d->Store || State() != dsBrowse)
-    return false;
-  if (Filtered() && (OnFilterRecord() || HasFilterText()))
+  if (!Active() || !d->Store || State() != dsBrowse || FilterDecides())
     return false;
   return !(FFetchOnDemand && FProvider && !FProviderEOF);
-}
-
-const uint8_t *TClientDataSet::OrderRecord(int64_t Position) const {
-  return d->Store->Bytes(d->Current->Rows.At(Position));
 }
 
 void TClientDataSet::OrderRecords(int64_t Position, int64_t Count, const uint8_t **Records) const {

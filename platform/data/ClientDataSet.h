@@ -197,11 +197,10 @@ public:
   // True when the cursor shows exactly the records of its order, all in: open
   // and browsing, no filter to evaluate, no rows left to fetch.
   bool ShowsWholeOrder() const;
-  // The records of the cursor's order, and the bytes of the one at Position
-  // (0-based), laid out as FieldAccess describes (valid until the records change).
+  // The records of the cursor's order, and the bytes of the Count from
+  // Position (0-based) on, laid out as FieldAccess describes (valid until the
+  // records change).
   int64_t OrderCount() const { return RowCount(); }
-  const uint8_t *OrderRecord(int64_t Position) const;
-  // The records of the Count positions from Position on, into Records.
   void OrderRecords(int64_t Position, int64_t Count, const uint8_t **Records) const;
   // Whether Field's value lies in those bytes (not calculated, looked up, nor
   // kept beside the record as blobs and variants are).

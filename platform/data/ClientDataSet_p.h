@@ -122,8 +122,7 @@ public:
   bool Visible(uint32_t Slot) const {
     if (Slot >= FSlotCount)
       return false;
-    const THeader &H = Header(Slot);
-    return H.Live && (ShowDeleted || H.Status != usDeleted);
+    return Listed(Header(Slot), true);
   }
   uint8_t *Bytes(uint32_t Slot) {
     const TPlace P = PlaceOf(Slot);
@@ -216,6 +215,10 @@ private:
   THeader &Header(uint32_t Slot) { return const_cast<THeader &>(std::as_const(*this).Header(Slot)); }
   size_t RowsOfChunk(size_t Chunk) const { return Chunk < FSmallChunks ? size_t(64) << Chunk : FFullRows; }
   void AddChunk();
+  // Whether an order of the live slots (VisibleOnly: of those a view shows) lists H's slot.
+  bool Listed(const THeader &H, bool VisibleOnly) const {
+    return H.Live && !(VisibleOnly && !ShowDeleted && H.Status == usDeleted);
+  }
   // Calls F(Slot, Header) for every slot taken so far, in slot order.
   template <class F> void ForEachHeader(F &&Fn) const;
 

@@ -165,9 +165,8 @@ std::vector<uint32_t> TClientDataStore::SlotsInOrder(bool VisibleOnly) const {
   Slots.reserve(FSlotCount - FFree.size());
   bool InOrder = true;
   int64_t Last = 0;
-  const bool HideDeleted = VisibleOnly && !ShowDeleted;
   ForEachHeader([&](uint32_t Slot, const THeader &H) {
-    if (!H.Live || (HideDeleted && H.Status == usDeleted))
+    if (!Listed(H, VisibleOnly))
       return;
     Slots.push_back(Slot);
     InOrder = InOrder && H.Seq > Last;
@@ -183,9 +182,8 @@ void TClientDataStore::SlotsInOrder(bool VisibleOnly, TBlockList<uint32_t> &Rows
   Rows.Clear();
   bool InOrder = true;
   int64_t Last = 0;
-  const bool HideDeleted = VisibleOnly && !ShowDeleted;
   ForEachHeader([&](uint32_t Slot, const THeader &H) {
-    if (!InOrder || !H.Live || (HideDeleted && H.Status == usDeleted))
+    if (!InOrder || !Listed(H, VisibleOnly))
       return;
     InOrder = H.Seq > Last;
     Last = H.Seq;

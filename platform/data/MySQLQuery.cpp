@@ -425,9 +425,7 @@ bool TMySQLQuery::FetchNext() {
 }
 
 bool TMySQLQuery::CanReadRestAndClose() const {
-  if (!Active() || !ForwardOnly() || State() != dsBrowse || HasDataSources())
-    return false;
-  if (Filtered() && (OnFilterRecord() || HasFilterText()))
+  if (!Active() || !ForwardOnly() || State() != dsBrowse || HasDataSources() || FilterDecides())
     return false;
   if (BeforeScroll || AfterScroll || OnCalcFields)
     return false;

@@ -69,7 +69,7 @@ void TRowArrayDataSet::Fill(int64_t Position, TRecordBuffer Buffer) {
 }
 
 bool TRowArrayDataSet::IsAccepted(int64_t Position) {
-  if (!Filtered() || (!OnFilterRecord() && !HasFilterText()) || Position < 0 || Position >= RowCount())
+  if (!FilterDecides() || Position < 0 || Position >= RowCount())
     return true;
   const TFilterExpression *Text = HasFilterText() ? &FilterExpression() : nullptr;
   Fill(Position, TempBuffer());

@@ -60,6 +60,8 @@ protected:
   void ClearCalcFields(TRecordBuffer Buffer) override;
 
   // --- for descendants
+  // A filter text or event decides which rows the cursor shows.
+  bool FilterDecides() const { return Filtered() && (OnFilterRecord() || HasFilterText()); }
   // The filter event's verdict on row Position (True without a filter).
   bool IsAccepted(int64_t Position);
   // The cursor's row: -1 before the first, RowCount() after the last.
