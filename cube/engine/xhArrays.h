@@ -111,6 +111,12 @@ public:
   virtual void ExchangeItems(int32_t Index1, int32_t Index2);
   // Sort by the class's natural order; nothing for classes without one.
   virtual void SortDefault();
+  // Sort's quicksort over items kept elsewhere (Compare and Swap take
+  // indexes), for callers that compare without the virtual calls.
+  template <class TCompare, class TSwap> static void SortItems(int32_t Count, TCompare Compare, TSwap Swap) {
+    if (Count > 1)
+      QuickSort(0, Count - 1, Compare, Swap);
+  }
 
 protected:
   // For classes that keep their items elsewhere: no initial slots.

@@ -54,8 +54,44 @@ void TDimensionState::ApplySortType() {
   FDisplayOrder.SetCount(N);
   FDisplayOrder.FillIndexes();
   const bool Custom = FSortType == dsCustom;
-  if (N > 1 && (!Custom || FView->OnCompareDimensionMembers)) {
-    TSortContext Context{this, FSortType, FDimension->HasLookup || FDimension->StringKeyed};
+  const bool ByCaption = FDimension->HasLookup || FDimension->StringKeyed;
+  if (N > 1 && ByCaption && (FSortType == dsNameAsc || FSortType == dsNameDesc)) {
+    // The same sort as below, each caption's collation weights taken once: a
+    // large dimension's first layout is mostly this sort.
+    struct TKey {
+      const QString *Caption;
+      size_t Offset, Length;
+      bool Weighed;
+    };
+    std::vector<TKey> Keys(static_cast<size_t>(N));
+    std::vector<uint16_t> Weights;
+    for (int32_t P = 0; P < N; ++P) {
+      TKey &K = Keys[size_t(P)];
+      K.Caption = &FViewMembers[size_t(P)]->Caption;
+      K.Offset = Weights.size();
+      K.Weighed = AppendCollationWeights(*K.Caption, Weights);
+      K.Length = Weights.size() - K.Offset;
+    }
+    const auto Compare = [&Keys, &Weights](int32_t P1, int32_t P2) {
+      const TKey &A = Keys[size_t(P1)], &B = Keys[size_t(P2)];
+      if (A.Weighed && B.Weighed) {
+        const uint16_t *WA = Weights.data() + A.Offset, *WB = Weights.data() + B.Offset;
+        const size_t Common = std::min(A.Length, B.Length);
+        for (size_t I = 0; I < Common; ++I)
+          if (WA[I] != WB[I])
+            return WA[I] < WB[I] ? -1 : 1;
+        if (A.Length != B.Length)
+          return A.Length < B.Length ? -1 : 1;
+      }
+      return WideCompareStr(*A.Caption, *B.Caption);
+    };
+    int32_t *Order = static_cast<int32_t *>(FDisplayOrder.Data());
+    const int Sign = FSortType == dsNameAsc ? 1 : -1;
+    TBaseArray::SortItems(
+        N, [&](int32_t I, int32_t J) { return Sign * Compare(Order[I], Order[J]); },
+        [Order](int32_t I, int32_t J) { std::swap(Order[I], Order[J]); });
+  } else if (N > 1 && (!Custom || FView->OnCompareDimensionMembers)) {
+    TSortContext Context{this, FSortType, ByCaption};
     FDisplayOrder.Sort(CompareForSort, &Context);
   }
   FRank.resize(size_t(N));

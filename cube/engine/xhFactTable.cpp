@@ -19,12 +19,6 @@ TFactTable::TFactTable(int32_t DimensionCount, int32_t SummaryCount)
       FSummaryCount(SummaryCount), FRecordSize(4 * DimensionCount + 8 * SummaryCount),
       FValueOffset(4 * DimensionCount) {}
 
-void TFactTable::SetCursor(int32_t Row) {
-  FRow = Row;
-  FEof = Row >= FCount;
-  FCurrent = FEof ? nullptr : FData + int64_t(Row) * FItemSize;
-}
-
 void TFactTable::First() { SetCursor(0); }
 
 void TFactTable::Next() {
@@ -37,7 +31,7 @@ void TFactTable::GoToRow(int32_t Row) {
   SetCursor(Row);
 }
 
-void TFactTable::AppendRow() {
+void TFactTable::AppendRowGrowing() {
   if (FCount == MaxCount())
     RaiseCubeError(CubeTexts::xhCubeTooLarge,
                    {MaxCount(), FRecordSize, QString::number(int64_t(MaxCount()) * FRecordSize)});

@@ -27,7 +27,15 @@ public:
   // Appends a zero-filled record and puts the cursor on it. The records live in
   // one block of at most 2 GiB: a full table raises ECubeError naming the limit
   // (MaxCount() rows).
-  void AppendRow();
+  void AppendRow() {
+    // Room reserved up front (the build's case): no calls per row.
+    if (FCount < FCapacity) {
+      ++FCount;
+      SetCursor(FCount - 1);
+    } else {
+      AppendRowGrowing();
+    }
+  }
   int32_t RowNo() const { return FRow; }
   bool Eof() const { return FEof; }
 
@@ -70,7 +78,12 @@ private:
     std::memcpy(&V, Record + FValueOffset + 8 * Summary, 8);
     return V;
   }
-  void SetCursor(int32_t Row);
+  void SetCursor(int32_t Row) {
+    FRow = Row;
+    FEof = Row >= FCount;
+    FCurrent = FEof ? nullptr : FData + int64_t(Row) * FItemSize;
+  }
+  void AppendRowGrowing();
   void WriteCounts(TStream &Stream, bool Always) const;
   int32_t CountsSize(bool Always) const;
   void ReadCounts(TStream &Stream, int32_t &Dims, int32_t &Sums);

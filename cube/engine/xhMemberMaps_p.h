@@ -50,12 +50,36 @@ inline bool SameBytes(const char *A, const char *B, size_t N) {
   return Diff == 0;
 }
 
-// Two independent lanes of multiply-and-fold over 16 bytes a step, one full
-// mix at the end.
+// The 128-bit product of A and B, its halves folded into one word.
+inline uint64_t FoldedProduct(uint64_t A, uint64_t B) {
+  const unsigned __int128 P = static_cast<unsigned __int128>(A) * B;
+  return uint64_t(P) ^ uint64_t(P >> 64);
+}
+
+// Keys of up to 16 bytes (most member texts) are read as two overlapping
+// words and mixed by two folded products; longer ones by two independent
+// lanes of multiply-and-fold over 16 bytes a step, one full mix at the end.
 inline uint64_t HashBytes(std::string_view S) {
-  uint64_t H0 = 0x9E3779B97F4A7C15ULL * (S.size() + 1), H1 = 0xC2B2AE3D27D4EB4FULL;
   const char *P = S.data();
   size_t N = S.size();
+  if (N <= 16) {
+    uint64_t A = 0, B = 0;
+    if (N >= 8) {
+      std::memcpy(&A, P, 8);
+      std::memcpy(&B, P + N - 8, 8);
+    } else if (N >= 4) {
+      uint32_t X, Y;
+      std::memcpy(&X, P, 4);
+      std::memcpy(&Y, P + N - 4, 4);
+      A = X;
+      B = Y;
+    } else if (N > 0) {
+      A = uint64_t(uint8_t(P[0])) << 16 | uint64_t(uint8_t(P[N >> 1])) << 8 | uint8_t(P[N - 1]);
+    }
+    const uint64_t H = FoldedProduct(A ^ 0xa0761d6478bd642fULL, B ^ N ^ 0xe7037ed1a0b428dbULL);
+    return FoldedProduct(H ^ 0x8ebc6af09c88c6e3ULL, N ^ 0x589965cc75374cc3ULL);
+  }
+  uint64_t H0 = 0x9E3779B97F4A7C15ULL * (S.size() + 1), H1 = 0xC2B2AE3D27D4EB4FULL;
   for (; N >= 16; P += 16, N -= 16) {
     uint64_t W0, W1;
     std::memcpy(&W0, P, 8);
@@ -322,20 +346,27 @@ private:
 // Byte-string keys kept in one buffer.
 class TBytesMemberMap {
 public:
-  bool Find(std::string_view Key, int32_t &Member) const {
+  // Offset: where the key's bytes are kept (see Kept).
+  bool Find(std::string_view Key, int32_t &Member, size_t &Offset) const {
     const uint64_t H = HashBytes(Key);
     const TSlot *S = FTable.Find(H, [&](const TSlot &S) {
       return S.HashValue == H && S.Length == Key.size() && SameBytes(FArena.data() + S.Offset, Key.data(), Key.size());
     });
-    if (S)
-      Member = S->Member;
-    return S != nullptr;
+    if (!S)
+      return false;
+    Member = S->Member;
+    Offset = S->Offset;
+    return true;
   }
-  // Key must not be present yet.
-  void Insert(std::string_view Key, int32_t Member) {
-    FTable.Insert({HashBytes(Key), FArena.size(), uint32_t(Key.size()), Member});
+  // Key must not be present yet; where its bytes are kept.
+  size_t Insert(std::string_view Key, int32_t Member) {
+    const size_t Offset = FArena.size();
+    FTable.Insert({HashBytes(Key), Offset, uint32_t(Key.size()), Member});
     FArena.append(Key);
+    return Offset;
   }
+  // The bytes of a key kept at Offset (valid until the next Insert).
+  const char *Kept(size_t Offset) const { return FArena.data() + Offset; }
 
 private:
   struct TSlot {
@@ -369,13 +400,14 @@ public:
       Remember(W, Member);
       return true;
     }
-    if (FHasLast && Key.size() == FLastBytes.size() && SameBytes(Key.data(), FLastBytes.data(), Key.size())) {
+    if (FHasLast && Key.size() == FLastLength && SameBytes(Key.data(), FBytes.Kept(FLastOffset), Key.size())) {
       Member = FLastMember;
       return true;
     }
-    if (!FBytes.Find(Key, Member))
+    size_t Offset;
+    if (!FBytes.Find(Key, Member, Offset))
       return false;
-    Remember(Key, Member);
+    Remember(Offset, Key.size(), Member);
     return true;
   }
   void Insert(std::string_view Key, int32_t Member) {
@@ -383,8 +415,7 @@ public:
       FWords.Insert(Word(Key), Member);
       Remember(Word(Key), Member);
     } else {
-      FBytes.Insert(Key, Member);
-      Remember(Key, Member);
+      Remember(FBytes.Insert(Key, Member), Key.size(), Member);
     }
   }
 
@@ -399,16 +430,18 @@ private:
     FLastWord = W;
     FLastMember = Member;
   }
-  void Remember(std::string_view Key, int32_t Member) {
+  // The last key as the table keeps it, not a copy.
+  void Remember(size_t Offset, size_t Length, int32_t Member) {
     FHasLast = true;
-    FLastBytes.assign(Key.data(), Key.size());
+    FLastOffset = Offset;
+    FLastLength = Length;
     FLastMember = Member;
   }
 
   bool FFixed;
   bool FHasLast = false;
   uint64_t FLastWord = 0;
-  std::string FLastBytes;
+  size_t FLastOffset = 0, FLastLength = 0;
   int32_t FLastMember = -1;
   TWordMemberMap FWords;
   TBytesMemberMap FBytes;

@@ -7,6 +7,7 @@
 #include "platform/data/Fields.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 namespace CubeBuild {
@@ -272,14 +273,88 @@ void TCubeBuilder::ReadFactTable() {
     for (auto &R : Readers)
       std::visit([&](auto &Reader) { Reader.EachField(ReadWalked); }, R);
     const int64_t Count = Store->OrderCount();
-    constexpr int64_t Batch = 256;
+    constexpr int32_t Batch = 256;
     const uint8_t *Records[Batch];
+    // A batch goes dimension by dimension (one dispatch per dimension, not per
+    // row and dimension), each dimension reading only the rows every earlier
+    // one accepted: each reader meets the same rows in the same order as row
+    // by row. A range reader keeps its row's value until the row is accepted,
+    // so cubes with one go row by row.
+    const bool ByDimension = std::none_of(Readers.begin(), Readers.end(),
+                                          [](const TDimensionReader &R) { return std::holds_alternative<TRangeReader>(R); });
+    std::vector<int32_t> BatchMembers(size_t(DimCount) * Batch);
+    int32_t Alive[Batch];
+    const auto TakeBatch = [&](int64_t First, int32_t N) {
+      int32_t Living = N;
+      for (int32_t Row = 0; Row < N; ++Row)
+        Alive[Row] = Row;
+      for (int32_t I = 0; I < DimCount && Living > 0; ++I) {
+        int32_t *Out = &BatchMembers[size_t(I) * Batch];
+        std::visit(
+            [&](auto &R) {
+              int32_t Kept = 0;
+              for (int32_t K = 0; K < Living; ++K) {
+                const int32_t Row = Alive[K];
+                Record = Records[Row];
+                Position = First + Row;
+                const int32_t M = R.MemberOfRow();
+                Out[Row] = M;
+                if (M >= 0)
+                  Alive[Kept++] = Row;
+              }
+              Living = Kept;
+            },
+            Readers[size_t(I)]);
+      }
+      for (int32_t K = 0; K < Living; ++K) {
+        const int32_t Row = Alive[K];
+        Record = Records[Row];
+        Position = First + Row;
+        Facts.AppendRow();
+        for (int32_t I = 0; I < DimCount; ++I)
+          Facts.SetMember(I, BatchMembers[size_t(I) * Batch + size_t(Row)]);
+        for (int32_t S = 0; S < SumCount; ++S)
+          if (Sums[size_t(S)].Read())
+            Facts.SetValue(S, Sums[size_t(S)].AsDouble());
+      }
+      for (int32_t I = 0; I < DimCount; ++I)
+        std::visit(
+            [&](auto &R) {
+              const int32_t *Members = &BatchMembers[size_t(I) * Batch];
+              for (int32_t K = 0; K < Living; ++K)
+                R.RowAccepted(Members[Alive[K]]);
+            },
+            Readers[size_t(I)]);
+    };
     while (Position < Count) {
-      const int64_t N = std::min(Batch, Count - Position);
-      Store->OrderRecords(Position, N, Records);
-      for (int64_t I = 0; I < N; ++I, ++Position) {
-        Record = Records[I];
-        TakeRow();
+      const int64_t First = Position;
+      const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
+      Store->OrderRecords(First, N, Records);
+      if (ByDimension) {
+        try {
+          TakeBatch(First, N);
+        } catch (...) {
+          // The error row by row would have met first (an earlier row's, or a
+          // full fact table's) is the one reported: the batch is read again
+          // row by row, which raises it. Values decide every rejection and
+          // error, so the readers' state from the batch changes neither.
+          const std::exception_ptr Failed = std::current_exception();
+          for (int32_t Row = 0; Row < N; ++Row) {
+            Record = Records[Row];
+            Position = First + Row;
+            TakeRow();
+          }
+          std::rethrow_exception(Failed);
+        }
+        Processed += N;
+        for (int32_t Row = 0; Row < N; ++Row)
+          Step();
+        Position = First + N;
+      } else {
+        for (int32_t Row = 0; Row < N; ++Row, ++Position) {
+          Record = Records[Row];
+          TakeRow();
+        }
       }
     }
     if (Count > 0)

@@ -22,7 +22,8 @@ void TClientDataSetPrivate::Attach(std::shared_ptr<TClientDataStore> NewStore) {
   Detach();
   Store = std::move(NewStore);
   Store->Listeners.push_back(this);
-  Store->SlotsInOrder(true, Default.Rows);
+  if (!Store->TakeAppendedOrder(Default.Rows))
+    Store->SlotsInOrder(true, Default.Rows);
   Current = &Default;
 }
 

@@ -142,6 +142,11 @@ public:
   // The same into Rows (emptied first), without a second copy when the slots
   // lie in order (a store filled and not changed since).
   void SlotsInOrder(bool VisibleOnly, TBlockList<uint32_t> &Rows) const;
+  // The visible slots in order into Rows when the store was only appended to
+  // (AppendRow) before any view saw it: that order was built while the rows
+  // came, not in a pass after them. False (Rows untouched) otherwise; the
+  // first view takes it, later ones build their own.
+  bool TakeAppendedOrder(TBlockList<uint32_t> &Rows);
 
   // --- changes (the listeners hear of each)
   uint32_t Insert(TImageRef Values, bool Log);
@@ -224,6 +229,7 @@ private:
 
   uint32_t NewSlot();
   void FreeSlot(uint32_t Slot);
+  void ForgetAppendedOrder();
   void ReserveLogEntry();
   void Write(uint32_t Slot, TImageRef Values);
   TRowImage Snapshot(uint32_t Slot) const;
@@ -247,6 +253,10 @@ private:
   std::unordered_map<uint32_t, TRowImage> FOriginals;
   std::vector<TLogEntry> FLog;
   int64_t FLastSeq = 0;
+  // Every slot, in order, while the store has only been appended to with rows
+  // a view shows and no view is attached (FAppendedWhole).
+  TBlockList<uint32_t> FAppended;
+  bool FAppendedWhole = true;
 };
 
 // --- orders

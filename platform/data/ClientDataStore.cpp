@@ -220,6 +220,7 @@ uint32_t TClientDataStore::NewSlot() {
 }
 
 void TClientDataStore::FreeSlot(uint32_t Slot) {
+  ForgetAppendedOrder();
   THeader &H = Header(Slot);
   H.Live = false;
   H.Status = usUnmodified;
@@ -302,6 +303,7 @@ void TClientDataStore::Modify(uint32_t Slot, TImageRef Values, bool Log) {
 }
 
 void TClientDataStore::Remove(uint32_t Slot, bool Log) {
+  ForgetAppendedOrder();
   if (Log)
     ReserveLogEntry();
   Leaving(Slot);
@@ -406,6 +408,8 @@ void TClientDataStore::Empty() {
   FFree.clear();
   FOriginals.clear();
   FLog.clear();
+  FAppended.Clear();
+  FAppendedWhole = Listeners.empty();
 }
 
 TImageRef TClientDataStore::OldImage(uint32_t Slot) const {
@@ -434,5 +438,25 @@ uint32_t TClientDataStore::AppendRow(TImageRef Values, TUpdateStatus Status) {
 uint32_t TClientDataStore::AppendRow(TUpdateStatus Status) {
   const uint32_t Slot = NewSlot();
   Header(Slot).Status = Status;
+  if (FAppendedWhole && Listeners.empty() && Status != usDeleted && FAppended.Count() == int64_t(Slot) &&
+      Slot + 1 == FSlotCount)
+    FAppended.Append(Slot);
+  else
+    ForgetAppendedOrder();
   return Slot;
+}
+
+void TClientDataStore::ForgetAppendedOrder() {
+  if (!FAppendedWhole)
+    return;
+  FAppendedWhole = false;
+  FAppended.Clear();
+}
+
+bool TClientDataStore::TakeAppendedOrder(TBlockList<uint32_t> &Rows) {
+  const bool Whole = FAppendedWhole && FFree.empty() && FAppended.Count() == int64_t(FSlotCount);
+  if (Whole)
+    std::swap(Rows, FAppended);
+  ForgetAppendedOrder();
+  return Whole;
 }

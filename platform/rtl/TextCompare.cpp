@@ -141,6 +141,21 @@ int WideCompareStr(const QString &A, const QString &B) {
 
 bool WideSameText(const QString &A, const QString &B) { return WideCompareText(A, B) == 0; }
 
+bool AppendCollationWeights(const QString &Text, std::vector<uint16_t> &Weights) {
+  const uint16_t *W = ::Weights().Weight;
+  const size_t Start = Weights.size();
+  for (const QChar C : Text) {
+    const char16_t X = C.unicode();
+    const uint16_t Weight = X < 0x180 ? W[X] : 0;
+    if (Weight == 0) {
+      Weights.resize(Start);
+      return false;
+    }
+    Weights.push_back(Weight);
+  }
+  return true;
+}
+
 int CompareText(const QString &A, const QString &B) {
   const qsizetype N = qMin(A.size(), B.size());
   for (qsizetype I = 0; I < N; ++I) {

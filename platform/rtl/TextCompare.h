@@ -7,12 +7,21 @@
 // member ordering and Locate all compare through these.
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 // <0, 0, >0. Case-insensitive, locale-aware.
 int WideCompareText(const QString &A, const QString &B);
 // Case-sensitive, locale-aware (lower before upper at the first case difference).
 int WideCompareStr(const QString &A, const QString &B);
 bool WideSameText(const QString &A, const QString &B);
+
+// For sorting many texts: appends Text's collation weights to Weights when the
+// quick table covers every character of it (ASCII and the Polish letters);
+// false, Weights unchanged, otherwise. Two covered texts whose weights differ
+// (a different weight, or one a prefix of the other) order as their weights
+// do under both comparisons above; equal weights leave the order to them.
+bool AppendCollationWeights(const QString &Text, std::vector<uint16_t> &Weights);
 
 // The ANSI variants compare the same texts (the program's strings are UTF-16;
 // "ANSI" only matters at the byte boundary), so both orders agree.

@@ -237,6 +237,29 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
 }
 BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
+// The road's part after the fetch alone: the cube (with its grid) activated
+// again over the statement's open client data set.
+void BM_SQBRoadActivation(benchmark::State &State) {
+  BenchApp();
+  TRoadServer &S = Server();
+  REQUIRE_SERVER(S);
+  TRoad Road(S.Conn);
+  if (!Road.Open()) {
+    State.SkipWithError("the statement did not open");
+    return;
+  }
+  for (auto _ : State) {
+    State.PauseTiming();
+    Road.Cube.SetActive(false);
+    State.ResumeTiming();
+    Road.Cube.SetActive(true);
+  }
+  if (const std::string Wrong = WrongCube(Road.Cube, S.AmountTotal); !Wrong.empty())
+    State.SkipWithError(Wrong.c_str());
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_SQBRoadActivation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 9);
+
 KELMO_FRESH_BENCHMARK(BM_RawFetchOfTheCubesRows, [](TFreshTimer &Timer) {
   if (TRoadServer &S = Server(); S.Conn)
     FreshRawFetchOfTheCubesRows(Timer, S.Conn);

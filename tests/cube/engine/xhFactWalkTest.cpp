@@ -189,3 +189,53 @@ TEST(FactWalk, CalculatedFieldIsComputedForEveryRecord) {
   Cube.SetActive(true);
   EXPECT_EQ(Ints(Cube.Dimensions()->Items(0)->Keys), (std::vector<int32_t>{6, 2, 4}));
 }
+
+// Over many records the walk reads the store a batch at a time, dimension by
+// dimension. Rows one dimension rejects are never read by the next, so values
+// found only on rejected rows must not become members; and of two bad values
+// in one batch the error of the earlier row is the one reported, whichever
+// dimension reads it.
+TEST(FactWalk, LongTablesGiveTheCursorsCubeAndItsFirstError) {
+  const Variant N = Variant::Null();
+  struct TCase {
+    const char *Name;
+    int BadA, BadB; // rows whose A is no number, whose B has a fraction; -1: none
+  };
+  const TCase Cases[] = {
+      {"no bad value", -1, -1},
+      {"a bad B before a bad A in one batch", 700, 530},
+      {"a bad A before a bad B in one batch", 530, 700},
+      {"bad values in two batches", 900, 300},
+  };
+  const auto Define = [](TVorantis &Cube) {
+    AddItem(Cube, QStringLiteral("A"), ftInteger, dsDimension);
+    AddItem(Cube, QStringLiteral("B"), ftInteger, dsUnknown);
+    Cube.AddCompositeDimension(QStringLiteral("AB"), dgRow);
+    Cube.AddCompositeField(QStringLiteral("AB"), QStringLiteral("A"));
+    Cube.AddCompositeField(QStringLiteral("AB"), QStringLiteral("B"));
+    AddItem(Cube, QStringLiteral("B"), ftInteger, dsDimension);
+    AddItem(Cube, QStringLiteral("Amount"), ftFloat, dsSummary);
+  };
+  for (const TCase &C : Cases)
+    for (TDimMemberIsNull Null : {dnTreatAsZero, dnCreateEmptyMember, dnIgnoreDimMember}) {
+      SCOPED_TRACE(testing::Message() << C.Name << ", NULL policy " << Null);
+      TComponent Owner;
+      std::vector<V> Rows;
+      for (int R = 0; R < 1000; ++R) {
+        // A is NULL on every eleventh row, and only those rows hold B's values above 100.
+        const bool NullA = R % 11 == 0;
+        const Variant A = R == C.BadA ? Variant(u"=1+1") : NullA ? N : Variant(QString::number((R * 37) % 50));
+        const Variant B = R == C.BadB ? Variant(2.5) : Variant(double(NullA ? 100 + R : (R * 13) % 40));
+        Rows.push_back({A, B, double(R) + 0.25});
+      }
+      TClientDataSet *DS = MakeClientTable(&Owner, ftString, ftFloat, Rows);
+      const auto Options = [&](TVorantis &Cube) {
+        Cube.Options()->SetDimMemberIsNull(Null);
+        Define(Cube);
+      };
+      const QString Reference = Snapshot(DS, Options, true);
+      DS->First();
+      EXPECT_EQ(Snapshot(DS, Options, false), Reference);
+      EXPECT_EQ(Reference.startsWith(QLatin1String("error: ")), C.BadA >= 0);
+    }
+}

@@ -133,3 +133,32 @@ TEST(TextCompare, CaseSensitiveAgreesWithTheCollatorOnRandomTexts) {
     ASSERT_EQ(WideCompareStr(B, A), -Expected) << A.toStdString() << " | " << B.toStdString();
   }
 }
+
+TEST(TextCompare, CollationWeightsOrderAsBothComparisons) {
+  // Sorts compare weights taken once instead of the texts: wherever two texts'
+  // weights differ, their order must be the comparisons' own; a text the table
+  // does not cover gives none and leaves the weights as they were.
+  TRandomTexts Texts(20261214);
+  int Decided = 0;
+  for (int Round = 0; Round < 30000; ++Round) {
+    const QString A = Texts.Next(), B = Round % 3 == 0 ? Texts.FlipSomeCase(A) : Texts.Next();
+    std::vector<uint16_t> WA{7}, WB;
+    const bool HasA = AppendCollationWeights(A, WA), HasB = AppendCollationWeights(B, WB);
+    const bool Covered = [](const QString &S) {
+      for (QChar C : S)
+        if (C == u'\t' || C == u'é' || C == u'ü')
+          return false;
+      return true;
+    }(A);
+    ASSERT_EQ(HasA, Covered) << A.toStdString();
+    ASSERT_EQ(WA.size(), HasA ? size_t(A.size()) + 1 : 1u) << A.toStdString();
+    WA.erase(WA.begin());
+    if (!HasA || !HasB || WA == WB)
+      continue;
+    const int Expected = std::lexicographical_compare(WA.begin(), WA.end(), WB.begin(), WB.end()) ? -1 : 1;
+    ASSERT_EQ(WideCompareStr(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+    ASSERT_EQ(WideCompareText(A, B), Expected) << A.toStdString() << " | " << B.toStdString();
+    ++Decided;
+  }
+  EXPECT_GT(Decided, 10000);
+}
