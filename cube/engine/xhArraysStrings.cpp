@@ -98,8 +98,11 @@ void TCustomStringArray::Adopt(std::vector<QString> &Strings, int32_t Capacity, 
 void TCustomStringArray::SetCount(int32_t N) {
   if (N < 0 || N > FMaxCount)
     RaiseIndexError(N);
-  if (FObjects.Capacity() < N)
+  if (FObjects.Capacity() < N) {
     FObjects.SetCapacity(N);
+    // Room for a text per item: an array sized, then filled, grows its store once.
+    FStore.reserve(size_t(N));
+  }
   // Dropped strings and objects are released, so growing again shows empty items.
   for (int32_t I = N; I < FCount; ++I) {
     ReleaseSlot(I);

@@ -61,6 +61,23 @@ struct TCubeBuilder::TLookupRows {
   std::vector<int32_t> MemberOfRow;
 
   int32_t Count() const { return int32_t(StrKeys.size() + IntKeys.size()); }
+  // Room for Rows rows (the table's own count), so reading them grows nothing.
+  void Reserve(bool Text, size_t Rows, bool Parents) {
+    if (Text)
+      StrKeys.reserve(Rows);
+    else
+      IntKeys.reserve(Rows);
+    for (auto &A : Attributes)
+      A.reserve(Rows);
+    if (Parents) {
+      if (Text)
+        ParentStr.reserve(Rows);
+      else
+        ParentInt.reserve(Rows);
+      ParentNull.reserve(Rows);
+    }
+    Available.reserve(Rows);
+  }
   void Add(bool Text, const QString &SKey, int32_t IKey) {
     if (Text) {
       SeenStr.insert(Folded(SKey), int32_t(StrKeys.size()));
@@ -125,6 +142,8 @@ void TCubeBuilder::ReadLookupRows(TDimension &D, TDimSum &Item, TDataSet &DS, TL
   }
 
   const bool Text = D.StringKeyed;
+  if (const int Expected = DS.RecordCount(); Expected > 0)
+    Rows.Reserve(Text, size_t(Expected) + 1, ParentField != nullptr);
   Rows.Add(Text, NullStringKey(), NullIntKey);
   for (auto &A : Rows.Attributes)
     A.push_back(CubeText(CubeTexts::xhEmptyDimensionMemberCaption));

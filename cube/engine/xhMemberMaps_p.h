@@ -56,14 +56,14 @@ inline uint64_t FoldedProduct(uint64_t A, uint64_t B) {
   return uint64_t(P) ^ uint64_t(P >> 64);
 }
 
-// Keys of up to 16 bytes (most member texts) are read as two overlapping
-// words and mixed by two folded products; longer ones by two independent
-// lanes of multiply-and-fold over 16 bytes a step, one full mix at the end.
-inline uint64_t HashBytes(std::string_view S) {
-  const char *P = S.data();
-  size_t N = S.size();
-  if (N <= 16) {
-    uint64_t A = 0, B = 0;
+// A key of at most 16 bytes as two words that together hold every byte (they
+// overlap when it is shorter) and its length: equal keys, equal words.
+struct TShortKey {
+  static constexpr size_t MaxBytes = 16;
+  uint64_t A = 0, B = 0;
+  uint32_t Length = UINT32_MAX; // UINT32_MAX: no key
+  TShortKey() = default;
+  TShortKey(const char *P, size_t N) : Length(uint32_t(N)) {
     if (N >= 8) {
       std::memcpy(&A, P, 8);
       std::memcpy(&B, P + N - 8, 8);
@@ -76,9 +76,22 @@ inline uint64_t HashBytes(std::string_view S) {
     } else if (N > 0) {
       A = uint64_t(uint8_t(P[0])) << 16 | uint64_t(uint8_t(P[N >> 1])) << 8 | uint8_t(P[N - 1]);
     }
-    const uint64_t H = FoldedProduct(A ^ 0xa0761d6478bd642fULL, B ^ N ^ 0xe7037ed1a0b428dbULL);
-    return FoldedProduct(H ^ 0x8ebc6af09c88c6e3ULL, N ^ 0x589965cc75374cc3ULL);
   }
+  bool operator==(const TShortKey &O) const { return A == O.A && B == O.B && Length == O.Length; }
+  uint64_t Hash() const {
+    const uint64_t H = FoldedProduct(A ^ 0xa0761d6478bd642fULL, B ^ Length ^ 0xe7037ed1a0b428dbULL);
+    return FoldedProduct(H ^ 0x8ebc6af09c88c6e3ULL, Length ^ 0x589965cc75374cc3ULL);
+  }
+};
+
+// Keys of up to 16 bytes (most member texts) hash as their two words; longer
+// ones by two independent lanes of multiply-and-fold over 16 bytes a step,
+// one full mix at the end.
+inline uint64_t HashBytes(std::string_view S) {
+  const char *P = S.data();
+  size_t N = S.size();
+  if (N <= TShortKey::MaxBytes)
+    return TShortKey(P, N).Hash();
   uint64_t H0 = 0x9E3779B97F4A7C15ULL * (S.size() + 1), H1 = 0xC2B2AE3D27D4EB4FULL;
   for (; N >= 16; P += 16, N -= 16) {
     uint64_t W0, W1;
@@ -381,9 +394,31 @@ private:
   std::string FArena;
 };
 
+// Keys of at most 16 bytes, compared as their words.
+class TShortMemberMap {
+public:
+  bool Find(const TShortKey &Key, int32_t &Member) const {
+    const TSlot *S = FTable.Find(Key.Hash(), [&Key](const TSlot &S) { return S.Key == Key; });
+    if (S)
+      Member = S->Member;
+    return S != nullptr;
+  }
+  // Key must not be present yet.
+  void Insert(const TShortKey &Key, int32_t Member) { FTable.Insert({Key, Member}); }
+
+private:
+  struct TSlot {
+    TShortKey Key;
+    int32_t Member = 0;
+    bool Used() const { return Key.Length != UINT32_MAX; }
+    uint64_t Hash() const { return Key.Hash(); }
+  };
+  TSlotTable<TSlot> FTable;
+};
+
 // The member already found for a value's key bytes (TFieldReader::Key): the
-// previous row's key first, then the table (fixed 8-byte keys as words, others
-// as bytes).
+// previous row's key first, then the table (fixed 8-byte keys as words, keys
+// of at most 16 bytes as two words, others as bytes).
 class TKeyCache {
 public:
   explicit TKeyCache(bool Fixed = false) : FFixed(Fixed) {}
@@ -400,6 +435,17 @@ public:
       Remember(W, Member);
       return true;
     }
+    if (Key.size() <= TShortKey::MaxBytes) {
+      const TShortKey Short(Key.data(), Key.size());
+      if (Short == FLastShort) {
+        Member = FLastMember;
+        return true;
+      }
+      if (!FShort.Find(Short, Member))
+        return false;
+      Remember(Short, Member);
+      return true;
+    }
     if (FHasLast && Key.size() == FLastLength && SameBytes(Key.data(), FBytes.Kept(FLastOffset), Key.size())) {
       Member = FLastMember;
       return true;
@@ -414,6 +460,10 @@ public:
     if (FFixed) {
       FWords.Insert(Word(Key), Member);
       Remember(Word(Key), Member);
+    } else if (Key.size() <= TShortKey::MaxBytes) {
+      const TShortKey Short(Key.data(), Key.size());
+      FShort.Insert(Short, Member);
+      Remember(Short, Member);
     } else {
       Remember(FBytes.Insert(Key, Member), Key.size(), Member);
     }
@@ -430,20 +480,32 @@ private:
     FLastWord = W;
     FLastMember = Member;
   }
-  // The last key as the table keeps it, not a copy.
+  // The last short key; a long one no longer is the last.
+  void Remember(const TShortKey &Key, int32_t Member) {
+    FHasLast = false;
+    FLastShort = Key;
+    FLastMember = Member;
+  }
+  // The last long key as the table keeps it, not a copy; a short one no
+  // longer is the last.
   void Remember(size_t Offset, size_t Length, int32_t Member) {
     FHasLast = true;
+    FLastShort = TShortKey();
     FLastOffset = Offset;
     FLastLength = Length;
     FLastMember = Member;
   }
 
   bool FFixed;
+  // The last key: a fixed word, a short key (FLastShort.Length set) or a long
+  // one (FHasLast).
   bool FHasLast = false;
   uint64_t FLastWord = 0;
+  TShortKey FLastShort;
   size_t FLastOffset = 0, FLastLength = 0;
   int32_t FLastMember = -1;
   TWordMemberMap FWords;
+  TShortMemberMap FShort;
   TBytesMemberMap FBytes;
 };
 

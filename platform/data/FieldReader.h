@@ -75,8 +75,9 @@ public:
   // Dates and times.
   bool IsTemporal() const { return FKind == TValueKind::Date || FKind == TValueKind::Time || FKind == TValueKind::DateTime; }
 
-  // Reads the current record's value; False for NULL.
-  bool Read() {
+  // Reads the current record's value; False for NULL. Inlined into every
+  // caller: passes over many rows read several fields a row through it.
+  [[gnu::always_inline]] bool Read() {
     switch (FAccess.Form) {
     case TFieldAccess::Native: {
       const uint8_t *B = FRecord ? *FRecord : FDataSet->StateBuffer();

@@ -70,8 +70,13 @@ TEST(MemberMaps, TuplesAndBytes) {
     } else {
       EXPECT_EQ(Found, ExpectedTuples[Tuple]);
     }
-    // Texts of every length around the word sizes, the same text twice in a row.
-    const std::string Text = std::string(Random() % 40, char('a' + Random() % 3));
+    // Texts of every length around the word sizes, of one letter or of a few
+    // (a zero byte among them: short keys are read as overlapping words, so a
+    // byte left out would make two texts one), the same text twice in a row.
+    std::string Text(Random() % 40, char('a' + Random() % 3));
+    if (I % 2)
+      for (char &C : Text)
+        C = "ab\0"[Random() % 3];
     for (int Twice = 0; Twice < 2; ++Twice) {
       ASSERT_EQ(Bytes.Find(Text, Found), ExpectedBytes.count(Text) > 0) << Text;
       if (!ExpectedBytes.count(Text)) {
