@@ -152,6 +152,7 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
       ++N;
     });
     FProviderEOF = true;
+    Store.ReleaseSpareChunk();
     FProvider->CloseForClient();
     return N;
   }
@@ -172,8 +173,10 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     ++N;
   });
   // Every row is in: the source lets its copy go.
-  if (FProviderEOF)
+  if (FProviderEOF) {
+    Store.ReleaseSpareChunk();
     FProvider->CloseForClient();
+  }
   return N;
 }
 

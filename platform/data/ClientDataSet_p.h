@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <bit>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,6 +175,8 @@ public:
   // values are empty); DiscardRow takes back the last one when its values
   // could not be read.
   uint32_t AppendRow(TUpdateStatus Status);
+  // After a fill: the full chunk taken ahead for more rows goes back to the pool.
+  void ReleaseSpareChunk();
   void DiscardRow(uint32_t Slot) { FreeSlot(Slot); }
   void AppendLog(TLogEntry Entry) { FLog.push_back(std::move(Entry)); }
   void SetOriginal(uint32_t Slot, TRowImage Image) { FOriginals[Slot] = std::move(Image); }
@@ -257,6 +260,13 @@ private:
   // a view shows and no view is attached (FAppendedWhole).
   TBlockList<uint32_t> FAppended;
   bool FAppendedWhole = true;
+  // The next full chunk, taken while rows fill the one before it: a thread of
+  // its own takes in its pages (FSpareReady), so a long fill does not stop at
+  // each chunk to have fresh pages cleared. Declared last: the thread is
+  // waited for before the chunk goes.
+  std::optional<TPageBlock> FSpare;
+  std::future<void> FSpareReady;
+  void TakeSpareChunk(size_t Bytes);
 };
 
 // --- orders

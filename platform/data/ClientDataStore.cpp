@@ -122,7 +122,14 @@ void TClientDataStore::AddChunk() {
     C.Heap.reset(new uint8_t[Bytes]);
     Base = C.Heap.get();
   } else {
-    C.Pooled.emplace(Bytes);
+    if (FSpare) {
+      if (FSpareReady.valid())
+        FSpareReady.wait();
+      C.Pooled = std::move(FSpare);
+      FSpare.reset();
+    } else {
+      C.Pooled.emplace(Bytes);
+    }
     Base = C.Pooled->get();
   }
   C.Headers = reinterpret_cast<THeader *>(Base);
@@ -130,6 +137,25 @@ void TClientDataStore::AddChunk() {
   if (FLayout.SideCount > 0)
     C.Side.reset(new TSideValue[Rows * size_t(FLayout.SideCount)]);
   FChunks.push_back(std::move(C));
+  if (Chunk >= FSmallChunks)
+    TakeSpareChunk(Bytes);
+}
+
+void TClientDataStore::TakeSpareChunk(size_t Bytes) {
+  try {
+    FSpare.emplace(Bytes);
+    const TPageBlock *Spare = &*FSpare;
+    FSpareReady = std::async(std::launch::async, [Spare] { Spare->TakeInPages(); });
+  } catch (const std::exception &) {
+    // No memory or no thread: the next chunk is taken when needed, or its
+    // pages come in as they are written.
+  }
+}
+
+void TClientDataStore::ReleaseSpareChunk() {
+  if (FSpareReady.valid())
+    FSpareReady.wait();
+  FSpare.reset();
 }
 
 template <class F> void TClientDataStore::ForEachHeader(F &&Fn) const {

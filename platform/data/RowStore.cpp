@@ -62,6 +62,12 @@ TPageBlock::TPageBlock(size_t Bytes) : FSize((Bytes + HugePage - 1) / HugePage *
   madvise(FData, FSize, MADV_HUGEPAGE);
 }
 
+void TPageBlock::TakeInPages() const {
+#ifdef MADV_POPULATE_WRITE
+  madvise(FData, FSize, MADV_POPULATE_WRITE);
+#endif
+}
+
 TPageBlock &TPageBlock::operator=(TPageBlock &&Other) noexcept {
   std::swap(FData, Other.FData);
   std::swap(FSize, Other.FSize);

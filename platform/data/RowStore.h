@@ -26,6 +26,9 @@ public:
   // The bytes it holds: the size asked for, rounded up to whole huge pages.
   size_t size() const { return FSize; }
   static constexpr size_t HugePage = size_t(2) << 20;
+  // Has the system take in every page now, in one call (where it can), rather
+  // than one fault at a time when first written.
+  void TakeInPages() const;
 
 private:
   uint8_t *FData;
