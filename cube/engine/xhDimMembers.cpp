@@ -125,6 +125,14 @@ int32_t TDimMembers::Add(TDimMember *Member) {
 
 namespace {
 
+// "[Text]", in one allocation (a large dimension names thousands of members).
+QString BracketedName(const QString &Text) {
+  QString Name;
+  Name.reserve(Text.size() + 2);
+  Name.append(u'[').append(Text).append(u']');
+  return Name;
+}
+
 // Copies the lists below Source into Dest (a stack of its own, as every walk here).
 void CopyTree(const TDimMembers &Source, TDimMembers &Dest, TDimMember *Parent) {
   struct TFrame {
@@ -181,7 +189,7 @@ void TDimMembers::BuildFromDimension(const TDimension &Dimension, const QString 
       Text = Dimension.StringKeys->Strings(Index);
     else
       Text = QString::number(Dimension.Keys.Items(Index));
-    M->Name = QLatin1Char('[') + Text + QLatin1Char(']');
+    M->Name = BracketedName(Text);
     M->Caption = Requested && Index < Requested->Count() ? Requested->Strings(Index) : Text;
     M->Position = Position;
     return M;
@@ -306,7 +314,7 @@ void TDimMembers::UpdateNameHashes() {
   // time and memory linear in the members, however deep the tree.
   ForEachDimMember(this, [](TDimMember *M) {
     if (M->IsGroup)
-      M->Name = QLatin1Char('[') + M->Caption + QLatin1Char(']');
+      M->Name = BracketedName(M->Caption);
     M->NameHash = ContinuesFullName(*M)
                       ? WideStringHashFrom(WideStringHashFrom(M->Parent->NameHash, u"."), M->Name)
                       : WideStringHash(M->Name);

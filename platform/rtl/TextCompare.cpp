@@ -144,6 +144,8 @@ bool WideSameText(const QString &A, const QString &B) { return WideCompareText(A
 bool AppendCollationWeights(const QString &Text, std::vector<uint16_t> &Weights) {
   const uint16_t *W = ::Weights().Weight;
   const size_t Start = Weights.size();
+  Weights.resize(Start + size_t(Text.size()));
+  uint16_t *Out = Weights.data() + Start;
   for (const QChar C : Text) {
     const char16_t X = C.unicode();
     const uint16_t Weight = X < 0x180 ? W[X] : 0;
@@ -151,7 +153,7 @@ bool AppendCollationWeights(const QString &Text, std::vector<uint16_t> &Weights)
       Weights.resize(Start);
       return false;
     }
-    Weights.push_back(Weight);
+    *Out++ = Weight;
   }
   return true;
 }
