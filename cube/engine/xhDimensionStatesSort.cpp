@@ -65,6 +65,7 @@ void TDimensionState::ApplySortType() {
     };
     std::vector<TKey> Keys(static_cast<size_t>(N));
     std::vector<uint16_t> Weights;
+    Weights.reserve(size_t(N) * 16);
     for (int32_t P = 0; P < N; ++P) {
       TKey &K = Keys[size_t(P)];
       K.Caption = &FViewMembers[size_t(P)]->Caption;
