@@ -186,6 +186,10 @@ public:
   TCubeBuilder(TCustomVorantis &Cube, TCubeData &Data, ICubeProgress *Progress);
   ~TCubeBuilder();
 
+  // Sizes the fact table for an open data set's rows before the lookup tables
+  // are read, so its pages come in while they are (nothing when the row
+  // count is not known, or on any failure: the pass then sizes it).
+  void ReserveFactTable();
   void ReadLookupTables();
   void ReadLookupTable(TDimension &Dimension);
   void ReadLookupFields();

@@ -241,6 +241,7 @@ void TCustomVorantis::DoOpen() {
     RunBuild([&](ICubeProgress *Progress) {
       CreateDimensions(Fresh);
       TCubeBuilder Builder(*this, Fresh, Progress);
+      Builder.ReserveFactTable();
       Builder.ReadLookupTables();
       Builder.ReadLookupFields();
       Builder.ReadFactTable();

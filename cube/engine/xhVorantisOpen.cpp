@@ -148,6 +148,23 @@ void TCubeBuilder::CreateSourceRows() {
   FData.SourceRows = std::move(Rows);
 }
 
+void TCubeBuilder::ReserveFactTable() {
+  TDataSet *DS = FCube.DataSet();
+  if (!DS || !DS->Active() || DS->ForwardOnly() || !FData.Dimensions || !FData.Summaries ||
+      FData.Dimensions->Count() == 0 || FData.Summaries->Count() == 0)
+    return;
+  try {
+    const int Rows = DS->RecordCount();
+    if (Rows <= 0)
+      return;
+    auto Facts = std::make_unique<TFactTable>(FData.Dimensions->Count(), FData.Summaries->Count());
+    Facts->SetCapacity(std::min(Rows, Facts->MaxCount()));
+    FData.FactTable = std::move(Facts);
+  } catch (const std::exception &) {
+    // The pass sizes the table itself and reports what fails then.
+  }
+}
+
 void TCubeBuilder::ReadFactTable() {
   if (!FData.Summaries || FData.Summaries->Count() == 0)
     RaiseCubeError(CubeTexts::xhecNoSummariesDefined);
@@ -168,7 +185,11 @@ void TCubeBuilder::ReadFactTable() {
   for (int32_t I = 0; I < DimCount; ++I)
     Readers.push_back(MakeReader(*FData.Dimensions->Items(I), DS));
 
-  FData.FactTable = std::make_unique<TFactTable>(DimCount, SumCount);
+  // A table reserved before the lookup tables were read is taken when it fits.
+  const bool Reserved = FData.FactTable && FData.FactTable->Count() == 0 && FData.FactTable->Capacity() > 0 &&
+                        FData.FactTable->DimensionCount() == DimCount && FData.FactTable->SummaryCount() == SumCount;
+  if (!Reserved)
+    FData.FactTable = std::make_unique<TFactTable>(DimCount, SumCount);
   TFactTable &Facts = *FData.FactTable;
   std::vector<TField *> SourceFields;
   if (FCube.Options()->Editable()) {
@@ -178,7 +199,7 @@ void TCubeBuilder::ReadFactTable() {
   } else
     FData.SourceRows.reset();
   // Room for every row up front; rows beyond the table's limit raise when appended.
-  if (const int RecordCount = DS->RecordCount(); RecordCount > 0)
+  if (const int RecordCount = Reserved ? 0 : DS->RecordCount(); RecordCount > 0)
     Facts.SetCapacity(std::min(RecordCount, Facts.MaxCount()));
 
   // While a forward-only data set reads, fetching a row is part of opening it:
