@@ -11,6 +11,9 @@
 //                           activated over two closed queries (the anchor;
 //                           target: the road at most 1.3 times its time)
 //   RawFetchOfTheCubesRows  both statements fetched by Connector/C (the floor)
+//   SQBRoadActivation       the road's part after the fetch alone: the cube
+//                           (with its grid) activated again over the
+//                           statement's open client data set (warm)
 //
 // each in warm loops and as the first operation of a fresh process; the fresh
 // opens report the peak resident memory they added beside the cube's own
