@@ -13,7 +13,7 @@ endfunction()
 # The precompiled header every test executable shares: GoogleTest and the Qt types
 # the tests print.
 function(kelmo_test_pch)
-  file(WRITE ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp "// Holds the tests' shared precompiled header.\n")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp CONTENT "// Holds the tests' shared precompiled header.\n")
   add_library(kelmo_test_pch OBJECT ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp)
   target_link_libraries(kelmo_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_compile_options(kelmo_test_pch PRIVATE ${KELMO_TEST_OPTIMIZE})
