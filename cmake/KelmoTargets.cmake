@@ -13,7 +13,7 @@ endfunction()
 # The precompiled header every test executable shares: GoogleTest and the Qt types
 # the tests print.
 function(kelmo_test_pch)
-  file(WRITE ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp "// Holds the tests' shared precompiled header.\n")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp CONTENT "// Holds the tests' shared precompiled header.\n")
   add_library(kelmo_test_pch OBJECT ${CMAKE_BINARY_DIR}/kelmo_test_pch.cpp)
   target_link_libraries(kelmo_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_compile_options(kelmo_test_pch PRIVATE ${KELMO_TEST_OPTIMIZE})
@@ -83,4 +83,30 @@ function(kelmo_bench NAME)
     endif()
     set_tests_properties(${NAME}_smoke PROPERTIES ENVIRONMENT "${ENV_LIST}")
   endif()
+endfunction()
+
+# AUTOMOC compiles a target's moc output in a unit of its own (mocs_compilation.cpp), which
+# parses the Qt headers and the target's own headers a second time. In a unity build it
+# joins the target's unit instead: a source of the target includes it and the separate
+# compile goes. Called once, after every target is defined.
+function(kelmo_unity_mocs DIR)
+  get_property(TARGETS DIRECTORY ${DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(TARGET IN LISTS TARGETS)
+    get_target_property(TYPE ${TARGET} TYPE)
+    get_target_property(AUTOMOC ${TARGET} AUTOMOC)
+    get_target_property(UNITY ${TARGET} UNITY_BUILD)
+    if(NOT TYPE MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$" OR NOT AUTOMOC OR NOT UNITY)
+      continue()
+    endif()
+    get_target_property(BINARY_DIR ${TARGET} BINARY_DIR)
+    set(MOCS ${BINARY_DIR}/${TARGET}_autogen/mocs_compilation.cpp)
+    set_source_files_properties(${MOCS} TARGET_DIRECTORY ${TARGET} PROPERTIES HEADER_FILE_ONLY ON)
+    # Written only when it changes, so configuring again rebuilds nothing.
+    file(CONFIGURE OUTPUT ${BINARY_DIR}/${TARGET}_mocs.cpp CONTENT "#include \"${MOCS}\"\n")
+    target_sources(${TARGET} PRIVATE ${BINARY_DIR}/${TARGET}_mocs.cpp)
+  endforeach()
+  get_property(SUBDIRS DIRECTORY ${DIR} PROPERTY SUBDIRECTORIES)
+  foreach(SUBDIR IN LISTS SUBDIRS)
+    kelmo_unity_mocs(${SUBDIR})
+  endforeach()
 endfunction()
