@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 
 namespace GuiTest {
@@ -25,7 +26,14 @@ inline QApplication &App() {
     static char *Argv[] = {Name, nullptr};
     new QApplication(Argc, Argv);
   }
-  return *qApp;
+  // An application made first without widgets (a cube test's, say) cannot
+  // serve widget tests: say so rather than use it as one.
+  auto *Widgets = qobject_cast<QApplication *>(QCoreApplication::instance());
+  if (!Widgets) {
+    std::fprintf(stderr, "GuiTest::App: a QCoreApplication without widgets exists already\n");
+    std::abort();
+  }
+  return *Widgets;
 }
 
 // Deletes the application after the last test, while the test binary is still in main().
