@@ -6,7 +6,8 @@
 // The fact pass has one small reader per dimension kind (lookup, composite,
 // plain text, plain integer, range), each in a file of its own: Prepare when
 // made, MemberOfRow for every row (-1: the dimension rejects the row),
-// RowAccepted once the whole row is accepted, Finish after the last row. The
+// RowAccepted once the whole row is accepted (the row still the one read),
+// Finish after the last row. The
 // pass holds them in a variant, so every row and dimension costs one jump, not
 // a virtual call. Fields are read through TFieldReader; members are found by
 // the cheapest structure for the key (xhMemberMaps_p.h). EachField shows the
@@ -157,23 +158,21 @@ private:
   std::vector<int32_t> FKeys;
 };
 
-// A range-based dimension: every accepted row's value (NULL as 0); the values
-// are sorted with their rows at the end and binned by BuildRangeMembers.
+// A range-based dimension: every accepted row's value (NULL as 0), read when
+// the row is accepted (the pass has the row in hand then too), so no row's
+// value waits between the calls; the values are sorted with their rows at the
+// end and binned by BuildRangeMembers.
 class TRangeReader {
 public:
   explicit TRangeReader(const TPassContext &Context);
-  int32_t MemberOfRow() {
-    FValue = FKey.Read() ? FKey.AsDouble() : 0;
-    return 0;
-  }
-  void RowAccepted(int32_t) { FValues.push_back(FValue); }
+  int32_t MemberOfRow() { return 0; }
+  void RowAccepted(int32_t) { FValues.push_back(FKey.Read() ? FKey.AsDouble() : 0); }
   void Finish();
   template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
   TPassContext FContext;
   TFieldReader FKey;
-  double FValue = 0;
   std::vector<double> FValues;
 };
 

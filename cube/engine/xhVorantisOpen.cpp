@@ -299,12 +299,17 @@ void TCubeBuilder::ReadFactTable() {
     // A batch goes dimension by dimension (one dispatch per dimension, not per
     // row and dimension), each dimension reading only the rows every earlier
     // one accepted: each reader meets the same rows in the same order as row
-    // by row. A range reader keeps its row's value until the row is accepted,
-    // so cubes with one go row by row.
-    const bool ByDimension = std::none_of(Readers.begin(), Readers.end(),
-                                          [](const TDimensionReader &R) { return std::holds_alternative<TRangeReader>(R); });
+    // by row.
     std::vector<int32_t> BatchMembers(size_t(DimCount) * Batch);
     int32_t Alive[Batch];
+    // Each accepted row of the batch, the row in hand, in order.
+    const auto ForEachAccepted = [&](int64_t First, int32_t Living, auto &&Do) {
+      for (int32_t K = 0; K < Living; ++K) {
+        Record = Records[Alive[K]];
+        Position = First + Alive[K];
+        Do(Alive[K]);
+      }
+    };
     const auto TakeBatch = [&](int64_t First, int32_t N) {
       int32_t Living = N;
       for (int32_t Row = 0; Row < N; ++Row)
@@ -327,23 +332,19 @@ void TCubeBuilder::ReadFactTable() {
             },
             Readers[size_t(I)]);
       }
-      for (int32_t K = 0; K < Living; ++K) {
-        const int32_t Row = Alive[K];
-        Record = Records[Row];
-        Position = First + Row;
+      ForEachAccepted(First, Living, [&](int32_t Row) {
         Facts.AppendRow();
         for (int32_t I = 0; I < DimCount; ++I)
           Facts.SetMember(I, BatchMembers[size_t(I) * Batch + size_t(Row)]);
         for (int32_t S = 0; S < SumCount; ++S)
           if (Sums[size_t(S)].Read())
             Facts.SetValue(S, Sums[size_t(S)].AsDouble());
-      }
+      });
       for (int32_t I = 0; I < DimCount; ++I)
         std::visit(
             [&](auto &R) {
               const int32_t *Members = &BatchMembers[size_t(I) * Batch];
-              for (int32_t K = 0; K < Living; ++K)
-                R.RowAccepted(Members[Alive[K]]);
+              ForEachAccepted(First, Living, [&](int32_t Row) { R.RowAccepted(Members[Row]); });
             },
             Readers[size_t(I)]);
     };
@@ -351,32 +352,25 @@ void TCubeBuilder::ReadFactTable() {
       const int64_t First = Position;
       const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
       Store->OrderRecords(First, N, Records);
-      if (ByDimension) {
-        try {
-          TakeBatch(First, N);
-        } catch (...) {
-          // The error row by row would have met first (an earlier row's, or a
-          // full fact table's) is the one reported: the batch is read again
-          // row by row, which raises it. Values decide every rejection and
-          // error, so the readers' state from the batch changes neither.
-          const std::exception_ptr Failed = std::current_exception();
-          for (int32_t Row = 0; Row < N; ++Row) {
-            Record = Records[Row];
-            Position = First + Row;
-            TakeRow();
-          }
-          std::rethrow_exception(Failed);
-        }
-        Processed += N;
-        for (int32_t Row = 0; Row < N; ++Row)
-          Step();
-        Position = First + N;
-      } else {
-        for (int32_t Row = 0; Row < N; ++Row, ++Position) {
+      try {
+        TakeBatch(First, N);
+      } catch (...) {
+        // The error row by row would have met first (an earlier row's, or a
+        // full fact table's) is the one reported: the batch is read again
+        // row by row, which raises it. Values decide every rejection and
+        // error, so the readers' state from the batch changes neither.
+        const std::exception_ptr Failed = std::current_exception();
+        for (int32_t Row = 0; Row < N; ++Row) {
           Record = Records[Row];
+          Position = First + Row;
           TakeRow();
         }
+        std::rethrow_exception(Failed);
       }
+      Processed += N;
+      for (int32_t Row = 0; Row < N; ++Row)
+        Step();
+      Position = First + N;
     }
     if (Count > 0)
       Store->Last();
