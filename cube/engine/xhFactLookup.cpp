@@ -7,7 +7,7 @@ namespace CubeBuild {
 
 TLookupReader::TLookupReader(const TPassContext &Context)
     : FContext(Context), FKey(Context.DataSet->FieldByName(Context.Dimension->BaseFieldName)),
-      FText(Context.Dimension->StringKeyed), FBytes(FKey.FixedKey()) {
+      FText(Context.Dimension->StringKeyed) {
   TDimension &D = *FContext.Dimension;
   FRule = FContext.MapItem ? FContext.MapItem->AvailableMembers() : byFactTable;
   FBaseCount = D.MemberCount();

@@ -7,8 +7,7 @@
 namespace CubeBuild {
 
 TPlainTextReader::TPlainTextReader(const TPassContext &Context)
-    : FContext(Context), FKey(Context.DataSet->FieldByName(Context.Dimension->BaseFieldName)),
-      FBytes(FKey.FixedKey()) {
+    : FContext(Context), FKey(Context.DataSet->FieldByName(Context.Dimension->BaseFieldName)) {
   UseOneAttribute(*FContext.Dimension);
 }
 

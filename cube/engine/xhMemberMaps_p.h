@@ -417,24 +417,11 @@ private:
 };
 
 // The member already found for a value's key bytes (TFieldReader::Key): the
-// previous row's key first, then the table (fixed 8-byte keys as words, keys
-// of at most 16 bytes as two words, others as bytes).
+// previous row's key first, then the table (keys of at most 16 bytes, the
+// fixed 8-byte ones among them, as two words; others as bytes).
 class TKeyCache {
 public:
-  explicit TKeyCache(bool Fixed = false) : FFixed(Fixed) {}
-
   bool Find(std::string_view Key, int32_t &Member) {
-    if (FFixed) {
-      const uint64_t W = Word(Key);
-      if (FHasLast && W == FLastWord) {
-        Member = FLastMember;
-        return true;
-      }
-      if (!FWords.Find(W, Member))
-        return false;
-      Remember(W, Member);
-      return true;
-    }
     if (Key.size() <= TShortKey::MaxBytes) {
       const TShortKey Short(Key.data(), Key.size());
       if (Short == FLastShort) {
@@ -446,7 +433,7 @@ public:
       Remember(Short, Member);
       return true;
     }
-    if (FHasLast && Key.size() == FLastLength && SameBytes(Key.data(), FBytes.Kept(FLastOffset), Key.size())) {
+    if (FLastLength == Key.size() && SameBytes(Key.data(), FBytes.Kept(FLastOffset), Key.size())) {
       Member = FLastMember;
       return true;
     }
@@ -457,10 +444,7 @@ public:
     return true;
   }
   void Insert(std::string_view Key, int32_t Member) {
-    if (FFixed) {
-      FWords.Insert(Word(Key), Member);
-      Remember(Word(Key), Member);
-    } else if (Key.size() <= TShortKey::MaxBytes) {
+    if (Key.size() <= TShortKey::MaxBytes) {
       const TShortKey Short(Key.data(), Key.size());
       FShort.Insert(Short, Member);
       Remember(Short, Member);
@@ -470,41 +454,23 @@ public:
   }
 
 private:
-  static uint64_t Word(std::string_view Key) {
-    uint64_t W = 0;
-    std::memcpy(&W, Key.data(), std::min<size_t>(Key.size(), 8));
-    return W;
-  }
-  void Remember(uint64_t W, int32_t Member) {
-    FHasLast = true;
-    FLastWord = W;
-    FLastMember = Member;
-  }
-  // The last short key; a long one no longer is the last.
+  // The last key: a short one (FLastShort's length set) or a long one
+  // (FLastLength above 16, where the table keeps its bytes).
   void Remember(const TShortKey &Key, int32_t Member) {
-    FHasLast = false;
     FLastShort = Key;
+    FLastLength = 0;
     FLastMember = Member;
   }
-  // The last long key as the table keeps it, not a copy; a short one no
-  // longer is the last.
   void Remember(size_t Offset, size_t Length, int32_t Member) {
-    FHasLast = true;
     FLastShort = TShortKey();
     FLastOffset = Offset;
     FLastLength = Length;
     FLastMember = Member;
   }
 
-  bool FFixed;
-  // The last key: a fixed word, a short key (FLastShort.Length set) or a long
-  // one (FHasLast).
-  bool FHasLast = false;
-  uint64_t FLastWord = 0;
   TShortKey FLastShort;
   size_t FLastOffset = 0, FLastLength = 0;
   int32_t FLastMember = -1;
-  TWordMemberMap FWords;
   TShortMemberMap FShort;
   TBytesMemberMap FBytes;
 };
