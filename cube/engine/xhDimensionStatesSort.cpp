@@ -25,7 +25,6 @@ int CompareByKey(const TDimensionState *State, int P1, int P2, bool Descending) 
 struct TSortContext {
   const TDimensionState *State;
   TDimSortType Type;
-  bool ByCaption;
 };
 
 int CompareForSort(TBaseArray &Array, int32_t Index1, int32_t Index2, void *UserData) {
@@ -35,8 +34,9 @@ int CompareForSort(TBaseArray &Array, int32_t Index1, int32_t Index2, void *User
   const TDimensionState *S = C.State;
   switch (C.Type) {
   case dsDatabase: return Sign(int64_t(S->MemberAt(P1)->DBOrder) - S->MemberAt(P2)->DBOrder);
-  case dsNameAsc: return C.ByCaption ? CompareMembersByCaption(S, P1, P2) : CompareByKey(S, P1, P2, false);
-  case dsNameDesc: return C.ByCaption ? -CompareMembersByCaption(S, P1, P2) : CompareByKey(S, P1, P2, true);
+  // Names of dimensions with captions are sorted by SortByCaption.
+  case dsNameAsc: return CompareByKey(S, P1, P2, false);
+  case dsNameDesc: return CompareByKey(S, P1, P2, true);
   case dsCustom: {
     if (const int L = Sign(S->GetMemberLevel(P1) - S->GetMemberLevel(P2)))
       return L;
@@ -47,52 +47,56 @@ int CompareForSort(TBaseArray &Array, int32_t Index1, int32_t Index2, void *User
   return 0;
 }
 
+// Order (positions 0..N-1) sorted by the members' captions, as the array's
+// quicksort sorts them through CompareMembersByCaption, each caption's
+// collation weights taken once: a large dimension's first layout is mostly
+// this sort.
+void SortByCaption(const std::vector<TDimMember *> &Members, bool Descending, int32_t *Order, int32_t N) {
+  struct TKey {
+    const QString *Caption;
+    size_t Offset, Length;
+    bool Weighed;
+  };
+  std::vector<TKey> Keys(static_cast<size_t>(N));
+  std::vector<uint16_t> Weights;
+  Weights.reserve(size_t(N) * 16);
+  for (int32_t P = 0; P < N; ++P) {
+    TKey &K = Keys[size_t(P)];
+    K.Caption = &Members[size_t(P)]->Caption;
+    K.Offset = Weights.size();
+    K.Weighed = AppendCollationWeights(*K.Caption, Weights);
+    K.Length = Weights.size() - K.Offset;
+  }
+  const auto Compare = [&Keys, &Weights](int32_t P1, int32_t P2) {
+    const TKey &A = Keys[size_t(P1)], &B = Keys[size_t(P2)];
+    if (A.Weighed && B.Weighed) {
+      const uint16_t *WA = Weights.data() + A.Offset, *WB = Weights.data() + B.Offset;
+      const size_t Common = std::min(A.Length, B.Length);
+      for (size_t I = 0; I < Common; ++I)
+        if (WA[I] != WB[I])
+          return WA[I] < WB[I] ? -1 : 1;
+      if (A.Length != B.Length)
+        return A.Length < B.Length ? -1 : 1;
+    }
+    return WideCompareStr(*A.Caption, *B.Caption);
+  };
+  const int Direction = Descending ? -1 : 1;
+  TBaseArray::SortItems(
+      N, [&](int32_t I, int32_t J) { return Direction * Compare(Order[I], Order[J]); },
+      [Order](int32_t I, int32_t J) { std::swap(Order[I], Order[J]); });
+}
+
 } // namespace
 
 void TDimensionState::ApplySortType() {
   const int32_t N = ViewSize();
   FDisplayOrder.SetCount(N);
   FDisplayOrder.FillIndexes();
-  const bool Custom = FSortType == dsCustom;
-  const bool ByCaption = FDimension->HasLookup || FDimension->StringKeyed;
-  if (N > 1 && ByCaption && (FSortType == dsNameAsc || FSortType == dsNameDesc)) {
-    // The same sort as below, each caption's collation weights taken once: a
-    // large dimension's first layout is mostly this sort.
-    struct TKey {
-      const QString *Caption;
-      size_t Offset, Length;
-      bool Weighed;
-    };
-    std::vector<TKey> Keys(static_cast<size_t>(N));
-    std::vector<uint16_t> Weights;
-    Weights.reserve(size_t(N) * 16);
-    for (int32_t P = 0; P < N; ++P) {
-      TKey &K = Keys[size_t(P)];
-      K.Caption = &FViewMembers[size_t(P)]->Caption;
-      K.Offset = Weights.size();
-      K.Weighed = AppendCollationWeights(*K.Caption, Weights);
-      K.Length = Weights.size() - K.Offset;
-    }
-    const auto Compare = [&Keys, &Weights](int32_t P1, int32_t P2) {
-      const TKey &A = Keys[size_t(P1)], &B = Keys[size_t(P2)];
-      if (A.Weighed && B.Weighed) {
-        const uint16_t *WA = Weights.data() + A.Offset, *WB = Weights.data() + B.Offset;
-        const size_t Common = std::min(A.Length, B.Length);
-        for (size_t I = 0; I < Common; ++I)
-          if (WA[I] != WB[I])
-            return WA[I] < WB[I] ? -1 : 1;
-        if (A.Length != B.Length)
-          return A.Length < B.Length ? -1 : 1;
-      }
-      return WideCompareStr(*A.Caption, *B.Caption);
-    };
-    int32_t *Order = static_cast<int32_t *>(FDisplayOrder.Data());
-    const int Sign = FSortType == dsNameAsc ? 1 : -1;
-    TBaseArray::SortItems(
-        N, [&](int32_t I, int32_t J) { return Sign * Compare(Order[I], Order[J]); },
-        [Order](int32_t I, int32_t J) { std::swap(Order[I], Order[J]); });
-  } else if (N > 1 && (!Custom || FView->OnCompareDimensionMembers)) {
-    TSortContext Context{this, FSortType, ByCaption};
+  const bool ByName = FSortType == dsNameAsc || FSortType == dsNameDesc;
+  if (N > 1 && ByName && (FDimension->HasLookup || FDimension->StringKeyed)) {
+    SortByCaption(FViewMembers, FSortType == dsNameDesc, static_cast<int32_t *>(FDisplayOrder.Data()), N);
+  } else if (N > 1 && (FSortType != dsCustom || FView->OnCompareDimensionMembers)) {
+    TSortContext Context{this, FSortType};
     FDisplayOrder.Sort(CompareForSort, &Context);
   }
   FRank.resize(size_t(N));
