@@ -27,7 +27,6 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 inline int CubeDbFactRows() {
@@ -200,10 +199,17 @@ inline double ResidentMB() {
   const QList<QByteArray> Pages = Status.readAll().split(' ');
   return Pages.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
+// The peak of this process image (VmHWM): getrusage's peak also keeps that of
+// the process before exec, so a fresh run started by a large parent would
+// report the parent's.
 inline double PeakMB() {
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  return double(Usage.ru_maxrss) / 1024;
+  QFile Status(QStringLiteral("/proc/self/status"));
+  if (!Status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &Line : Status.readAll().split('\n'))
+    if (Line.startsWith("VmHWM:"))
+      return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  return 0;
 }
 
 // The peak resident memory an open added beside the opened cube's own size.

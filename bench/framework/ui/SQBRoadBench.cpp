@@ -7,9 +7,15 @@
 //                           shell (structure only), BuildCubeFromSQB (the
 //                           customers' lookup table fetched), Execute(false),
 //                           the cube (with its grid) activated
+//   SQBRoadToActiveCubeNoGrid  the same road, its grid taken off the cube
+//                           after BuildCubeFromSQB: the cube alone activated,
+//                           as in the anchor below
 //   OpenFromMySQLQuery      the same dimension map filled by hand, the cube
 //                           activated over two closed queries (the anchor;
 //                           target: the road at most 1.3 times its time)
+//   OpenFromMySQLQueryInGrid  the same with a grid on the cube: the anchor
+//                           doing the view work the road's activation does
+//                           too (its grid shows the opened cube)
 //   RawFetchOfTheCubesRows  both statements fetched by Connector/C (the floor)
 //   SQBRoadActivation       the road's part after the fetch alone: the cube
 //                           (with its grid) activated again over the
@@ -121,7 +127,10 @@ struct TRoad {
   TVorantis Cube;
   TVorantisGrid Grid;
 
-  explicit TRoad(TMySQLConnection *Conn) {
+  // Whether the grid stays on the cube, which then resets its view as the cube opens.
+  bool Shown = true;
+
+  explicit TRoad(TMySQLConnection *Conn, bool InGrid = true) : Shown(InGrid) {
     Work->SetConnection(Conn);
     ConnectSupport = Work;
     Data.reset(Work->CreateClientDataSet());
@@ -159,6 +168,8 @@ struct TRoad {
       return false;
     Step(0);
     BuildCubeFromSQB(&Statement, &Cube, &Grid);
+    if (!Shown)
+      Grid.SetVorantis(nullptr);
     Step(1);
     if (!Statement.Execute(false))
       return false;
@@ -214,7 +225,35 @@ void BM_OpenFromMySQLQuery(benchmark::State &State) {
 }
 BENCHMARK(BM_OpenFromMySQLQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
-void BM_SQBRoadToActiveCube(benchmark::State &State) {
+// The direct open shown in a grid as the road's cube is (its map already has
+// the statement's groups and name sorts).
+struct TDirectInGrid {
+  TDbCube Direct;
+  TVorantisGrid Grid;
+  explicit TDirectInGrid(TMySQLConnection *Conn) : Direct(Conn) {
+    Grid.SetVorantis(Direct.Cube);
+    SetCubeGridFunctionNames(&Grid);
+  }
+};
+
+void BM_OpenFromMySQLQueryInGrid(benchmark::State &State) {
+  BenchApp();
+  TRoadServer &S = Server();
+  REQUIRE_SERVER(S);
+  TDirectInGrid D(S.Conn);
+  for (auto _ : State) {
+    State.PauseTiming();
+    D.Direct.Reset();
+    State.ResumeTiming();
+    D.Direct.Cube->SetActive(true);
+  }
+  if (const std::string Wrong = WrongCube(*D.Direct.Cube, S.AmountTotal); !Wrong.empty())
+    State.SkipWithError(Wrong.c_str());
+  State.SetItemsProcessed(State.iterations() * FactRows);
+}
+BENCHMARK(BM_OpenFromMySQLQueryInGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+
+void RunRoad(benchmark::State &State, bool InGrid) {
   BenchApp();
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
@@ -224,7 +263,7 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
     // A new statement each time, so the lookup table is fetched again too.
     State.PauseTiming();
     Road.reset();
-    Road = std::make_unique<TRoad>(S.Conn);
+    Road = std::make_unique<TRoad>(S.Conn, InGrid);
     State.ResumeTiming();
     if (!Road->Open()) {
       State.SkipWithError("the statement did not open");
@@ -238,6 +277,9 @@ void BM_SQBRoadToActiveCube(benchmark::State &State) {
     State.SkipWithError(Wrong.c_str());
   State.SetItemsProcessed(State.iterations() * FactRows);
 }
+void BM_SQBRoadToActiveCube(benchmark::State &State) { RunRoad(State, true); }
+void BM_SQBRoadToActiveCubeNoGrid(benchmark::State &State) { RunRoad(State, false); }
+BENCHMARK(BM_SQBRoadToActiveCubeNoGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 // The road's part after the fetch alone: the cube (with its grid) activated
@@ -273,12 +315,28 @@ KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQuery, [](TFreshTimer &Timer) {
     FreshOpenFromMySQLQuery(Timer, S.Conn, [&S](const TVorantis &Cube) { return WrongCube(Cube, S.AmountTotal); });
 });
 
-KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
+KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQueryInGrid, [](TFreshTimer &Timer) {
   BenchApp();
   TRoadServer &S = Server();
   if (!S.Conn)
     return;
-  TRoad Road(S.Conn);
+  TDirectInGrid D(S.Conn);
+  const double Before = ResidentMB();
+  Timer.Start();
+  D.Direct.Cube->SetActive(true);
+  Timer.Stop();
+  if (!WrongCube(*D.Direct.Cube, S.AmountTotal).empty())
+    return;
+  Timer.Items = FactRows;
+  CubeMemoryCounters(Timer, D.Direct.Cube, Before);
+});
+
+void FreshRoad(TFreshTimer &Timer, bool InGrid) {
+  BenchApp();
+  TRoadServer &S = Server();
+  if (!S.Conn)
+    return;
+  TRoad Road(S.Conn, InGrid);
   const double Before = ResidentMB();
   Timer.Start();
   const bool Opened = Road.Open();
@@ -288,7 +346,10 @@ KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) {
   Timer.Items = FactRows;
   StepCounters(Timer.Counters, Road, 1);
   CubeMemoryCounters(Timer, &Road.Cube, Before);
-});
+}
+
+KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) { FreshRoad(Timer, true); });
+KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCubeNoGrid, [](TFreshTimer &Timer) { FreshRoad(Timer, false); });
 
 } // namespace sqbroad
 } // namespace
