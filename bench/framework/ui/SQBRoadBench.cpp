@@ -31,7 +31,9 @@
 // Run: build/bench/framework/ui/bench_framework_ui --benchmark_filter=Road\|MySQLQuery\|RawFetch
 // On a shared machine the server's speed drifts between the batches of fresh
 // runs; --benchmark_enable_random_interleaving=true mixes the repetitions of
-// the three, so their ratios compare runs made at the same time.
+// the cases, so their ratios compare runs made at the same time, and
+// road-ratio.sh (beside this file) takes the ratios within rounds of single
+// fresh runs.
 
 #include "bench/DbCube.h"
 #include "bench/FreshProcess.h"
