@@ -125,7 +125,7 @@ void TCellTools::GridGetPopupMenu(TObject *, TGetPopupMenuArgs &Args) {
   for (const auto &[Caption, Action] : Items) {
     auto *Item = new TMenuItem;
     Item->SetCaption(QString::fromUtf8(Caption));
-    Item->OnClick = [Action](TObject *) { Action(); };
+    Item->OnClick = [Action = Action](TObject *) { Action(); };
     Args.Menu->Items()->Add(Item);
   }
 }

@@ -174,7 +174,7 @@ TESortDB::TESortDB(QWidget *AOwner) : TForm(AOwner), FWorkDef(std::make_unique<T
   for (auto [List, Menu] : {std::pair<QListWidget *, QMenu *>{LB, LBMenu}, {LBSort, LBSortMenu}}) {
     List->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(List, &QWidget::customContextMenuRequested, Menu,
-            [List, Menu](const QPoint &At) { Menu->popup(List->viewport()->mapToGlobal(At)); });
+            [List = List, Menu = Menu](const QPoint &At) { Menu->popup(List->viewport()->mapToGlobal(At)); });
   }
 
   LB->OnClickCheck = [this](TCheckListBox *) { FieldsChecked(); };

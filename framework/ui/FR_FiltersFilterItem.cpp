@@ -573,7 +573,7 @@ void TFRFiltersFilterItem::BuildActions() {
                                 {BtnRemove, static_cast<TAction *>(ActionRemove)}, {BtnClear, ActionClear},
                                 {BtnNested, static_cast<TAction *>(ActionEditNestedFilters)}}) {
     Button->setText(Action->Caption());
-    connect(Button, &QPushButton::clicked, Action, [Action] { Action->Execute(); });
+    connect(Button, &QPushButton::clicked, Action, [Action = Action] { Action->Execute(); });
   }
   UpdateActions();
 }
