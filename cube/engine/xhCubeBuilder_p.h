@@ -17,6 +17,7 @@
 #include "cube/engine/xhMemberMaps_p.h"
 #include "cube/engine/xhVorantis.h"
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/FieldReader.h"
 
 #include <QHash>
@@ -178,6 +179,89 @@ private:
 
 using TDimensionReader = std::variant<TLookupReader, TCompositeReader, TPlainTextReader, TPlainIntReader, TRangeReader>;
 
+// Ids of keys of one length, numbered in order of first appearance, each with
+// the row it first appeared in. A key of one 4-byte value (a null flag and the
+// value) is found as an integer, keys of up to 16 bytes as two words.
+class TKeyIds {
+public:
+  explicit TKeyIds(int KeyBytes) : FKeyBytes(KeyBytes) {}
+  int32_t Id(const uint8_t *Key, int32_t Row) {
+    int32_t Found;
+    if (FKeyBytes == 5) {
+      if (!Key[0])
+        return FNullId >= 0 ? FNullId : (FNullId = Add(Row));
+      int32_t Value;
+      std::memcpy(&Value, Key + 1, 4);
+      if (FInts.Find(Value, Found))
+        return Found;
+      FInts.Insert(Value, Found = Add(Row));
+      return Found;
+    }
+    const char *Bytes = reinterpret_cast<const char *>(Key);
+    if (FKeyBytes <= int(TShortKey::MaxBytes)) {
+      const TShortKey Short(Bytes, size_t(FKeyBytes));
+      if (FShort.Find(Short, Found))
+        return Found;
+      FShort.Insert(Short, Found = Add(Row));
+      return Found;
+    }
+    const std::string_view Long(Bytes, size_t(FKeyBytes));
+    size_t Offset;
+    if (FLong.Find(Long, Found, Offset))
+      return Found;
+    FLong.Insert(Long, Found = Add(Row));
+    return Found;
+  }
+  int32_t Count() const { return int32_t(FFirst.size()); }
+  int32_t FirstRow(int32_t Id) const { return FFirst[size_t(Id)]; }
+
+private:
+  int32_t Add(int32_t Row) {
+    FFirst.push_back(Row);
+    return Count() - 1;
+  }
+  int FKeyBytes;
+  int32_t FNullId = -1;
+  TIntMemberMap FInts;
+  TShortMemberMap FShort;
+  TBytesMemberMap FLong;
+  std::vector<int32_t> FFirst;
+};
+
+// What a fill of the fact data set gathered for the cube while its rows came:
+// for each dimension the ids of the distinct raw bytes of its fields (null
+// flags and values) and, in a fact table of the map's shape, each row's ids in
+// place of members. Equal bytes are an equal value, so the pass finds each
+// id's member once, at its first row, and maps the rest (ReadFactTable).
+class TFillFacts final : public TFillSink {
+public:
+  // A field's bytes in the record: its null flag at Offset, Size value bytes after it.
+  struct TPart {
+    int Offset;
+    int Size;
+  };
+  struct TDim {
+    std::vector<TPart> Parts;
+    TKeyIds Ids;
+  };
+  TFillFacts(const TCustomVorantis *Cube, std::vector<TDim> Dims, int32_t SummaryCount);
+  void Stored(const uint8_t *const *Records, int Count) noexcept override;
+
+  const TCustomVorantis *const Cube;
+  std::vector<TDim> Dims;
+  // Nil once the pass had it (taken or not), or when the fill went beyond
+  // what the table holds.
+  std::unique_ptr<TFactTable> Facts;
+  bool Taken = false;
+
+private:
+  std::string FScratch;
+};
+
+// Raised inside the pass when a fill's ids cannot be taken after all (a value
+// rejects its row or cannot be read): the cube is built again without them.
+struct TFillNotTaken {};
+
 } // namespace CubeBuild
 
 class TCubeBuilder {
@@ -194,6 +278,8 @@ public:
   void ReadLookupFields();
   void ReadFactTable();
   void BuildRangeMembers(int32_t DimensionIndex);
+  // Whether the pass may take what a fill of the fact data set gathered.
+  bool TakeFill = false;
 
 private:
   struct TLookupRows;
@@ -207,6 +293,9 @@ private:
   TDataSet *OpenFactDataSet();
   CubeBuild::TDimensionReader MakeReader(TDimension &D, TDataSet *DS);
   void CreateSourceRows();
+  // What the fill of DS gathered for this cube, when the cursor still shows
+  // exactly those rows.
+  CubeBuild::TFillFacts *FilledFacts(TDataSet *DS) const;
 
   TCustomVorantis &FCube;
   TCubeData &FData;

@@ -87,6 +87,8 @@ TCustomVorantis::TCustomVorantis(TComponent *AOwner)
       FOptions(std::make_unique<TVorantisOptions>(this)) {}
 
 TCustomVorantis::~TCustomVorantis() {
+  if (auto *Fills = qobject_cast<TClientDataSet *>(FDataSet))
+    Fills->ClearFillSinkFactory(this);
   if (FDataSet)
     FDataSet->Close();
   FreeCubeData();
@@ -124,9 +126,14 @@ void TCustomVorantis::SetActive(bool Value) {
 void TCustomVorantis::SetDataSet(TDataSet *Value) {
   if (Value == FDataSet)
     return;
+  if (auto *Fills = qobject_cast<TClientDataSet *>(FDataSet))
+    Fills->ClearFillSinkFactory(this);
   if (Value)
     Value->FreeNotification(this);
   FDataSet = Value;
+  // A client data set's fills hand the cube their rows as they come.
+  if (auto *Fills = qobject_cast<TClientDataSet *>(Value))
+    Fills->SetFillSinkFactory(this, [this](const std::vector<TFillColumn> &Columns) { return MakeFillSink(Columns); });
   SetActive(false);
 }
 
@@ -239,12 +246,23 @@ void TCustomVorantis::DoOpen() {
   try {
     TCubeData Fresh;
     RunBuild([&](ICubeProgress *Progress) {
-      CreateDimensions(Fresh);
-      TCubeBuilder Builder(*this, Fresh, Progress);
-      Builder.ReserveFactTable();
-      Builder.ReadLookupTables();
-      Builder.ReadLookupFields();
-      Builder.ReadFactTable();
+      // First with what the fill of the data set gathered; when the pass
+      // cannot take it after all, again from the start without it.
+      for (const bool TakeFill : {true, false}) {
+        Fresh = TCubeData();
+        CreateDimensions(Fresh);
+        TCubeBuilder Builder(*this, Fresh, Progress);
+        Builder.TakeFill = TakeFill;
+        try {
+          Builder.ReserveFactTable();
+          Builder.ReadLookupTables();
+          Builder.ReadLookupFields();
+          Builder.ReadFactTable();
+        } catch (const CubeBuild::TFillNotTaken &) {
+          continue;
+        }
+        break;
+      }
       CheckMemberLimit(Fresh);
     });
     FData = std::move(Fresh);

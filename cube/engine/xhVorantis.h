@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 // What the cube message tells its views; the numbers are those of the window
 // message's first parameter.
@@ -54,6 +55,8 @@ struct TCubeData {
 };
 
 class TCubeBuilder;
+class TFillSink;
+struct TFillColumn;
 
 class TCustomVorantis : public TComponent {
   Q_OBJECT
@@ -163,6 +166,11 @@ private:
   void RunBuild(const std::function<void(ICubeProgress *)> &Work);
   void CheckMemberLimit(const TCubeData &Data) const;
   void CreateDimensions(TCubeData &Data) const;
+  // A sink for the next fill of the fact data set (a client data set), when
+  // the cube would read that fill's rows as they stand: not active, a map of
+  // dimensions that are not range based, nothing to hear of each row.
+  std::unique_ptr<TFillSink> MakeFillSink(const std::vector<TFillColumn> &Columns) const;
+  std::unique_ptr<TFillSink> MakeFillSink(const TCubeData &Plan, const std::vector<TFillColumn> &Columns) const;
   void ValidateLoaded(const TCubeData &Data) const;
   TCubeData ReadBodyData(TStream &Stream);
   int64_t CheckedBodySize(bool WithFactTable);

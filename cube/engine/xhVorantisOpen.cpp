@@ -151,7 +151,7 @@ void TCubeBuilder::CreateSourceRows() {
 void TCubeBuilder::ReserveFactTable() {
   TDataSet *DS = FCube.DataSet();
   if (!DS || !DS->Active() || DS->ForwardOnly() || !FData.Dimensions || !FData.Summaries ||
-      FData.Dimensions->Count() == 0 || FData.Summaries->Count() == 0)
+      FData.Dimensions->Count() == 0 || FData.Summaries->Count() == 0 || FilledFacts(DS))
     return;
   try {
     const int Rows = DS->RecordCount();
@@ -190,7 +190,8 @@ void TCubeBuilder::ReadFactTable() {
                         FData.FactTable->DimensionCount() == DimCount && FData.FactTable->SummaryCount() == SumCount;
   if (!Reserved)
     FData.FactTable = std::make_unique<TFactTable>(DimCount, SumCount);
-  TFactTable &Facts = *FData.FactTable;
+  // The table the pass fills; a fill's own when the pass takes it.
+  TFactTable *Facts = FData.FactTable.get();
   std::vector<TField *> SourceFields;
   if (FCube.Options()->Editable()) {
     CreateSourceRows();
@@ -198,9 +199,7 @@ void TCubeBuilder::ReadFactTable() {
       SourceFields.push_back(DS->FieldByName(FData.SourceRows->GetFieldName(F)));
   } else
     FData.SourceRows.reset();
-  // Room for every row up front; rows beyond the table's limit raise when appended.
-  if (const int RecordCount = Reserved ? 0 : DS->RecordCount(); RecordCount > 0)
-    Facts.SetCapacity(std::min(RecordCount, Facts.MaxCount()));
+  TFillFacts *Fill = FilledFacts(DS);
 
   // While a forward-only data set reads, fetching a row is part of opening it:
   // its errors (a lost connection) are reported as the open's.
@@ -231,10 +230,10 @@ void TCubeBuilder::ReadFactTable() {
       }
     }
     if (Accepted) {
-      Facts.AppendRow();
+      Facts->AppendRow();
       for (int32_t I = 0; I < DimCount; ++I) {
         const int32_t M = Members[size_t(I)];
-        Facts.SetMember(I, M);
+        Facts->SetMember(I, M);
         std::visit([M](auto &R) { R.RowAccepted(M); }, Readers[size_t(I)]);
       }
       if (!SourceFields.empty()) {
@@ -257,7 +256,7 @@ void TCubeBuilder::ReadFactTable() {
       // A NULL summary contributes 0 (and still counts).
       for (int32_t S = 0; S < SumCount; ++S)
         if (Sums[size_t(S)].Read())
-          Facts.SetValue(S, Sums[size_t(S)].AsDouble());
+          Facts->SetValue(S, Sums[size_t(S)].AsDouble());
     }
     ++Processed;
     if (FCube.OnReadFactTable && ++Counter == EventFrequency) {
@@ -281,6 +280,31 @@ void TCubeBuilder::ReadFactTable() {
     CheckField(R);
   for (auto &R : Readers)
     std::visit([&](auto &Reader) { Reader.EachField(CheckField); }, R);
+  // The fill's ids fit when each reader reads, in its order, the very bytes
+  // they were made of.
+  bool Fits = Fill && Walk && Fill->Dims.size() == size_t(DimCount) &&
+              Fill->Facts->DimensionCount() == DimCount && Fill->Facts->SummaryCount() == SumCount;
+  for (int32_t I = 0; Fits && I < DimCount; ++I) {
+    const std::vector<TFillFacts::TPart> &Parts = Fill->Dims[size_t(I)].Parts;
+    size_t Part = 0;
+    bool Same = !std::holds_alternative<TRangeReader>(Readers[size_t(I)]);
+    std::visit([&](auto &Reader) {
+      Reader.EachField([&](TFieldReader &R) {
+        Same = Same && Part < Parts.size() && R.InRecordBytes() &&
+               DS->FieldAccess(R.Field()).Offset == Parts[Part].Offset + 1;
+        ++Part;
+      });
+    }, Readers[size_t(I)]);
+    Fits = Same && Part == Parts.size();
+  }
+  if (Fill && !Fits) {
+    // Not this pass's: its memory goes now rather than with the data set.
+    Fill->Facts.reset();
+    Fill = nullptr;
+  }
+  // Room for every row up front; rows beyond the table's limit raise when appended.
+  if (const int RecordCount = Reserved || Fill ? 0 : DS->RecordCount(); RecordCount > 0)
+    Facts->SetCapacity(std::min(RecordCount, Facts->MaxCount()));
   if (Walk) {
     const uint8_t *Record = nullptr;
     int64_t Position = 0;
@@ -333,12 +357,12 @@ void TCubeBuilder::ReadFactTable() {
             Readers[size_t(I)]);
       }
       ForEachAccepted(First, Living, [&](int32_t Row) {
-        Facts.AppendRow();
+        Facts->AppendRow();
         for (int32_t I = 0; I < DimCount; ++I)
-          Facts.SetMember(I, BatchMembers[size_t(I) * Batch + size_t(Row)]);
+          Facts->SetMember(I, BatchMembers[size_t(I) * Batch + size_t(Row)]);
         for (int32_t S = 0; S < SumCount; ++S)
           if (Sums[size_t(S)].Read())
-            Facts.SetValue(S, Sums[size_t(S)].AsDouble());
+            Facts->SetValue(S, Sums[size_t(S)].AsDouble());
       });
       for (int32_t I = 0; I < DimCount; ++I)
         std::visit(
@@ -348,6 +372,67 @@ void TCubeBuilder::ReadFactTable() {
             },
             Readers[size_t(I)]);
     };
+    if (Fill) {
+      // Each id's member, found by the readers at the row where it first
+      // appears: per dimension they meet the values in the order the pass
+      // below would, each once. A rejected row or a value that raises makes
+      // the cube be built without the fill, which meets them as it should.
+      std::vector<std::vector<int32_t>> Map{size_t(DimCount)};
+      try {
+        for (int32_t I = 0; I < DimCount; ++I) {
+          const TKeyIds &Ids = Fill->Dims[size_t(I)].Ids;
+          std::vector<int32_t> &Of = Map[size_t(I)];
+          Of.resize(size_t(Ids.Count()));
+          std::visit(
+              [&](auto &R) {
+                for (int32_t K = 0; K < Ids.Count(); ++K) {
+                  Position = Ids.FirstRow(K);
+                  Store->OrderRecords(Position, 1, &Record);
+                  Of[size_t(K)] = R.MemberOfRow();
+                  if (Of[size_t(K)] < 0)
+                    throw TFillNotTaken();
+                }
+              },
+              Readers[size_t(I)]);
+        }
+      } catch (...) {
+        Fill->Facts.reset();
+        throw TFillNotTaken();
+      }
+      // Every row is accepted; the readers that note accepted rows (lookup
+      // tables) only mark the member used, once per key is enough.
+      for (int32_t I = 0; I < DimCount; ++I)
+        std::visit(
+            [&](auto &R) {
+              for (const int32_t M : Map[size_t(I)])
+                R.RowAccepted(M);
+            },
+            Readers[size_t(I)]);
+      FData.FactTable = std::move(Fill->Facts);
+      Fill->Taken = true;
+      Facts = FData.FactTable.get();
+      Position = 0;
+      while (Position < Count) {
+        const int64_t First = Position;
+        const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
+        Store->OrderRecords(First, N, Records);
+        for (int32_t Row = 0; Row < N; ++Row) {
+          const int32_t FactRow = int32_t(First + Row);
+          for (int32_t I = 0; I < DimCount; ++I)
+            Facts->SetMemberAt(FactRow, I, Map[size_t(I)][size_t(Facts->GetMemberAt(FactRow, I))]);
+          Record = Records[Row];
+          Position = FactRow;
+          for (int32_t S = 0; S < SumCount; ++S) {
+            Sums[size_t(S)].Read();
+            Facts->SetValueAt(FactRow, S, Sums[size_t(S)].AsDouble());
+          }
+        }
+        Processed += N;
+        for (int32_t Row = 0; Row < N; ++Row)
+          Step();
+        Position = First + N;
+      }
+    }
     while (Position < Count) {
       const int64_t First = Position;
       const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
@@ -390,5 +475,5 @@ void TCubeBuilder::ReadFactTable() {
     FCube.AfterReadFactTable(&FCube, Processed);
   for (int32_t I = 0; I < DimCount; ++I)
     BuildRangeMembers(I);
-  Facts.First();
+  Facts->First();
 }

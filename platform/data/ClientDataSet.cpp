@@ -417,6 +417,26 @@ const TCdsColumn *ColumnOfField(const TClientDataStore *Store, const TField *Fie
 
 } // namespace
 
+void TClientDataSet::SetFillSinkFactory(const void *Owner, TFillSinkFactory Factory) {
+  d->FillOwner = Owner;
+  d->FillFactory = std::move(Factory);
+}
+
+void TClientDataSet::ClearFillSinkFactory(const void *Owner) {
+  if (d->FillOwner != Owner)
+    return;
+  d->FillOwner = nullptr;
+  d->FillFactory = nullptr;
+}
+
+TFillSink *TClientDataSet::FilledSink() const {
+  if (!ShowsWholeOrder() || d->Current != &d->Default)
+    return nullptr;
+  // An unchanged store of N appended rows lists slot P at place P.
+  const TClientDataStore &Store = *d->Store;
+  return int64_t(Store.SlotCount()) == d->Default.Rows.Count() ? Store.FillSink() : nullptr;
+}
+
 bool TClientDataSet::InOrderRecord(const TField *Field) const {
   const TCdsColumn *C = ColumnOfField(d->Store.get(), Field);
   return C && C->Side < 0 && Field->FieldKind() == fkData && !Field->IsCalcArea();

@@ -53,6 +53,30 @@ class TDataSetProvider;
 
 enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 
+// Reads the records of a whole result while a fill from the provider stores
+// them (a query's rows streaming in), so that a pass over the data set after
+// the fill can take what it gathered instead of reading every record again:
+// the pass's work then runs while the server sends the rest. Stored must not
+// throw; a sink that cannot go on keeps that to itself.
+class TFillSink {
+public:
+  virtual ~TFillSink() = default;
+  // Records just stored, in the order they were added, laid out as
+  // FieldAccess describes once the data set is open.
+  virtual void Stored(const uint8_t *const *Records, int Count) noexcept = 0;
+};
+
+// A column of the records a fill stores: its null flag at Offset (0: Null),
+// its Size value bytes after it; InRecord false for values kept beside the
+// record (blobs, memos, variants).
+struct TFillColumn {
+  QString Name;
+  int Offset = 0;
+  int Size = 0;
+  bool InRecord = true;
+};
+using TFillSinkFactory = std::function<std::unique_ptr<TFillSink>(const std::vector<TFillColumn> &Columns)>;
+
 class TClientDataSet : public TRowArrayDataSet {
   Q_OBJECT
   Q_PROPERTY(bool AggregatesActive READ AggregatesActive WRITE SetAggregatesActive)
@@ -205,6 +229,15 @@ public:
   // Whether Field's value lies in those bytes (not calculated, looked up, nor
   // kept beside the record as blobs and variants are).
   bool InOrderRecord(const TField *Field) const;
+  // Factory is asked for a sink when a fill from the provider is about to
+  // store a whole result as it streams (nil: none). One factory at a time;
+  // ClearFillSinkFactory takes it away only for the Owner that set it.
+  void SetFillSinkFactory(const void *Owner, TFillSinkFactory Factory);
+  void ClearFillSinkFactory(const void *Owner);
+  // The sink of the fill that stored the records the cursor shows, while they
+  // are still exactly those records in that order (none changed, added or
+  // removed since, the default order shown, nothing filtered); nil otherwise.
+  TFillSink *FilledSink() const;
 
   // --- the data packet
   // A pending edit is posted first. The file is replaced only once the whole

@@ -137,6 +137,17 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     for (size_t I = 0; I < L.Columns.size(); ++I)
       if (From[I])
         Columns.emplace_back(From[I], L.Columns[I].Offset);
+    std::unique_ptr<TFillSink> Sink;
+    if (d->FillFactory) {
+      std::vector<TFillColumn> Described;
+      for (const TCdsColumn &C : L.Columns)
+        Described.push_back({C.Name, C.Offset, C.NativeSize, C.Side < 0});
+      Sink = d->FillFactory(Described);
+    }
+    // The sink hears of the rows a batch at a time.
+    constexpr int SinkBatch = 256;
+    const uint8_t *Batch[SinkBatch];
+    int InBatch = 0;
     Query->ReadRestAndClose([&](const uint8_t *Row) {
       const uint32_t Slot = Store.AppendRow(usUnmodified);
       uint8_t *Bytes = Store.Bytes(Slot);
@@ -150,7 +161,19 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
         throw;
       }
       ++N;
+      if (Sink) {
+        Batch[InBatch++] = Bytes;
+        if (InBatch == SinkBatch) {
+          Sink->Stored(Batch, InBatch);
+          InBatch = 0;
+        }
+      }
     });
+    if (Sink) {
+      if (InBatch > 0)
+        Sink->Stored(Batch, InBatch);
+      Store.KeepFillSink(std::move(Sink));
+    }
     FProviderEOF = true;
     Store.ReleaseSpareChunk();
     FProvider->CloseForClient();

@@ -178,6 +178,15 @@ public:
   // After a fill: the full chunk taken ahead for more rows goes back to the pool.
   void ReleaseSpareChunk();
   void DiscardRow(uint32_t Slot) { FreeSlot(Slot); }
+  // Counts every change of a row (a slot taken or freed, values written, a
+  // status changed), so a fill's sink knows whether the rows are still its own.
+  uint64_t ChangeSerial() const { return FChangeSerial; }
+  // The sink of the fill that made the rows, and the serial after it.
+  void KeepFillSink(std::unique_ptr<TFillSink> Sink) {
+    FFillSink = std::move(Sink);
+    FFillSerial = FChangeSerial;
+  }
+  TFillSink *FillSink() const { return FFillSink && FFillSerial == FChangeSerial ? FFillSink.get() : nullptr; }
   void AppendLog(TLogEntry Entry) { FLog.push_back(std::move(Entry)); }
   void SetOriginal(uint32_t Slot, TRowImage Image) { FOriginals[Slot] = std::move(Image); }
 
@@ -256,6 +265,9 @@ private:
   std::unordered_map<uint32_t, TRowImage> FOriginals;
   std::vector<TLogEntry> FLog;
   int64_t FLastSeq = 0;
+  uint64_t FChangeSerial = 0;
+  std::unique_ptr<TFillSink> FFillSink;
+  uint64_t FFillSerial = 0;
   // Every slot, in order, while the store has only been appended to with rows
   // a view shows and no view is attached (FAppendedWhole).
   TBlockList<uint32_t> FAppended;
@@ -342,6 +354,8 @@ public:
   bool KeyBufferSet = false;
   std::vector<std::unique_ptr<TAggregateState>> Aggregates;
   bool LogChanges = true;
+  const void *FillOwner = nullptr;
+  TFillSinkFactory FillFactory;
 
   // IRowListener
   void RowLeaving(uint32_t Slot) override;

@@ -239,6 +239,7 @@ uint32_t TClientDataStore::NewSlot() {
     H->Generation = 1;
     ++FSlotCount;
   }
+  ++FChangeSerial;
   H->Seq = ++FLastSeq;
   H->Status = usUnmodified;
   H->Live = true;
@@ -246,6 +247,7 @@ uint32_t TClientDataStore::NewSlot() {
 }
 
 void TClientDataStore::FreeSlot(uint32_t Slot) {
+  ++FChangeSerial;
   ForgetAppendedOrder();
   THeader &H = Header(Slot);
   H.Live = false;
@@ -258,6 +260,7 @@ void TClientDataStore::FreeSlot(uint32_t Slot) {
 }
 
 void TClientDataStore::Write(uint32_t Slot, TImageRef Values) {
+  ++FChangeSerial;
   memcpy(Bytes(Slot), Values.Bytes, size_t(FLayout.RecordSize));
   TSideValue *Side = this->Side(Slot);
   for (int I = 0; I < FLayout.SideCount; ++I)
@@ -278,11 +281,13 @@ void TClientDataStore::Restore(uint32_t Slot, const TRowImage &Image) {
 }
 
 void TClientDataStore::Leaving(uint32_t Slot) {
+  ++FChangeSerial;
   for (IRowListener *L : Listeners)
     L->RowLeaving(Slot);
 }
 
 void TClientDataStore::Entering(uint32_t Slot) {
+  ++FChangeSerial;
   for (IRowListener *L : Listeners)
     L->RowEntering(Slot);
 }
@@ -392,6 +397,7 @@ void TClientDataStore::CancelAll() {
 }
 
 void TClientDataStore::Merge() {
+  ++FChangeSerial;
   for (const TLogEntry &E : FLog)
     if (Live(E.Slot) && Header(E.Slot).Status == usDeleted) {
       // Deleted rows are in no view: they go without a word.
@@ -409,6 +415,7 @@ void TClientDataStore::Merge() {
 void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
   if (Slots.empty())
     return;
+  ++FChangeSerial;
   std::vector<uint8_t> Taken(FSlotCount, 0);
   for (uint32_t Slot : Slots)
     if (Slot < Taken.size())
@@ -427,6 +434,7 @@ void TClientDataStore::Accept(const std::vector<uint32_t> &Slots) {
 }
 
 void TClientDataStore::Empty() {
+  ++FChangeSerial;
   for (IRowListener *L : Listeners)
     L->RowsReset();
   FChunks.clear();

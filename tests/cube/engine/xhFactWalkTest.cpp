@@ -36,29 +36,7 @@ QString Snapshot(TDataSet *Facts, const std::function<void(TVorantis &)> &Define
   const QString Error = ErrorOf([&] { Cube.SetActive(true); });
   if (Error != u"<no error>")
     return QLatin1String("error: ") + Error;
-  QString S;
-  for (int32_t I = 0; I < Cube.Dimensions()->Count(); ++I) {
-    const TDimension &D = *Cube.Dimensions()->Items(I);
-    S += D.DisplayName + QLatin1String(": ") + CaptionsOf(D).join(u'|');
-    if (D.StringKeys)
-      for (int32_t K = 0; K < D.StringKeys->Count(); ++K)
-        S += QLatin1String(" k") + D.StringKeys->Strings(K);
-    if (D.ParentIndexes)
-      for (int32_t P : Ints(*D.ParentIndexes))
-        S += QLatin1String(" p") + QString::number(P);
-    if (D.RangeValues && D.RangeValueIndex)
-      for (int32_t R = 0; R < Cube.FactTable()->Count(); ++R)
-        S += QLatin1String(" r") + QString::number(D.RangeValues->Items(D.RangeValueIndex->Items(R)), 'g', 17);
-    S += u'\n';
-  }
-  for (int32_t R = 0; R < Cube.FactTable()->Count(); ++R) {
-    for (int32_t I = 0; I < Cube.Dimensions()->Count(); ++I)
-      S += QString::number(Cube.FactTable()->GetMemberAt(R, I)) + u' ';
-    for (int32_t J = 0; J < Cube.Summaries()->Count(); ++J)
-      S += QString::number(Cube.FactTable()->GetValueAt(R, J), 'g', 17) + u' ';
-    S += u'\n';
-  }
-  return S;
+  return CubeContents(Cube);
 }
 
 TClientDataSet *MakeClientTable(TComponent *Owner, TFieldType A, TFieldType B, const std::vector<V> &Rows) {

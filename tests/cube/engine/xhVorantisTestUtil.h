@@ -59,3 +59,37 @@ inline std::vector<int32_t> Ints(const TIntegerArray &A) {
     V.push_back(A.Items(I));
   return V;
 }
+
+// Everything an open cube holds that its fact pass fills, as text: each
+// dimension's captions, keys, parents and members with facts (and range
+// values), then the fact rows' members and summaries.
+inline QString CubeContents(const TCustomVorantis &Cube) {
+  QString S;
+  for (int32_t I = 0; I < Cube.Dimensions()->Count(); ++I) {
+    const TDimension &D = *Cube.Dimensions()->Items(I);
+    S += D.DisplayName + QLatin1String(": ") + CaptionsOf(D).join(u'|');
+    if (D.StringKeys)
+      for (int32_t K = 0; K < D.StringKeys->Count(); ++K)
+        S += QLatin1String(" k") + D.StringKeys->Strings(K);
+    for (int32_t K : Ints(D.Keys))
+      S += QLatin1String(" i") + QString::number(K);
+    if (D.ParentIndexes)
+      for (int32_t P : Ints(*D.ParentIndexes))
+        S += QLatin1String(" p") + QString::number(P);
+    if (D.AvailableMemberSet)
+      for (int32_t A : Ints(*D.AvailableMemberSet))
+        S += QLatin1String(" a") + QString::number(A);
+    if (D.RangeValues && D.RangeValueIndex)
+      for (int32_t R = 0; R < Cube.FactTable()->Count(); ++R)
+        S += QLatin1String(" r") + QString::number(D.RangeValues->Items(D.RangeValueIndex->Items(R)), 'g', 17);
+    S += u'\n';
+  }
+  for (int32_t R = 0; R < Cube.FactTable()->Count(); ++R) {
+    for (int32_t I = 0; I < Cube.Dimensions()->Count(); ++I)
+      S += QString::number(Cube.FactTable()->GetMemberAt(R, I)) + u' ';
+    for (int32_t J = 0; J < Cube.Summaries()->Count(); ++J)
+      S += QString::number(Cube.FactTable()->GetValueAt(R, J), 'g', 17) + u' ';
+    S += u'\n';
+  }
+  return S;
+}

@@ -1,0 +1,223 @@
+// A cube over a client data set that a query fills takes what the fill
+// gathered while the rows came (each dimension's keys numbered, the fact rows
+// made), and must come out as the cube the cursor's rows give. Every case
+// fills the data set with the cube bound to it, opens the cube, then opens it
+// again through the cursor (a handler of the rows read forces that) and
+// compares every member, fact row and summary, or the error; and whether the
+// fill was taken where it should be, and left where it must be.
+
+#include "TestServer.h"
+
+#include "../xhVorantisTestUtil.h"
+#include "cube/engine/xhCubeBuilder_p.h"
+#include "platform/data/Fields.h"
+#include "platform/data/SQLClientDataSet.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Scope.h"
+
+#include <random>
+
+namespace {
+
+class FactFill : public ::testing::TestWithParam<const char *> {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    Conn = TTestServer::Connect(&Owner);
+    Conn->Close();
+    Conn->CharacterSet = QLatin1String(GetParam());
+    Conn->DatabaseName = TTestServer::DatabaseName();
+    Conn->Open();
+    Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS fill_fact, fill_cust"));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE fill_cust (id INT PRIMARY KEY, name VARCHAR(30), parent INT NULL)"));
+    // Customers 1-10 are the parents of 11-100.
+    Conn->ExecSQL(QStringLiteral("INSERT INTO fill_cust SELECT seq, CONCAT('Klient ', seq), "
+                                 "IF(seq <= 10, NULL, 1 + seq % 10) FROM seq_1_to_100"));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE fill_fact (id INT PRIMARY KEY, k INT NULL, t VARCHAR(20) NULL, "
+                                 "y INT NULL, m INT NULL, leaf INT NULL, anykey INT NULL, amount DOUBLE NULL, "
+                                 "qty INT NULL)"));
+    // Seeded rows: NULLs in every column, texts equal but for case (also
+    // Polish letters), empty texts, customers the table lacks (101-120).
+    std::mt19937 Random(20261214);
+    const QStringList Texts{u"Abc"_qs, u"abc"_qs, u"ABC"_qs, u"żółw"_qs, u"ŻÓŁW"_qs, u""_qs, u"x1"_qs, u"x2"_qs,
+                            u"x3"_qs, u"x4"_qs, u"zęby"_qs};
+    QStringList Values;
+    const auto Maybe = [&](int Percent, const QString &Value) {
+      return int(Random() % 100) < Percent ? QStringLiteral("NULL") : Value;
+    };
+    for (int I = 1; I <= 3000; ++I)
+      Values << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+                    .arg(I)
+                    .arg(Maybe(5, QString::number(Random() % 50)))
+                    .arg(Maybe(5, u'\'' + Texts[int(Random() % Texts.size())] + u'\''))
+                    .arg(Maybe(4, QString::number(2015 + Random() % 6)))
+                    .arg(Maybe(3, QString::number(1 + Random() % 12)))
+                    .arg(11 + Random() % 110)
+                    .arg(1 + Random() % 120)
+                    .arg(Maybe(3, QString::number(double(Random() % 4000) / 4)))
+                    .arg(Random() % 9);
+    Conn->ExecSQL(QStringLiteral("INSERT INTO fill_fact VALUES ") + Values.join(u','));
+  }
+
+  struct TOpened {
+    bool Taken = false;
+    QString Contents;  // the cube opened after the fill
+    QString Reference; // the cube the cursor's rows give
+  };
+
+  // Binds a cube to a client data set of the facts, defines it, fills the data
+  // set, runs After, opens the cube; then opens it again through the cursor.
+  TOpened Open(const std::function<void(TVorantis &)> &Define,
+               const std::function<void(TClientDataSet &, TVorantis &)> &After = {}) {
+    TComponent Local;
+    auto *Facts = new TSQLClientDataSet(&Local);
+    Facts->SetName(QStringLiteral("Facts"));
+    Facts->SetConnection(Conn);
+    Facts->SetCommandText(QStringLiteral("SELECT * FROM fill_fact ORDER BY id"));
+    auto &Cube = *new TVorantis(&Local);
+    Cube.Options()->SetShowProgressBar(false);
+    Cube.SetDataSet(Facts);
+    TScopeExit Detach([&Cube] { Cube.SetDataSet(nullptr); });
+    Define(Cube);
+    Facts->Open();
+    if (After)
+      After(*Facts, Cube);
+    auto *Fill = dynamic_cast<CubeBuild::TFillFacts *>(Facts->FilledSink());
+    const auto Contents = [&Cube] {
+      const QString Error = ErrorOf([&] { Cube.SetActive(true); });
+      return Error == u"<no error>" ? CubeContents(Cube) : QLatin1String("error: ") + Error;
+    };
+    TOpened R;
+    R.Contents = Contents();
+    R.Taken = Fill && Fill->Taken;
+    // The fill's memory goes with the pass that had it, taken or not.
+    EXPECT_TRUE(!Fill || !Fill->Facts);
+    Cube.SetActive(false);
+    Cube.OnReadFactTable = [](TObject *, int) {};
+    R.Reference = Contents();
+    return R;
+  }
+
+  TComponent Owner;
+  TMySQLConnection *Conn = nullptr;
+};
+
+// The facts' dimensions (an integer, a text, a year/month composite, maybe a
+// customer from the lookup table, maybe ranges of amounts) and the sums.
+struct TShape {
+  TDimMemberIsNull Null = dnCreateEmptyMember;
+  TLookupHasntTheValue Missing = lvAddFactTableID;
+  const char *Customer = nullptr; // the fact field keyed by the lookup table
+  bool Range = false;
+};
+
+std::function<void(TVorantis &)> Define(const TShape &S, TDataSet *Customers) {
+  return [S, Customers](TVorantis &Cube) {
+    Cube.Options()->SetDimMemberIsNull(S.Null);
+    Cube.Options()->SetLookupHasntTheValue(S.Missing);
+    AddItem(Cube, QStringLiteral("k"), ftInteger, dsDimension);
+    AddItem(Cube, QStringLiteral("t"), ftString, dsDimension);
+    AddItem(Cube, QStringLiteral("y"), ftInteger, dsUnknown);
+    AddItem(Cube, QStringLiteral("m"), ftInteger, dsUnknown);
+    Cube.AddCompositeDimension(QStringLiteral("YM"), dgCol);
+    Cube.AddCompositeField(QStringLiteral("YM"), QStringLiteral("y"));
+    Cube.AddCompositeField(QStringLiteral("YM"), QStringLiteral("m"));
+    if (S.Customer) {
+      TDimSum *Customer = AddItem(Cube, QLatin1String(S.Customer), ftInteger, dsDimension);
+      Cube.SetLookupTable(Customer, Customers, QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("parent"));
+    }
+    if (S.Range) {
+      TDimSum *Range = AddItem(Cube, QStringLiteral("amount"), ftFloat, dsDimension);
+      Range->SetRangeBased(true);
+      Range->SetRangeMemberCount(3);
+    }
+    AddItem(Cube, QStringLiteral("amount"), ftFloat, dsSummary);
+    AddItem(Cube, QStringLiteral("qty"), ftInteger, dsSummary);
+  };
+}
+
+TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
+  TMySQLQuery *Customers = NewQuery(&Owner, Conn, QStringLiteral("Customers"), QStringLiteral("SELECT * FROM fill_cust"));
+  struct TCase {
+    const char *Name;
+    TShape Shape;
+    bool Taken; // false: a value rejects its row or raises, or a range dimension reads every value
+  };
+  const TCase Cases[] = {
+      {"NULLs as members", {dnCreateEmptyMember}, true},
+      {"NULLs as zero", {dnTreatAsZero}, true},
+      {"rows with a NULL left out", {dnIgnoreDimMember}, false},
+      {"a NULL raises", {dnException}, false},
+      {"customers the table lacks added", {dnCreateEmptyMember, lvAddFactTableID, "leaf"}, true},
+      {"rows of customers the table lacks left out", {dnCreateEmptyMember, lvIgnoreSumValue, "leaf"}, false},
+      {"a customer the table lacks raises", {dnCreateEmptyMember, lvException, "leaf"}, false},
+      {"rows of parent customers left out", {dnCreateEmptyMember, lvAddFactTableID, "anykey"}, false},
+      {"ranges of amounts", {dnCreateEmptyMember, lvAddFactTableID, nullptr, true}, false},
+  };
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TOpened R = Open(Define(C.Shape, Customers));
+    EXPECT_EQ(R.Contents, R.Reference);
+    EXPECT_EQ(R.Taken, C.Taken);
+    EXPECT_EQ(R.Reference.startsWith(u"error: "_qs), C.Shape.Null == dnException || C.Shape.Missing == lvException);
+  }
+}
+
+// Whatever changes the rows the cursor shows, or the cube's map, after the
+// fill leaves the fill aside.
+TEST_P(FactFill, ChangesAfterTheFillLeaveItAside) {
+  using TAfter = std::function<void(TClientDataSet &, TVorantis &)>;
+  const auto SetText = [](TClientDataSet &D, const char *Text) {
+    D.Edit();
+    D.FieldByName(QStringLiteral("t"))->SetAsString(QString::fromUtf8(Text));
+    D.Post();
+  };
+  struct TCase {
+    const char *Name;
+    TAfter After;
+  };
+  const TCase Cases[] = {
+      {"a record edited", [&](TClientDataSet &D, TVorantis &) { SetText(D, "nowy"); }},
+      {"a record edited and the edit undone",
+       [&](TClientDataSet &D, TVorantis &) {
+         SetText(D, "nowy");
+         D.UndoLastChange(true);
+       }},
+      {"a record deleted", [](TClientDataSet &D, TVorantis &) { D.Delete(); }},
+      {"a record appended",
+       [](TClientDataSet &D, TVorantis &) {
+         D.Append();
+         D.FieldByName(QStringLiteral("id"))->SetAsInteger(5000);
+         D.FieldByName(QStringLiteral("k"))->SetAsInteger(77);
+         D.Post();
+       }},
+      {"an index chosen", [](TClientDataSet &D, TVorantis &) { D.SetIndexFieldNames(QStringLiteral("t;id")); }},
+      {"a filter",
+       [](TClientDataSet &D, TVorantis &) {
+         D.SetFilter(QStringLiteral("qty > 3"));
+         D.SetFiltered(true);
+       }},
+      {"a dimension added to the map",
+       [](TClientDataSet &, TVorantis &Cube) { AddItem(Cube, QStringLiteral("qty"), ftInteger, dsDimension); }},
+      {"a dimension's field changed",
+       [](TClientDataSet &, TVorantis &Cube) {
+         TDimSum *K = Cube.DimensionMap()->FindPlainField(QStringLiteral("k"));
+         ASSERT_NE(K, nullptr);
+         K->SetBaseFieldName(QStringLiteral("qty"));
+       }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TOpened R = Open(Define({}, nullptr), C.After);
+    EXPECT_FALSE(R.Taken);
+    EXPECT_EQ(R.Contents, R.Reference);
+    EXPECT_FALSE(R.Reference.startsWith(u"error: "_qs));
+  }
+  // Nothing after the fill: taken.
+  EXPECT_TRUE(Open(Define({}, nullptr)).Taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterSets, FactFill, ::testing::Values("cp1250", "utf8mb4"));
+
+} // namespace
