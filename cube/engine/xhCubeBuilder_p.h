@@ -296,6 +296,15 @@ private:
   // What the fill of DS gathered for this cube, when the cursor still shows
   // exactly those rows.
   CubeBuild::TFillFacts *FilledFacts(TDataSet *DS) const;
+  // Whether Fill's ids were made of the very bytes each reader reads, in its order.
+  bool FillFits(const CubeBuild::TFillFacts &Fill, std::vector<CubeBuild::TDimensionReader> &Readers,
+                TDataSet *DS) const;
+  // Takes Fill's table as the fact table: each id's member found at the row it
+  // first appeared in, the ids mapped, the summaries read, every row a step.
+  // Record and Position are where the readers read (the walk's); the rows read.
+  int TakeFilledFacts(CubeBuild::TFillFacts &Fill, std::vector<CubeBuild::TDimensionReader> &Readers,
+                      std::vector<TFieldReader> &Sums, TClientDataSet &Store, const uint8_t *&Record,
+                      int64_t &Position);
 
   TCustomVorantis &FCube;
   TCubeData &FData;

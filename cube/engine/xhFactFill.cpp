@@ -101,3 +101,93 @@ TFillFacts *TCubeBuilder::FilledFacts(TDataSet *DS) const {
     return nullptr;
   return Fill;
 }
+
+bool TCubeBuilder::FillFits(const TFillFacts &Fill, std::vector<TDimensionReader> &Readers, TDataSet *DS) const {
+  const size_t DimCount = Readers.size();
+  if (Fill.Dims.size() != DimCount || size_t(Fill.Facts->DimensionCount()) != DimCount ||
+      Fill.Facts->SummaryCount() != FData.Summaries->Count())
+    return false;
+  for (size_t I = 0; I < DimCount; ++I) {
+    if (std::holds_alternative<TRangeReader>(Readers[I]))
+      return false;
+    const std::vector<TFillFacts::TPart> &Parts = Fill.Dims[I].Parts;
+    size_t Part = 0;
+    bool Same = true;
+    std::visit(
+        [&](auto &Reader) {
+          Reader.EachField([&](TFieldReader &R) {
+            Same = Same && Part < Parts.size() && R.InRecordBytes() &&
+                   DS->FieldAccess(R.Field()).Offset == Parts[Part].Offset + 1;
+            ++Part;
+          });
+        },
+        Readers[I]);
+    if (!Same || Part != Parts.size())
+      return false;
+  }
+  return true;
+}
+
+int TCubeBuilder::TakeFilledFacts(TFillFacts &Fill, std::vector<TDimensionReader> &Readers,
+                                  std::vector<TFieldReader> &Sums, TClientDataSet &Store, const uint8_t *&Record,
+                                  int64_t &Position) {
+  // Per dimension the readers meet the values in the order the pass over the
+  // records would, each once. A rejected row or a value that raises makes the
+  // cube be built without the fill, which meets them as it should.
+  std::vector<std::vector<int32_t>> Map{Readers.size()};
+  try {
+    for (size_t I = 0; I < Readers.size(); ++I) {
+      const TKeyIds &Ids = Fill.Dims[I].Ids;
+      std::vector<int32_t> &Of = Map[I];
+      Of.resize(size_t(Ids.Count()));
+      std::visit(
+          [&](auto &R) {
+            for (int32_t K = 0; K < Ids.Count(); ++K) {
+              Position = Ids.FirstRow(K);
+              Store.OrderRecords(Position, 1, &Record);
+              Of[size_t(K)] = R.MemberOfRow();
+              if (Of[size_t(K)] < 0)
+                throw TFillNotTaken();
+            }
+          },
+          Readers[I]);
+    }
+  } catch (...) {
+    Fill.Facts.reset();
+    throw TFillNotTaken();
+  }
+  // Every row is accepted; the readers that note accepted rows (lookup tables)
+  // only mark the member used, so once per key is enough.
+  for (size_t I = 0; I < Readers.size(); ++I)
+    std::visit(
+        [&](auto &R) {
+          for (const int32_t M : Map[I])
+            R.RowAccepted(M);
+        },
+        Readers[I]);
+  FData.FactTable = std::move(Fill.Facts);
+  Fill.Taken = true;
+  TFactTable &Facts = *FData.FactTable;
+  const int64_t Count = Store.OrderCount();
+  constexpr int32_t Batch = 256;
+  const uint8_t *Records[Batch];
+  for (int64_t First = 0; First < Count; First += Batch) {
+    const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
+    Store.OrderRecords(First, N, Records);
+    for (int32_t Row = 0; Row < N; ++Row) {
+      const int32_t FactRow = int32_t(First + Row);
+      for (int32_t I = 0; I < int32_t(Readers.size()); ++I)
+        Facts.SetMemberAt(FactRow, I, Map[size_t(I)][size_t(Facts.GetMemberAt(FactRow, I))]);
+      Record = Records[Row];
+      Position = FactRow;
+      // A NULL summary contributes 0.
+      for (int32_t S = 0; S < int32_t(Sums.size()); ++S) {
+        Sums[size_t(S)].Read();
+        Facts.SetValueAt(FactRow, S, Sums[size_t(S)].AsDouble());
+      }
+      Step();
+    }
+  }
+  Position = Count;
+  return int(Count);
+}

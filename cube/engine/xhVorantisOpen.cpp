@@ -280,24 +280,7 @@ void TCubeBuilder::ReadFactTable() {
     CheckField(R);
   for (auto &R : Readers)
     std::visit([&](auto &Reader) { Reader.EachField(CheckField); }, R);
-  // The fill's ids fit when each reader reads, in its order, the very bytes
-  // they were made of.
-  bool Fits = Fill && Walk && Fill->Dims.size() == size_t(DimCount) &&
-              Fill->Facts->DimensionCount() == DimCount && Fill->Facts->SummaryCount() == SumCount;
-  for (int32_t I = 0; Fits && I < DimCount; ++I) {
-    const std::vector<TFillFacts::TPart> &Parts = Fill->Dims[size_t(I)].Parts;
-    size_t Part = 0;
-    bool Same = !std::holds_alternative<TRangeReader>(Readers[size_t(I)]);
-    std::visit([&](auto &Reader) {
-      Reader.EachField([&](TFieldReader &R) {
-        Same = Same && Part < Parts.size() && R.InRecordBytes() &&
-               DS->FieldAccess(R.Field()).Offset == Parts[Part].Offset + 1;
-        ++Part;
-      });
-    }, Readers[size_t(I)]);
-    Fits = Same && Part == Parts.size();
-  }
-  if (Fill && !Fits) {
+  if (Fill && !(Walk && FillFits(*Fill, Readers, DS))) {
     // Not this pass's: its memory goes now rather than with the data set.
     Fill->Facts.reset();
     Fill = nullptr;
@@ -373,65 +356,8 @@ void TCubeBuilder::ReadFactTable() {
             Readers[size_t(I)]);
     };
     if (Fill) {
-      // Each id's member, found by the readers at the row where it first
-      // appears: per dimension they meet the values in the order the pass
-      // below would, each once. A rejected row or a value that raises makes
-      // the cube be built without the fill, which meets them as it should.
-      std::vector<std::vector<int32_t>> Map{size_t(DimCount)};
-      try {
-        for (int32_t I = 0; I < DimCount; ++I) {
-          const TKeyIds &Ids = Fill->Dims[size_t(I)].Ids;
-          std::vector<int32_t> &Of = Map[size_t(I)];
-          Of.resize(size_t(Ids.Count()));
-          std::visit(
-              [&](auto &R) {
-                for (int32_t K = 0; K < Ids.Count(); ++K) {
-                  Position = Ids.FirstRow(K);
-                  Store->OrderRecords(Position, 1, &Record);
-                  Of[size_t(K)] = R.MemberOfRow();
-                  if (Of[size_t(K)] < 0)
-                    throw TFillNotTaken();
-                }
-              },
-              Readers[size_t(I)]);
-        }
-      } catch (...) {
-        Fill->Facts.reset();
-        throw TFillNotTaken();
-      }
-      // Every row is accepted; the readers that note accepted rows (lookup
-      // tables) only mark the member used, once per key is enough.
-      for (int32_t I = 0; I < DimCount; ++I)
-        std::visit(
-            [&](auto &R) {
-              for (const int32_t M : Map[size_t(I)])
-                R.RowAccepted(M);
-            },
-            Readers[size_t(I)]);
-      FData.FactTable = std::move(Fill->Facts);
-      Fill->Taken = true;
+      Processed = TakeFilledFacts(*Fill, Readers, Sums, *Store, Record, Position);
       Facts = FData.FactTable.get();
-      Position = 0;
-      while (Position < Count) {
-        const int64_t First = Position;
-        const int32_t N = int32_t(std::min<int64_t>(Batch, Count - First));
-        Store->OrderRecords(First, N, Records);
-        for (int32_t Row = 0; Row < N; ++Row) {
-          const int32_t FactRow = int32_t(First + Row);
-          for (int32_t I = 0; I < DimCount; ++I)
-            Facts->SetMemberAt(FactRow, I, Map[size_t(I)][size_t(Facts->GetMemberAt(FactRow, I))]);
-          Record = Records[Row];
-          Position = FactRow;
-          for (int32_t S = 0; S < SumCount; ++S) {
-            Sums[size_t(S)].Read();
-            Facts->SetValueAt(FactRow, S, Sums[size_t(S)].AsDouble());
-          }
-        }
-        Processed += N;
-        for (int32_t Row = 0; Row < N; ++Row)
-          Step();
-        Position = First + N;
-      }
     }
     while (Position < Count) {
       const int64_t First = Position;
