@@ -693,8 +693,7 @@ bool TMySQLQuery::RowFieldData(const uint8_t *P, const TField *Field, void *Buff
       AnsiFieldText::Write(Out, Field->Size(), Data, N);
       break;
     case ftWideString: {
-      char16_t *Units = reinterpret_cast<char16_t *>(Out + 2);
-      const size_t K = MySQLValues::Utf8ToUtf16(Data, N, Units, size_t(Field->Size()));
+      const size_t K = MySQLValues::Utf8ToUtf16(Data, N, Out + 2, size_t(Field->Size()));
       // A UTF-8 byte gives at most one UTF-16 unit: only a longer text can be cut.
       if (N > K) {
         std::vector<char16_t> Whole(N);

@@ -149,10 +149,11 @@ TParseResult ParseValue(TStoreKind Kind, const char *Text, size_t Length, uint8_
   return TParseResult::Null;
 }
 
-size_t Utf8ToUtf16(const char *Text, size_t Length, char16_t *Out, size_t Capacity) {
+size_t Utf8ToUtf16(const char *Text, size_t Length, void *Out, size_t Capacity) {
   const auto *P = reinterpret_cast<const uint8_t *>(Text);
   const uint8_t *End = P + Length;
   size_t N = 0;
+  const auto Put = [&](char16_t Unit) { std::memcpy(static_cast<uint8_t *>(Out) + 2 * N++, &Unit, 2); };
   auto Continuation = [&](int I) { return P + I < End && (P[I] & 0xC0) == 0x80; };
   while (P < End && N < Capacity) {
     const uint8_t B = *P;
@@ -177,10 +178,10 @@ size_t Utf8ToUtf16(const char *Text, size_t Length, char16_t *Out, size_t Capaci
     if (C >= 0x10000) {
       if (N + 2 > Capacity)
         break;
-      Out[N++] = char16_t(0xD800 + ((C - 0x10000) >> 10));
-      Out[N++] = char16_t(0xDC00 + ((C - 0x10000) & 0x3FF));
+      Put(char16_t(0xD800 + ((C - 0x10000) >> 10)));
+      Put(char16_t(0xDC00 + ((C - 0x10000) & 0x3FF)));
     } else {
-      Out[N++] = char16_t(C);
+      Put(char16_t(C));
     }
     P += Len;
   }

@@ -23,8 +23,9 @@ enum class TParseResult : uint8_t {
 // date-time value.
 TParseResult ParseValue(TStoreKind Kind, const char *Text, size_t Length, uint8_t Slot[8]);
 
-// Decodes UTF-8 into at most Capacity UTF-16 units; returns the units written.
-// A malformed sequence becomes U+FFFD; a pair that does not fit is left out.
-size_t Utf8ToUtf16(const char *Text, size_t Length, char16_t *Out, size_t Capacity);
+// Decodes UTF-8 into at most Capacity UTF-16 units at Out, which need not be
+// aligned (a record's bytes); returns the units written. A malformed sequence
+// becomes U+FFFD; a pair that does not fit is left out.
+size_t Utf8ToUtf16(const char *Text, size_t Length, void *Out, size_t Capacity);
 
 } // namespace MySQLValues

@@ -368,7 +368,7 @@ TEST_F(FrameFiles, InactiveCubeSavesExportsAndPrintsNothingWhileLoadsWork) {
   };
   for (const auto &[Name, Operation] : Operations) {
     SCOPED_TRACE(Name);
-    EXPECT_EQ(ErrorOf([&] { (Frame.get()->*Operation)(); }), QStringLiteral("<no error>"));
+    EXPECT_EQ(ErrorOf([&, Operation = Operation] { (Frame.get()->*Operation)(); }), QStringLiteral("<no error>"));
     EXPECT_TRUE(Driver->FileDialogs.empty());
     EXPECT_EQ(Driver->PrintDialogs, 0);
     EXPECT_TRUE(Driver->Boxes.empty());

@@ -98,6 +98,12 @@ TEST(MySQLValues, Utf8DecodesIntoTheRoomGiven) {
     char16_t Out[16];
     const size_t N = Utf8ToUtf16(C.Text, std::strlen(C.Text), Out, C.Capacity);
     EXPECT_EQ(std::u16string(Out, N), C.Expected);
+    // A client data set's record holds the units after a flag byte: at an odd address.
+    alignas(2) uint8_t Record[40] = {};
+    ASSERT_EQ(Utf8ToUtf16(C.Text, std::strlen(C.Text), Record + 1, C.Capacity), N);
+    std::u16string Odd(N, u'\0');
+    std::memcpy(Odd.data(), Record + 1, 2 * N);
+    EXPECT_EQ(Odd, C.Expected);
   }
 }
 

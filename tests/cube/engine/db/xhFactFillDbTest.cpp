@@ -16,6 +16,7 @@
 #include "platform/rtl/Scope.h"
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -219,5 +220,49 @@ TEST_P(FactFill, ChangesAfterTheFillLeaveItAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, FactFill, ::testing::Values("cp1250", "utf8mb4"));
+
+// The server killed while the cube's data set fills: the open fails as a lost
+// connection and nothing of the fill is left; once the server is back the next
+// fill is taken.
+TEST(OwnServerFactFill, ServerKilledWhileTheRowsStream) {
+  REQUIRE_OWN_TEST_SERVER();
+  const TMariaDbServer &Server = TTestServer::Own();
+  TComponent Owner;
+  TMySQLConnection *Conn = Server.NewConnection(&Owner);
+  Conn->Open();
+  auto *Facts = new TSQLClientDataSet(&Owner);
+  Facts->SetConnection(Conn);
+  // Rows keep coming for seconds: every thousandth waits a little.
+  Facts->SetCommandText(QStringLiteral("SELECT seq % 7 AS k, IF(seq % 1000 = 0, SLEEP(0.05), 0) + seq AS v "
+                                       "FROM mysql.seq_1_to_100000"));
+  auto &Cube = *new TVorantis(&Owner);
+  Cube.Options()->SetShowProgressBar(false);
+  Cube.SetDataSet(Facts);
+  TScopeExit Detach([&Cube] { Cube.SetDataSet(nullptr); });
+  AddItem(Cube, QStringLiteral("k"), ftLargeint, dsDimension);
+  AddItem(Cube, QStringLiteral("v"), ftFloat, dsSummary);
+  std::thread Killer([&Server] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    KILL_SERVER(Server);
+  });
+  const QString During = ErrorOf([&] { Facts->Open(); });
+  Killer.join();
+  EXPECT_NE(During, u"<no error>"_qs);
+  EXPECT_FALSE(Facts->Active());
+  EXPECT_EQ(Facts->FilledSink(), nullptr);
+  START_SERVER(Server);
+  Facts->SetCommandText(QStringLiteral("SELECT seq % 7 AS k, seq AS v FROM mysql.seq_1_to_5000"));
+  Facts->Open();
+  auto *Fill = dynamic_cast<CubeBuild::TFillFacts *>(Facts->FilledSink());
+  ASSERT_NE(Fill, nullptr);
+  Cube.SetActive(true);
+  EXPECT_TRUE(Fill->Taken);
+  ASSERT_EQ(Cube.FactTable()->Count(), 5000);
+  double Total = 0;
+  for (int32_t R = 0; R < 5000; ++R)
+    Total += Cube.FactTable()->GetValueAt(R, 0);
+  EXPECT_EQ(Total, 5000.0 * 5001 / 2);
+  EXPECT_EQ(Cube.Dimensions()->Items(0)->MemberCount(), 7);
+}
 
 } // namespace
