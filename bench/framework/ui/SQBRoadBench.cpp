@@ -5,8 +5,10 @@
 //
 //   SQBRoadToActiveCube     TSQB::Execute(true) into a client-data-set browse
 //                           shell (structure only), BuildCubeFromSQB (the
-//                           customers' lookup table fetched), Execute(false),
-//                           the cube (with its grid) activated
+//                           customers' lookup table fetched), Execute(false)
+//                           (its fill numbering the bound cube's keys as
+//                           the rows come), the cube (with its grid)
+//                           activated, taking the fill's keys
 //   SQBRoadToActiveCubeNoGrid  the same road, its grid taken off the cube
 //                           after BuildCubeFromSQB: the cube alone activated,
 //                           as in the anchor below
@@ -17,9 +19,10 @@
 //                           doing the view work the road's activation does
 //                           too (its grid shows the opened cube)
 //   RawFetchOfTheCubesRows  both statements fetched by Connector/C (the floor)
-//   SQBRoadActivation       the road's part after the fetch alone: the cube
-//                           (with its grid) activated again over the
-//                           statement's open client data set (warm)
+//   SQBRoadActivation       the cube (with its grid) activated again over the
+//                           statement's open client data set (warm): the
+//                           pass over the held records alone, the fill's
+//                           keys taken by the first activation
 //
 // each in warm loops and as the first operation of a fresh process; the fresh
 // opens report the peak resident memory they added beside the cube's own
@@ -284,8 +287,8 @@ void BM_SQBRoadToActiveCubeNoGrid(benchmark::State &State) { RunRoad(State, fals
 BENCHMARK(BM_SQBRoadToActiveCubeNoGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
-// The road's part after the fetch alone: the cube (with its grid) activated
-// again over the statement's open client data set.
+// The cube (with its grid) activated again over the statement's open client
+// data set: the pass over the held records, without the fill's keys.
 void BM_SQBRoadActivation(benchmark::State &State) {
   BenchApp();
   TRoadServer &S = Server();
