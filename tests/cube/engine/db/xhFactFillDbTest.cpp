@@ -110,6 +110,7 @@ struct TShape {
   TLookupHasntTheValue Missing = lvAddFactTableID;
   const char *Customer = nullptr; // the fact field keyed by the lookup table
   bool Range = false;
+  bool TextSum = false; // the texts summed too: no number, an error
 };
 
 std::function<void(TVorantis &)> Define(const TShape &S, TDataSet *Customers) {
@@ -134,6 +135,8 @@ std::function<void(TVorantis &)> Define(const TShape &S, TDataSet *Customers) {
     }
     AddItem(Cube, QStringLiteral("amount"), ftFloat, dsSummary);
     AddItem(Cube, QStringLiteral("qty"), ftInteger, dsSummary);
+    if (S.TextSum)
+      AddItem(Cube, QStringLiteral("t"), ftString, dsSummary);
   };
 }
 
@@ -154,6 +157,8 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
       {"a customer the table lacks raises", {dnCreateEmptyMember, lvException, "leaf"}, false},
       {"rows of parent customers left out", {dnCreateEmptyMember, lvAddFactTableID, "anykey"}, false},
       {"ranges of amounts", {dnCreateEmptyMember, lvAddFactTableID, nullptr, true}, false},
+      // The keys are taken; the first text that is no number raises as it would row by row.
+      {"a summed text that is no number", {dnCreateEmptyMember, lvAddFactTableID, nullptr, false, true}, true},
   };
   TFormatSettingsScope Polish(TFormatSettings::Polish());
   for (const TCase &C : Cases) {
@@ -161,7 +166,8 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
     const TOpened R = Open(Define(C.Shape, Customers));
     EXPECT_EQ(R.Contents, R.Reference);
     EXPECT_EQ(R.Taken, C.Taken);
-    EXPECT_EQ(R.Reference.startsWith(u"error: "_qs), C.Shape.Null == dnException || C.Shape.Missing == lvException);
+    EXPECT_EQ(R.Reference.startsWith(u"error: "_qs),
+              C.Shape.Null == dnException || C.Shape.Missing == lvException || C.Shape.TextSum);
   }
 }
 
