@@ -180,14 +180,16 @@ private:
 using TDimensionReader = std::variant<TLookupReader, TCompositeReader, TPlainTextReader, TPlainIntReader, TRangeReader>;
 
 // Ids of keys of one length, numbered in order of first appearance, each with
-// the row it first appeared in. A key of one 4-byte value (a null flag and the
-// value) is found as an integer, keys of up to 16 bytes as two words.
+// the row it first appeared in. The key of one field of 4 value bytes (its null
+// flag and the value; OneWord) is found as an integer, any other of up to 16
+// bytes as two words. Only OneWord keys are told NULL by their first byte: in
+// a composite's key that byte is the first field's flag alone.
 class TKeyIds {
 public:
-  explicit TKeyIds(int KeyBytes) : FKeyBytes(KeyBytes) {}
+  TKeyIds(int KeyBytes, bool OneWord) : FKeyBytes(KeyBytes), FOneWord(OneWord && KeyBytes == 5) {}
   int32_t Id(const uint8_t *Key, int32_t Row) {
-    int32_t Found;
-    if (FKeyBytes == 5) {
+    int32_t Found = -1;
+    if (FOneWord) {
       if (!Key[0])
         return FNullId >= 0 ? FNullId : (FNullId = Add(Row));
       int32_t Value;
@@ -221,6 +223,7 @@ private:
     return Count() - 1;
   }
   int FKeyBytes;
+  bool FOneWord;
   int32_t FNullId = -1;
   TIntMemberMap FInts;
   TShortMemberMap FShort;

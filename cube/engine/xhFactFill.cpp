@@ -86,7 +86,8 @@ std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const TCubeData &Plan, 
     }
     if (Parts.empty())
       return nullptr;
-    Dims.push_back({std::move(Parts), TKeyIds(KeyBytes)});
+    const bool OneWord = Parts.size() == 1 && Parts[0].Size == 4;
+    Dims.push_back({std::move(Parts), TKeyIds(KeyBytes, OneWord)});
   }
   return std::make_unique<TFillFacts>(this, std::move(Dims), Plan.Summaries->Count());
 }

@@ -2,6 +2,7 @@
 // sets that take each of their paths: dense keys in the array, far-apart keys
 // in the table, outliers first (the array placed anew over the dense keys).
 
+#include "cube/engine/xhCubeBuilder_p.h"
 #include "cube/engine/xhMemberMaps_p.h"
 
 #include <gtest/gtest.h>
@@ -132,5 +133,46 @@ TEST(MemberMaps, IntegerKeysMatchAnUnorderedMapOnRandomSequences) {
         }
       }
     }
+  }
+}
+
+// A fill numbers each dimension's raw key bytes: on seeded random keys of every
+// form (one field of four value bytes, two words, longer) the ids and first
+// rows are those a plain map gives by first appearance. Keys whose first byte
+// is zero (a NULL first field) differ in their other bytes, as a composite's
+// do: only a one-field key may take them for one NULL.
+TEST(MemberMaps, KeyIdsNumberRawKeysAsAPlainMap) {
+  struct TCase {
+    const char *Name;
+    int KeyBytes;
+    bool OneWord;
+  };
+  const TCase Cases[] = {
+      {"one field of four bytes", 5, true},
+      {"a composite of five bytes", 5, false},
+      {"two fields of four bytes", 10, false},
+      {"sixteen bytes", 16, false},
+      {"a text", 42, false},
+  };
+  std::mt19937 Random(20261214);
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TKeyIds Ids(C.KeyBytes, C.OneWord);
+    std::map<std::string, std::pair<int32_t, int32_t>> Reference; // key -> id, first row
+    for (int32_t Row = 0; Row < 20000; ++Row) {
+      std::string Key(size_t(C.KeyBytes), '\0');
+      // Few distinct values, so keys come back; a NULL first field now and then.
+      const bool Null = Random() % 8 == 0;
+      Key[0] = Null ? 0 : 1;
+      for (size_t B = (C.OneWord && Null) ? Key.size() : 1; B < Key.size(); ++B)
+        Key[B] = char(Random() % 3);
+      const int32_t Id = Ids.Id(reinterpret_cast<const uint8_t *>(Key.data()), Row);
+      const auto [At, New] = Reference.try_emplace(Key, int32_t(Reference.size()), Row);
+      ASSERT_EQ(Id, At->second.first) << "row " << Row;
+      (void)New;
+    }
+    ASSERT_EQ(Ids.Count(), int32_t(Reference.size()));
+    for (const auto &[Key, Seen] : Reference)
+      EXPECT_EQ(Ids.FirstRow(Seen.first), Seen.second);
   }
 }

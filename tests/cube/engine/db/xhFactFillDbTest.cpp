@@ -36,7 +36,7 @@ protected:
                                  "IF(seq <= 10, NULL, 1 + seq % 10) FROM seq_1_to_100"));
     Conn->ExecSQL(QStringLiteral("CREATE TABLE fill_fact (id INT PRIMARY KEY, k INT NULL, t VARCHAR(20) NULL, "
                                  "y INT NULL, m INT NULL, leaf INT NULL, anykey INT NULL, amount DOUBLE NULL, "
-                                 "qty INT NULL)"));
+                                 "qty INT NULL, z BINARY(1) NULL, s SMALLINT NULL)"));
     // Seeded rows: NULLs in every column, texts equal but for case (also
     // Polish letters), empty texts, customers the table lacks (101-120).
     std::mt19937 Random(20261214);
@@ -47,7 +47,7 @@ protected:
       return int(Random() % 100) < Percent ? QStringLiteral("NULL") : Value;
     };
     for (int I = 1; I <= 3000; ++I)
-      Values << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+      Values << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11)")
                     .arg(I)
                     .arg(Maybe(5, QString::number(Random() % 50)))
                     .arg(Maybe(5, u'\'' + Texts[int(Random() % Texts.size())] + u'\''))
@@ -56,12 +56,15 @@ protected:
                     .arg(11 + Random() % 110)
                     .arg(1 + Random() % 120)
                     .arg(Maybe(3, QString::number(double(Random() % 4000) / 4)))
-                    .arg(Random() % 9);
+                    .arg(Random() % 9)
+                    .arg(Maybe(50, QStringLiteral("0x0%1").arg(Random() % 2)))
+                    .arg(Random() % 4);
     Conn->ExecSQL(QStringLiteral("INSERT INTO fill_fact VALUES ") + Values.join(u','));
   }
 
   struct TOpened {
     bool Taken = false;
+    std::vector<int> KeyBytes; // of each dimension's key, as the fill made them
     QString Contents;  // the cube opened after the fill
     QString Reference; // the cube the cursor's rows give
   };
@@ -84,11 +87,18 @@ protected:
     if (After)
       After(*Facts, Cube);
     auto *Fill = dynamic_cast<CubeBuild::TFillFacts *>(Facts->FilledSink());
+    TOpened R;
+    if (Fill)
+      for (const CubeBuild::TFillFacts::TDim &D : Fill->Dims) {
+        int Bytes = 0;
+        for (const CubeBuild::TFillFacts::TPart &P : D.Parts)
+          Bytes += P.Size + 1;
+        R.KeyBytes.push_back(Bytes);
+      }
     const auto Contents = [&Cube] {
       const QString Error = ErrorOf([&] { Cube.SetActive(true); });
       return Error == u"<no error>" ? CubeContents(Cube) : QLatin1String("error: ") + Error;
     };
-    TOpened R;
     R.Contents = Contents();
     R.Taken = Fill && Fill->Taken;
     // The fill's memory goes with the pass that had it, taken or not.
@@ -111,6 +121,7 @@ struct TShape {
   const char *Customer = nullptr; // the fact field keyed by the lookup table
   bool Range = false;
   bool TextSum = false; // the texts summed too: no number, an error
+  bool Tiny = false;    // a composite of a BINARY(1) and a SMALLINT: five key bytes
 };
 
 std::function<void(TVorantis &)> Define(const TShape &S, TDataSet *Customers) {
@@ -137,6 +148,13 @@ std::function<void(TVorantis &)> Define(const TShape &S, TDataSet *Customers) {
     AddItem(Cube, QStringLiteral("qty"), ftInteger, dsSummary);
     if (S.TextSum)
       AddItem(Cube, QStringLiteral("t"), ftString, dsSummary);
+    if (S.Tiny) {
+      AddItem(Cube, QStringLiteral("z"), ftBytes, dsUnknown);
+      AddItem(Cube, QStringLiteral("s"), ftSmallint, dsUnknown);
+      Cube.AddCompositeDimension(QStringLiteral("ZS"), dgRow);
+      Cube.AddCompositeField(QStringLiteral("ZS"), QStringLiteral("z"));
+      Cube.AddCompositeField(QStringLiteral("ZS"), QStringLiteral("s"));
+    }
   };
 }
 
@@ -159,6 +177,8 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
       {"ranges of amounts", {dnCreateEmptyMember, lvAddFactTableID, nullptr, true}, false},
       // The keys are taken; the first text that is no number raises as it would row by row.
       {"a summed text that is no number", {dnCreateEmptyMember, lvAddFactTableID, nullptr, false, true}, true},
+      // Its key's first byte is the BINARY(1)'s flag: NULL there is not NULL for the key.
+      {"a composite of five key bytes", {dnCreateEmptyMember, lvAddFactTableID, nullptr, false, false, true}, true},
   };
   TFormatSettingsScope Polish(TFormatSettings::Polish());
   for (const TCase &C : Cases) {
@@ -166,6 +186,10 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
     const TOpened R = Open(Define(C.Shape, Customers));
     EXPECT_EQ(R.Contents, R.Reference);
     EXPECT_EQ(R.Taken, C.Taken);
+    if (C.Shape.Tiny) {
+      ASSERT_FALSE(R.KeyBytes.empty());
+      EXPECT_EQ(R.KeyBytes.back(), 5);
+    }
     EXPECT_EQ(R.Reference.startsWith(u"error: "_qs),
               C.Shape.Null == dnException || C.Shape.Missing == lvException || C.Shape.TextSum);
   }
