@@ -41,6 +41,9 @@ struct TPassContext {
 int32_t KeyInt32(const TFieldReader &Key, const QString &Dimension);
 // The names of a ";"-list, empty ones left out.
 QStringList ListItems(const QString &List);
+// The fields a dimension's reader reads, in its order: a composite's
+// components, else the base field.
+QStringList FieldsRead(const TDimension &D);
 // The member for a key's case-folded text.
 inline QString Folded(const QString &Text) { return Text.toCaseFolded(); }
 // DefaultAttribute defaulted, and an attribute list of that one name whose
@@ -235,7 +238,8 @@ private:
 // for each dimension the ids of the distinct raw bytes of its fields (null
 // flags and values) and, in a fact table of the map's shape, each row's ids in
 // place of members. Equal bytes are an equal value, so the pass finds each
-// id's member once, at its first row, and maps the rest (ReadFactTable).
+// id's member once, at its first row, and maps the rest (ReadFactTable). Any
+// pass whose readers read those very bytes may take it (FillFits).
 class TFillFacts final : public TFillSink {
 public:
   // A field's bytes in the record: its null flag at Offset, Size value bytes after it.
@@ -247,10 +251,9 @@ public:
     std::vector<TPart> Parts;
     TKeyIds Ids;
   };
-  TFillFacts(const TCustomVorantis *Cube, std::vector<TDim> Dims, int32_t SummaryCount);
+  TFillFacts(std::vector<TDim> Dims, int32_t SummaryCount);
   void Stored(const uint8_t *const *Records, int Count) noexcept override;
 
-  const TCustomVorantis *const Cube;
   std::vector<TDim> Dims;
   // Nil once the pass had it (taken or not), or when the fill went beyond
   // what the table holds.

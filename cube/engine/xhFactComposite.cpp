@@ -11,7 +11,7 @@ TCompositeReader::TCompositeReader(const TPassContext &Context, TLookupFields *N
   UseOneAttribute(D);
   D.StringKeys = std::make_unique<TWideStringArray>();
   D.ParentIndexes = std::make_unique<TIntegerArray>();
-  for (const QString &Name : ListItems(D.ComposedFields)) {
+  for (const QString &Name : FieldsRead(D)) {
     FParts.emplace_back(FContext.DataSet->FieldByName(Name));
     FPartNames.push_back(Names ? Names->Find(Name) : nullptr);
     FFixed = FFixed && FParts.back().FixedKey();

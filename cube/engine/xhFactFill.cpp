@@ -10,8 +10,8 @@
 
 using namespace CubeBuild;
 
-TFillFacts::TFillFacts(const TCustomVorantis *Cube, std::vector<TDim> Dims, int32_t SummaryCount)
-    : Cube(Cube), Dims(std::move(Dims)),
+TFillFacts::TFillFacts(std::vector<TDim> Dims, int32_t SummaryCount)
+    : Dims(std::move(Dims)),
       Facts(std::make_unique<TFactTable>(int32_t(this->Dims.size()), SummaryCount)) {
   size_t Widest = 0;
   for (const TDim &D : this->Dims) {
@@ -56,27 +56,20 @@ void TFillFacts::Stored(const uint8_t *const *Records, int Count) noexcept {
 std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const std::vector<TFillColumn> &Columns) const {
   if (FActive || FOptions->Editable() || OnReadFactTable || BeforeReadFactTable)
     return nullptr;
-  // Whatever fails here only means the pass reads the rows itself.
+  TCubeData Plan;
   try {
-    TCubeData Plan;
     CreateDimensions(Plan);
-    return MakeFillSink(Plan, Columns);
   } catch (const std::exception &) {
-    return nullptr;
+    return nullptr; // no map yet: the pass will say what is missing
   }
-}
-
-std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const TCubeData &Plan, const std::vector<TFillColumn> &Columns) const {
   std::vector<TFillFacts::TDim> Dims;
   for (int32_t I = 0; I < Plan.Dimensions->Count(); ++I) {
     const TDimension &D = *Plan.Dimensions->Items(I);
     if (D.RangeBased)
       return nullptr;
-    // The fields the dimension's reader will read, in its order.
-    const QStringList Names = D.Composite ? ListItems(D.ComposedFields) : QStringList{D.BaseFieldName};
     std::vector<TFillFacts::TPart> Parts;
     int KeyBytes = 0;
-    for (const QString &Name : Names) {
+    for (const QString &Name : FieldsRead(D)) {
       const auto C = std::find_if(Columns.begin(), Columns.end(),
                                   [&](const TFillColumn &C) { return WideSameText(C.Name, Name); });
       if (C == Columns.end() || !C->InRecord)
@@ -89,7 +82,7 @@ std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const TCubeData &Plan, 
     const bool OneWord = Parts.size() == 1 && Parts[0].Size == 4;
     Dims.push_back({std::move(Parts), TKeyIds(KeyBytes, OneWord)});
   }
-  return std::make_unique<TFillFacts>(this, std::move(Dims), Plan.Summaries->Count());
+  return std::make_unique<TFillFacts>(std::move(Dims), Plan.Summaries->Count());
 }
 
 TFillFacts *TCubeBuilder::FilledFacts(TDataSet *DS) const {
@@ -98,7 +91,7 @@ TFillFacts *TCubeBuilder::FilledFacts(TDataSet *DS) const {
     return nullptr;
   auto *Store = dynamic_cast<TClientDataSet *>(DS);
   auto *Fill = Store ? dynamic_cast<TFillFacts *>(Store->FilledSink()) : nullptr;
-  if (!Fill || Fill->Cube != &FCube || !Fill->Facts || Fill->Facts->Count() != Store->OrderCount())
+  if (!Fill || !Fill->Facts || Fill->Facts->Count() != Store->OrderCount())
     return nullptr;
   return Fill;
 }

@@ -170,7 +170,6 @@ private:
   // the cube would read that fill's rows as they stand: not active, a map of
   // dimensions that are not range based, nothing to hear of each row.
   std::unique_ptr<TFillSink> MakeFillSink(const std::vector<TFillColumn> &Columns) const;
-  std::unique_ptr<TFillSink> MakeFillSink(const TCubeData &Plan, const std::vector<TFillColumn> &Columns) const;
   void ValidateLoaded(const TCubeData &Data) const;
   TCubeData ReadBodyData(TStream &Stream);
   int64_t CheckedBodySize(bool WithFactTable);

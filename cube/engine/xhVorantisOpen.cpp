@@ -23,6 +23,10 @@ int32_t KeyInt32(const TFieldReader &Key, const QString &Dimension) {
   RaiseCubeError(CubeTexts::xhecKeyNotInteger, {Dimension, F->FieldName(), F->AsWideString()});
 }
 
+QStringList FieldsRead(const TDimension &D) {
+  return D.Composite ? ListItems(D.ComposedFields) : QStringList{D.BaseFieldName};
+}
+
 QStringList ListItems(const QString &List) {
   QStringList Result;
   int Index = 1;
