@@ -15,6 +15,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Scope.h"
 
+#include <map>
 #include <random>
 #include <thread>
 
@@ -192,6 +193,59 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
     }
     EXPECT_EQ(R.Reference.startsWith(u"error: "_qs),
               C.Shape.Null == dnException || C.Shape.Missing == lvException || C.Shape.TextSum);
+  }
+}
+
+// The cube taken from the fill against the server's own GROUP BY: the count and
+// amount of every key of the integer dimension (a NULL key counts as 0) and of
+// every customer of the lookup dimension (those the table lacks added).
+TEST_P(FactFill, TakenFillGivesTheServersSums) {
+  TMySQLQuery *Customers = NewQuery(&Owner, Conn, QStringLiteral("Customers"), QStringLiteral("SELECT * FROM fill_cust"));
+  TComponent Local;
+  auto *Facts = new TSQLClientDataSet(&Local);
+  Facts->SetConnection(Conn);
+  Facts->SetCommandText(QStringLiteral("SELECT * FROM fill_fact"));
+  auto &Cube = *new TVorantis(&Local);
+  Cube.Options()->SetShowProgressBar(false);
+  Cube.SetDataSet(Facts);
+  TScopeExit Detach([&Cube] { Cube.SetDataSet(nullptr); });
+  Define({dnTreatAsZero, lvAddFactTableID, "leaf"}, Customers)(Cube);
+  Facts->Open();
+  auto *Fill = dynamic_cast<CubeBuild::TFillFacts *>(Facts->FilledSink());
+  ASSERT_NE(Fill, nullptr);
+  Cube.SetActive(true);
+  ASSERT_TRUE(Fill->Taken);
+  using TTotals = std::map<int32_t, std::pair<int64_t, double>>; // key -> count, amount
+  const auto CubeTotals = [&Cube](const char *Name) {
+    int32_t Dim = 0;
+    while (Cube.Dimensions()->Items(Dim)->BaseFieldName != QLatin1String(Name))
+      ++Dim;
+    const TDimension &D = *Cube.Dimensions()->Items(Dim);
+    TTotals Totals;
+    for (int32_t R = 0; R < Cube.FactTable()->Count(); ++R) {
+      auto &[Count, Amount] = Totals[D.Keys.Items(Cube.FactTable()->GetMemberAt(R, Dim))];
+      ++Count;
+      Amount += Cube.FactTable()->GetValueAt(R, 0);
+    }
+    return Totals;
+  };
+  const auto ServerTotals = [this](const char *Name) {
+    TComponent Q;
+    TMySQLQuery *Sums = NewQuery(&Q, Conn, QStringLiteral("Sums"),
+                                 QStringLiteral("SELECT IFNULL(%1, 0), COUNT(*), SUM(IFNULL(amount, 0)) FROM fill_fact "
+                                                "GROUP BY 1")
+                                     .arg(QLatin1String(Name)));
+    Sums->Open();
+    TTotals Totals;
+    for (; !Sums->Eof(); Sums->Next())
+      Totals[Sums->Fields()[0]->AsInteger()] = {Sums->Fields()[1]->AsLargeInt(), Sums->Fields()[2]->AsFloat()};
+    return Totals;
+  };
+  for (const char *Name : {"k", "leaf"}) {
+    SCOPED_TRACE(Name);
+    const TTotals Expected = ServerTotals(Name);
+    EXPECT_GT(Expected.size(), 40u);
+    EXPECT_EQ(CubeTotals(Name), Expected); // amounts are quarters: their sums are exact
   }
 }
 
