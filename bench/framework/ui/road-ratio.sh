@@ -33,7 +33,7 @@ for ((R = 1; R <= ROUNDS; ++R)); do
   done
 done
 
-awk -v rounds="$ROUNDS" '
+awk -v rounds="$ROUNDS" -v names="${CASES[*]}" '
   { t[$1, $2] = $3 * 1000 }
   function median(a, n,   i, j, x) {
     for (i = 2; i <= n; ++i) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; --j) a[j + 1] = a[j]; a[j + 1] = x }
@@ -47,7 +47,7 @@ awk -v rounds="$ROUNDS" '
   }
   function ms(c,   r, v) { for (r = 1; r <= rounds; ++r) v[r] = t[r, c]; return median(v, rounds) }
   END {
-    n = split("SQBRoadToActiveCube SQBRoadToActiveCubeNoGrid OpenFromMySQLQuery OpenFromMySQLQueryInGrid RawFetchOfTheCubesRows", c, " ")
+    n = split(names, c, " ")
     for (i = 1; i <= n; ++i) printf "%-48s median %.0f ms\n", c[i], ms(c[i])
     ratio("road without grid / direct open", "SQBRoadToActiveCubeNoGrid", "OpenFromMySQLQuery")
     ratio("road / direct open in a grid", "SQBRoadToActiveCube", "OpenFromMySQLQueryInGrid")
