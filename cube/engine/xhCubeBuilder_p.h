@@ -72,7 +72,6 @@ public:
   template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
-  int32_t NullKeyMember();
   int32_t Resolve(bool HasValue);
   int32_t AddKey(const QString &Text, int32_t IntKey);
 
@@ -92,11 +91,13 @@ private:
   // Per member: whether a fact is a leaf's (rows of parents are rejected).
   std::vector<uint8_t> FParent;
   std::vector<uint8_t> FUsed;
+  int32_t FNullMember = -1;
   bool FNullUsed = false;
 };
 
 // A composite dimension: each distinct prefix of the component values is a
-// member, child of the prefix one component shorter.
+// member, child of the prefix one component shorter; component texts equal
+// without regard to case are one value.
 class TCompositeReader {
 public:
   explicit TCompositeReader(const TPassContext &Context, TLookupFields *Names);
@@ -121,6 +122,7 @@ private:
   TTupleMemberMap FTuples64;
   std::string FScratch;
   TKeyCache FRows;
+  // The member of (parent member, case-folded component text).
   QHash<QPair<int32_t, QString>, int32_t> FTuples;
   std::vector<QString> FKeys, FCaptions;
   std::vector<int32_t> FParents;
