@@ -171,8 +171,16 @@ public:
   };
   // A level: the dimensions grouped, each at depth 1 (a parent) or 2 (a leaf).
   using TLevel = std::vector<std::pair<TKeyDim, int>>;
+  struct TKeysHash {
+    size_t operator()(const std::vector<QString> &Keys) const {
+      size_t H = 0;
+      for (const QString &K : Keys)
+        H = H * 1000003u ^ qHash(K);
+      return H;
+    }
+  };
   // Per group of a level, the member keys of its dimensions in the level's order.
-  using TGroups = std::map<std::vector<QString>, TAgg>;
+  using TGroups = std::unordered_map<std::vector<QString>, TAgg, TKeysHash>;
 
   TKeyCubeCheck(const TKeyFacts &Facts, TViewFixture &F) : FFacts(Facts), FF(F) {}
 
@@ -180,6 +188,7 @@ public:
   // reference leaves out the rows of hidden members. Needs ReadMembers.
   void HideMembers() {
     FHidden = true;
+    FReferences.clear();
     TDimensionStatesBatch Batch(FF.View->DimensionStates());
     const auto Hide = [&](TKeyDim D, const QString &Key) {
       if (const auto It = FPosition[int(D)].find(Key); It != FPosition[int(D)].end())
@@ -271,11 +280,13 @@ public:
   // (and of the lookup table), the parents' included.
   void CheckMemberSets() {
     std::set<QString> Expected[KeyDimCount];
-    for (int32_t Row = 0; Row < FFacts.Rows(); ++Row)
-      for (int D = 0; D < KeyDimCount; ++D)
-        for (int Depth : {1, 2})
-          if (D != int(TKeyDim::Range))
-            Expected[D].insert(KeyOfRow(TKeyDim(D), Depth, Row));
+    for (int D = 0; D < KeyDimCount; ++D)
+      if (D != int(TKeyDim::Range) && FFacts.Rows() > 0) {
+        // Numbering the rows' keys at both depths lists each distinct key once.
+        KeyIdOfRow(TKeyDim(D), 1, 0);
+        KeyIdOfRow(TKeyDim(D), 2, 0);
+        Expected[D].insert(FKeyTexts[D].begin(), FKeyTexts[D].end());
+      }
     for (int32_t K : FFacts.TableKeys)
       Expected[int(TKeyDim::Leaf)].insert(QString::number(K));
     for (const QString &W : FFacts.WordKeys)
@@ -308,8 +319,15 @@ public:
   }
 
   // The reference groups of a level, from the rows (of members not hidden);
-  // grouped by the keys' numbers first (the texts compared once per group).
-  TGroups Reference(const TLevel &Level) {
+  // grouped by the keys' numbers first (the texts compared once per group),
+  // each level once.
+  const TGroups &Reference(const TLevel &Level) {
+    auto It = FReferences.find(Level);
+    if (It == FReferences.end())
+      It = FReferences.emplace(Level, Grouped(Level)).first;
+    return It->second;
+  }
+  TGroups Grouped(const TLevel &Level) {
     // Levels have at most three dimensions, each of fewer than 2^21 keys.
     std::unordered_map<uint64_t, TAgg> ById;
     for (int32_t Row = 0; Row < FFacts.Rows(); ++Row) {
@@ -454,5 +472,6 @@ private:
   std::unordered_map<QString, int32_t> FPosition[KeyDimCount];
   std::vector<int32_t> FRowKeys[KeyDimCount][2];
   std::vector<QString> FKeyTexts[KeyDimCount];
+  std::map<TLevel, TGroups> FReferences;
   bool FHidden = false;
 };

@@ -201,9 +201,11 @@ TEST(MembersOfOneHash, WhenTheMembersOfAHashChangedTheLayoutSaysSo) {
     Loaded.LoadLayout(Image);
     EXPECT_EQ(Loaded.Shown(QStringList{u"NA"_qs, u"La"_qs, u"x"_qs}), QString::fromUtf16(C.Shown));
     ASSERT_EQ(Notices.Texts.size(), 1);
-    for (const THashFact &F : C.Loaded)
-      if (F.Name != u"x")
+    for (const THashFact &F : C.Loaded) {
+      if (F.Name != u"x") {
         EXPECT_TRUE(Notices.Texts.front().contains(u"Name: "_qs + F.Name)) << Notices.Texts.front().toStdString();
+      }
+    }
   }
 }
 
@@ -305,9 +307,11 @@ TEST(MembersOfOneHash, RandomLayoutsComeBackAsSaved) {
     EXPECT_EQ(Fresh.Total(), Total);
     for (const QString &Name : Fresh.Opened())
       EXPECT_TRUE(Opened.contains(Name)) << Name.toStdString();
-    for (const QString &Name : Opened)
-      if (!Fresh.Opened().contains(Name))
+    for (const QString &Name : Opened) {
+      if (!Fresh.Opened().contains(Name)) {
         EXPECT_TRUE(!Notices.Texts.isEmpty() && Notices.Texts.back().contains(u"Name: "_qs + Name)) << Name.toStdString();
+      }
+    }
     Notices.Texts.clear();
 
     // In memory, after the facts were read again in another order.

@@ -1,7 +1,7 @@
 // Cubes opened from MariaDB over random facts of every key distribution, in
 // both character sets, through the query (the cube reads a query as its rows
 // stream) and through a client data set's fill (the cube bound to it takes
-// what the fill gathered): every cell of the compared levels held to the
+// what the fill gathered, the data set having handed it the rows): every cell of the compared levels held to the
 // server's own GROUP BY ... WITH ROLLUP and to a plain std::map aggregation,
 // with every member shown and with members hidden in four dimensions.
 
@@ -142,6 +142,8 @@ TEST_P(KeyDistributionsOnMariaDB, EveryCellMatchesTheServersRollup) {
     if (Road == TKeyRoad::Fill) {
       Client = new TSQLClientDataSet(&F.Owner);
       Client->SetName(u"Facts"_qs);
+      // As the road from a statement fills it: the rows handed to the cube's fill.
+      Client->SetHandsFillToSink(true);
       Client->SetConnection(Conn);
       Client->SetCommandText(FactSelect);
       FactRows = Client;
@@ -165,6 +167,7 @@ TEST_P(KeyDistributionsOnMariaDB, EveryCellMatchesTheServersRollup) {
     F.Cube->SetActive(true);
     if (Fill) {
       EXPECT_TRUE(Fill->Taken);
+      EXPECT_EQ(Client->HandedRecordCount(), Facts.Rows()) << "the data set kept the rows the cube holds";
     }
     TKeyCubeCheck Check(Facts, F);
     ASSERT_TRUE(Check.CheckMembers());
