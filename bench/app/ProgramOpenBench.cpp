@@ -16,6 +16,7 @@
 #include "bench/DbCube.h"
 #include "bench/FreshProcess.h"
 #include "bench/app/DemoBench.h"
+#include "bench/app/ProgramProcessScope.h"
 #include "bench/framework/ui/BenchApp.h"
 
 #include "app/DemoSales.h"
@@ -91,8 +92,10 @@ public:
 };
 
 // The program started with ./run's options in its folder, its events handled until
-// its grid painted the active cube (or two minutes went). Finish ends it.
+// its grid painted the active cube (or two minutes went). Finish ends it; what its
+// start set in the process is given back when the run goes.
 struct TProgramRun {
+  TProgramProcessScope Process;
   std::shared_ptr<TAnsweringRunner> Runner = std::make_shared<TAnsweringRunner>();
   TModalRunnerScope Scope{Runner};
   TPaintWatch Watch;

@@ -13,6 +13,7 @@
 
 #include "bench/BenchSize.h"
 #include "bench/FreshProcess.h"
+#include "bench/app/ProgramProcessScope.h"
 #include "bench/framework/ui/BenchApp.h"
 
 #include "app/MainFormQX.h"
@@ -39,8 +40,11 @@ struct TCountingRunner : TModalRunner {
   bool RunFileDialog(TFileDialogRequest &) override { return ++Asked, false; }
 };
 
-// A folder with the shipped tables and an empty connections file, made current.
+// A folder with the shipped tables and an empty connections file, made current
+// while the folder lasts; what the program's starts set in the process is given back
+// with it.
 struct TStartFolder {
+  TProgramProcessScope Process;
   QTemporaryDir Dir;
   TStartFolder() {
     for (const char *Name : {"cores.cds", "Images.xml"})

@@ -162,6 +162,11 @@ inline constexpr TKeyedText xhecTooLargeActiveCapacity{
     u"Too large cube active capacity. Decrease the number of active dimensions or dimension capacity."};
 inline constexpr TKeyedText xhInternalCalcError{u"xhInternalCalcError", u"Internal calculating error"};
 inline constexpr TKeyedText xhDefaultGroupCaption{u"xhDefaultGroupCaption", u"Others"};
+inline constexpr TKeyedText xhLayoutMembersNotToldApart{
+    u"xhLayoutMembersNotToldApart",
+    u"The layout names these members by a name hash that other members share, and the members of that hash are "
+    u"not the ones it was saved with, so it cannot tell which is which. Their visibility and opened nodes were "
+    u"left as they are:\r\n%s"};
 // The header trees.
 inline constexpr TKeyedText xhTotalCaption{u"xhTotalCaption", u"Total"};
 inline constexpr TKeyedText xhUndefinedAttribute{u"xhUndefinedAttribute", u"Unknown"};

@@ -72,7 +72,6 @@ public:
   template <class F> void EachField(F &&Do) { Do(FKey); }
 
 private:
-  int32_t NullKeyMember();
   int32_t Resolve(bool HasValue);
   int32_t AddKey(const QString &Text, int32_t IntKey);
 
@@ -92,11 +91,13 @@ private:
   // Per member: whether a fact is a leaf's (rows of parents are rejected).
   std::vector<uint8_t> FParent;
   std::vector<uint8_t> FUsed;
+  int32_t FNullMember = -1;
   bool FNullUsed = false;
 };
 
 // A composite dimension: each distinct prefix of the component values is a
-// member, child of the prefix one component shorter.
+// member, child of the prefix one component shorter; component texts equal
+// without regard to case are one value.
 class TCompositeReader {
 public:
   explicit TCompositeReader(const TPassContext &Context, TLookupFields *Names);
@@ -121,6 +122,7 @@ private:
   TTupleMemberMap FTuples64;
   std::string FScratch;
   TKeyCache FRows;
+  // The member of (parent member, case-folded component text).
   QHash<QPair<int32_t, QString>, int32_t> FTuples;
   std::vector<QString> FKeys, FCaptions;
   std::vector<int32_t> FParents;
@@ -240,6 +242,11 @@ private:
 // place of members. Equal bytes are an equal value, so the pass finds each
 // id's member once, at its first row, and maps the rest (ReadFactTable). Any
 // pass whose readers read those very bytes may take it (FillFits).
+//
+// When every summary's value lies in the record bytes as a number (Sums
+// given), the fill also keeps the summaries in the table and a copy of each
+// record where some dimension met a new id: all the pass needs, so the data
+// set may hand it the records instead of keeping them (KeepsRecords).
 class TFillFacts final : public TFillSink {
 public:
   // A field's bytes in the record: its null flag at Offset, Size value bytes after it.
@@ -252,7 +259,16 @@ public:
     TKeyIds Ids;
   };
   TFillFacts(std::vector<TDim> Dims, int32_t SummaryCount);
+  // Keeping the summaries, read from the record bytes by Sums (one a
+  // summary), and the records of new ids, of RecordBytes bytes.
+  TFillFacts(std::vector<TDim> Dims, std::vector<TFieldReader> Sums, int RecordBytes);
   void Stored(const uint8_t *const *Records, int Count) noexcept override;
+  bool KeepsRecords() const override { return FRecordBytes > 0; }
+  int RecordBytes() const { return FRecordBytes; }
+  // The kept copy of the record of Row, where some dimension met a new id.
+  const uint8_t *KeptRecord(int32_t Row) const;
+  // Frees what the fill gathered (a pass had it, taken or not).
+  void Release();
 
   std::vector<TDim> Dims;
   // Nil once the pass had it (taken or not), or when the fill went beyond
@@ -262,6 +278,12 @@ public:
 
 private:
   std::string FScratch;
+  std::vector<TFieldReader> FSums;
+  const uint8_t *FRecord = nullptr; // the record the summaries are read from
+  int FRecordBytes = 0;
+  // The kept records, in row order, and their rows.
+  std::vector<uint8_t> FKept;
+  std::vector<int32_t> FKeptRows;
 };
 
 // Raised inside the pass when a fill's ids cannot be taken after all (a value

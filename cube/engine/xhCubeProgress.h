@@ -38,12 +38,14 @@ using TCubeProgressRunner =
 void SetCubeProgressRunner(TCubeProgressRunner Runner);
 const TCubeProgressRunner &CubeProgressRunner();
 
-// Brackets of a busy phase (the wait cursor) and the handling of pending
-// input between phases; both do nothing until the program installs them.
+// Brackets of a busy phase (the wait cursor), the handling of pending input
+// between phases, and a notice the user should read (a layout applied only in
+// part); they do nothing until the program installs them.
 struct TCubeUiHooks {
   std::function<void()> BeginWait;
   std::function<void()> EndWait;
   std::function<void()> ProcessMessages;
+  std::function<void(const QString &Text)> Notice;
 };
 void SetCubeUiHooks(TCubeUiHooks Hooks);
 const TCubeUiHooks &CubeUiHooks();

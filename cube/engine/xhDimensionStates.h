@@ -13,15 +13,19 @@
 #include "cube/engine/xhArrays.h"
 #include "cube/engine/xhConsts.h"
 #include "cube/engine/xhDimMembers.h"
+#include "cube/engine/xhSaveMember.h"
 #include "platform/classes/Persistent.h"
 
 #include <QFlags>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDimension;
 class TGridInfo;
 class TLabelNode;
-class TSaveMembers;
 enum class TPivotAction : uint8_t;
 
 // What changed in a dimension state; the flags of one state are ORed while a
@@ -43,6 +47,35 @@ enum class TMemberSaveMode : uint8_t { All = 0, HiddenOnly = 1, VisibleOnly = 2 
 // What the listed members of a snapshot are: hidden ones (all others visible)
 // or visible ones (all others hidden).
 enum class TMemberRestoreMode : uint8_t { ListedHidden = 0, ListedVisible = 1 };
+
+// The member keys of the dimension a state's tree was built from, copied
+// (the cube frees the old dimension before it tells the views that the facts
+// changed): what a snapshot names members by, and what a member is exactly
+// while the program runs. A header tree keeps the copy its nodes were made
+// with, so a tree rebuilt after the dimension changed still names the old
+// tree's opened members rightly.
+struct TMemberKeys {
+  bool StringKeyed = false;
+  // 0 neither lookup table nor string keys, 1 lookup table with integer keys,
+  // 2 lookup table with string keys, 3 string keys without lookup table.
+  uint8_t Mode = 0;
+  int32_t Null = -1;
+  std::vector<int32_t> Integers;
+  // Key texts (mode 2), or the texts members are told apart by (mode 3).
+  std::vector<QString> Strings;
+
+  TMemberId IdOf(int32_t MemberIndex) const;
+  // The member index of an identity, -1 when none.
+  int32_t MemberOfId(const TMemberId &Id) const;
+
+private:
+  // Member indexes by identity, made when first asked for.
+  struct TIndex {
+    std::unordered_map<int64_t, int32_t> ByKey;
+    QHash<QString, int32_t> ByText;
+  };
+  mutable std::shared_ptr<TIndex> FIndex;
+};
 
 class TDimensionState : public TPersistent {
   Q_OBJECT
@@ -150,12 +183,22 @@ public:
   // visibility changed in the tree.
   void UpdateVisibility();
 
-  // Snapshot of members and groups (the member entries of a saved layout).
+  // Snapshot of members and groups (the member entries of a saved layout);
+  // each entry also knows its member exactly while in memory.
   void SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const;
   // Applies a snapshot to the current tree: visibility by Mode, the default
   // group renamed, the other groups made, grouped members moved into them,
   // parents visible exactly when a child is. The member view is not rebuilt.
-  void RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode);
+  // Entries read from a stream whose key (or name hash) several members share
+  // in a way the list cannot tell apart are left out; the captions of those
+  // members are added to Unresolved.
+  void RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode, QStringList *Unresolved = nullptr);
+  // The member of a cube member index as the running program knows it
+  // exactly, and the member index of such an identity (-1 when none).
+  TMemberId IdOf(int32_t MemberIndex) const { return FKeys->IdOf(MemberIndex); }
+  int32_t MemberOfId(const TMemberId &Id) const { return FKeys->MemberOfId(Id); }
+  // The keys the member tree was built with.
+  const std::shared_ptr<const TMemberKeys> &MemberKeys() const { return FKeys; }
   // The member tree built anew from Dimension (captions from the display
   // attribute) with a fresh default group; the member view is not rebuilt.
   void RebuildMemberTree(TDimension *Dimension);
@@ -185,6 +228,8 @@ private:
   void AddDefaultGroup();
   // Copies the member keys a snapshot names members by.
   void CaptureKeys();
+  // The member index each entry of a snapshot stands for (-1: none, or not told apart).
+  std::vector<int32_t> ResolveSavedMembers(const TSaveMembers &Saved, QStringList *Unresolved) const;
   QString CaptionOf(const TDimMember &Member) const;
 
   TGridInfo *FView;
@@ -199,12 +244,7 @@ private:
   bool FMemberTreeFlag = false;
   TDimMembers FMembers;
   std::vector<TDimMember *> FGroups;
-  struct {
-    bool StringKeyed = false;
-    uint8_t Mode = 0;
-    std::vector<int32_t> Integers;
-    std::vector<QString> Strings;
-  } FKeys;
+  std::shared_ptr<const TMemberKeys> FKeys;
 
   std::vector<TDimMember *> FViewMembers;
   std::vector<int32_t> FParentAt;

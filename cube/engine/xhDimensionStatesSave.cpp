@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <unordered_map>
 
@@ -44,80 +46,119 @@ template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, 
   }
 }
 
-// The members by the key a snapshot names them by, the first in tree order as a walk
-// from the top finds it: one look-up per entry instead of a walk per entry. A move
-// into a group frees and copies members, so the index is made again after one.
+// Members by cube member index, the first in tree order as a walk from the top
+// finds it: one look-up per entry instead of a walk per entry. A move into a
+// group frees and copies members, so the index is made again after one.
 struct TMemberIndex {
-  TMemberIndex(const TDimMembers &Members, const TDimension &Dimension, uint8_t KeyMode)
-      : Members(Members), Dimension(Dimension), KeyMode(KeyMode) {}
+  explicit TMemberIndex(const TDimMembers &Members) : Members(Members) {}
   const TDimMembers &Members;
-  const TDimension &Dimension;
-  uint8_t KeyMode;
   bool Stale = true;
-  std::unordered_map<int64_t, TDimMember *> ByNumber; // integer keys, name hashes
-  QHash<QString, TDimMember *> ByText;
+  std::unordered_map<int32_t, TDimMember *> ByIndex;
 
-  TDimMember *Find(const TSaveMember &E) {
-    if (Stale)
-      Build();
-    if (KeyMode == 2)
-      return ByText.value(E.StringKey, nullptr);
-    const auto It = ByNumber.find(KeyMode == 3 ? E.NameHash : E.Key);
-    return It == ByNumber.end() ? nullptr : It->second;
-  }
-
-  void Build() {
-    Stale = false;
-    ByNumber.clear();
-    ByText.clear();
-    const TWideStringArray *Strings = Dimension.StringKeys.get();
-    const TIntegerArray &Keys = Dimension.Keys;
-    ForEachDimMember(&Members, [&](TDimMember *M) {
-      switch (KeyMode) {
-      case 2:
-        if (Strings && M->Index >= 0 && M->Index < Strings->Count() && !ByText.contains(Strings->Strings(M->Index)))
-          ByText.insert(Strings->Strings(M->Index), M);
-        break;
-      case 3: ByNumber.emplace(M->NameHash, M); break;
-      default:
-        if (M->Index >= 0 && M->Index < Keys.Count())
-          ByNumber.emplace(Keys.Items(M->Index), M);
-      }
-    });
+  TDimMember *Find(int32_t Index) {
+    if (Stale) {
+      Stale = false;
+      ByIndex.clear();
+      ForEachDimMember(&Members, [&](TDimMember *M) {
+        if (M->Index >= 0)
+          ByIndex.emplace(M->Index, M);
+      });
+    }
+    const auto It = ByIndex.find(Index);
+    return It == ByIndex.end() ? nullptr : It->second;
   }
 };
+
+// The key a saved entry names its member by in a list of that key mode.
+int64_t SavedKey(const TSaveMember &E, uint8_t Mode) { return Mode == 3 ? E.NameHash : E.Key; }
+
+// Whether two entries ask the same of their members (any of them may take either).
+bool SameRequest(const TSaveMember &A, const TSaveMember &B) {
+  return A.Hidden == B.Hidden && A.InGroup == B.InGroup && (!A.InGroup || A.GroupNumber == B.GroupNumber);
+}
 
 } // namespace
 
 void TDimensionState::CaptureKeys() {
   const TDimension &D = *FDimension;
-  FKeys.StringKeyed = D.StringKeyed && D.HasStringKeys();
-  FKeys.Mode = KeyModeOf(D);
-  FKeys.Integers.clear();
-  FKeys.Strings.clear();
-  if (FKeys.Mode == 2)
+  auto Keys = std::make_shared<TMemberKeys>();
+  Keys->StringKeyed = D.StringKeyed && D.HasStringKeys();
+  Keys->Mode = KeyModeOf(D);
+  Keys->Null = D.NullMember();
+  if (Keys->Mode == 2) {
     for (int32_t I = 0; I < D.StringKeys->Count(); ++I)
-      FKeys.Strings.push_back(D.StringKeys->Strings(I));
-  else if (FKeys.Mode != 3)
+      Keys->Strings.push_back(D.StringKeys->Strings(I));
+  } else if (Keys->Mode == 3) {
+    // A composite's key texts, a plain text dimension's names: one member each
+    // without regard to case, and the same whatever order the facts come in.
+    const TWideStringArray *Texts = D.HasStringKeys() ? D.StringKeys.get() : D.Captions;
+    for (int32_t I = 0; Texts && I < Texts->Count(); ++I)
+      Keys->Strings.push_back(Texts->Strings(I));
+  } else {
     for (int32_t I = 0; I < D.Keys.Count(); ++I)
-      FKeys.Integers.push_back(D.Keys.Items(I));
+      Keys->Integers.push_back(D.Keys.Items(I));
+  }
+  FKeys = std::move(Keys);
+}
+
+TMemberId TMemberKeys::IdOf(int32_t Index) const {
+  TMemberId Id;
+  if (Index < 0)
+    return Id;
+  const size_t I = size_t(Index);
+  if (Index == Null) {
+    Id.Known = Id.Null = true;
+  } else if (Mode == 2 || Mode == 3) {
+    Id.Known = I < Strings.size();
+    Id.IsText = true;
+    Id.Text = Id.Known ? Strings[I].toCaseFolded() : QString();
+  } else {
+    Id.Known = I < Integers.size();
+    Id.Key = Id.Known ? Integers[I] : 0;
+  }
+  return Id;
+}
+
+int32_t TMemberKeys::MemberOfId(const TMemberId &Id) const {
+  if (!Id.Known)
+    return -1;
+  if (Id.Null)
+    return Null;
+  if (!FIndex) {
+    // The first of equal keys wins.
+    auto Index = std::make_shared<TIndex>();
+    for (int32_t M = int32_t(std::max(Strings.size(), Integers.size())) - 1; M >= 0; --M) {
+      if (M == Null)
+        continue;
+      if (M < int32_t(Strings.size()))
+        Index->ByText.insert(Strings[size_t(M)].toCaseFolded(), M);
+      if (M < int32_t(Integers.size()))
+        Index->ByKey[Integers[size_t(M)]] = M;
+    }
+    FIndex = std::move(Index);
+  }
+  if (Id.IsText)
+    return FIndex->ByText.value(Id.Text, -1);
+  const auto It = FIndex->ByKey.find(Id.Key);
+  return It == FIndex->ByKey.end() ? -1 : It->second;
 }
 
 void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const {
   // The keys come from the state's own copy: the cube may have replaced the
   // dimension the tree was built from.
   Saved.Clear();
-  Saved.StringKeyed = FKeys.StringKeyed;
-  Saved.KeyMode = FKeys.Mode;
+  Saved.StringKeyed = FKeys->StringKeyed;
+  Saved.KeyMode = FKeys->Mode;
   auto Entry = [&](const TDimMember &M) {
     auto *E = new TSaveMember;
     Saved.Add(E);
     E->Hidden = !M.Visible;
+    E->Id = IdOf(M.Index);
     const size_t I = size_t(M.Index);
     switch (Saved.KeyMode) {
-    case 2: E->StringKey = M.Index >= 0 && I < FKeys.Strings.size() ? FKeys.Strings[I] : QString(); break;
+    case 2: E->StringKey = M.Index >= 0 && I < FKeys->Strings.size() ? FKeys->Strings[I] : QString(); break;
     case 3: E->NameHash = M.NameHash; break;
-    default: E->Key = M.Index >= 0 && I < FKeys.Integers.size() ? FKeys.Integers[I] : 0;
+    default: E->Key = M.Index >= 0 && I < FKeys->Integers.size() ? FKeys->Integers[I] : 0;
     }
     return E;
   };
@@ -141,9 +182,79 @@ void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) con
   });
 }
 
-void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode) {
+std::vector<int32_t> TDimensionState::ResolveSavedMembers(const TSaveMembers &Saved, QStringList *Unresolved) const {
+  // Entries known exactly (kept in memory) name their member. Read from a
+  // stream, an entry has only its key, or its name hash, which members may
+  // share (and the NULL member shares its key with a row that holds it).
+  // Entries of one key are written in tree order, so the k-th belongs to the
+  // k-th member of that key when the members of that key are the ones saved;
+  // when their number differs the state cannot tell them apart, and says so
+  // rather than apply it to the wrong one. Entries that ask the same of their
+  // members fit any of them.
+  std::vector<int32_t> Member(size_t(Saved.Count()), -1);
+  const uint8_t Mode = Saved.KeyMode;
+  std::map<int64_t, std::vector<int32_t>> Entries; // by saved key, in saved order
+  QHash<QString, std::vector<int32_t>> TextEntries;
+  for (int32_t I = 0; I < Saved.Count(); ++I) {
+    const TSaveMember &E = *Saved.Items(I);
+    if (E.IsGroup)
+      continue;
+    if (E.Id.Known)
+      Member[size_t(I)] = MemberOfId(E.Id);
+    else if (Mode == 2)
+      TextEntries[E.StringKey.toCaseFolded()].push_back(I);
+    else
+      Entries[SavedKey(E, Mode)].push_back(I);
+  }
+  if (Entries.empty() && TextEntries.isEmpty())
+    return Member;
+  // The members of each key, in tree order: under hashes the members without
+  // children (only those are saved), else every member as its key finds it.
+  std::map<int64_t, std::vector<const TDimMember *>> Members;
+  QHash<QString, std::vector<const TDimMember *>> TextMembers;
+  ForEachDimMember(&FMembers, [&](const TDimMember *M) {
+    const size_t I = size_t(M->Index);
+    if (M->Index < 0 || (Mode == 3 && M->Children && M->Children->Count() > 0))
+      return;
+    if (Mode == 2) {
+      if (const QString Key = I < FKeys->Strings.size() ? FKeys->Strings[I].toCaseFolded() : QString();
+          TextEntries.contains(Key))
+        TextMembers[Key].push_back(M);
+    } else {
+      const int64_t Key = Mode == 3 ? M->NameHash : (I < FKeys->Integers.size() ? FKeys->Integers[I] : INT64_MIN);
+      if (Entries.count(Key))
+        Members[Key].push_back(M);
+    }
+  });
+  const auto Resolve = [&](const std::vector<int32_t> &Listed, const std::vector<const TDimMember *> &Found) {
+    if (Found.empty())
+      return;
+    const bool Alike = std::all_of(Listed.begin(), Listed.end(), [&](int32_t I) {
+      return SameRequest(*Saved.Items(I), *Saved.Items(Listed.front()));
+    });
+    const bool Grouped = std::any_of(Listed.begin(), Listed.end(), [&](int32_t I) { return Saved.Items(I)->InGroup; });
+    if (Listed.size() == Found.size() && (Alike || !Grouped)) {
+      for (size_t K = 0; K < Listed.size(); ++K)
+        Member[size_t(Listed[K])] = Found[K]->Index;
+      return;
+    }
+    if (Unresolved)
+      for (const TDimMember *M : Found)
+        Unresolved->append(M->Caption);
+  };
+  for (const auto &[Key, Listed] : Entries)
+    if (const auto It = Members.find(Key); It != Members.end())
+      Resolve(Listed, It->second);
+  for (auto It = TextEntries.cbegin(); It != TextEntries.cend(); ++It)
+    if (const auto Found = TextMembers.constFind(It.key()); Found != TextMembers.cend())
+      Resolve(It.value(), Found.value());
+  return Member;
+}
+
+void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMode Mode, QStringList *Unresolved) {
   const bool ListedHidden = Mode == TMemberRestoreMode::ListedHidden;
-  TMemberIndex Index(FMembers, *FDimension, Saved.KeyMode);
+  const std::vector<int32_t> Resolved = ResolveSavedMembers(Saved, Unresolved);
+  TMemberIndex Index(FMembers);
   FMembers.SetAllVisible(ListedHidden);
   std::map<int32_t, TDimMember *> Groups;
   for (int32_t I = 0; I < Saved.Count(); ++I) {
@@ -168,7 +279,7 @@ void TDimensionState::RestoreMembers(const TSaveMembers &Saved, TMemberRestoreMo
     const auto Group = E->InGroup ? Groups.find(E->GroupNumber) : Groups.end();
     if (E->InGroup && Group == Groups.end())
       continue;
-    TDimMember *M = Index.Find(*E);
+    TDimMember *M = Resolved[size_t(I)] < 0 ? nullptr : Index.Find(Resolved[size_t(I)]);
     if (!M)
       continue;
     M->SetVisible(!E->Hidden);

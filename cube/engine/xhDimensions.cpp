@@ -318,6 +318,33 @@ void TDimComponents::LoadFromStream(TStream &S) { ReadObjectArray<TDimComponent>
 TDimension::TDimension() = default;
 TDimension::~TDimension() = default;
 
+int32_t TDimension::NullMember() const {
+  if (!HasLookup)
+    return -1;
+  for (int32_t M = 0; M < DatabaseOrder.Count(); ++M)
+    if (DatabaseOrder.Items(M) == 0)
+      return M;
+  return -1;
+}
+
+int32_t TDimension::MemberOfKey(int32_t Key) const {
+  const int32_t Null = NullMember();
+  for (int32_t M = 0; M < Keys.Count(); ++M)
+    if (Keys.Items(M) == Key && M != Null)
+      return M;
+  return -1;
+}
+
+int32_t TDimension::MemberOfStringKey(const QString &Key) const {
+  if (!StringKeys)
+    return -1;
+  const int32_t Null = NullMember();
+  for (int32_t M = 0; M < StringKeys->Count(); ++M)
+    if (M != Null && WideSameText(StringKeys->Strings(M), Key))
+      return M;
+  return -1;
+}
+
 void TDimension::LinkCaptions() { Captions = DefaultAttribute.isEmpty() ? nullptr : Attributes.Values(DefaultAttribute); }
 
 void TDimension::RebuildHasChildren() {
@@ -569,13 +596,13 @@ bool TLookupField::FindName(const QString &Text, QString &Name) const {
       return false;
     int32_t Member = -1;
     if (Dimension->StringKeyed && Dimension->StringKeys) {
-      Member = Dimension->StringKeys->IndexOf(Text);
+      Member = Dimension->MemberOfStringKey(Text);
     } else {
       bool Ok = false;
       const int32_t Key = Text.toInt(&Ok);
       if (!Ok)
         return false;
-      Member = Dimension->Keys.IndexOf(Key);
+      Member = Dimension->MemberOfKey(Key);
     }
     if (Member < 0 || Member >= Dimension->Captions->Count())
       return false;

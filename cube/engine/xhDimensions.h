@@ -128,6 +128,15 @@ public:
   int32_t MemberCount() const {
     return StringKeyed && HasStringKeys() ? StringKeys->Count() : Keys.Count();
   }
+  // The member a lookup table's NULL key stands for: the one made before the
+  // table's first row (DatabaseOrder 0); -1 without a lookup table. It is known
+  // by that place, not by its key (-2147483648, or ". " for text keys, as saved
+  // files have it), which a row of the table may hold as well.
+  int32_t NullMember() const;
+  // The member of a key (texts compared without regard to case): the first
+  // that holds it, the NULL member left out; -1 when none.
+  int32_t MemberOfKey(int32_t Key) const;
+  int32_t MemberOfStringKey(const QString &Key) const;
   // Points Captions at the default attribute's values.
   void LinkCaptions();
   // HasChildren := 1 at every member that is some member's parent.

@@ -60,15 +60,15 @@ int32_t TCompositeReader::MemberOfRow() {
 }
 
 // The members of the row's prefixes, made where they are new; the last one.
+// Texts equal without regard to case are one component value, as in a plain
+// text dimension: the first spelling met names the member and its key.
 int32_t TCompositeReader::AddPath() {
   int32_t Parent = -1;
-  QString Prefix;
   for (size_t K = 0; K < FParts.size(); ++K) {
     const TFieldReader &P = FParts[K];
     // NULL components give an empty text and have no policy of their own.
     const QString Text = P.IsNull() ? QString() : P.Field()->DisplayText();
-    Prefix = K == 0 ? Text : Prefix + QLatin1Char(';') + Text;
-    const QPair<int32_t, QString> Tuple(Parent, Text);
+    const QPair<int32_t, QString> Tuple(Parent, Folded(Text));
     if (auto T = FTuples.constFind(Tuple); T != FTuples.constEnd()) {
       Parent = *T;
       continue;
@@ -77,7 +77,7 @@ int32_t TCompositeReader::AddPath() {
     QString Caption;
     if (!FPartNames[K] || !FPartNames[K]->FindName(Text, Caption))
       Caption = Text;
-    FKeys.push_back(Prefix);
+    FKeys.push_back(Parent < 0 ? Text : FKeys[size_t(Parent)] + QLatin1Char(';') + Text);
     FCaptions.push_back(Caption);
     FParents.push_back(Parent);
     FTuples.insert(Tuple, Member);

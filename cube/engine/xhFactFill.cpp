@@ -23,6 +23,14 @@ TFillFacts::TFillFacts(std::vector<TDim> Dims, int32_t SummaryCount)
   FScratch.resize(Widest);
 }
 
+TFillFacts::TFillFacts(std::vector<TDim> Dims, std::vector<TFieldReader> Sums, int RecordBytes)
+    : TFillFacts(std::move(Dims), int32_t(Sums.size())) {
+  FSums = std::move(Sums);
+  FRecordBytes = RecordBytes;
+  for (TFieldReader &S : FSums)
+    S.ReadRecordsAt(&FRecord, nullptr);
+}
+
 void TFillFacts::Stored(const uint8_t *const *Records, int Count) noexcept {
   if (!Facts)
     return;
@@ -32,6 +40,7 @@ void TFillFacts::Stored(const uint8_t *const *Records, int Count) noexcept {
       const uint8_t *Record = Records[R];
       const int32_t Row = T.Count();
       T.AppendRow();
+      bool NewId = false;
       for (size_t I = 0; I < Dims.size(); ++I) {
         TDim &D = Dims[I];
         const uint8_t *Key = Record + D.Parts[0].Offset;
@@ -43,14 +52,40 @@ void TFillFacts::Stored(const uint8_t *const *Records, int Count) noexcept {
             To += P.Size + 1;
           }
         }
+        const int32_t Known = D.Ids.Count();
         T.SetMember(int32_t(I), D.Ids.Id(Key, Row));
+        NewId = NewId || D.Ids.Count() > Known;
+      }
+      if (FRecordBytes == 0)
+        continue;
+      // The record goes with this batch: what the pass needs of it stays.
+      FRecord = Record;
+      for (size_t S = 0; S < FSums.size(); ++S)
+        if (FSums[S].Read())
+          T.SetValueAt(Row, int32_t(S), FSums[S].AsDouble());
+      if (NewId) {
+        FKept.insert(FKept.end(), Record, Record + FRecordBytes);
+        FKeptRows.push_back(Row);
       }
     }
   } catch (...) {
     // More rows than a fact table holds, or no memory: the pass reads them itself.
-    Facts.reset();
     Dims.clear();
+    Release();
   }
+}
+
+void TFillFacts::Release() {
+  Facts.reset();
+  FKept = {};
+  FKeptRows = {};
+}
+
+const uint8_t *TFillFacts::KeptRecord(int32_t Row) const {
+  const auto It = std::lower_bound(FKeptRows.begin(), FKeptRows.end(), Row);
+  if (It == FKeptRows.end() || *It != Row)
+    return nullptr;
+  return FKept.data() + size_t(It - FKeptRows.begin()) * size_t(FRecordBytes);
 }
 
 std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const std::vector<TFillColumn> &Columns) const {
@@ -62,6 +97,9 @@ std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const std::vector<TFill
   } catch (const std::exception &) {
     return nullptr; // no map yet: the pass will say what is missing
   }
+  const auto Column = [&Columns](const QString &Name) {
+    return std::find_if(Columns.begin(), Columns.end(), [&](const TFillColumn &C) { return WideSameText(C.Name, Name); });
+  };
   std::vector<TFillFacts::TDim> Dims;
   for (int32_t I = 0; I < Plan.Dimensions->Count(); ++I) {
     const TDimension &D = *Plan.Dimensions->Items(I);
@@ -70,8 +108,7 @@ std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const std::vector<TFill
     std::vector<TFillFacts::TPart> Parts;
     int KeyBytes = 0;
     for (const QString &Name : FieldsRead(D)) {
-      const auto C = std::find_if(Columns.begin(), Columns.end(),
-                                  [&](const TFillColumn &C) { return WideSameText(C.Name, Name); });
+      const auto C = Column(Name);
       if (C == Columns.end() || !C->InRecord)
         return nullptr;
       Parts.push_back({C->Offset, C->Size});
@@ -82,7 +119,18 @@ std::unique_ptr<TFillSink> TCustomVorantis::MakeFillSink(const std::vector<TFill
     const bool OneWord = Parts.size() == 1 && Parts[0].Size == 4;
     Dims.push_back({std::move(Parts), TKeyIds(KeyBytes, OneWord)});
   }
-  return std::make_unique<TFillFacts>(std::move(Dims), Plan.Summaries->Count());
+  // Summaries whose values the record bytes give as numbers are kept as the
+  // rows come, and with them the fill keeps all the pass needs.
+  std::vector<TFieldReader> Sums;
+  for (int32_t I = 0; I < Plan.Summaries->Count(); ++I) {
+    const auto C = Column(Plan.Summaries->Items(I)->BaseFieldName);
+    if (C == Columns.end() || !C->InRecord || !Sums.emplace_back().BindColumn(C->Type, C->Offset + 1))
+      return std::make_unique<TFillFacts>(std::move(Dims), Plan.Summaries->Count());
+  }
+  int RecordBytes = 0;
+  for (const TFillColumn &C : Columns)
+    RecordBytes = std::max(RecordBytes, C.Offset + 1 + (C.InRecord ? C.Size : 0));
+  return std::make_unique<TFillFacts>(std::move(Dims), std::move(Sums), RecordBytes);
 }
 
 TFillFacts *TCubeBuilder::FilledFacts(TDataSet *DS) const {
@@ -91,7 +139,12 @@ TFillFacts *TCubeBuilder::FilledFacts(TDataSet *DS) const {
     return nullptr;
   auto *Store = dynamic_cast<TClientDataSet *>(DS);
   auto *Fill = Store ? dynamic_cast<TFillFacts *>(Store->FilledSink()) : nullptr;
-  if (!Fill || !Fill->Facts || Fill->Facts->Count() != Store->OrderCount())
+  if (!Fill || !Fill->Facts)
+    return nullptr;
+  // The records are the data set's, or were handed to the fill.
+  const bool Handed = Store->HandedRecordCount() >= 0;
+  if (Fill->Facts->Count() != (Handed ? Store->HandedRecordCount() : Store->OrderCount()) ||
+      (Handed && !Fill->KeepsRecords()))
     return nullptr;
   return Fill;
 }
@@ -129,6 +182,7 @@ int TCubeBuilder::TakeFilledFacts(TFillFacts &Fill, std::vector<TDimensionReader
   // records would, each once. A rejected row or a value that raises makes the
   // cube be built without the fill, which meets them as it should.
   std::vector<std::vector<int32_t>> Map{Readers.size()};
+  const bool Kept = Fill.KeepsRecords();
   try {
     for (size_t I = 0; I < Readers.size(); ++I) {
       const TKeyIds &Ids = Fill.Dims[I].Ids;
@@ -138,7 +192,10 @@ int TCubeBuilder::TakeFilledFacts(TFillFacts &Fill, std::vector<TDimensionReader
           [&](auto &R) {
             for (int32_t K = 0; K < Ids.Count(); ++K) {
               Position = Ids.FirstRow(K);
-              Store.OrderRecords(Position, 1, &Record);
+              if (Kept)
+                Record = Fill.KeptRecord(int32_t(Position));
+              else
+                Store.OrderRecords(Position, 1, &Record);
               Of[size_t(K)] = R.MemberOfRow();
               if (Of[size_t(K)] < 0)
                 throw TFillNotTaken();
@@ -147,7 +204,7 @@ int TCubeBuilder::TakeFilledFacts(TFillFacts &Fill, std::vector<TDimensionReader
           Readers[I]);
     }
   } catch (...) {
-    Fill.Facts.reset();
+    Fill.Release();
     throw TFillNotTaken();
   }
   // Every row is accepted; the readers that note accepted rows (lookup tables)
@@ -162,6 +219,18 @@ int TCubeBuilder::TakeFilledFacts(TFillFacts &Fill, std::vector<TDimensionReader
   FData.FactTable = std::move(Fill.Facts);
   Fill.Taken = true;
   TFactTable &Facts = *FData.FactTable;
+  if (Kept) {
+    // The summaries came with the rows.
+    Record = nullptr;
+    Fill.Release();
+    for (int32_t Row = 0; Row < Facts.Count(); ++Row) {
+      for (int32_t I = 0; I < int32_t(Readers.size()); ++I)
+        Facts.SetMemberAt(Row, I, Map[size_t(I)][size_t(Facts.GetMemberAt(Row, I))]);
+      Step();
+    }
+    Position = Facts.Count();
+    return Facts.Count();
+  }
   const int64_t Count = Store.OrderCount();
   constexpr int32_t Batch = 256;
   const uint8_t *Records[Batch];

@@ -11,13 +11,16 @@ TLookupReader::TLookupReader(const TPassContext &Context)
   TDimension &D = *FContext.Dimension;
   FRule = FContext.MapItem ? FContext.MapItem->AvailableMembers() : byFactTable;
   FBaseCount = D.MemberCount();
-  // The first of keys that are equal wins.
+  // The first of keys that are equal wins. The NULL member is no row's: a fact
+  // key equal to its saved key is a key like any other.
+  FNullMember = D.NullMember();
   if (FText) {
     for (int32_t M = D.StringKeys->Count() - 1; M >= 0; --M)
-      FFolded.insert(Folded(D.StringKeys->Strings(M)), M);
+      if (M != FNullMember)
+        FFolded.insert(Folded(D.StringKeys->Strings(M)), M);
   } else {
     for (int32_t M = 0; M < D.Keys.Count(); ++M)
-      if (int32_t Seen; !FInts.Find(D.Keys.Items(M), Seen))
+      if (int32_t Seen; M != FNullMember && !FInts.Find(D.Keys.Items(M), Seen))
         FInts.Insert(D.Keys.Items(M), M);
   }
   if (FRule == byDimension)
@@ -31,13 +34,6 @@ TLookupReader::TLookupReader(const TPassContext &Context)
   if (D.Hierarchical && D.HasChildren)
     for (int32_t M = 0; M < std::min(FBaseCount, D.HasChildren->Count()); ++M)
       FParent[size_t(M)] = D.HasChildren->Items(M) != 0;
-}
-
-int32_t TLookupReader::NullKeyMember() {
-  if (FText)
-    return FFolded.value(Folded(NullStringKey()), -1);
-  int32_t M = -1;
-  return FInts.Find(NullIntKey, M) ? M : -1;
 }
 
 // A key the table lacks.
@@ -99,9 +95,9 @@ int32_t TLookupReader::MemberOfRow() {
   case dnIgnoreDimMember: return -1;
   case dnException: RaiseCubeError(CubeTexts::xhDimMemberIsNullError, {FContext.Dimension->DisplayName});
   case dnCreateEmptyMember:
-    if (const int32_t M = NullKeyMember(); M >= 0) {
+    if (FNullMember >= 0) {
       FNullUsed = true;
-      return M;
+      return FNullMember;
     }
     break;
   case dnTreatAsZero: break;
@@ -143,10 +139,8 @@ void TLookupReader::Finish() {
   D.AvailableMemberSet = std::make_unique<TIntegerArray>();
   if (FRule == byDimension) {
     // Every member; the NULL member only when a fact used it.
-    const int32_t NullMember = FText ? FFolded.value(Folded(NullStringKey()), -1)
-                                     : (D.Keys.Count() && D.Keys.Items(0) == NullIntKey ? 0 : -1);
     for (int32_t M = 0; M < D.MemberCount(); ++M)
-      if (M != NullMember || FNullUsed)
+      if (M != FNullMember || FNullUsed)
         D.AvailableMemberSet->Insert(D.AvailableMemberSet->Count(), M);
   } else {
     for (size_t M = 0; M < FUsed.size(); ++M)

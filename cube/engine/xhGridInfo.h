@@ -511,6 +511,8 @@ private:
   // only the cells under it are computed.
   void OpenNode(TLabelNode *Node, bool Hierarchy, bool Alone = false);
   void CloseNode(TLabelNode *Node);
+  // What the outermost bracket's code rebuilds, and its relay.
+  void ActOnChange(TViewChange Code, TRelayFlags Flags);
   void ReopenNodes(TLabelNodes *Tree, const TOpenDimNodes &Saved);
   // Opens the nodes of one list; the pairs of their children go to Pending.
   void ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
@@ -589,6 +591,9 @@ private:
   std::unique_ptr<TOpenDimNodes> FOpenRowNodes;
   std::unique_ptr<TOpenDimNodes> FOpenColumnNodes;
   bool FKeepOpenNodes = false;
+  // Members a layout read from a stream could not tell apart ("dimension:
+  // caption"), told to the user when the outermost bracket has closed.
+  QStringList FRestoreNotes;
   TColoredCells FColoredCells;
   uint32_t FPaintGeneration = 0;
   // Work address of the tree builder.

@@ -110,7 +110,10 @@ void TGridInfo::ApplyPivotState(const TPivotState &State, TMemberRestoreMode Res
       S->RestoreSettings(From->DisplayName, From->DisplayAttribute, From->SortType, From->TotalAppearance,
                          From->SavedValue, From->MemberTreeFlag);
       S->RebuildMemberTree(S->Dimension());
-      S->RestoreMembers(From->Members, RestoreMode);
+      QStringList Unresolved;
+      S->RestoreMembers(From->Members, RestoreMode, &Unresolved);
+      for (const QString &Caption : std::as_const(Unresolved))
+        FRestoreNotes << S->DisplayName() + QStringLiteral(": ") + Caption;
       S->RebuildMemberView();
     }
   }

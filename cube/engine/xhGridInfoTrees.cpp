@@ -10,7 +10,12 @@
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhSummaryStates.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -91,6 +96,9 @@ std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree) {
         continue;
       auto *S = new TOpenDimNode;
       S->Parent = F.Parent;
+      // By the keys the node was made with: the state may hold another dimension's by now.
+      const TMemberKeys *Keys = Tree->KeysOf(N->DimID());
+      S->Id = Keys ? Keys->IdOf(N->MemberIndex()) : TMemberId();
       S->Member = N->Member();
       S->HeaderOffsetPlus1 = N->HeaderOffset() + 1;
       S->DimID = N->DimID();
@@ -124,6 +132,12 @@ std::unique_ptr<TLabelNodes> TGridInfo::BuildTree(TDimGroup Group, TOpenDimNodes
   if (Dims.Count() == 0)
     return nullptr;
   auto Tree = std::make_unique<TLabelNodes>(Group);
+  for (int32_t I = 0; I < Dims.Count(); ++I) {
+    const int DimID = Dims.Items(I);
+    if (size_t(DimID) >= Tree->FKeys.size())
+      Tree->FKeys.resize(size_t(DimID) + 1);
+    Tree->FKeys[size_t(DimID)] = DimensionState(DimID)->MemberKeys();
+  }
   FNodeAddress.assign(size_t(ActiveCount()), -1);
   AddNodes(*Tree, Dims, 0, DimensionState(Dims.Items(0))->TopLevelPositions(), 1);
   if (Saved)
@@ -266,22 +280,85 @@ void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
   auto Range = [&](const std::vector<std::pair<int32_t, TLabelNode *>> &V, int32_t Key) {
     return std::equal_range(V.begin(), V.end(), std::pair<int32_t, TLabelNode *>{Key, nullptr}, ByKey);
   };
+  // The nodes of one dimension with that name hash, in list order.
+  auto OfHash = [&](int DimID, int32_t Hash) {
+    std::vector<TLabelNode *> Nodes;
+    auto [B, E] = Range(ByHash, Hash);
+    for (auto It = B; It != E; ++It)
+      if (It->second->DimID() == DimID)
+        Nodes.push_back(It->second);
+    return Nodes;
+  };
+  // Saved nodes read from a stream, by dimension and name hash, in saved order.
+  std::map<std::pair<int, int32_t>, std::vector<int32_t>> SavedOfHash;
+  for (int32_t I = 0; I < Saved.Count(); ++I)
+    if (const TOpenDimNode &S = *Saved.Items(I); !S.Id.Known && S.NameHashValid)
+      SavedOfHash[{S.DimID, S.NameHash}].push_back(I);
+  std::unordered_map<int32_t, TLabelNode *> Chosen; // saved node -> node, for those of shared hashes
+  for (const auto &[Key, Listed] : SavedOfHash) {
+    const std::vector<TLabelNode *> Nodes = OfHash(Key.first, Key.second);
+    if (Nodes.size() < 2 && Listed.size() < 2)
+      continue;
+    // Several members of one hash: every one of them was open, saved alike
+    // (then any may take any), or a saved position names each; otherwise the
+    // layout cannot tell which, and says so rather than open the wrong one.
+    const TOpenDimNode &First = *Saved.Items(Listed.front());
+    const bool Alike = std::all_of(Listed.begin(), Listed.end(), [&](int32_t I) {
+      const TOpenDimNode &S = *Saved.Items(I);
+      return S.HierarchyOpened == First.HierarchyOpened && (!S.Children || S.Children->Count() == 0);
+    });
+    std::vector<TLabelNode *> AtPosition;
+    for (const int32_t I : Listed)
+      for (TLabelNode *N : Nodes)
+        if (N->Member() == Saved.Items(I)->Member)
+          AtPosition.push_back(N);
+    if (AtPosition.size() == Listed.size()) {
+      for (size_t K = 0; K < Listed.size(); ++K)
+        Chosen[Listed[K]] = AtPosition[K];
+    } else if (Nodes.size() == Listed.size() && Alike) {
+      for (size_t K = 0; K < Listed.size(); ++K)
+        Chosen[Listed[K]] = Nodes[K];
+    } else {
+      for (TLabelNode *N : Nodes)
+        FRestoreNotes << N->DimState()->DisplayName() + QStringLiteral(": ") + N->GetCaption();
+      for (const int32_t I : Listed)
+        Chosen[I] = nullptr;
+    }
+  }
+  // Kept in memory: the member itself, wherever the rebuilt list has it (the
+  // first node of a member, by dimension and identity).
+  std::map<std::pair<int, int64_t>, TLabelNode *> ByKeyId;
+  QHash<QString, TLabelNode *> ByTextId;
+  const auto IdKey = [](int DimID, const TMemberId &Id) {
+    return std::pair<int, int64_t>(DimID, Id.Null ? INT64_MIN : int64_t(Id.Key));
+  };
+  const auto TextKey = [](int DimID, const TMemberId &Id) { return QString::number(DimID) + u'\x1f' + Id.Text; };
+  bool AnyKnown = false;
+  for (int32_t I = 0; I < Saved.Count() && !AnyKnown; ++I)
+    AnyKnown = Saved.Items(I)->Id.Known;
+  for (TLabelNode *N : *List)
+    if (AnyKnown && !N->IsTotal()) {
+      const TMemberId Id = N->DimState()->IdOf(N->MemberIndex());
+      if (Id.Known && !Id.Null && Id.IsText)
+        ByTextId.insert(TextKey(N->DimID(), Id), ByTextId.value(TextKey(N->DimID(), Id), N));
+      else if (Id.Known)
+        ByKeyId.emplace(IdKey(N->DimID(), Id), N);
+    }
   for (int32_t I = 0; I < Saved.Count(); ++I) {
     const TOpenDimNode &S = *Saved.Items(I);
     TLabelNode *Match = nullptr;
-    if (S.NameHashValid) {
-      // Among the nodes of that hash the one at the saved position, else the first.
-      auto [B, E] = Range(ByHash, S.NameHash);
-      for (auto It = B; It != E; ++It) {
-        TLabelNode *N = It->second;
-        if (N->DimID() != S.DimID)
-          continue;
-        if (N->Member() == S.Member) {
-          Match = N;
-          break;
-        }
-        if (!Match)
-          Match = N;
+    if (S.Id.Known) {
+      if (!S.Id.Null && S.Id.IsText) {
+        Match = ByTextId.value(TextKey(S.DimID, S.Id), nullptr);
+      } else if (const auto It = ByKeyId.find(IdKey(S.DimID, S.Id)); It != ByKeyId.end()) {
+        Match = It->second;
+      }
+    } else if (S.NameHashValid) {
+      if (const auto It = Chosen.find(I); It != Chosen.end()) {
+        Match = It->second;
+      } else {
+        const std::vector<TLabelNode *> Nodes = OfHash(S.DimID, S.NameHash);
+        Match = Nodes.empty() ? nullptr : Nodes.front();
       }
     } else {
       auto [B, E] = Range(ByPosition, S.Member);

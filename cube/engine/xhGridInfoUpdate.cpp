@@ -4,6 +4,7 @@
 
 #include "cube/engine/xhGridInfo.h"
 
+#include "cube/engine/xhCubeError.h"
 #include "cube/engine/xhCubeProgress.h"
 #include "cube/engine/xhSummaryStates.h"
 #include "platform/classes/Component.h"
@@ -107,16 +108,30 @@ void TGridInfo::EndUpdate(TViewChange Code, TRelayFlags Flags) {
     --FUpdateLevel;
     return;
   }
-  // The level stays 1 while the code is acted on, so that brackets opened
-  // meanwhile only count; the cursor comes back however this ends.
-  struct TClose {
-    TGridInfo *View;
-    ~TClose() {
-      View->FUpdateLevel = 1;
-      View->CancelUpdate();
-    }
-  } Close{this};
-  FUpdateLevel = 1;
+  {
+    // The level stays 1 while the code is acted on, so that brackets opened
+    // meanwhile only count; the cursor comes back however this ends.
+    struct TClose {
+      TGridInfo *View;
+      ~TClose() {
+        View->FUpdateLevel = 1;
+        View->CancelUpdate();
+      }
+    } Close{this};
+    FUpdateLevel = 1;
+    ActOnChange(Code, Flags);
+  }
+  // What a restored layout left as it was, once the view shows the rest.
+  if (!FRestoreNotes.isEmpty()) {
+    QStringList Notes;
+    Notes.swap(FRestoreNotes);
+    Notes.removeDuplicates();
+    if (CubeUiHooks().Notice)
+      CubeUiHooks().Notice(CubeText(CubeTexts::xhLayoutMembersNotToldApart, {Notes.join(QStringLiteral("\r\n"))}));
+  }
+}
+
+void TGridInfo::ActOnChange(TViewChange Code, TRelayFlags Flags) {
   if (IsActive() && FDimensionStates) {
     switch (Code) {
     case TViewChange::Relayout:

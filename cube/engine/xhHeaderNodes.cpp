@@ -12,7 +12,8 @@
 // --- TLabelNode
 
 TLabelNode::TLabelNode(TLabelNodes *Siblings, TDimensionState *State, int DimIndex, int Member, int Level)
-    : FSiblings(Siblings), FState(State), FDimIndex(DimIndex), FMember(Member), FLevel(Level),
+    : FSiblings(Siblings), FState(State), FDimIndex(DimIndex), FMember(Member),
+      FMemberIndex(Member >= 0 ? State->MemberIndexAt(Member) : -1), FLevel(Level),
       FNameHash(Member >= 0 ? State->MemberAt(Member)->NameHash : 0) {}
 
 TLabelNode::~TLabelNode() {

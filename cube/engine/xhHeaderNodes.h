@@ -16,6 +16,7 @@
 
 #include "cube/engine/xhArrays.h"
 #include "cube/engine/xhConsts.h"
+#include "cube/engine/xhSaveMember.h"
 #include "platform/rtl/Rect.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ class TDimensionState;
 class TGridInfo;
 class TLabelNode;
 class TLabelNodes;
+struct TMemberKeys;
 class TSubLevelNode;
 class TSubLevelNodes;
 class TSummaryInfo;
@@ -87,6 +89,8 @@ public:
 
   // Member view position; -1 for a total node.
   int Member() const { return FMember; }
+  // The cube member index of the node's member when it was made; -1 for a total.
+  int MemberIndex() const { return FMemberIndex; }
   int DimID() const;
   TDimensionState *DimState() const { return FState; }
   // Position of the node's dimension in its area's dimension list.
@@ -137,6 +141,7 @@ private:
   TDimensionState *FState;
   int FDimIndex;
   int FMember;
+  int FMemberIndex;
   int FLevel;
   std::unique_ptr<TLabelNodes> FChildren;
   bool FOpenedToNext = false;
@@ -165,6 +170,10 @@ public:
   TLabelNode *Parent() const { return FParent; }
   TLabelNodes *Root() const { return FRoot; }
   TDimGroup Group() const { return FRoot->FGroup; }
+  // Top-level list: by dimension id, the member keys its nodes were made with.
+  const TMemberKeys *KeysOf(int DimID) const {
+    return DimID >= 0 && size_t(DimID) < FRoot->FKeys.size() ? FRoot->FKeys[size_t(DimID)].get() : nullptr;
+  }
   // Top-level list: nodes of the whole tree.
   int NodeCount() const { return FNodeCount; }
   TPaintBand &Band() { return FBand; }
@@ -179,6 +188,7 @@ private:
   TDimGroup FGroup = dgRow;
   int FNodeCount = 0;
   TPaintBand FBand;
+  std::vector<std::shared_ptr<const TMemberKeys>> FKeys;
 };
 
 // One shown dimension in the header corner.
@@ -289,9 +299,10 @@ void ColumnPathOf(const TLabelNode *Node, TIntegerArray &Path);
 class TOpenDimNodes;
 
 // An opened header node as remembered across a rebuild of the trees (and
-// saved with a layout): matched again by its member's name hash, else by its
-// member view position. Saved blocks keep the name hash, not the position;
-// a block without a hash (but with a position) is matched by the position.
+// saved with a layout): matched again by its member exactly while in memory
+// (Id), else by its member's name hash, else by its member view position.
+// Saved blocks keep the name hash, not the position; a block without a hash
+// (but with a position) is matched by the position.
 class TOpenDimNode : public TStreamedObject {
 public:
   TOpenDimNode();
@@ -299,6 +310,8 @@ public:
 
   std::unique_ptr<TOpenDimNodes> Children;
   TOpenDimNode *Parent = nullptr;
+  // Only in memory: the node's member exactly (not streamed).
+  TMemberId Id;
   int32_t Member = -1;
   int32_t HeaderOffsetPlus1 = 0;
   int32_t DimID = -1;

@@ -78,12 +78,16 @@ struct TCubeBuilder::TLookupRows {
     }
     Available.reserve(Rows);
   }
-  void Add(bool Text, const QString &SKey, int32_t IKey) {
+  // A table row's key; NullRow: the NULL member's, which no row's key finds
+  // (a row may hold the very key it is saved with).
+  void Add(bool Text, const QString &SKey, int32_t IKey, bool NullRow = false) {
     if (Text) {
-      SeenStr.insert(Folded(SKey), int32_t(StrKeys.size()));
+      if (!NullRow)
+        SeenStr.insert(Folded(SKey), int32_t(StrKeys.size()));
       StrKeys.push_back(SKey);
     } else {
-      SeenInt.Insert(IKey, int32_t(IntKeys.size()));
+      if (!NullRow)
+        SeenInt.Insert(IKey, int32_t(IntKeys.size()));
       IntKeys.push_back(IKey);
     }
   }
@@ -144,7 +148,7 @@ void TCubeBuilder::ReadLookupRows(TDimension &D, TDimSum &Item, TDataSet &DS, TL
   const bool Text = D.StringKeyed;
   if (const int Expected = DS.RecordCount(); Expected > 0)
     Rows.Reserve(Text, size_t(Expected) + 1, ParentField != nullptr);
-  Rows.Add(Text, NullStringKey(), NullIntKey);
+  Rows.Add(Text, NullStringKey(), NullIntKey, true);
   for (auto &A : Rows.Attributes)
     A.push_back(CubeText(CubeTexts::xhEmptyDimensionMemberCaption));
   Rows.ParentStr.emplace_back();

@@ -230,6 +230,7 @@ namespace {
 TOpenDimNode *CopyOfNode(const TOpenDimNode &Source, TOpenDimNode *NewParent) {
   auto *Copy = new TOpenDimNode;
   Copy->Parent = NewParent;
+  Copy->Id = Source.Id;
   Copy->Member = Source.Member;
   Copy->HeaderOffsetPlus1 = Source.HeaderOffsetPlus1;
   Copy->DimID = Source.DimID;

@@ -284,15 +284,31 @@ void TCubeBuilder::ReadFactTable() {
     CheckField(R);
   for (auto &R : Readers)
     std::visit([&](auto &Reader) { Reader.EachField(CheckField); }, R);
-  if (Fill && !(Walk && FillFits(*Fill, Readers, DS))) {
+  // A fill that kept all the pass needs is taken without the records (the
+  // data set may hold none of them).
+  const bool Kept = Fill && Fill->KeepsRecords() && Store && !Streaming && SourceFields.empty();
+  if (Fill && !((Walk || Kept) && FillFits(*Fill, Readers, DS))) {
     // Not this pass's: its memory goes now rather than with the data set.
-    Fill->Facts.reset();
+    Fill->Release();
     Fill = nullptr;
   }
   // Room for every row up front; rows beyond the table's limit raise when appended.
   if (const int RecordCount = Reserved || Fill ? 0 : DS->RecordCount(); RecordCount > 0)
     Facts->SetCapacity(std::min(RecordCount, Facts->MaxCount()));
-  if (Walk) {
+  if (Fill && Kept) {
+    // Values the readers do not decode from a kept record's bytes (a new
+    // member's display text) are asked of the fields showing that record.
+    const uint8_t *Record = nullptr;
+    int64_t Position = 0;
+    TClientDataSet::TShownRecord Shown(*Store);
+    const std::function<void()> Sync = [&] { Shown.Show(Record, Fill->RecordBytes()); };
+    for (auto &R : Readers)
+      std::visit([&](auto &Reader) { Reader.EachField([&](TFieldReader &F) { F.ReadRecordsAt(&Record, &Sync); }); }, R);
+    Processed = TakeFilledFacts(*Fill, Readers, Sums, *Store, Record, Position);
+    Facts = FData.FactTable.get();
+    for (auto &R : Readers)
+      std::visit([](auto &Reader) { Reader.EachField([](TFieldReader &F) { F.ReadRecordsAt(nullptr, nullptr); }); }, R);
+  } else if (Walk) {
     const uint8_t *Record = nullptr;
     int64_t Position = 0;
     const std::function<void()> Sync = [&] {

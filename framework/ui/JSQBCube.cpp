@@ -62,6 +62,11 @@ void BuildCubeFromSQB(TSQB *Statement, TVorantis *Cube, TVorantisGrid *Grid) {
     return;
   Cube->SetActive(false);
   Cube->SetDataSet(Statement->DataSet());
+  // The statement's rows are the cube's: a client data set hands them to the
+  // cube as they come instead of holding a second copy, and fetches them again
+  // should anything else read them (drill-through and editing read the cube's).
+  if (auto *Rows = dynamic_cast<TClientDataSet *>(Statement->DataSet()))
+    Rows->SetHandsFillToSink(true);
   Cube->DimensionMap()->Clear();
   Cube->SyncDimensionMap();
   Grid->SetVorantis(Cube);

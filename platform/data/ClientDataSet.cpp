@@ -289,6 +289,7 @@ void TClientDataSet::InternalClose() {
     DestroyFields();
   d->Detach();
   d->Prepared.reset();
+  d->Handed = -1;
   if (FProvider && !FProviderEOF) {
     FProviderEOF = true;
     FProvider->CloseForClient();
@@ -430,11 +431,30 @@ void TClientDataSet::ClearFillSinkFactory(const void *Owner) {
 }
 
 TFillSink *TClientDataSet::FilledSink() const {
+  if (d->Handed >= 0) {
+    // No record since the fill: the store still holds none.
+    if (!Active() || State() != dsBrowse || FilterDecides() || d->Current != &d->Default ||
+        d->Store->SlotCount() != 0)
+      return nullptr;
+    return d->Store->FillSink();
+  }
   if (!ShowsWholeOrder() || d->Current != &d->Default)
     return nullptr;
   // An unchanged store of N appended rows lists slot P at place P.
   const TClientDataStore &Store = *d->Store;
   return int64_t(Store.SlotCount()) == d->Default.Rows.Count() ? Store.FillSink() : nullptr;
+}
+
+int64_t TClientDataSet::HandedRecordCount() const { return d->Handed; }
+
+TClientDataSet::TShownRecord::TShownRecord(TClientDataSet &DataSet)
+    : FDataSet(DataSet), FOld(DataSet.SetTempState(dsFilter)) {}
+
+TClientDataSet::TShownRecord::~TShownRecord() { FDataSet.RestoreState(FOld); }
+
+void TClientDataSet::TShownRecord::Show(const uint8_t *Record, int Bytes) {
+  if (Record && FDataSet.TempBuffer())
+    memcpy(FDataSet.TempBuffer(), Record, size_t(std::clamp(Bytes, 0, FDataSet.RecordDataSize())));
 }
 
 bool TClientDataSet::InOrderRecord(const TField *Field) const {

@@ -62,8 +62,11 @@ class TFillSink {
 public:
   virtual ~TFillSink() = default;
   // Records just stored, in the order they were added, laid out as
-  // FieldAccess describes once the data set is open.
+  // FieldAccess describes once the data set is open (valid during the call).
   virtual void Stored(const uint8_t *const *Records, int Count) noexcept = 0;
+  // Whether the sink keeps of every record all its user needs, so that a
+  // data set told it may (SetHandsFillToSink) need not keep the records.
+  virtual bool KeepsRecords() const { return false; }
 };
 
 // A column of the records a fill stores: its null flag at Offset (0: Null),
@@ -74,6 +77,7 @@ struct TFillColumn {
   int Offset = 0;
   int Size = 0;
   bool InRecord = true;
+  TFieldType Type = ftUnknown;
 };
 using TFillSinkFactory = std::function<std::unique_ptr<TFillSink>(const std::vector<TFillColumn> &Columns)>;
 
@@ -237,7 +241,37 @@ public:
   // The sink of the fill that stored the records the cursor shows, while they
   // are still exactly those records in that order (none changed, added or
   // removed since, the default order shown, nothing filtered); nil otherwise.
+  // After a fill handed to its sink: that sink while no record came since.
   TFillSink *FilledSink() const;
+  // With Value, a fill of a whole streamed result whose sink keeps what it
+  // needs of every record (a bound cube's) hands the records over instead of
+  // holding them, when nothing else reads this data set's rows as they come
+  // (no data source, filter or aggregate, fetching on demand): the data set
+  // then holds no record, like one whose rows are still to be fetched, and
+  // fetches them again from its provider when its cursor needs one. The road
+  // from a statement to its cube sets it: the rows are the cube's.
+  void SetHandsFillToSink(bool Value) { FHandsFillToSink = Value; }
+  bool HandsFillToSink() const { return FHandsFillToSink; }
+  // The records the last fill handed to its sink; -1 when it kept them (or
+  // they were fetched again since).
+  int64_t HandedRecordCount() const;
+  // While it lasts, the fields read the record bytes last given to Show (laid
+  // out as FieldAccess describes) in place of the cursor's record, as a
+  // filter's evaluation reads its candidate: a pass over records kept
+  // elsewhere asks a field of one of them (its display text).
+  class TShownRecord {
+  public:
+    explicit TShownRecord(TClientDataSet &DataSet);
+    ~TShownRecord();
+    TShownRecord(const TShownRecord &) = delete;
+    TShownRecord &operator=(const TShownRecord &) = delete;
+    // The first Bytes of the record (no more than the data set's record size).
+    void Show(const uint8_t *Record, int Bytes);
+
+  private:
+    TClientDataSet &FDataSet;
+    TDataSetState FOld;
+  };
 
   // --- the data packet
   // A pending edit is posted first. The file is replaced only once the whole
@@ -323,6 +357,7 @@ private:
   int FKeyFieldCount = 0;
   bool FFetchOnDemand = true;
   bool FProviderEOF = true;
+  bool FHandsFillToSink = false;
   bool FAggregatesActive = false;
   bool FReadOnly = false;
 };

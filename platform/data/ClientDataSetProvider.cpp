@@ -114,6 +114,12 @@ std::shared_ptr<TClientDataStore> TClientDataSet::OpenFromProvider() {
 int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
   if (!FProvider || FProviderEOF || FFetching)
     return 0;
+  if (Live && d->Handed >= 0) {
+    // The last fill handed its records to its sink: they come again, from the
+    // start (the sink stays, its records no longer the data set's).
+    d->Handed = -1;
+    FProvider->OpenForClient(CommandText(), &FParams, FPacketRecords < 0);
+  }
   TDataSet *Source = FProvider->DataSet();
   if (!Source || !Source->Active()) {
     FProviderEOF = true;
@@ -141,23 +147,29 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     if (d->FillFactory) {
       std::vector<TFillColumn> Described;
       for (const TCdsColumn &C : L.Columns)
-        Described.push_back({C.Name, C.Offset, C.NativeSize, C.Side < 0});
+        Described.push_back({C.Name, C.Offset, C.NativeSize, C.Side < 0, C.Type});
       Sink = d->FillFactory(Described);
     }
-    // The sink hears of the rows a batch at a time.
+    // The sink hears of the rows a batch at a time. One that keeps what it
+    // needs of them may have them alone, when nothing else here reads them as
+    // they come: they pass through one batch's room and the store keeps none.
     constexpr int SinkBatch = 256;
     const uint8_t *Batch[SinkBatch];
     int InBatch = 0;
+    const bool Hand = Sink && Sink->KeepsRecords() && FHandsFillToSink && FFetchOnDemand && !HasDataSources() &&
+                      !Filtered() && !FAggregatesActive;
+    std::vector<uint8_t> Passing(Hand ? size_t(SinkBatch) * size_t(L.RecordSize) : 0);
     Query->ReadRestAndClose([&](const uint8_t *Row) {
-      const uint32_t Slot = Store.AppendRow(usUnmodified);
-      uint8_t *Bytes = Store.Bytes(Slot);
+      const uint32_t Slot = Hand ? 0 : Store.AppendRow(usUnmodified);
+      uint8_t *Bytes = Hand ? Passing.data() + size_t(InBatch) * size_t(L.RecordSize) : Store.Bytes(Slot);
       memset(Bytes, 0, size_t(L.RecordSize));
       try {
         for (const auto &[Field, Offset] : Columns)
           if (Query->RowFieldData(Row, Field, Bytes + Offset + 1))
             Bytes[Offset] = 1;
       } catch (...) {
-        Store.DiscardRow(Slot);
+        if (!Hand)
+          Store.DiscardRow(Slot);
         throw;
       }
       ++N;
@@ -174,10 +186,12 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
         Sink->Stored(Batch, InBatch);
       Store.KeepFillSink(std::move(Sink));
     }
-    FProviderEOF = true;
+    // Handed over, the rows are still to be fetched, should the cursor need one.
+    FProviderEOF = !Hand;
+    d->Handed = Hand ? N : -1;
     Store.ReleaseSpareChunk();
     FProvider->CloseForClient();
-    return N;
+    return Hand ? 0 : N;
   }
   FProviderEOF = FProvider->FetchRows(Count, [&](TDataSet *S) {
     if (Live) {
@@ -238,6 +252,10 @@ int TClientDataSet::AppendRowsFrom(TDataSet *Source, const std::function<bool(TD
 }
 
 bool TClientDataSet::HasRow(int64_t Position) {
+  // The open itself shows what the store holds: records handed over at the
+  // fill are fetched again only when the open cursor needs one.
+  if (d->Handed >= 0 && State() == dsInactive)
+    return Position < RowCount();
   while (Position >= RowCount() && FFetchOnDemand && FProvider && !FProviderEOF && !FFetching && d->Store)
     if (FetchPacket(*d->Store, FPacketRecords, true) == 0)
       break;

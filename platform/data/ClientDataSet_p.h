@@ -356,6 +356,9 @@ public:
   bool LogChanges = true;
   const void *FillOwner = nullptr;
   TFillSinkFactory FillFactory;
+  // The records the last fill handed to its sink instead of keeping them
+  // (the store holds none of them); -1 when it kept them.
+  int64_t Handed = -1;
 
   // IRowListener
   void RowLeaving(uint32_t Slot) override;

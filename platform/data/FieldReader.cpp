@@ -51,28 +51,7 @@ void TFieldReader::Bind(TField *Field) {
   FRecord = nullptr;
   FSync = nullptr;
   FAccess = FDataSet ? FDataSet->FieldAccess(Field) : TFieldAccess();
-  switch (FType) {
-  case ftSmallint:
-  case ftBoolean: FKind = TValueKind::Integer; FDecode = TDecode::Int16; break;
-  case ftWord: FKind = TValueKind::Integer; FDecode = TDecode::Word16; break;
-  case ftInteger:
-  case ftAutoInc: FKind = TValueKind::Integer; FDecode = TDecode::Int32; break;
-  case ftLargeint: FKind = TValueKind::Integer; FDecode = TDecode::Int64; break;
-  case ftFloat:
-  case ftCurrency: FKind = TValueKind::Float; FDecode = TDecode::Double; break;
-  case ftBCD:
-  case ftFMTBcd: FKind = TValueKind::Decimal; FDecode = TDecode::Bcd; break;
-  case ftDate: FKind = TValueKind::Date; FDecode = TDecode::Days32; break;
-  case ftTime: FKind = TValueKind::Time; FDecode = TDecode::Ms64; break;
-  case ftDateTime:
-  case ftTimeStamp: FKind = TValueKind::DateTime; FDecode = TDecode::Double; break;
-  case ftString:
-  case ftFixedChar: FKind = TValueKind::Text; FDecode = TDecode::AnsiZ; break;
-  case ftWideString: FKind = TValueKind::Text; FDecode = TDecode::Wide16; break;
-  case ftBytes: FKind = TValueKind::Bytes; FDecode = TDecode::FixedBytes; break;
-  case ftVarBytes: FKind = TValueKind::Bytes; FDecode = TDecode::VarBytes16; break;
-  default: FKind = TValueKind::Other; FDecode = TDecode::Slow; break;
-  }
+  SetDecode();
   if (FField->IsBlob() || FField->DataSize() <= 0) {
     FKind = TValueKind::Other;
     FDecode = TDecode::Slow;
@@ -96,6 +75,44 @@ void TFieldReader::Bind(TField *Field) {
   } else if (FAccess.Form == TFieldAccess::AskDataSet) {
     const int Bytes = FField->DataSize();
     FLarge.resize(Bytes > int(sizeof FSmall) ? Bytes : 0);
+  }
+}
+
+bool TFieldReader::BindColumn(TFieldType Type, int Offset) {
+  *this = TFieldReader();
+  FType = Type;
+  SetDecode();
+  if (FKind != TValueKind::Integer && FKind != TValueKind::Float && FKind != TValueKind::Decimal && !IsTemporal()) {
+    *this = TFieldReader();
+    return false;
+  }
+  FAccess.Form = TFieldAccess::Native;
+  FAccess.Offset = Offset;
+  return true;
+}
+
+void TFieldReader::SetDecode() {
+  switch (FType) {
+  case ftSmallint:
+  case ftBoolean: FKind = TValueKind::Integer; FDecode = TDecode::Int16; break;
+  case ftWord: FKind = TValueKind::Integer; FDecode = TDecode::Word16; break;
+  case ftInteger:
+  case ftAutoInc: FKind = TValueKind::Integer; FDecode = TDecode::Int32; break;
+  case ftLargeint: FKind = TValueKind::Integer; FDecode = TDecode::Int64; break;
+  case ftFloat:
+  case ftCurrency: FKind = TValueKind::Float; FDecode = TDecode::Double; break;
+  case ftBCD:
+  case ftFMTBcd: FKind = TValueKind::Decimal; FDecode = TDecode::Bcd; break;
+  case ftDate: FKind = TValueKind::Date; FDecode = TDecode::Days32; break;
+  case ftTime: FKind = TValueKind::Time; FDecode = TDecode::Ms64; break;
+  case ftDateTime:
+  case ftTimeStamp: FKind = TValueKind::DateTime; FDecode = TDecode::Double; break;
+  case ftString:
+  case ftFixedChar: FKind = TValueKind::Text; FDecode = TDecode::AnsiZ; break;
+  case ftWideString: FKind = TValueKind::Text; FDecode = TDecode::Wide16; break;
+  case ftBytes: FKind = TValueKind::Bytes; FDecode = TDecode::FixedBytes; break;
+  case ftVarBytes: FKind = TValueKind::Bytes; FDecode = TDecode::VarBytes16; break;
+  default: FKind = TValueKind::Other; FDecode = TDecode::Slow; break;
   }
 }
 

@@ -54,6 +54,12 @@ public:
   explicit TFieldReader(TField *Field) { Bind(Field); }
   // Binds to an open data set's field; the data set must stay open.
   void Bind(TField *Field);
+  // Binds to a column of records laid out as a data set's FieldAccess
+  // describes them (the value at Offset, its null flag the byte before), with
+  // no field: only numbers, dates and times, whose values the bytes alone
+  // give; false (nothing bound) for any other type. It reads the records
+  // ReadRecordsAt names.
+  bool BindColumn(TFieldType Type, int Offset);
   // The field; while reading records of its own (ReadRecordsAt), the data set's
   // cursor is first moved to the record last read, so the field shows its value.
   TField *Field() const {
@@ -176,6 +182,8 @@ private:
     std::memcpy(&V, FValue, sizeof V);
     return V;
   }
+  // FKind and FDecode for FType.
+  void SetDecode();
   bool ReadSlow();
   bool ReadAsked();
   double AsDoubleSlow() const;

@@ -12,6 +12,9 @@
 //   SQBRoadToActiveCubeNoGrid  the same road, its grid taken off the cube
 //                           after BuildCubeFromSQB: the cube alone activated,
 //                           as in the anchor below
+//   SQBRoadKeepingTheRows   the road with its grid, the statement's client
+//                           data set keeping every row beside the cube (as
+//                           the road did before it handed them to the cube)
 //   OpenFromMySQLQuery      the same dimension map filled by hand, the cube
 //                           activated over two closed queries (the anchor;
 //                           target: the road at most 1.3 times its time)
@@ -20,9 +23,10 @@
 //                           too (its grid shows the opened cube)
 //   RawFetchOfTheCubesRows  both statements fetched by Connector/C (the floor)
 //   SQBRoadActivation       the cube (with its grid) activated again over the
-//                           statement's open client data set (warm): the
-//                           pass over the held records alone, the fill's
-//                           keys taken by the first activation
+//                           statement's open client data set keeping its
+//                           rows (warm): the pass over the held records
+//                           alone, the fill's keys taken by the first
+//                           activation
 //
 // each in warm loops and as the first operation of a fresh process; the fresh
 // opens report the peak resident memory they added beside the cube's own
@@ -134,8 +138,11 @@ struct TRoad {
 
   // Whether the grid stays on the cube, which then resets its view as the cube opens.
   bool Shown = true;
+  // Whether the statement's client data set hands its rows to the cube (the
+  // road's own way) or keeps them beside it.
+  bool Hands = true;
 
-  explicit TRoad(TMySQLConnection *Conn, bool InGrid = true) : Shown(InGrid) {
+  explicit TRoad(TMySQLConnection *Conn, bool InGrid = true, bool HandsRows = true) : Shown(InGrid), Hands(HandsRows) {
     Work->SetConnection(Conn);
     ConnectSupport = Work;
     Data.reset(Work->CreateClientDataSet());
@@ -175,6 +182,7 @@ struct TRoad {
     BuildCubeFromSQB(&Statement, &Cube, &Grid);
     if (!Shown)
       Grid.SetVorantis(nullptr);
+    Data->SetHandsFillToSink(Hands);
     Step(1);
     if (!Statement.Execute(false))
       return false;
@@ -201,6 +209,15 @@ int CustomerMembers(const TVorantis &Cube) {
     if (Cube.Dimensions()->Items(D)->BaseFieldName == QLatin1String("customer"))
       return Cube.Dimensions()->Items(D)->MemberCount();
   return -1;
+}
+
+// Empty when the statement's client data set holds none of the rows it
+// handed to the cube (or all of them, when it keeps them), else what is wrong.
+std::string WrongRows(const TRoad &Road) {
+  const int64_t Handed = Road.Data->HandedRecordCount();
+  if (Road.Hands ? Handed != FactRows || Road.Data->RecordCount() != 0 : Road.Data->RecordCount() != FactRows)
+    return Road.Hands ? "the statement's data set kept the rows the cube holds" : "the statement's data set lost rows";
+  return {};
 }
 
 // Empty when the cube holds every fact row, every customer and the server's
@@ -258,7 +275,7 @@ void BM_OpenFromMySQLQueryInGrid(benchmark::State &State) {
 }
 BENCHMARK(BM_OpenFromMySQLQueryInGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
-void RunRoad(benchmark::State &State, bool InGrid) {
+void RunRoad(benchmark::State &State, bool InGrid, bool HandsRows = true) {
   BenchApp();
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
@@ -268,7 +285,7 @@ void RunRoad(benchmark::State &State, bool InGrid) {
     // A new statement each time, so the lookup table is fetched again too.
     State.PauseTiming();
     Road.reset();
-    Road = std::make_unique<TRoad>(S.Conn, InGrid);
+    Road = std::make_unique<TRoad>(S.Conn, InGrid, HandsRows);
     State.ResumeTiming();
     if (!Road->Open()) {
       State.SkipWithError("the statement did not open");
@@ -278,14 +295,16 @@ void RunRoad(benchmark::State &State, bool InGrid) {
   }
   for (const auto &[Name, Ms] : Steps)
     State.counters[Name] = Ms;
-  if (const std::string Wrong = WrongCube(Road->Cube, S.AmountTotal); !Wrong.empty())
+  if (const std::string Wrong = WrongCube(Road->Cube, S.AmountTotal) + WrongRows(*Road); !Wrong.empty())
     State.SkipWithError(Wrong.c_str());
   State.SetItemsProcessed(State.iterations() * FactRows);
 }
 void BM_SQBRoadToActiveCube(benchmark::State &State) { RunRoad(State, true); }
 void BM_SQBRoadToActiveCubeNoGrid(benchmark::State &State) { RunRoad(State, false); }
+void BM_SQBRoadKeepingTheRows(benchmark::State &State) { RunRoad(State, true, false); }
 BENCHMARK(BM_SQBRoadToActiveCubeNoGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 BENCHMARK(BM_SQBRoadToActiveCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
+BENCHMARK(BM_SQBRoadKeepingTheRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(BenchSmoke() ? 1 : 5);
 
 // The cube (with its grid) activated again over the statement's open client
 // data set: the pass over the held records, without the fill's keys.
@@ -293,7 +312,7 @@ void BM_SQBRoadActivation(benchmark::State &State) {
   BenchApp();
   TRoadServer &S = Server();
   REQUIRE_SERVER(S);
-  TRoad Road(S.Conn);
+  TRoad Road(S.Conn, true, false);
   if (!Road.Open()) {
     State.SkipWithError("the statement did not open");
     return;
@@ -336,17 +355,17 @@ KELMO_FRESH_BENCHMARK(BM_OpenFromMySQLQueryInGrid, [](TFreshTimer &Timer) {
   CubeMemoryCounters(Timer, D.Direct.Cube, Before);
 });
 
-void FreshRoad(TFreshTimer &Timer, bool InGrid) {
+void FreshRoad(TFreshTimer &Timer, bool InGrid, bool HandsRows = true) {
   BenchApp();
   TRoadServer &S = Server();
   if (!S.Conn)
     return;
-  TRoad Road(S.Conn, InGrid);
+  TRoad Road(S.Conn, InGrid, HandsRows);
   const double Before = ResidentMB();
   Timer.Start();
   const bool Opened = Road.Open();
   Timer.Stop();
-  if (!Opened || !WrongCube(Road.Cube, S.AmountTotal).empty())
+  if (!Opened || !WrongCube(Road.Cube, S.AmountTotal).empty() || !WrongRows(Road).empty())
     return;
   Timer.Items = FactRows;
   StepCounters(Timer.Counters, Road, 1);
@@ -355,6 +374,7 @@ void FreshRoad(TFreshTimer &Timer, bool InGrid) {
 
 KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCube, [](TFreshTimer &Timer) { FreshRoad(Timer, true); });
 KELMO_FRESH_BENCHMARK(BM_SQBRoadToActiveCubeNoGrid, [](TFreshTimer &Timer) { FreshRoad(Timer, false); });
+KELMO_FRESH_BENCHMARK(BM_SQBRoadKeepingTheRows, [](TFreshTimer &Timer) { FreshRoad(Timer, true, false); });
 
 } // namespace sqbroad
 } // namespace

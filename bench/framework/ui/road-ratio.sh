@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The road's fresh time beside the direct open's, measured in rounds: each round runs
-# the five fresh cases of bench_framework_ui once each, in a shuffled order, each in a
+# the six fresh cases of bench_framework_ui once each, in a shuffled order, each in a
 # process of its own, and the ratios are taken within the round. The server's speed
 # changes between batches of runs on a shared machine; runs of one round meet the same
 # server, so the median of the rounds' ratios says more than the ratio of two medians.
@@ -15,8 +15,8 @@ cd "$(dirname "$0")/../../.."
 ROUNDS=${1:-8}
 BENCH=${BENCH:-build/bench/framework/ui/bench_framework_ui}
 CORES=${CORES:-0-$(($(nproc) - 1))}
-CASES=(SQBRoadToActiveCube SQBRoadToActiveCubeNoGrid OpenFromMySQLQuery OpenFromMySQLQueryInGrid
-  RawFetchOfTheCubesRows)
+CASES=(SQBRoadToActiveCube SQBRoadToActiveCubeNoGrid SQBRoadKeepingTheRows OpenFromMySQLQuery
+  OpenFromMySQLQueryInGrid RawFetchOfTheCubesRows)
 RESULT=$(mktemp)
 TIMES=$(mktemp)
 trap 'rm -f "$RESULT" "$TIMES"' EXIT
@@ -53,4 +53,6 @@ awk -v rounds="$ROUNDS" -v names="${CASES[*]}" '
     ratio("road / direct open in a grid", "SQBRoadToActiveCube", "OpenFromMySQLQueryInGrid")
     ratio("road / direct open (the road lays out a grid)", "SQBRoadToActiveCube", "OpenFromMySQLQuery")
     ratio("direct open / raw fetch", "OpenFromMySQLQuery", "RawFetchOfTheCubesRows")
+    ratio("road / raw fetch", "SQBRoadToActiveCube", "RawFetchOfTheCubesRows")
+    ratio("road keeping the rows / raw fetch", "SQBRoadKeepingTheRows", "RawFetchOfTheCubesRows")
   }' "$TIMES"

@@ -2,6 +2,7 @@
 
 #include "cube/engine/gui/xhBar.h"
 #include "platform/data/MySQL.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -52,6 +53,7 @@ void InstallCubeProgressDialog() {
   // A load processes what is pending when its data are complete, never the
   // user's input: nobody acts on a view half way through.
   Hooks.ProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  Hooks.Notice = [](const QString &Text) { ShowModalBox(MessageBoxOf(QApplication::applicationDisplayName(), Text, 0x30)); };
   SetCubeUiHooks(std::move(Hooks));
 }
 

@@ -168,6 +168,42 @@ TEST(FactPass, LookupTextKeys) {
   }
 }
 
+// A table row whose key is the one the NULL member is saved with (issue 64):
+// a member of its own, which the facts of that key count on; NULL keys stay
+// the NULL member's, and no row is refused as a duplicate.
+TEST(FactPass, ATableRowHoldingTheNullMembersKey) {
+  struct TCase {
+    const char *Name;
+    TFieldType Type;
+    std::vector<V> Table; // Id, Name
+    std::vector<Variant> Facts;
+    QStringList Captions; // of the members, in member order
+    std::vector<int32_t> Members;
+  };
+  const Variant N = Variant::Null();
+  const TCase Cases[] = {
+      {"integer keys", ftInteger, {{INT_MIN, u"min"}, {7, u"seven"}}, {INT_MIN, N, 7, INT_MIN},
+       {u"--- Null ---"_qs, u"min"_qs, u"seven"_qs}, {1, 0, 2, 1}},
+      {"text keys", ftWideString, {{u". ", u"dot"}, {u"a", u"A"}}, {u". ", N, u"a"},
+       {u"--- Null ---"_qs, u"dot"_qs, u"A"_qs}, {1, 0, 2}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TOneDimension Cube(C.Type, C.Type, C.Facts);
+    auto *Lookup = MakeTable(&Cube.Owner, QStringLiteral("Keys"), {{u"Id", C.Type}, {u"Name", ftWideString}}, C.Table);
+    Cube.Cube.SetLookupTable(Cube.Item, Lookup, QStringLiteral("Id"), QStringLiteral("Name"), QString());
+    Cube.Cube.Options()->SetDupDimensionTableID(diException);
+    Cube.Cube.Options()->SetLookupHasntTheValue(lvException);
+    ASSERT_EQ(Cube.Open(dnCreateEmptyMember), QString());
+    QStringList Captions;
+    for (int32_t M = 0; M < Cube.D().MemberCount(); ++M)
+      Captions << Cube.D().Captions->Strings(M);
+    EXPECT_EQ(Captions, C.Captions);
+    EXPECT_EQ(Cube.D().NullMember(), 0);
+    EXPECT_EQ(Cube.Members(), C.Members);
+  }
+}
+
 TEST(FactPass, CompositeKeys) {
   const Variant N = Variant::Null();
   struct TCase {
@@ -180,8 +216,11 @@ TEST(FactPass, CompositeKeys) {
   const TCase Cases[] = {
       {"integers", ftInteger, ftSmallint, {{2024, 1}, {2024, 2}, {2023, 1}, {2024, 1}},
        {u"2024"_qs, u"2024;1"_qs, u"2024;2"_qs, u"2023"_qs, u"2023;1"_qs}, {-1, 0, 0, -1, 3}, {1, 2, 4, 1}},
-      {"texts", ftWideString, ftString, {{u"x", u"y"}, {u"x", u"Y"}, {u"x", u"y"}},
-       {u"x"_qs, u"x;y"_qs, u"x;Y"_qs}, {-1, 0, 0}, {1, 2, 1}},
+      // Texts equal without regard to case are one value, spelled as first met (issue 64).
+      {"texts", ftWideString, ftString, {{u"x", u"y"}, {u"x", u"Y"}, {u"X", u"y"}, {u"x", u"z"}},
+       {u"x"_qs, u"x;y"_qs, u"x;z"_qs}, {-1, 0, 0}, {1, 1, 1, 2}},
+      {"a text part in case variants", ftWideString, ftInteger, {{u"Ab", 1}, {u"ab", 1}, {u"AB", 2}, {u"żółw", 1}, {u"ŻÓŁW", 1}},
+       {u"Ab"_qs, u"Ab;1"_qs, u"Ab;2"_qs, u"żółw"_qs, u"żółw;1"_qs}, {-1, 0, 0, -1, 3}, {1, 1, 2, 4, 4}},
       {"NULL parts are empty texts", ftInteger, ftWideString, {{N, u"a"}, {1, N}, {N, u"a"}, {1, u""}},
        {u""_qs, u";a"_qs, u"1"_qs, u"1;"_qs}, {-1, 0, -1, 2}, {1, 3, 1, 3}},
       {"mixed", ftDate, ftFloat, {{Variant::FromDate(2.0), 1.5}, {Variant::FromDate(2.0), 1.5}}, {}, {-1, 0}, {1, 1}},

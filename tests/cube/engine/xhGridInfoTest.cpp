@@ -28,7 +28,7 @@ std::vector<int32_t> Ids(const TIntegerArray &A) { return Ints(A); }
 struct THookCounter {
   int Begins = 0, Ends = 0;
   THookCounter() {
-    SetCubeUiHooks({[this] { ++Begins; }, [this] { ++Ends; }, {}});
+    SetCubeUiHooks({[this] { ++Begins; }, [this] { ++Ends; }, {}, {}});
   }
   ~THookCounter() { SetCubeUiHooks({}); }
 };

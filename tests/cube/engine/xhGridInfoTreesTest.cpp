@@ -198,7 +198,7 @@ TEST(HeaderTrees, OpenedNodesComeBackAfterARebuildHiddenMembersAndMovedPositions
   EXPECT_EQ(F.Rows(), u"Total@0#0 Others@0[hn]#1 South@0[n]{C@1#2 Total@1#3}"_qs);
 }
 
-TEST(HeaderTrees, SavedNodesMatchByNameHashPreferringTheSavedPositionElseByPosition) {
+TEST(HeaderTrees, SavedNodesMatchByNameHashAtTheSavedPositionElseByPosition) {
   // "[\u0100]" and "[\u0200]" have one name hash: the hash keeps the low byte of each character.
   TSyntheticCube C;
   C.Dims = {{u"code"_qs, 3, dgRow, {}, dsDatabase, {u"\u0100"_qs, u"\u0200"_qs, u"B"_qs}}, {u"kind"_qs, 2, dgRow}};
@@ -227,7 +227,9 @@ TEST(HeaderTrees, SavedNodesMatchByNameHashPreferringTheSavedPositionElseByPosit
     std::vector<int32_t> Opened;
   } Cases[] = {
       {"the shared hash at the second one's position", 1, true, Shared, {1}},
-      {"the shared hash at a position neither has: the first", 2, true, Shared, {0}},
+      // Which of the two was open the layout cannot tell: it opens neither and
+      // says so rather than guess (issue 66).
+      {"the shared hash at a position neither has: neither", 2, true, Shared, {}},
       {"a hash no member has", 0, true, Shared + 1, {}},
       {"read without a hash: by position", 2, false, 0, {2}},
   };

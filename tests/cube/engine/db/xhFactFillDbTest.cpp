@@ -65,18 +65,21 @@ protected:
 
   struct TOpened {
     bool Taken = false;
+    int64_t Handed = -1; // the records the data set handed to the fill, once the cube took it
     std::vector<int> KeyBytes; // of each dimension's key, as the fill made them
     QString Contents;  // the cube opened after the fill
     QString Reference; // the cube the cursor's rows give
   };
 
   // Binds a cube to a client data set of the facts, defines it, fills the data
-  // set, runs After, opens the cube; then opens it again through the cursor.
+  // set (Hands: the rows handed to the fill where it keeps them), runs After,
+  // opens the cube; then opens it again through the cursor.
   TOpened Open(const std::function<void(TVorantis &)> &Define,
-               const std::function<void(TClientDataSet &, TVorantis &)> &After = {}) {
+               const std::function<void(TClientDataSet &, TVorantis &)> &After = {}, bool Hands = false) {
     TComponent Local;
     auto *Facts = new TSQLClientDataSet(&Local);
     Facts->SetName(QStringLiteral("Facts"));
+    Facts->SetHandsFillToSink(Hands);
     Facts->SetConnection(Conn);
     Facts->SetCommandText(QStringLiteral("SELECT * FROM fill_fact ORDER BY id"));
     auto &Cube = *new TVorantis(&Local);
@@ -102,6 +105,7 @@ protected:
     };
     R.Contents = Contents();
     R.Taken = Fill && Fill->Taken;
+    R.Handed = Facts->HandedRecordCount();
     // The fill's memory goes with the pass that had it, taken or not.
     EXPECT_TRUE(!Fill || !Fill->Facts);
     Cube.SetActive(false);
@@ -182,11 +186,15 @@ TEST_P(FactFill, TakenFillGivesTheCursorsCube) {
       {"a composite of five key bytes", {dnCreateEmptyMember, lvAddFactTableID, nullptr, false, false, true}, true},
   };
   TFormatSettingsScope Polish(TFormatSettings::Polish());
+  // Handed over, the records the fill kept give the same cube; the data set
+  // holds none of them once the cube took them (they come again for the cursor).
+  for (const bool Hands : {false, true})
   for (const TCase &C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const TOpened R = Open(Define(C.Shape, Customers));
+    SCOPED_TRACE(std::string(C.Name) + (Hands ? ", handed to the fill" : ""));
+    const TOpened R = Open(Define(C.Shape, Customers), {}, Hands);
     EXPECT_EQ(R.Contents, R.Reference);
     EXPECT_EQ(R.Taken, C.Taken);
+    EXPECT_EQ(R.Handed, Hands && C.Taken && !C.Shape.TextSum ? 3000 : -1);
     if (C.Shape.Tiny) {
       ASSERT_FALSE(R.KeyBytes.empty());
       EXPECT_EQ(R.KeyBytes.back(), 5);

@@ -144,9 +144,13 @@ TEST_F(SQBCubeOnMariaDB, StatementFileToCubeWithTheServersTotals) {
   TVorantisGrid Grid;
   BuildCubeFromSQB(&S, &Cube, &Grid);
   ASSERT_TRUE(S.Execute(false)) << Gui->Calls.join(u'\n').toStdString();
-  EXPECT_EQ(Data->RecordCount(), DemoLines);
+  // The rows went to the cube's fill; the statement's data set holds none of them.
+  EXPECT_EQ(Data->RecordCount(), 0);
+  EXPECT_EQ(Data->HandedRecordCount(), DemoLines);
   Cube.SetActive(true);
   ASSERT_TRUE(Grid.IsActive());
+  EXPECT_EQ(Cube.FactTable()->Count(), DemoLines);
+  EXPECT_EQ(Data->HandedRecordCount(), DemoLines);
 
   // The grand-total row's amounts by year, as the grid holds them.
   std::map<QString, double> Shown;
@@ -170,6 +174,20 @@ TEST_F(SQBCubeOnMariaDB, StatementFileToCubeWithTheServersTotals) {
     ASSERT_TRUE(Shown.count(Key));
     EXPECT_NEAR(Shown[Key], Value, 0.005);
   }
+
+  // Anything reading the statement's rows has them again, fetched on demand;
+  // the cube read again from them keeps its totals.
+  double Amount = 0;
+  int Rows = 0;
+  for (Data->First(); !Data->Eof(); Data->Next(), ++Rows)
+    Amount += Data->FieldByName(u"kwota"_qs)->AsFloat();
+  EXPECT_EQ(Rows, DemoLines);
+  EXPECT_NEAR(Amount, Expected.at(u"Total"_qs), 0.005);
+  EXPECT_EQ(Data->HandedRecordCount(), -1);
+  Cube.RefreshFactTable();
+  double Total = 0;
+  ASSERT_TRUE(Grid.GridInfo()->GetCellValue(nullptr, nullptr, 0, stSum, sstValue, Total));
+  EXPECT_NEAR(Total, Expected.at(u"Total"_qs), 0.005);
 
   // The layout into ExternalData, through the file and back.
   Grid.SavePivotState(u"Domyślny"_qs);

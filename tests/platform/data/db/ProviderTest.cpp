@@ -604,3 +604,96 @@ TEST_F(ProviderTest, AValueRefusedMidStreamFailsTheOpenWhole) {
     EXPECT_EQ(C->FieldByName(u"v"_qs)->AsString(), QString(18, u'9'));
   }
 }
+
+namespace {
+
+// A sink that keeps of each record what its user needs (here the count and the
+// sum of "amount"), as a bound cube's does.
+class TKeepingSink final : public TFillSink {
+public:
+  explicit TKeepingSink(int AmountOffset) : FAmount(AmountOffset) {}
+  void Stored(const uint8_t *const *Records, int Count) noexcept override {
+    for (int I = 0; I < Count; ++I) {
+      double V;
+      memcpy(&V, Records[I] + FAmount + 1, sizeof V);
+      Sum += Records[I][FAmount] ? V : 0;
+      ++Rows;
+    }
+  }
+  bool KeepsRecords() const override { return true; }
+  int64_t Rows = 0;
+  double Sum = 0;
+
+private:
+  int FAmount;
+};
+
+} // namespace
+
+// A fill whose sink keeps what it needs hands it the records instead of keeping
+// them, when told it may and nothing else reads the rows as they come: the data
+// set then holds none, and its cursor fetches them again, all of them, when it
+// needs one. Otherwise it keeps them as always.
+TEST_F(ProviderTest, AFillHandedToItsSinkIsFetchedAgainOnDemand) {
+  Fill(3000);
+  // Amounts are halves: every sum is exact in any order.
+  const double Sum = ServerValue(Other, QStringLiteral("SELECT SUM(amount) FROM %1").arg(Table)).toDouble();
+  struct TCase {
+    const char *Name;
+    bool MayHand;
+    bool Watched; // a data source (a grid's) shows the rows
+    bool Filtered;
+    bool Handed;
+  };
+  const TCase Cases[] = {
+      {"handed", true, false, false, true},
+      {"not told it may", false, false, false, false},
+      {"rows shown by a data source", true, true, false, false},
+      {"rows filtered", true, false, true, false},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Table));
+    C->SetHandsFillToSink(Case.MayHand);
+    TKeepingSink *Sink = nullptr;
+    C->SetFillSinkFactory(this, [&Sink](const std::vector<TFillColumn> &Columns) {
+      for (const TFillColumn &Column : Columns)
+        if (Column.Name == u"amount"_qs) {
+          EXPECT_EQ(Column.Type, ftFloat);
+          auto Made = std::make_unique<TKeepingSink>(Column.Offset);
+          Sink = Made.get();
+          return std::unique_ptr<TFillSink>(std::move(Made));
+        }
+      return std::unique_ptr<TFillSink>();
+    });
+    TDataSource Source;
+    if (Case.Watched)
+      Source.SetDataSet(C);
+    if (Case.Filtered) {
+      C->SetFilter(QStringLiteral("id > 0"));
+      C->SetFiltered(true);
+    }
+    C->Open();
+    ASSERT_NE(Sink, nullptr);
+    EXPECT_EQ(Sink->Rows, 3000);
+    EXPECT_EQ(Sink->Sum, Sum);
+    EXPECT_EQ(C->HandedRecordCount(), Case.Handed ? 3000 : -1);
+    EXPECT_EQ(C->RecordCount(), Case.Handed ? 0 : 3000);
+    EXPECT_EQ(C->FilledSink() == Sink, !Case.Filtered);
+    // The cursor reads every row, fetched again where they were handed.
+    for (int Walk = 0; Walk < 2; ++Walk) {
+      double Total = 0;
+      int Count = 0;
+      for (C->First(); !C->Eof(); C->Next(), ++Count)
+        Total += C->FieldByName(u"amount"_qs)->AsFloat();
+      EXPECT_EQ(Count, 3000);
+      EXPECT_EQ(Total, Sum);
+    }
+    EXPECT_EQ(C->HandedRecordCount(), -1);
+    EXPECT_EQ(C->RecordCount(), 3000);
+    // Rows fetched again are not the fill's.
+    EXPECT_EQ(C->FilledSink() == Sink, !Case.Handed && !Case.Filtered);
+    C->ClearFillSinkFactory(this);
+    delete C;
+  }
+}

@@ -1,0 +1,342 @@
+// Members of a text dimension without a lookup table are named in saved
+// layouts by a 32-bit hash of their names, which members may share ("La" and
+// "NA"). A layout must hide and open the members it was saved with, never
+// another one of the same hash: read from a file by the order of the members
+// of one hash, kept in memory exactly; when the members of a hash are not the
+// ones saved, the layout says so and leaves them as they are.
+
+#include "GridInfoTestUtil.h"
+#include "xhVorantisTestUtil.h"
+
+#include "cube/engine/xhCubeProgress.h"
+#include "cube/engine/xhHeaderNodes.h"
+#include "platform/rtl/Scope.h"
+
+#include <map>
+#include <random>
+
+namespace {
+
+// Fact rows: a name, a kind, an amount.
+struct THashFact {
+  QString Name;
+  QString Kind;
+  double Amount;
+};
+
+// A view over a cube of the facts: the names and the kinds on the rows.
+struct THashView {
+  TViewFixture F;
+  explicit THashView(const std::vector<THashFact> &Facts) { Open(Facts); }
+  void Open(const std::vector<THashFact> &Facts) {
+    std::vector<std::vector<Variant>> Rows;
+    for (const THashFact &R : Facts)
+      Rows.push_back({R.Name, R.Kind, R.Amount});
+    F.Cube->SetActive(false);
+    F.Cube->DimensionMap()->Clear();
+    Data = MakeTable(&F.Owner, QStringLiteral("Facts%1").arg(++Opened_),
+                     {{u"Name", ftWideString}, {u"Kind", ftWideString}, {u"Amount", ftFloat}}, Rows);
+    F.Cube->SetDataSet(Data);
+    AddItem(*F.Cube, QStringLiteral("Name"), ftWideString, dsDimension)->SetDimGroup(dgRow);
+    AddItem(*F.Cube, QStringLiteral("Kind"), ftWideString, dsDimension)->SetDimGroup(dgRow);
+    AddItem(*F.Cube, QStringLiteral("Amount"), ftFloat, dsSummary);
+    F.Cube->SetActive(true);
+  }
+  // The same number of facts written over the old ones, and read again
+  // (the cube stays open, as the view's states do).
+  void Refresh(const std::vector<THashFact> &Facts) {
+    Data->First();
+    for (const THashFact &R : Facts) {
+      Data->Edit();
+      Data->FieldByName(u"Name"_qs)->SetAsString(R.Name);
+      Data->FieldByName(u"Kind"_qs)->SetAsString(R.Kind);
+      Data->FieldByName(u"Amount"_qs)->SetAsFloat(R.Amount);
+      Data->Post();
+      Data->Next();
+    }
+    F.Cube->RefreshFactTable();
+  }
+  TDataSet *Data = nullptr;
+  int Opened_ = 0;
+  TDimensionState &Names() const { return *F.View->DimensionState(0); }
+  int Position(const QString &Name) const { return Names().PositionOfName(u'[' + Name + u']'); }
+  void Hide(const QString &Name) { Names().SetMemberVisible(Position(Name), false); }
+  // The names shown, as "+" and "-" in the order given.
+  QString Shown(const QStringList &Of) const {
+    QString S;
+    for (const QString &Name : Of)
+      S += Position(Name) < 0 ? u'?' : Names().IsMemberVisible(Position(Name)) ? u'+' : u'-';
+    return S;
+  }
+  double Total() {
+    double V = 0;
+    return F.Value(std::vector<int32_t>(size_t(F.View->ActiveCount()), -1), 0, stSum, V) ? V : -1;
+  }
+  TLabelNode *Row(const QString &Name) const {
+    for (TLabelNode *N : *F.View->RowTree())
+      if (!N->IsTotal() && N->GetCaption() == Name)
+        return N;
+    return nullptr;
+  }
+  // The names whose nodes are open, sorted.
+  QStringList Opened() const {
+    QStringList Open;
+    for (TLabelNode *N : *F.View->RowTree())
+      if (!N->IsTotal() && N->IsExpanded())
+        Open << N->GetCaption();
+    Open.sort();
+    return Open;
+  }
+  QByteArray SaveLayout(TGridSections Sections = TGridSection::CurrentState) {
+    TMemoryStream S;
+    F.View->SaveToStream(S, Sections, false, {});
+    return S.ToBytes();
+  }
+  void LoadLayout(const QByteArray &Image) {
+    TBytesStream S(Image);
+    F.View->LoadFromStream(S);
+  }
+};
+
+// The notices a restored layout gives, while the scope lasts.
+struct TNotices {
+  QStringList Texts;
+  TNotices() {
+    TCubeUiHooks Hooks;
+    Hooks.Notice = [this](const QString &Text) { Texts << Text; };
+    SetCubeUiHooks(std::move(Hooks));
+  }
+  ~TNotices() { SetCubeUiHooks({}); }
+};
+
+// Pairs of names of one hash (the hash of each character's low byte).
+struct THashPair {
+  const char16_t *A, *B;
+};
+const THashPair HashPairs[] = {{u"NA", u"La"}, {u"Ba ", u"ła "}, {u"Ci", u"DY"}};
+
+TEST(MembersOfOneHash, TheNamesOfAPairShareTheirHash) {
+  for (const THashPair &P : HashPairs)
+    EXPECT_EQ(WideStringHash(u'[' + QString::fromUtf16(P.A) + u']'),
+              WideStringHash(u'[' + QString::fromUtf16(P.B) + u']'))
+        << QString::fromUtf16(P.A).toStdString();
+}
+
+// Rows A 1, B 2, x 4 with B hidden: the total is 5 after every road back.
+TEST(MembersOfOneHash, TheHiddenMemberComesBackHiddenAndItsTwinShown) {
+  enum class TRoad { File, StatesInMemory, StatesThroughAFile, FactsRead };
+  const std::pair<TRoad, const char *> Roads[] = {{TRoad::File, "grid file, current state"},
+                                                  {TRoad::StatesInMemory, "pivot state in memory"},
+                                                  {TRoad::StatesThroughAFile, "pivot state list through a file"},
+                                                  {TRoad::FactsRead, "facts read again"}};
+  for (const THashPair &P : HashPairs)
+    for (const auto &[Road, Name] : Roads) {
+      const QString A = QString::fromUtf16(P.A), B = QString::fromUtf16(P.B);
+      SCOPED_TRACE(A.toStdString() + "/" + B.toStdString() + ", " + Name);
+      const std::vector<THashFact> Facts{{A, u"k"_qs, 1.0}, {B, u"k"_qs, 2.0}, {u"x"_qs, u"k"_qs, 4.0}};
+      THashView V(Facts);
+      TNotices Notices;
+      V.Hide(B);
+      ASSERT_EQ(V.Total(), 5);
+      switch (Road) {
+      case TRoad::File: {
+        const QByteArray Image = V.SaveLayout();
+        THashView Fresh(Facts);
+        Fresh.LoadLayout(Image);
+        EXPECT_EQ(Fresh.Shown(QStringList{A, B, u"x"_qs}), u"+-+"_qs);
+        EXPECT_EQ(Fresh.Total(), 5);
+        break;
+      }
+      case TRoad::StatesInMemory:
+      case TRoad::StatesThroughAFile: {
+        V.F.View->SavePivotState(u"s"_qs);
+        V.F.View->ShowAllMembers(&V.Names());
+        ASSERT_EQ(V.Total(), 7);
+        THashView Fresh(Facts);
+        THashView &To = Road == TRoad::StatesInMemory ? V : Fresh;
+        if (Road == TRoad::StatesThroughAFile)
+          Fresh.LoadLayout(V.SaveLayout(TGridSection::PivotStates));
+        To.F.View->RestorePivotState(u"s"_qs);
+        EXPECT_EQ(To.Shown(QStringList{A, B, u"x"_qs}), u"+-+"_qs);
+        EXPECT_EQ(To.Total(), 5);
+        break;
+      }
+      case TRoad::FactsRead:
+        V.F.Cube->RefreshFactTable();
+        EXPECT_EQ(V.Shown(QStringList{A, B, u"x"_qs}), u"+-+"_qs);
+        EXPECT_EQ(V.Total(), 5);
+        break;
+      }
+      EXPECT_EQ(Notices.Texts, QStringList());
+    }
+}
+
+// A layout read from a file into a cube whose members of that hash are not
+// the ones saved: neither member is hidden, and the user is told which.
+TEST(MembersOfOneHash, WhenTheMembersOfAHashChangedTheLayoutSaysSo) {
+  struct TCase {
+    const char *Name;
+    std::vector<THashFact> Saved, Loaded;
+    TGridSections Mode;
+    const char16_t *Shown; // of NA, La, x in the loaded cube
+  };
+  const TCase Cases[] = {
+      {"a twin came since", {{u"La"_qs, u"k"_qs, 2}, {u"x"_qs, u"k"_qs, 4}},
+       {{u"NA"_qs, u"k"_qs, 1}, {u"La"_qs, u"k"_qs, 2}, {u"x"_qs, u"k"_qs, 4}}, {}, u"++-"},
+      {"the twin hidden went", {{u"NA"_qs, u"k"_qs, 1}, {u"La"_qs, u"k"_qs, 2}, {u"x"_qs, u"k"_qs, 4}},
+       {{u"NA"_qs, u"k"_qs, 1}, {u"x"_qs, u"k"_qs, 4}}, {}, u"+?-"},
+      // Hidden members only: the shown twin is not listed, so the one entry fits either.
+      {"hidden members listed alone", {{u"NA"_qs, u"k"_qs, 1}, {u"La"_qs, u"k"_qs, 2}, {u"x"_qs, u"k"_qs, 4}},
+       {{u"NA"_qs, u"k"_qs, 1}, {u"La"_qs, u"k"_qs, 2}, {u"x"_qs, u"k"_qs, 4}}, TGridSection::HiddenMembersOnly,
+       u"++-"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    THashView V(C.Saved);
+    V.Hide(u"x"_qs);
+    V.Hide(V.Position(u"La"_qs) >= 0 ? u"La"_qs : u"NA"_qs);
+    const QByteArray Image = V.SaveLayout(C.Mode | TGridSection::CurrentState);
+    THashView Loaded(C.Loaded);
+    TNotices Notices;
+    Loaded.LoadLayout(Image);
+    EXPECT_EQ(Loaded.Shown(QStringList{u"NA"_qs, u"La"_qs, u"x"_qs}), QString::fromUtf16(C.Shown));
+    ASSERT_EQ(Notices.Texts.size(), 1);
+    for (const THashFact &F : C.Loaded) {
+      if (F.Name != u"x") {
+        EXPECT_TRUE(Notices.Texts.front().contains(u"Name: "_qs + F.Name)) << Notices.Texts.front().toStdString();
+      }
+    }
+  }
+}
+
+// Opened nodes are matched by the same hash: from a file both twins open when
+// both were, neither (and a notice) when one was; in memory the one opened.
+TEST(MembersOfOneHash, OpenedNodesOfTwins) {
+  const std::vector<THashFact> Facts{{u"NA"_qs, u"k"_qs, 1}, {u"La"_qs, u"m"_qs, 2}, {u"x"_qs, u"k"_qs, 4}};
+  struct TCase {
+    const char *Name;
+    QStringList Open;
+    bool ThroughAFile;
+    QStringList Expected;
+    bool Notice;
+  };
+  const TCase Cases[] = {
+      {"one twin, through a file", {u"La"_qs}, true, {}, true},
+      {"both twins, through a file", {u"La"_qs, u"NA"_qs}, true, {u"La"_qs, u"NA"_qs}, false},
+      {"one twin and another, through a file", {u"La"_qs, u"x"_qs}, true, {u"x"_qs}, true},
+      {"one twin, in memory", {u"La"_qs}, false, {u"La"_qs}, false},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    THashView V(Facts);
+    for (const QString &Name : C.Open)
+      V.F.View->ExpandNode(V.Row(Name), false);
+    ASSERT_EQ(V.Opened(), C.Open);
+    V.F.View->SavePivotState(u"s"_qs);
+    THashView Fresh(Facts);
+    THashView &To = C.ThroughAFile ? Fresh : V;
+    if (C.ThroughAFile)
+      Fresh.LoadLayout(V.SaveLayout(TGridSection::PivotStates));
+    else
+      V.F.View->CollapseAllNodes(&V.Names());
+    ASSERT_EQ(To.Opened(), QStringList());
+    TNotices Notices;
+    To.F.View->RestorePivotState(u"s"_qs);
+    QStringList Expected = C.Expected;
+    EXPECT_EQ(To.Opened(), Expected);
+    EXPECT_EQ(Notices.Texts.size(), C.Notice ? 1 : 0);
+  }
+}
+
+// Random cubes of names drawn from groups of one hash, random members hidden
+// and opened: a layout saved whole and loaded into a view over the same cube
+// comes back exactly; a pivot state in memory comes back exactly also after
+// the facts were read again in another order (the member numbers follow the
+// facts); a layout of hidden members only never hides a member that was not.
+// (A file read into a cube whose members came in another order is beyond
+// what its hashes can tell: the k-th entry of a hash takes the k-th member.)
+TEST(MembersOfOneHash, RandomLayoutsComeBackAsSaved) {
+  // Two-letter names by hash, each group without names equal but for case.
+  std::map<int32_t, QStringList> ByHash;
+  for (char16_t C1 = u'A'; C1 <= u'z'; ++C1)
+    for (char16_t C2 = u'A'; C2 <= u'z'; ++C2) {
+      const QString Name = QString(QChar(C1)) + QChar(C2);
+      QStringList &Group = ByHash[WideStringHash(u'[' + Name + u']')];
+      if (QChar(C1).isLetter() && QChar(C2).isLetter() &&
+          std::none_of(Group.begin(), Group.end(), [&](const QString &N) { return N.compare(Name, Qt::CaseInsensitive) == 0; }))
+        Group << Name;
+    }
+  std::vector<QStringList> Groups;
+  for (const auto &[Hash, Names] : ByHash)
+    if (Names.size() >= 3)
+      Groups.push_back(Names);
+  ASSERT_GT(Groups.size(), 20u);
+  for (uint32_t Seed = 1; Seed <= 20; ++Seed) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 R(Seed);
+    QStringList Names;
+    while (Names.size() < 24) {
+      const QStringList &G = Groups[R() % Groups.size()];
+      for (int K = 0, N = 1 + int(R() % 3); K < N; ++K)
+        if (const QString &Name = G[int(R() % G.size())]; !Names.contains(Name, Qt::CaseInsensitive))
+          Names << Name;
+    }
+    std::vector<THashFact> Facts;
+    for (int I = 0; I < 200; ++I)
+      Facts.push_back({Names[int(R() % Names.size())], R() % 2 ? u"k"_qs : u"m"_qs, double(R() % 100)});
+    THashView V(Facts);
+    QStringList Hidden;
+    for (const QString &Name : Names)
+      if (R() % 3 == 0) {
+        V.Hide(Name);
+        Hidden << Name;
+      }
+    for (const QString &Name : Names)
+      if (R() % 4 == 0 && !Hidden.contains(Name))
+        V.F.View->ExpandNode(V.Row(Name), false);
+    const QString Shown = V.Shown(Names);
+    const QStringList Opened = V.Opened();
+    const double Total = V.Total();
+    TNotices Notices;
+
+    // Through a file into a view over the same cube: every member as it was;
+    // an opened node of a hash shared with a closed one is left closed and named.
+    THashView Fresh(Facts);
+    Fresh.LoadLayout(V.SaveLayout());
+    EXPECT_EQ(Fresh.Shown(Names), Shown);
+    EXPECT_EQ(Fresh.Total(), Total);
+    for (const QString &Name : Fresh.Opened())
+      EXPECT_TRUE(Opened.contains(Name)) << Name.toStdString();
+    for (const QString &Name : Opened) {
+      if (!Fresh.Opened().contains(Name)) {
+        EXPECT_TRUE(!Notices.Texts.isEmpty() && Notices.Texts.back().contains(u"Name: "_qs + Name)) << Name.toStdString();
+      }
+    }
+    Notices.Texts.clear();
+
+    // In memory, after the facts were read again in another order.
+    const QByteArray HiddenOnly = V.SaveLayout(TGridSection::CurrentState | TGridSection::HiddenMembersOnly);
+    V.F.View->SavePivotState(u"s"_qs);
+    V.Refresh(std::vector<THashFact>(Facts.rbegin(), Facts.rend()));
+    V.F.View->ShowAllMembers(&V.Names());
+    V.F.View->CollapseAllNodes(&V.Names());
+    ASSERT_NE(V.Shown(Names), Shown);
+    V.F.View->RestorePivotState(u"s"_qs);
+    EXPECT_EQ(V.Shown(Names), Shown);
+    EXPECT_EQ(V.Total(), Total);
+    EXPECT_EQ(V.Opened(), Opened);
+    EXPECT_EQ(Notices.Texts, QStringList());
+
+    // Hidden members only: a member is hidden only when it was, and a shown
+    // member it could not be told from is named in the notice.
+    THashView Partial(Facts);
+    Partial.LoadLayout(HiddenOnly);
+    const QString Loaded = Partial.Shown(Names);
+    for (int I = 0; I < Names.size(); ++I) {
+      const bool Named = !Notices.Texts.isEmpty() && Notices.Texts.back().contains(u"Name: "_qs + Names[I]);
+      EXPECT_TRUE(Loaded[I] == Shown[I] || (Loaded[I] == u'+' && Named)) << Names[I].toStdString();
+    }
+  }
+}
+
+} // namespace
