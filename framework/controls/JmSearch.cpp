@@ -6,6 +6,7 @@
 #include "framework/data/JDBSortAgent.h"
 #include "framework/data/JDBUtils.h"
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlLiteral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DB.h"
 #include "platform/data/DataSet.h"
@@ -31,6 +32,10 @@ bool SkippedBeforeToken(QChar C) {
 }
 
 QString Quoted(const QString &Template) { return QLatin1Char('"') + Template + QLatin1Char('"'); }
+
+bool IsLikePattern(QStringView Template, const std::vector<TSQLTextPart> &Parts, size_t Index) {
+  return SQLWordBeforePart(Template, Parts, Index).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -85,6 +90,16 @@ QString SimilarTemplateFault(const QString &Template) {
     if (!Inside.count(Place))
       return QStringLiteral("The search template %1 has \"%s\" outside a quoted text at position %2")
           .arg(Quoted(Template), QString::number(Place + 1));
+  // A pattern holding "%s" gets the search's own ESCAPE clause.
+  const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(Template);
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    const TSQLTextPart &P = Parts[I];
+    if (P.Kind == TSQLTextPartKind::Literal && QStringView(Template).mid(P.Start, P.Length).contains(u"%s") &&
+        IsLikePattern(Template, Parts, I) && SQLWordAfterPart(Template, Parts, I).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) == 0)
+      return QStringLiteral("The search template %1 gives the pattern at position %2 an ESCAPE of its own; the search "
+                            "declares the escape of the text it puts there")
+          .arg(Quoted(Template), QString::number(P.Start + 1));
+  }
   return QString();
 }
 
@@ -92,16 +107,35 @@ QString FormatSimilarSQL(const QString &Template, const QString &Text) {
   const QString Fault = SimilarTemplateFault(Template);
   if (!Fault.isEmpty())
     throw EDatabaseError(Fault);
-  const QString Escaped = EscapeMySQLString(Text);
+  const QStringView T(Template);
+  // "%%" is "%" everywhere; "%s" stands only inside single-quoted literals.
+  auto Percents = [](QStringView Piece) { return Piece.toString().replace(QStringLiteral("%%"), QStringLiteral("%")); };
+  const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(T);
   QString SQL;
-  SQL.reserve(Template.size() + Escaped.size());
-  for (qsizetype I = 0; I < Template.size(); ++I) {
-    if (Template[I] == u'%' && I + 1 < Template.size()) {
-      SQL += Template[I + 1] == u's' ? Escaped : QStringLiteral("%");
-      ++I;
-    } else {
-      SQL += Template[I];
+  SQL.reserve(Template.size() + Text.size());
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    const QStringView Part = T.mid(Parts[I].Start, Parts[I].Length);
+    if (Parts[I].Kind != TSQLTextPartKind::Literal || !Part.contains(u"%s")) {
+      SQL += Percents(Part);
+      continue;
     }
+    std::vector<TSQLLiteralPiece> Pieces;
+    const QStringView Body = Part.mid(1, Part.size() - 2);
+    qsizetype From = 0;
+    for (qsizetype J = 0; J < Body.size(); ++J) {
+      if (Body[J] != u'%' || J + 1 >= Body.size())
+        continue;
+      if (Body[J + 1] == u's') {
+        Pieces.push_back({Percents(Body.mid(From, J - From)), false});
+        Pieces.push_back({Text, true});
+        From = J + 2;
+      }
+      ++J;
+    }
+    Pieces.push_back({Percents(Body.mid(From)), false});
+    // In a LIKE pattern the text matches itself: its "%" and "_" are no wildcards.
+    AppendSQLPart(SQL, IsLikePattern(T, Parts, I) ? PlaceInSQLLikePattern(u'\'', Pieces)
+                                                  : PlaceInSQLLiteral(u'\'', Pieces));
   }
   return SQL;
 }

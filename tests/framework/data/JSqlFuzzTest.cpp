@@ -10,6 +10,7 @@
 #include "framework/data/JSqlCases.h"
 #include "framework/data/JSqlItems.h"
 
+#include <QRegularExpression>
 #include <random>
 
 namespace {
@@ -190,23 +191,32 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     const QString Value = M.Value();
     const QString Literal = QuoteSQLValue(Value);
     SCOPED_TRACE(Value.toStdString());
-    QString Rest = Literal;
-    QString Token;
-    ASSERT_EQ(ReadSQLToken(Rest, Token), sttQuoted);
-    ASSERT_EQ(Token, Literal);
-    ASSERT_TRUE(Rest.isEmpty());
-    qsizetype Pos = 0;
-    int Reported;
-    bool Ended;
-    ASSERT_EQ(NextStatementToken(Literal, Pos, Token, 0, sdMySQL, Reported, Ended), stkValue);
-    ASSERT_EQ(Pos, Literal.size());
+    // One quoted token, or the hexadecimal form: the character set, X and a
+    // quoted run of hexadecimal digits.
+    const QStringList LiteralTokens = ServerTokens(Literal);
+    if (Literal.startsWith(u"_utf8mb4 X'")) {
+      ASSERT_EQ(LiteralTokens.size(), 3);
+      EXPECT_EQ(LiteralTokens[1], u"X"_qs);
+      EXPECT_TRUE(QRegularExpression(u"^'([0-9A-F]{2})+'$"_qs).match(LiteralTokens[2]).hasMatch());
+    } else {
+      QString Rest = Literal;
+      QString Token;
+      ASSERT_EQ(ReadSQLToken(Rest, Token), sttQuoted);
+      ASSERT_EQ(Token, Literal);
+      ASSERT_TRUE(Rest.isEmpty());
+      qsizetype Pos = 0;
+      int Reported;
+      bool Ended;
+      ASSERT_EQ(NextStatementToken(Literal, Pos, Token, 0, sdMySQL, Reported, Ended), stkValue);
+      ASSERT_EQ(Pos, Literal.size());
+    }
 
     // A literal never adds or hides a statement of a script.
-    // (QuoteSQLValue writes line breaks escaped, so its literal may stand in a
-    // line comment too.)
+    // (QuoteSQLValue writes line breaks in hexadecimal, so its literal may stand
+    // in a line comment too.)
     for (const QString &Script :
          {u"UPDATE t SET a="_qs + Literal + u"; -- "_qs + Literal + u"\nDELETE FROM t WHERE b="_qs + Literal,
-          u"UPDATE t SET a="_qs + QuoteSQLText(Value) + u";DELETE FROM t WHERE b="_qs + QuoteSQLText(Value)}) {
+          u"UPDATE t SET a="_qs + QuoteSQLString(Value) + u";DELETE FROM t WHERE b="_qs + QuoteSQLString(Value)}) {
       const std::vector<TSQLStatement> Parts = SplitSQLStatements(Script);
       ASSERT_EQ(Parts.size(), 2u) << Script.toStdString();
       ASSERT_EQ(Parts[0].Kind, sqlExecute);
@@ -218,7 +228,7 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     for (const TSQLTokenKind Clause : {stkWhere, stkHaving, stkOrderBy}) {
       const QString Spliced = AddSQLClauseCondition(S, u"zz9="_qs + Literal, Clause, sjAnd);
       SCOPED_TRACE(Spliced.toStdString());
-      ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains(QStringList({u"ZZ9"_qs, u"="_qs, Literal}).join(u'\x1f')));
+      ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains((QStringList({u"ZZ9"_qs, u"="_qs}) + LiteralTokens).join(u'\x1f')));
     }
   }
 }
