@@ -184,4 +184,23 @@ TEST(SQLSplicer, FindSQLClause) {
   EXPECT_EQ(Body, QString());
 }
 
+TEST(SQLSubSelects, HasNestedSelect) {
+  const struct {
+    const char *Text;
+    bool Nested;
+  } Cases[] = {
+      {"SELECT * FROM t WHERE a = ?", false},
+      {"SELECT * FROM t WHERE a in (select b from u where c = ?)", true},
+      {"select * from t where a IN(\r\n\tSeLeCt b FROM u)", true},
+      {"SELECT * FROM t WHERE EXISTS(/* x */ SELECT 1)", true},
+      {"SELECT a FROM t UNION SELECT b FROM u", true},
+      {"SELECT ' (select ' FROM t -- (select\n WHERE `(select` = \"select\"", false},
+      {"SELECT * FROM t WHERE a = #select#", false},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(HasNestedSelect(QString::fromUtf8(C.Text)), C.Nested);
+  }
+}
+
 } // namespace
