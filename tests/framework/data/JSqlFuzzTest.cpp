@@ -1,8 +1,9 @@
-// Seeded mutation test of the tokenizers, the SELECT splitter and the splicer:
-// statements from the case tables are cut, spliced and salted with quotes,
-// comment starts, brackets, keywords and odd characters. Every reader must
-// finish and move forward; split + join keeps the token sequence; a quoted
-// value is always one token; a spliced condition never lands in a comment.
+// Seeded mutation test of the tokenizers, the SELECT splitter, the splicer and
+// the macros: statements from the case tables are cut, spliced and salted with
+// quotes, comment starts, brackets, keywords and odd characters. Every reader
+// must finish and move forward; split + join keeps the token sequence; a quoted
+// value is always one token; a spliced condition never lands in a comment; a
+// macro's value, wherever the macro stands, never changes the statement's tokens.
 // Run it under -DKELMO_SANITIZE=ON as well.
 
 #include "framework/data/JSql.h"
@@ -230,6 +231,38 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
       SCOPED_TRACE(Spliced.toStdString());
       ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains((QStringList({u"ZZ9"_qs, u"="_qs}) + LiteralTokens).join(u'\x1f')));
     }
+  }
+}
+
+// The server's tokens with every literal (the hexadecimal form included) as
+// "<lit>" and every backquoted name as "<name>".
+QStringList Shape(QStringView Text) {
+  const QStringList Tokens = ServerTokens(Text);
+  QStringList R;
+  for (qsizetype I = 0; I < Tokens.size(); ++I) {
+    const QString &T = Tokens[I];
+    if (T == u"_UTF8MB4" && I + 2 < Tokens.size() && Tokens[I + 1] == u"X" && Tokens[I + 2].startsWith(u'\'')) {
+      R << u"<lit>"_qs;
+      I += 2;
+      continue;
+    }
+    const QChar C = T.isEmpty() ? QChar() : T[0];
+    R << (C == u'\'' || C == u'"' ? u"<lit>"_qs : C == u'`' ? u"<name>"_qs : T);
+  }
+  return R;
+}
+
+TEST(JSqlFuzz, MacroValuesStayInTheirPlace) {
+  // Statements salted with "#B#" in code, literals, names and comments: a hostile
+  // value gives the server the same tokens as a plain one.
+  TMutator M(64 + qEnvironmentVariableIntValue("KELMO_FUZZ_SEED"));
+  const std::vector<TSQLMacro> Plain = {TSQLMacro::OfText(u"B"_qs, u"v"_qs)};
+  for (int I = 0; I < Iterations; ++I) {
+    const QString S = M.Next();
+    const QString Value = M.Value();
+    SCOPED_TRACE(S.toStdString());
+    SCOPED_TRACE(Value.toStdString());
+    ASSERT_EQ(Shape(SubstituteMacros(S, {TSQLMacro::OfText(u"B"_qs, Value)})), Shape(SubstituteMacros(S, Plain)));
   }
 }
 
