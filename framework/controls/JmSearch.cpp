@@ -33,8 +33,34 @@ bool SkippedBeforeToken(QChar C) {
 
 QString Quoted(const QString &Template) { return QLatin1Char('"') + Template + QLatin1Char('"'); }
 
+bool IsWord(QStringView Word, const char *Keyword) {
+  return Word.compare(QLatin1String(Keyword), Qt::CaseInsensitive) == 0;
+}
+
 bool IsLikePattern(QStringView Template, const std::vector<TSQLTextPart> &Parts, size_t Index) {
-  return SQLWordBeforePart(Template, Parts, Index).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
+  return IsWord(SQLWordBeforePart(Template, Parts, Index), "LIKE");
+}
+
+QString Percents(QStringView Piece) { return Piece.toString().replace(QStringLiteral("%%"), QStringLiteral("%")); }
+
+// A part of the template cut at its "%s" into its own source ("%%" read as "%")
+// and Text; empty when no "%s" stands in it.
+std::vector<TSQLLiteralPiece> CutAtPlaces(QStringView Part, const QString &Text) {
+  std::vector<TSQLLiteralPiece> Pieces;
+  qsizetype From = 0;
+  for (qsizetype J = 0; J + 1 < Part.size(); ++J) {
+    if (Part[J] != u'%')
+      continue;
+    if (Part[J + 1] == u's') {
+      Pieces.push_back({Percents(Part.mid(From, J - From)), false});
+      Pieces.push_back({Text, true});
+      From = J + 2;
+    }
+    ++J;
+  }
+  if (!Pieces.empty())
+    Pieces.push_back({Percents(Part.mid(From)), false});
+  return Pieces;
 }
 
 } // namespace
@@ -90,12 +116,17 @@ QString SimilarTemplateFault(const QString &Template) {
     if (!Inside.count(Place))
       return QStringLiteral("The search template %1 has \"%s\" outside a quoted text at position %2")
           .arg(Quoted(Template), QString::number(Place + 1));
-  // A pattern holding "%s" gets the search's own ESCAPE clause.
+  // A literal holding "%s" is closed; a pattern holding it gets the search's own ESCAPE clause.
   const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(Template);
   for (size_t I = 0; I < Parts.size(); ++I) {
     const TSQLTextPart &P = Parts[I];
-    if (P.Kind == TSQLTextPartKind::Literal && QStringView(Template).mid(P.Start, P.Length).contains(u"%s") &&
-        IsLikePattern(Template, Parts, I) && SQLWordAfterPart(Template, Parts, I).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) == 0)
+    const QStringView Literal = QStringView(Template).mid(P.Start, P.Length);
+    if (P.Kind != TSQLTextPartKind::Literal || CutAtPlaces(Literal, QString()).empty())
+      continue;
+    if (!P.Closed)
+      return QStringLiteral("The search template %1 has \"%s\" in a quoted text not closed at position %2")
+          .arg(Quoted(Template), QString::number(P.Start + 1));
+    if (IsLikePattern(Template, Parts, I) && IsWord(SQLWordAfterPart(Template, Parts, I), "ESCAPE"))
       return QStringLiteral("The search template %1 gives the pattern at position %2 an ESCAPE of its own; the search "
                             "declares the escape of the text it puts there")
           .arg(Quoted(Template), QString::number(P.Start + 1));
@@ -109,30 +140,19 @@ QString FormatSimilarSQL(const QString &Template, const QString &Text) {
     throw EDatabaseError(Fault);
   const QStringView T(Template);
   // "%%" is "%" everywhere; "%s" stands only inside single-quoted literals.
-  auto Percents = [](QStringView Piece) { return Piece.toString().replace(QStringLiteral("%%"), QStringLiteral("%")); };
   const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(T);
   QString SQL;
   SQL.reserve(Template.size() + Text.size());
   for (size_t I = 0; I < Parts.size(); ++I) {
-    const QStringView Part = T.mid(Parts[I].Start, Parts[I].Length);
-    if (Parts[I].Kind != TSQLTextPartKind::Literal || !Part.contains(u"%s")) {
+    const TSQLTextPart &P = Parts[I];
+    const QStringView Part = T.mid(P.Start, P.Length);
+    const bool Literal = P.Kind == TSQLTextPartKind::Literal && P.Closed; // checked above
+    const std::vector<TSQLLiteralPiece> Pieces = Literal ? CutAtPlaces(Part.mid(1, Part.size() - 2), Text)
+                                                         : std::vector<TSQLLiteralPiece>();
+    if (Pieces.empty()) {
       SQL += Percents(Part);
       continue;
     }
-    std::vector<TSQLLiteralPiece> Pieces;
-    const QStringView Body = Part.mid(1, Part.size() - 2);
-    qsizetype From = 0;
-    for (qsizetype J = 0; J < Body.size(); ++J) {
-      if (Body[J] != u'%' || J + 1 >= Body.size())
-        continue;
-      if (Body[J + 1] == u's') {
-        Pieces.push_back({Percents(Body.mid(From, J - From)), false});
-        Pieces.push_back({Text, true});
-        From = J + 2;
-      }
-      ++J;
-    }
-    Pieces.push_back({Percents(Body.mid(From)), false});
     // In a LIKE pattern the text matches itself: its "%" and "_" are no wildcards.
     AppendSQLPart(SQL, IsLikePattern(T, Parts, I) ? PlaceInSQLLikePattern(u'\'', Pieces)
                                                   : PlaceInSQLLiteral(u'\'', Pieces));

@@ -450,12 +450,10 @@ QString SubstituteMacros(const QString &Text, const std::vector<TSQLMacro> &Macr
     case TSQLTextPartKind::Literal:
     case TSQLTextPartKind::Name: {
       const QChar Quote = Part[0];
-      bool Terminated = false;
-      JSqlScan::QuotedLength(Part, 0, &Terminated);
       bool Found = false;
       const TSQLMacro *Alone = nullptr;
       const std::vector<TSQLLiteralPiece> Pieces =
-          Terminated ? CutAtMacros(Part.mid(1, Part.size() - 2), Quote != u'`', Macros, Found, Alone)
+          P.Closed ? CutAtMacros(Part.mid(1, Part.size() - 2), Quote != u'`', Macros, Found, Alone)
                      : std::vector<TSQLLiteralPiece>();
       if (!Found)
         R += Part;

@@ -141,17 +141,19 @@ std::vector<TSQLTextPart> SplitSQLTextParts(QStringView Text) {
   const qsizetype N = Text.size();
   qsizetype CodeStart = 0;
   qsizetype Pos = 0;
-  auto Push = [&](TSQLTextPartKind Kind, qsizetype Length) {
+  auto Push = [&](TSQLTextPartKind Kind, qsizetype Length, bool Closed = true) {
     if (Pos > CodeStart)
       Parts.push_back({TSQLTextPartKind::Code, CodeStart, Pos - CodeStart});
-    Parts.push_back({Kind, Pos, Length});
+    Parts.push_back({Kind, Pos, Length, Closed});
     Pos += Length;
     CodeStart = Pos;
   };
   while (Pos < N) {
     const QChar C = Text[Pos];
     if (IsQuoteChar(C) || C == u'`') {
-      Push(C == u'`' ? TSQLTextPartKind::Name : TSQLTextPartKind::Literal, QuotedLength(Text, Pos));
+      bool Closed = false;
+      const qsizetype Length = QuotedLength(Text, Pos, &Closed);
+      Push(C == u'`' ? TSQLTextPartKind::Name : TSQLTextPartKind::Literal, Length, Closed);
     } else if (const qsizetype Macro = MacroLength(Text, Pos)) {
       Pos += Macro;
     } else if (const qsizetype Comment = CommentLength(Text, Pos, sdMySQL)) {

@@ -47,12 +47,14 @@ QString EscapeSQLLikeText(QStringView Text, bool KeepWildcards = false);
 // Where the parts of a statement's text are, as the server reads them (MySQL,
 // backslash escapes on, double quotes around texts): code, comments (a
 // "#name#" macro is code, not a comment), quoted texts (' and ") and
-// backquoted names, each with its quotes.
+// backquoted names, each with its quotes (an unterminated one runs to the end:
+// not Closed).
 enum class TSQLTextPartKind { Code, Comment, Literal, Name };
 struct TSQLTextPart {
   TSQLTextPartKind Kind;
   qsizetype Start;
   qsizetype Length;
+  bool Closed = true;
 };
 std::vector<TSQLTextPart> SplitSQLTextParts(QStringView Text);
 

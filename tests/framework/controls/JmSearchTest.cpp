@@ -105,6 +105,9 @@ TEST(SimilarTemplate, CheckedAndFilled) {
       {"SELECT 1 FROM t WHERE a = '\\%s'", u"abc", nullptr, "right after a backslash"},
       {"SELECT 1 FROM t WHERE a = '%s' AND b = %s", u"abc", nullptr, "at position 40"},
       {"SELECT 1 FROM t WHERE a LIKE '%s%%' ESCAPE '|'", u"abc", nullptr, "pattern at position 30 an ESCAPE"},
+      {"SELECT 1 FROM t WHERE a LIKE '%%s%%' ESCAPE '|'", u"abc", u"SELECT 1 FROM t WHERE a LIKE '%s%' ESCAPE '|'",
+       nullptr},
+      {"SELECT 1 FROM t WHERE a = 'x\\'%s", u"abc", nullptr, "in a quoted text not closed at position 27"},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Template);
