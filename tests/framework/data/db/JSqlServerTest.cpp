@@ -189,11 +189,13 @@ TEST_P(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
     const QString &V = Values[I];
     const QString Id = QString::number(I);
     SCOPED_TRACE(I);
-    // A quoted macro value, the macro written bare, in apostrophes and in
-    // double quotes; a value holding a macro is never substituted again.
-    const std::vector<TSQLMacro> Macros = {{u"V"_qs, QuoteSQLString(V), true}, {u"B"_qs, u"'#V#'"_qs, true}};
+    // A quoted macro value, the macro written bare, in apostrophes, in double
+    // quotes and inside a longer literal; a value holding a macro is never
+    // substituted again.
+    const std::vector<TSQLMacro> Macros = {TSQLMacro::OfText(u"V"_qs, V), TSQLMacro::OfText(u"B"_qs, u"#V#"_qs)};
     for (const QString &Sql : {u"SELECT id FROM hostile WHERE v=#V#"_qs, u"SELECT id FROM hostile WHERE v='#v#'"_qs,
-                               u"SELECT id FROM hostile WHERE v=\"#V#\""_qs})
+                               u"SELECT id FROM hostile WHERE v=\"#V#\""_qs,
+                               u"SELECT id FROM hostile WHERE CONCAT('<', v, '>') = '<#V#>'"_qs})
       ExpectIds(SubstituteMacros(Sql, Macros), Id);
     EXPECT_EQ(RunOne(SubstituteMacros(u"SELECT #B#"_qs, Macros)).Rows.at(0).at(0), u"#V#"_qs);
     EXPECT_EQ(RunOne(SubstituteMacros(u"UPDATE hostile SET hits=hits+1 WHERE v=#V#"_qs, Macros)).Affected, 1);
