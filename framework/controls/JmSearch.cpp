@@ -6,6 +6,7 @@
 #include "framework/data/JDBSortAgent.h"
 #include "framework/data/JDBUtils.h"
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlLiteral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DB.h"
 #include "platform/data/DataSet.h"
@@ -31,6 +32,36 @@ bool SkippedBeforeToken(QChar C) {
 }
 
 QString Quoted(const QString &Template) { return QLatin1Char('"') + Template + QLatin1Char('"'); }
+
+bool IsWord(QStringView Word, const char *Keyword) {
+  return Word.compare(QLatin1String(Keyword), Qt::CaseInsensitive) == 0;
+}
+
+bool IsLikePattern(QStringView Template, const std::vector<TSQLTextPart> &Parts, size_t Index) {
+  return IsWord(SQLWordBeforePart(Template, Parts, Index), "LIKE");
+}
+
+QString Percents(QStringView Piece) { return Piece.toString().replace(QStringLiteral("%%"), QStringLiteral("%")); }
+
+// A part of the template cut at its "%s" into its own source ("%%" read as "%")
+// and Text; empty when no "%s" stands in it.
+std::vector<TSQLLiteralPiece> CutAtPlaces(QStringView Part, const QString &Text) {
+  std::vector<TSQLLiteralPiece> Pieces;
+  qsizetype From = 0;
+  for (qsizetype J = 0; J + 1 < Part.size(); ++J) {
+    if (Part[J] != u'%')
+      continue;
+    if (Part[J + 1] == u's') {
+      Pieces.push_back({Percents(Part.mid(From, J - From)), false});
+      Pieces.push_back({Text, true});
+      From = J + 2;
+    }
+    ++J;
+  }
+  if (!Pieces.empty())
+    Pieces.push_back({Percents(Part.mid(From)), false});
+  return Pieces;
+}
 
 } // namespace
 
@@ -85,6 +116,21 @@ QString SimilarTemplateFault(const QString &Template) {
     if (!Inside.count(Place))
       return QStringLiteral("The search template %1 has \"%s\" outside a quoted text at position %2")
           .arg(Quoted(Template), QString::number(Place + 1));
+  // A literal holding "%s" is closed; a pattern holding it gets the search's own ESCAPE clause.
+  const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(Template);
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    const TSQLTextPart &P = Parts[I];
+    const QStringView Literal = QStringView(Template).mid(P.Start, P.Length);
+    if (P.Kind != TSQLTextPartKind::Literal || CutAtPlaces(Literal, QString()).empty())
+      continue;
+    if (!P.Closed)
+      return QStringLiteral("The search template %1 has \"%s\" in a quoted text not closed at position %2")
+          .arg(Quoted(Template), QString::number(P.Start + 1));
+    if (IsLikePattern(Template, Parts, I) && IsWord(SQLWordAfterPart(Template, Parts, I), "ESCAPE"))
+      return QStringLiteral("The search template %1 gives the pattern at position %2 an ESCAPE of its own; the search "
+                            "declares the escape of the text it puts there")
+          .arg(Quoted(Template), QString::number(P.Start + 1));
+  }
   return QString();
 }
 
@@ -92,16 +138,24 @@ QString FormatSimilarSQL(const QString &Template, const QString &Text) {
   const QString Fault = SimilarTemplateFault(Template);
   if (!Fault.isEmpty())
     throw EDatabaseError(Fault);
-  const QString Escaped = EscapeMySQLString(Text);
+  const QStringView T(Template);
+  // "%%" is "%" everywhere; "%s" stands only inside single-quoted literals.
+  const std::vector<TSQLTextPart> Parts = SplitSQLTextParts(T);
   QString SQL;
-  SQL.reserve(Template.size() + Escaped.size());
-  for (qsizetype I = 0; I < Template.size(); ++I) {
-    if (Template[I] == u'%' && I + 1 < Template.size()) {
-      SQL += Template[I + 1] == u's' ? Escaped : QStringLiteral("%");
-      ++I;
-    } else {
-      SQL += Template[I];
+  SQL.reserve(Template.size() + Text.size());
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    const TSQLTextPart &P = Parts[I];
+    const QStringView Part = T.mid(P.Start, P.Length);
+    const bool Literal = P.Kind == TSQLTextPartKind::Literal && P.Closed; // checked above
+    const std::vector<TSQLLiteralPiece> Pieces = Literal ? CutAtPlaces(Part.mid(1, Part.size() - 2), Text)
+                                                         : std::vector<TSQLLiteralPiece>();
+    if (Pieces.empty()) {
+      SQL += Percents(Part);
+      continue;
     }
+    // In a LIKE pattern the text matches itself: its "%" and "_" are no wildcards.
+    AppendSQLPart(SQL, IsLikePattern(T, Parts, I) ? PlaceInSQLLikePattern(u'\'', Pieces)
+                                                  : PlaceInSQLLiteral(u'\'', Pieces));
   }
   return SQL;
 }

@@ -33,10 +33,13 @@ class QWidget;
 
 enum class TSearchMode : int { Similar = 0, Incremental = 1 };
 
-// The similar query's text: Template with every "%s" replaced by Text escaped as the
-// content of a MySQL string literal and "%%" by "%". Raises EDatabaseError naming the
-// template when a "%s" is not inside a single-quoted literal or a "%" starts any other
-// sequence.
+// The similar query's text: Template with every "%s" replaced by Text, which becomes
+// part of the value of the single-quoted literal it stands in, and "%%" by "%". In the
+// pattern of a LIKE the text matches itself: its "%", "_" and backslash are no
+// wildcards or escapes, and the pattern declares its escape (ESCAPE '!'), so it holds
+// under every session mode (PlaceInSQLLikePattern). Raises EDatabaseError naming the
+// template when a "%s" is not inside a single-quoted literal, a "%" starts any other
+// sequence, or a pattern holding "%s" has an ESCAPE of its own.
 QString FormatSimilarSQL(const QString &Template, const QString &Text);
 // The check alone: empty when Template may be used, else why not.
 QString SimilarTemplateFault(const QString &Template);

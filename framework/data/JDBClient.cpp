@@ -52,8 +52,8 @@ void TJClientDataSet::ReapplyFilter() {
 }
 
 QString TJClientDataSet::StabilityStatement() {
-  return QStringLiteral("CALL _sys_db_logons_Tools('CHECK.stability', '") +
-         QuoteSQLValue(Variant(StabilityCheckIdent), QChar()) + QStringLiteral("', 0, 'select', '', '', '', '', '', '');");
+  return QStringLiteral("CALL _sys_db_logons_Tools('CHECK.stability', %1, 0, 'select', '', '', '', '', '', '');")
+      .arg(QuoteSQLString(StabilityCheckIdent));
 }
 
 void TJClientDataSet::RunStabilityCheck() {

@@ -120,8 +120,10 @@ void ReportErrorToServer(const QString &Identity, const QString &SQL) {
   try {
     QString Text = SQL;
     Text.replace(QLatin1Char(':'), QStringLiteral("::"));
-    ConnectSupport->ExecSQL(QStringLiteral("CALL _Report_Error(\"%1\", 'db', \"%2\", '', '')")
-                                .arg(QuoteSQLValue(Variant(Identity), QChar()), QuoteSQLValue(Variant(Text))),
+    // The procedure receives the statement in apostrophes, as it always has; both
+    // texts go as literals that no session mode reads otherwise.
+    ConnectSupport->ExecSQL(QStringLiteral("CALL _Report_Error(%1, 'db', %2, '', '')")
+                                .arg(QuoteSQLString(Identity), QuoteSQLString(u'\'' + Text + u'\'')),
                             false);
   } catch (...) {
   }

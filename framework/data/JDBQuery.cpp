@@ -205,7 +205,7 @@ void TDetailSQLClientDataSet::SetCommandText(const QString &Value) {
   FParamsBusy = true;
   TScopeExit Done([this] { FParamsBusy = false; });
   // A nested select would name its markers after another table's fields.
-  if (Value.mid(8).contains(QStringLiteral(" select "), Qt::CaseInsensitive))
+  if (HasNestedSelect(Value))
     return;
   TParams Scratch;
   const std::vector<TParams::TPlace> Places = Scratch.ParseSQL(Value, false);

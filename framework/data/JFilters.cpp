@@ -3,7 +3,7 @@
 #include "framework/core/JObjectText.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JSql.h"
-#include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlLiteral.h"
 #include "framework/data/JSqlParams.h"
 #include "framework/data/JmFieldPropsCollection.h"
 #include "platform/data/ClientDataSet.h"
@@ -294,25 +294,25 @@ void TFilterItem::BuildSQL() {
       QStringList Parts;
       const QString Text = BoundText(FValueDown, FValueDownText);
       for (const QString &P : Text.split(u';', Qt::SkipEmptyParts))
-        Parts << QStringLiteral("(Locate('%1', CONCAT(';', %2, ';')) > 0)")
-                     .arg(EscapeMySQLString(QString(u';' + P + u';')), Field);
+        Parts << QStringLiteral("(Locate(%1, CONCAT(';', %2, ';')) > 0)").arg(QuoteSQLString(u';' + P + u';'), Field);
       if (!Parts.isEmpty())
         FSQL = u'(' + Parts.join(QStringLiteral(" AND ")) + u')';
       break;
     }
     case ffLike:
     case ffLikeBegin: {
-      // A backslash in a LIKE pattern escapes the next character; the user's
-      // backslash is meant as itself, so it is doubled before the literal escaping.
-      QString Pattern = FilterHasValue(FValueDown) ? FValueDown.AsString() : QString();
-      Pattern.replace(u'\\', QStringLiteral("\\\\"));
-      const QString T = EscapeMySQLString(Pattern);
+      // The user's "%" and "_" are wildcards; the pattern declares its own
+      // escape, so a backslash is an ordinary character under every session mode.
+      const QString Value = FilterHasValue(FValueDown) ? FValueDown.AsString() : QString();
+      const QString T = EscapeSQLLikeText(Value, true);
+      QString Pattern;
       if (FFlag == ffLikeBegin)
-        FSQL = QStringLiteral("(%1 LIKE '%2%')").arg(Field, T);
-      else if (T.contains(u'%') || T.contains(u'_'))
-        FSQL = QStringLiteral("(%1 LIKE '%2')").arg(Field, T);
+        Pattern = T + u'%';
+      else if (Value.contains(u'%') || Value.contains(u'_'))
+        Pattern = T;
       else
-        FSQL = QStringLiteral("(%1 LIKE '%%2%')").arg(Field, T);
+        Pattern = u'%' + T + u'%';
+      FSQL = QStringLiteral("(%1 LIKE %2%3)").arg(Field, QuoteSQLString(Pattern), SQLLikeEscapeClause());
       break;
     }
     case ffLogic: FSQL = u'(' + Field + u')'; break;

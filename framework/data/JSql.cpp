@@ -35,16 +35,6 @@ QString DatePart(TDateTime Value) {
   return QString::number(Y).rightJustified(4, u'0') + u'-' + TwoDigits(M) + u'-' + TwoDigits(D);
 }
 
-QString Enclose(const QString &Text, QChar Quote) {
-  if (Quote.isNull())
-    return Text;
-  QString Body = Text;
-  // Only ' and " are escaped by EscapeMySQLString; any other quote is doubled.
-  if (Quote != u'\'' && Quote != u'"')
-    Body.replace(Quote, QString(2, Quote));
-  return Quote + Body + Quote;
-}
-
 } // namespace
 
 QString FormatSQLFloat(double Value) {
@@ -53,14 +43,14 @@ QString FormatSQLFloat(double Value) {
 }
 
 QString FormatSQLDate(TDateTime Value) { return DatePart(Value); }
-QString QuoteSQLDate(TDateTime Value) { return u'\'' + FormatSQLDate(Value) + u'\''; }
+QString QuoteSQLDate(TDateTime Value) { return QuoteSQLString(FormatSQLDate(Value)); }
 
 QString FormatSQLDateTime(TDateTime Value) {
   int H, N, S, MS;
   DecodeTime(Value, H, N, S, MS);
   return DatePart(Value) + u' ' + TwoDigits(H) + u':' + TwoDigits(N);
 }
-QString QuoteSQLDateTime(TDateTime Value) { return u'\'' + FormatSQLDateTime(Value) + u'\''; }
+QString QuoteSQLDateTime(TDateTime Value) { return QuoteSQLString(FormatSQLDateTime(Value)); }
 
 QString FormatSQLTime(TDateTime Value) {
   int H, N, S, MS;
@@ -97,11 +87,11 @@ QString QuoteSQLValue(const Variant &Value, QChar Quote) {
       if (MS)
         Text += u'.' + QString::number(MS).rightJustified(3, u'0');
     }
-    return Enclose(Text, Quote);
+    return QuoteSQLString(Text, Quote);
   }
   default:
-    // Texts, Empty and every other kind: a quoted, escaped text.
-    return Enclose(EscapeMySQLString(VarToStr(Value)), Quote);
+    // Texts, Empty and every other kind: a text literal.
+    return QuoteSQLString(VarToStr(Value), Quote);
   }
 }
 

@@ -6,10 +6,12 @@
 // statement.
 //
 // Literals are always MySQL literals whatever the locale: numbers with ".",
-// texts single-quoted with backslash escaping, dates 'yyyy-mm-dd'. The unit
-// analyses every statement as MySQL text.
+// texts and dates written by QuoteSQLString (JSqlLiteral.h), so they read the
+// same under every session mode; dates 'yyyy-mm-dd'. The unit analyses every
+// statement as MySQL text.
 
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlLiteral.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
@@ -33,11 +35,11 @@ QString QuoteSQLDateTime(TDateTime Value);
 QString FormatSQLTime(TDateTime Value);
 
 // A value as an SQL literal. Texts (and Empty, and any kind without a number
-// form) are escaped by EscapeMySQLString and enclosed in Quote, unless Quote is
-// NUL; numbers are written with "." (a NaN or infinite value raises
-// EConvertError); dates as 'yyyy-mm-dd', date-times as 'yyyy-mm-dd hh:nn:ss'
-// (with ".zzz" when there are milliseconds), in Quote like texts; booleans
-// True/False; Null as NULL.
+// form) are written by QuoteSQLString in Quote (an apostrophe unless a double
+// quote is given; a literal never goes without its quotes); numbers with "."
+// (a NaN or infinite value raises EConvertError); dates as 'yyyy-mm-dd',
+// date-times as 'yyyy-mm-dd hh:nn:ss' (with ".zzz" when there are
+// milliseconds), in Quote like texts; booleans True/False; Null as NULL.
 QString QuoteSQLValue(const Variant &Value, QChar Quote = u'\'');
 
 // ---- Conditions
@@ -116,3 +118,7 @@ bool FindSQLClause(const QString &Text, TSQLClauseSet Clauses, qsizetype &Clause
 // removed ("`shop`.`orders` o" gives shop.orders). '' when there is none, or
 // when FROM is followed by a sub-select.
 QString GetTableNameFromSQL(const QString &Text);
+// True when the text holds a SELECT beyond its first outside quotes and
+// comments: a sub-select, wherever it stands ("( select", "(\n\tSELECT", any
+// case), or a part of a UNION.
+bool HasNestedSelect(const QString &Text);

@@ -1,9 +1,8 @@
 #pragma once
-// The lowest layer of the SQL text handling: a small tokenizer, the MySQL
-// string escaping used for every literal written into SQL, and a statement
-// analyser that skips comments, splits a SELECT into its clauses and joins it
-// again, classifies a statement by its first word and walks a script statement
-// by statement.
+// The lowest layer of the SQL text handling: a small tokenizer, the quoting of
+// MySQL names, and a statement analyser that skips comments, splits a SELECT
+// into its clauses and joins it again, classifies a statement by its first word
+// and walks a script statement by statement.
 //
 // The rules match the MySQL server's lexer where the server's reading decides
 // safety: inside ' and " a backslash escapes the next character and a doubled
@@ -103,11 +102,8 @@ void PrependToken(QString &Text, const QString &Token);
 // quote, the trailing one.
 QString UnquoteToken(const QString &Token);
 
-// ---- Escaping
+// ---- Names (text literals: JSqlLiteral.h)
 
-// NUL, LF, CR, Ctrl-Z, ", ' and \ preceded by a backslash; NUL as \0, LF as
-// \n, CR as \r, Ctrl-Z as \Z.
-QString EscapeMySQLString(QStringView Text);
 // Name as a MySQL identifier: in backquotes, a backquote doubled.
 QString QuoteMySQLIdentifier(const QString &Name);
 

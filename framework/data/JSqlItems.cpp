@@ -2,6 +2,7 @@
 
 #include "framework/data/JSqlItems.h"
 #include "framework/data/JSqlAnalyser_p.h"
+#include "framework/data/JSqlLiteral.h"
 
 #include "framework/core/JClasses.h"
 #include "framework/core/JDateTexts.h"
@@ -378,65 +379,92 @@ std::vector<TSQLStatement> SplitSQLStatements(const QString &Text) {
 
 // ---- Macros
 
-QString QuoteSQLText(const QString &Text) {
-  QString R;
-  R.reserve(Text.size() + 2);
-  R += u'\'';
-  for (const QChar C : Text) {
-    if (C == u'\'')
-      R += QStringLiteral("''");
-    else if (C == u'\\')
-      R += QStringLiteral("\\\\");
-    else if (C.unicode() == 0)
-      R += QStringLiteral("\\0");
-    else
-      R += C;
-  }
-  R += u'\'';
-  return R;
+namespace {
+
+const TSQLMacro *FindMacro(const std::vector<TSQLMacro> &Macros, QStringView Name) {
+  for (const TSQLMacro &M : Macros)
+    if (Name.compare(M.Name, Qt::CaseInsensitive) == 0)
+      return &M;
+  return nullptr;
 }
+
+// The body of a quoted literal or name cut at its macros; Found is set when
+// one was met. Inside ' and " a backslash takes the next character with it,
+// so an escaped "#" never starts a macro.
+std::vector<TSQLLiteralPiece> CutAtMacros(QStringView Body, bool Escapes, const std::vector<TSQLMacro> &Macros,
+                                          bool &Found, const TSQLMacro *&Alone) {
+  std::vector<TSQLLiteralPiece> Pieces;
+  Found = false;
+  Alone = nullptr;
+  qsizetype From = 0;
+  for (qsizetype I = 0; I < Body.size();) {
+    if (Escapes && Body[I] == u'\\') {
+      I += 2;
+      continue;
+    }
+    const qsizetype Length = JSqlScan::MacroLength(Body, I);
+    const TSQLMacro *M = Length ? FindMacro(Macros, Body.mid(I + 1, Length - 2)) : nullptr;
+    if (!M) {
+      ++I;
+      continue;
+    }
+    if (I > From)
+      Pieces.push_back({Body.mid(From, I - From).toString(), false});
+    Pieces.push_back({M->Quoted ? M->Text : M->Value, true});
+    if (I == 0 && Length == Body.size())
+      Alone = M;
+    Found = true;
+    I += Length;
+    From = I;
+  }
+  if (From < Body.size())
+    Pieces.push_back({Body.mid(From).toString(), false});
+  return Pieces;
+}
+
+} // namespace
 
 QString SubstituteMacros(const QString &Text, const std::vector<TSQLMacro> &Macros) {
   if (Macros.empty())
     return Text;
   const QStringView T(Text);
-  // The macro at Pos ("#name#", or quoted when Quote is set), by name.
-  auto Find = [&](qsizetype Pos, QChar Quote, qsizetype &Length) -> const TSQLMacro * {
-    const qsizetype At = Quote.isNull() ? Pos : Pos + 1;
-    if (At >= T.size() || T[At] != u'#')
-      return nullptr;
-    const qsizetype Close = T.indexOf(u'#', At + 1);
-    if (Close < 0)
-      return nullptr;
-    const QStringView Name = T.mid(At + 1, Close - At - 1);
-    Length = Close + 1 - Pos;
-    if (!Quote.isNull()) {
-      if (Close + 1 >= T.size() || T[Close + 1] != Quote)
-        return nullptr;
-      ++Length;
-    }
-    for (const TSQLMacro &M : Macros)
-      if ((Quote.isNull() || M.Quoted) && Name.compare(M.Name, Qt::CaseInsensitive) == 0)
-        return &M;
-    return nullptr;
-  };
   QString R;
   R.reserve(Text.size());
-  qsizetype Pos = 0;
-  while (Pos < T.size()) {
-    const QChar C = T[Pos];
-    qsizetype Length = 0;
-    const TSQLMacro *M = nullptr;
-    if (C == u'\'' || C == u'"')
-      M = Find(Pos, C, Length);
-    if (!M && C == u'#')
-      M = Find(Pos, QChar(), Length);
-    if (M) {
-      R += M->Value;
-      Pos += Length;
-    } else {
-      R += C;
-      ++Pos;
+  for (const TSQLTextPart &P : SplitSQLTextParts(T)) {
+    const QStringView Part = T.mid(P.Start, P.Length);
+    switch (P.Kind) {
+    case TSQLTextPartKind::Comment:
+      R += Part;
+      break;
+    case TSQLTextPartKind::Code:
+      for (qsizetype I = 0; I < Part.size();) {
+        const qsizetype Length = JSqlScan::MacroLength(Part, I);
+        if (const TSQLMacro *M = Length ? FindMacro(Macros, Part.mid(I + 1, Length - 2)) : nullptr) {
+          AppendSQLPart(R, M->Value);
+          I += Length;
+        } else {
+          R += Part[I++];
+        }
+      }
+      break;
+    case TSQLTextPartKind::Literal:
+    case TSQLTextPartKind::Name: {
+      const QChar Quote = Part[0];
+      bool Found = false;
+      const TSQLMacro *Alone = nullptr;
+      const std::vector<TSQLLiteralPiece> Pieces =
+          P.Closed ? CutAtMacros(Part.mid(1, Part.size() - 2), Quote != u'`', Macros, Found, Alone)
+                     : std::vector<TSQLLiteralPiece>();
+      if (!Found)
+        R += Part;
+      else if (Quote == u'`')
+        R += PlaceInSQLName(Pieces);
+      else if (Alone && Alone->Quoted)
+        AppendSQLPart(R, Alone->Value);
+      else
+        AppendSQLPart(R, PlaceInSQLLiteral(Quote, Pieces));
+      break;
+    }
     }
   }
   return R;

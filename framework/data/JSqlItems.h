@@ -189,18 +189,26 @@ std::vector<TSQLStatement> SplitSQLStatements(const QString &Text);
 
 // ---- Macros
 
-// A macro "#Name#" and the SQL text that replaces it. Quoted: the value is an
-// SQL literal of a quoted kind, so the macro written in apostrophes or double
-// quotes is replaced together with its quotes.
+// A macro "#Name#" and the SQL text that replaces it. Value is the SQL that
+// stands for the macro in code; Text is the value's own text, placed where the
+// macro stands inside a quoted literal or a backquoted name. Quoted: the value
+// is of a quoted kind, so a literal that is the macro alone ('#Name#' or
+// "#Name#") is replaced by Value whole (which may be NULL or a server function
+// such as CURRENT_DATE as well as a literal).
 struct TSQLMacro {
   QString Name;
   QString Value;
   bool Quoted = false;
+  QString Text;
+  // A macro of a text: Value its literal (QuoteSQLString), Text the text itself.
+  static TSQLMacro OfText(const QString &Name, const QString &Text) { return {Name, QuoteSQLString(Text), true, Text}; }
 };
 // Every macro replaced in one pass over the text, names without regard to
 // case; a value is never searched for macros again. With several macros of
-// one name the first wins.
+// one name the first wins. A macro in code becomes its Value; inside a quoted
+// literal (other than a quoted macro alone) its Text becomes part of the
+// literal's value and can never end the literal, whatever it holds
+// (PlaceInSQLLiteral); inside a backquoted name the same (PlaceInSQLName). A
+// macro in a comment stays as written: its value could end the comment (a line
+// break, "*/"), and a comment does not run. An unterminated quote is left as it is.
 QString SubstituteMacros(const QString &Text, const std::vector<TSQLMacro> &Macros);
-// A text as a quoted SQL literal: in apostrophes, apostrophes doubled,
-// backslashes and NUL escaped.
-QString QuoteSQLText(const QString &Text);

@@ -377,7 +377,13 @@ QString TJmParamPersist::BuildValueSQL() const {
   if (VarIsNull(V) || VarIsEmpty(V))
     return QStringLiteral("NULL");
   const QString Text = VarToStr(V);
-  return Quotes ? QuoteSQLText(Text) : Text;
+  return Quotes ? QuoteSQLString(Text) : Text;
+}
+
+QString TJmParamPersist::BuildValueText() const {
+  bool Quotes = false;
+  const Variant V = GetTypedValue(true, Quotes);
+  return VarIsNull(V) || VarIsEmpty(V) ? QStringLiteral("NULL") : VarToStr(V);
 }
 
 QString TJmParamPersist::ValueEditor() const {
@@ -396,15 +402,15 @@ QString TJmParamPersist::GetEditorText() const {
 namespace {
 
 TSQLMacro MacroOf(const TParam &Param) {
-  QString Value;
-  if (auto *P = qobject_cast<const TJmParamPersist *>(&Param)) {
-    Value = P->BuildValueSQL();
-  } else {
-    TJmParamPersist Copy;
-    Copy.Assign(const_cast<TParam *>(&Param));
-    Value = Copy.BuildValueSQL();
-  }
-  return {Param.Name(), Value, ParamNeedsQuotes(ParamValueKind(Param.DataType()))};
+  auto Of = [&](const TJmParamPersist &P) {
+    return TSQLMacro{Param.Name(), P.BuildValueSQL(), ParamNeedsQuotes(ParamValueKind(Param.DataType())),
+                     P.BuildValueText()};
+  };
+  if (auto *P = qobject_cast<const TJmParamPersist *>(&Param))
+    return Of(*P);
+  TJmParamPersist Copy;
+  Copy.Assign(const_cast<TParam *>(&Param));
+  return Of(Copy);
 }
 
 } // namespace

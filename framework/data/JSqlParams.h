@@ -185,9 +185,12 @@ public:
   TParamFilterValueKind FilterValueKind() const { return FFilterValueKind; }
   void SetFilterValueKind(TParamFilterValueKind Value) { FFilterValueKind = Value; }
 
-  // "NULL" for no value, else the SQL text, in apostrophes (escaped by
-  // QuoteSQLText) when it needs quotes.
+  // "NULL" for no value, else the SQL text, a literal (QuoteSQLString) when it
+  // needs quotes.
   QString BuildValueSQL() const;
+  // The same value's text without the quotes: what a macro of the parameter
+  // places inside a longer quoted literal.
+  QString BuildValueText() const;
   // The editor's value as text; empty for no value.
   QString ValueEditor() const;
   // "NULL" for no value, else ValueEditor.
@@ -211,7 +214,7 @@ private:
 // The parameter as SQL by the rules of a TJmParamPersist (a plain parameter
 // through a copy with the default rules): "NULL" when there is no value;
 // numbers with "."; dates 'yyyy-mm-dd', times 'hh:nn:ss', date-times
-// 'yyyy-mm-dd hh:nn'; texts quoted by QuoteSQLText. An empty date is
+// 'yyyy-mm-dd hh:nn'; texts written by QuoteSQLString. An empty date is
 // CURRENT_DATE, an empty time or date-time NOW(), an empty number 0 and an
 // empty text ''. A boolean is written True or False (a value that is no
 // boolean raises the conversion error).
@@ -219,7 +222,9 @@ QString BuildParamValueSQL(const TParam &Param);
 
 // "#<Name>#" (and, for a kind written quoted, the macro in apostrophes or
 // double quotes with its quotes) replaced by the parameter's BuildValueSQL, in
-// one pass. A parameter that is no TJmParamPersist goes through a copy.
+// one pass; inside a longer quoted literal its BuildValueText becomes part of
+// the literal (SubstituteMacros). A parameter that is no TJmParamPersist goes
+// through a copy.
 QString SubstituteParamMacro(const QString &Text, const TParam &Param);
 // Every parameter's macro in one pass (the first of two equal names wins);
 // the text unchanged without parameters.

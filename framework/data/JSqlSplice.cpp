@@ -314,3 +314,18 @@ QString GetTableNameFromSQL(const QString &Text) {
     Type = ReadSQLToken(Rest, Token);
   }
 }
+
+bool HasNestedSelect(const QString &Text) {
+  const QStringView T(Text);
+  qsizetype Pos = 0;
+  int Selects = 0;
+  for (;;) {
+    SkipBlanksAndComments(T, Pos, FDialect);
+    qsizetype Start;
+    const int Type = ScanSQLToken(T, Pos, Start);
+    if (Type == sttNone)
+      return false;
+    if (Type == sttWord && SameWord(T.mid(Start, Pos - Start), u"SELECT") && ++Selects > 1)
+      return true;
+  }
+}

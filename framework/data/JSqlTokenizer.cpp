@@ -1,4 +1,4 @@
-// The token reader, the comment and quote scanners and the MySQL escaping.
+// The token reader, the comment and quote scanners and the quoting of names.
 
 #include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlAnalyser_p.h"
@@ -257,34 +257,4 @@ QString UnquoteToken(const QString &Token) {
 
 QString QuoteMySQLIdentifier(const QString &Name) {
   return QLatin1Char('`') + QString(Name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
-}
-
-QString EscapeMySQLString(QStringView Text) {
-  auto Escape = [](char16_t C) -> char16_t {
-    switch (C) {
-    case 0: return u'0';
-    case u'\n': return u'n';
-    case u'\r': return u'r';
-    case 26: return u'Z';
-    case u'"': case u'\'': case u'\\': return C;
-    default: return 0;
-    }
-  };
-  qsizetype Size = Text.size();
-  for (const QChar C : Text)
-    if (Escape(C.unicode()))
-      ++Size;
-  if (Size == Text.size())
-    return Text.toString();
-  QString Result(Size, Qt::Uninitialized);
-  QChar *Out = Result.data();
-  for (const QChar C : Text) {
-    if (const char16_t E = Escape(C.unicode())) {
-      *Out++ = u'\\';
-      *Out++ = E;
-    } else {
-      *Out++ = C;
-    }
-  }
-  return Result;
 }

@@ -3,6 +3,7 @@
 #include "framework/core/JAppExit.h"
 #include "framework/core/JStartup.h"
 #include "framework/data/JSqlAnalyser.h"
+#include "framework/data/JSqlLiteral.h"
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDBQuery.h"
 #include "platform/data/MySQL.h"
@@ -77,9 +78,8 @@ void TSqlWork::SetupSession() {
     return;
   for (int I = 0; I < FSessionVariables->Count(); ++I) {
     FConnection->Open();
-    const QByteArray Literal = FConnection->QuoteString(FSessionVariables->ValueFromIndex(I));
     ExecSQL(QStringLiteral(" set @session.%1 = %2 ")
-                .arg(FSessionVariables->Names(I), FConnection->Decode(Literal.constData(), Literal.size())),
+                .arg(FSessionVariables->Names(I), QuoteSQLString(FSessionVariables->ValueFromIndex(I))),
             false);
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
@@ -99,7 +100,7 @@ void CopyDistinctValues(TField *From, TClientDataSet *Target, const QString &Dis
 } // namespace
 
 QString QuickFilterCondition(const TField *Field, const Variant &Value) {
-  const QString Name = u'[' + Field->FieldName() + u']';
+  const QString Name = QuoteFilterName(Field->FieldName());
   if (VarIsNull(Value) || VarIsEmpty(Value))
     return Name + QStringLiteral(" IS NULL");
   switch (Field->DataType()) {

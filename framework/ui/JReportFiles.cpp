@@ -132,16 +132,16 @@ QString ReportFileKind(const QString &FileName) {
 }
 
 QString ReportFileSelectSQL(const QString &Bare) {
-  return QStringLiteral("SELECT * FROM system_files WHERE FileName=%1  ").arg(QuoteSQLText(Bare));
+  return QStringLiteral("SELECT * FROM system_files WHERE FileName=%1  ").arg(QuoteSQLString(Bare));
 }
 
 QString ReportFileInsertSQL(const QString &Bare, const QString &Kind) {
-  const QString Name = QuoteSQLText(Bare);
-  return QStringLiteral("INSERT INTO system_files SET GUID=%1, FileName=%1, Type=%2").arg(Name, QuoteSQLText(Kind));
+  const QString Name = QuoteSQLString(Bare);
+  return QStringLiteral("INSERT INTO system_files SET GUID=%1, FileName=%1, Type=%2").arg(Name, QuoteSQLString(Kind));
 }
 
 QString ReportFileUpdateSQL(const QString &Bare) {
-  const QString Name = QuoteSQLText(Bare);
+  const QString Name = QuoteSQLString(Bare);
   return QStringLiteral("UPDATE system_files SET GUID=%1, Last_Use=NOW(), FileName=%1 WHERE FileName=%1  ").arg(Name);
 }
 

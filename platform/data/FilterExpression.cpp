@@ -65,13 +65,21 @@ std::vector<TToken> Tokenize(const QString &Text) {
     } else if (C == u'[') {
       T.Kind = TTokenKind::Name;
       T.Bracketed = true;
-      const qsizetype Close = Text.indexOf(u']', I + 1);
-      if (Close < 0)
-        Fail(T.Position, QStringLiteral("the field name has no closing \"]\""));
-      T.Text = Text.mid(I + 1, Close - I - 1);
+      // "]]" inside the brackets is one "]" of the name.
+      for (++I;; ++I) {
+        if (I >= N)
+          Fail(T.Position, QStringLiteral("the field name has no closing \"]\""));
+        if (Text[I] == u']') {
+          if (I + 1 < N && Text[I + 1] == u']')
+            ++I;
+          else
+            break;
+        }
+        T.Text += Text[I];
+      }
       if (T.Text.trimmed().isEmpty())
         Fail(T.Position, QStringLiteral("the field name in brackets is empty"));
-      I = Close + 1;
+      ++I;
     } else if (C.isDigit()) {
       T.Kind = TTokenKind::Number;
       const qsizetype Start = I;
@@ -584,3 +592,7 @@ TFilterExpression::~TFilterExpression() = default;
 void TFilterExpression::CheckSyntax(const QString &Text) { TParser(Text, nullptr, {}).Parse(); }
 
 bool TFilterExpression::Accepts() const { return !FRoot || FRoot->Eval() == TTri::True; }
+
+QString QuoteFilterName(const QString &Name) {
+  return u'[' + QString(Name).replace(u']', QStringLiteral("]]")) + u']';
+}

@@ -10,7 +10,7 @@
 //   test       := ("=" | "<>" | "!=" | "<" | "<=" | ">" | ">=") operand
 //              |  IS [NOT] NULL  |  [NOT] IN "(" operand { "," operand } ")"
 //              |  [NOT] LIKE 'pattern'              (% any run, _ one character)
-//   operand    := field | [field name] | 'text' ('' for a quote) | [-]digits[.digits]
+//   operand    := field | [field name] (]] for a "]") | 'text' ('' for a quote) | [-]digits[.digits]
 // Comparisons follow SQL: a NULL on either side makes the test unknown and the
 // record is not accepted (NOT unknown stays unknown). A quoted text compared with
 // a number field is read as a number ("." decimal), with a date or time field as
@@ -29,6 +29,10 @@
 #include <memory>
 
 class TDataSet;
+
+// Name as a bracketed field name of the language: "[" + Name with each "]"
+// doubled + "]"; every writer of a bracketed name goes through it.
+QString QuoteFilterName(const QString &Name);
 
 enum TFilterOption { foCaseInsensitive = 0x1, foNoPartialCompare = 0x2 };
 Q_DECLARE_FLAGS(TFilterOptions, TFilterOption)

@@ -11,8 +11,8 @@
 // The connection owns its session: right after connecting it sets the
 // character set and takes NO_BACKSLASH_ESCAPES and ANSI_QUOTES (and the
 // combination modes that bring ANSI_QUOTES back) out of the session's
-// sql_mode, since the program writes MySQL's literals with backslash escapes
-// and double quotes. When the client library reports the connection lost, the
+// sql_mode, so hand-written SQL reads as MySQL's default (the framework's own
+// literals rely on no mode). When the client library reports the connection lost, the
 // connection closes itself and its queries; the next open connects again.
 // Nothing is ever re-run by itself.
 //

@@ -107,14 +107,14 @@ void BM_ReplaceSQLWhere(benchmark::State &State) {
 }
 BENCHMARK(BM_ReplaceSQLWhere)->Unit(benchmark::kMicrosecond);
 
-void BM_EscapeMySQLString(benchmark::State &State) {
+void BM_QuoteSQLString(benchmark::State &State) {
   QString S;
   while (S.size() < 10240)
     S += QStringLiteral("Zażółć 'gęślą' jaźń \\ \r\n");
   for (auto _ : State)
-    benchmark::DoNotOptimize(EscapeMySQLString(S));
+    benchmark::DoNotOptimize(QuoteSQLString(S));
   State.SetBytesProcessed(State.iterations() * S.size() * 2);
 }
-BENCHMARK(BM_EscapeMySQLString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuoteSQLString)->Unit(benchmark::kMicrosecond);
 
 } // namespace

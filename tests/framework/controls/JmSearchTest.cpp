@@ -84,12 +84,15 @@ TEST(SimilarTemplate, CheckedAndFilled) {
   };
   const TCase Cases[] = {
       {"SELECT id, name FROM t WHERE name LIKE '%s%%' ORDER BY name", u"abc",
-       u"SELECT id, name FROM t WHERE name LIKE 'abc%' ORDER BY name", nullptr},
-      {"SELECT 1 FROM t WHERE a = '%s' OR b LIKE '%%%s%%'", u"O'Hara",
-       u"SELECT 1 FROM t WHERE a = 'O\\'Hara' OR b LIKE '%O\\'Hara%'", nullptr},
-      {"SELECT 1 FROM t WHERE a = 'x''%s'", u"a\\b", u"SELECT 1 FROM t WHERE a = 'x''a\\\\b'", nullptr},
-      {"SELECT 1 FROM t WHERE a = '%s' AND b = 100 %% 7", u"\n", u"SELECT 1 FROM t WHERE a = '\\n' AND b = 100 % 7",
-       nullptr},
+       u"SELECT id, name FROM t WHERE name LIKE 'abc%' ESCAPE '!' ORDER BY name", nullptr},
+      // In a LIKE pattern the text matches itself; the template's own escapes keep their meaning.
+      {"SELECT 1 FROM t WHERE a = '%s' OR b like /**/ '%%%s\\%%_!%%'", u"O'Hara 50%_!",
+       u"SELECT 1 FROM t WHERE a = 'O''Hara 50%_!' OR b like /**/ '%O''Hara 50!%!_!!!%_!!%' ESCAPE '!'", nullptr},
+      {"SELECT 1 FROM t WHERE a = 'x''%s'", u"a\\b", u"SELECT 1 FROM t WHERE a = _utf8mb4 X'7827615C62'", nullptr},
+      {"SELECT 1 FROM t WHERE a LIKE 'x''%s'", u"a\\b",
+       u"SELECT 1 FROM t WHERE a LIKE _utf8mb4 X'7827615C62' ESCAPE '!'", nullptr},
+      {"SELECT 1 FROM t WHERE a = '%s' AND b = 100 %% 7", u"\n",
+       u"SELECT 1 FROM t WHERE a = _utf8mb4 X'0A' AND b = 100 % 7", nullptr},
       {"SELECT 1 FROM t", u"abc", u"SELECT 1 FROM t", nullptr},
       {"SELECT 1 FROM t WHERE a = %s", u"abc", nullptr, "outside a quoted text at position 27"},
       {"SELECT 1 FROM t WHERE a = \"%s\"", u"abc", nullptr, "outside a quoted text"},
@@ -101,6 +104,10 @@ TEST(SimilarTemplate, CheckedAndFilled) {
       {"SELECT 1 FROM t # '%s'\n", u"abc", nullptr, "outside a quoted text"},
       {"SELECT 1 FROM t WHERE a = '\\%s'", u"abc", nullptr, "right after a backslash"},
       {"SELECT 1 FROM t WHERE a = '%s' AND b = %s", u"abc", nullptr, "at position 40"},
+      {"SELECT 1 FROM t WHERE a LIKE '%s%%' ESCAPE '|'", u"abc", nullptr, "pattern at position 30 an ESCAPE"},
+      {"SELECT 1 FROM t WHERE a LIKE '%%s%%' ESCAPE '|'", u"abc", u"SELECT 1 FROM t WHERE a LIKE '%s%' ESCAPE '|'",
+       nullptr},
+      {"SELECT 1 FROM t WHERE a = 'x\\'%s", u"abc", nullptr, "in a quoted text not closed at position 27"},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Template);

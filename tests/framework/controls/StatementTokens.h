@@ -1,6 +1,8 @@
 #pragma once
 // A statement as the SQL statement walker reads it: its tokens' kinds and texts, in
-// order (a quoted text's token is its content).
+// order (a quoted text's token is its content). A hexadecimal text literal with its
+// character set (_utf8mb4 X'..', the walker's three tokens) counts as the one literal
+// it is, so a text written either way gives the same shape.
 
 #include "framework/data/JSqlAnalyser.h"
 
@@ -23,6 +25,16 @@ inline std::vector<std::pair<int, QString>> StatementTokens(const QString &SQL) 
     if (Kind >= stkSelect && Kind <= stkForUpdate)
       Section = Kind;
     Tokens.emplace_back(Kind, Token);
+    const size_t N = Tokens.size();
+    if (Kind == stkValue && N >= 3 && Tokens[N - 2].second == u"X" &&
+        Tokens[N - 3].second.endsWith(u"_utf8mb4", Qt::CaseInsensitive)) {
+      // The character set may be glued to what stood before the literal (a "\").
+      QString &Before = Tokens[N - 3].second;
+      Before.chop(8);
+      const size_t Keep = Before.isEmpty() ? N - 3 : N - 2;
+      Tokens[Keep] = {stkValue, Token};
+      Tokens.resize(Keep + 1);
+    }
   }
   return Tokens;
 }

@@ -47,8 +47,9 @@ TEST(TFilterItem, ConditionTexts) {
   const QString Today = QuoteSQLDate(Date());
   const Variant N = Variant::Null();
   const TBuildCase Cases[] = {
-      // Strings are quoted and escaped; a missing value is the empty text.
-      {ffEqu, ftString, Variant(u"O'Brien\\"), N, false, u"", u"", u"(f = 'O\\'Brien\\\\')"_qs},
+      // Strings are literals of QuoteSQLString; a missing value is the empty text.
+      {ffEqu, ftString, Variant(u"O'Brien"), N, false, u"", u"", u"(f = 'O''Brien')"_qs},
+      {ffEqu, ftString, Variant(u"O'Brien\\"), N, false, u"", u"", u"(f = _utf8mb4 X'4F27427269656E5C')"_qs},
       {ffEqu, ftString, N, N, false, u"", u"", u"(f = '')"_qs},
       {ffEqu, ftString, Variant(), N, false, u"", u"", u"(f = '')"_qs},
       {ffEqu, ftString, Variant(1.5), N, false, u"", u"", u"(f = 1.5)"_qs},
@@ -71,17 +72,19 @@ TEST(TFilterItem, ConditionTexts) {
       {ffEqu, ftDateTime, At, N, false, u"", u"", u"(f = '2024-01-05 13:07')"_qs},
       {ffGreater, ftDateTime, Variant(45296.5), N, false, u"", u"", u"(f >= '2024-01-05 12:00')"_qs},
       {ffEqu, ftDateTime, Variant(u"2024-01-05 13:07"), N, false, u"", u"", u"(f = '2024-01-05 13:07')"_qs},
-      // LIKE: contained, as the whole pattern when it holds wildcards, beginning.
-      {ffLike, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE '%ab%')"_qs},
-      {ffLike, ftString, Variant(u"a%b"), N, false, u"", u"", u"(f LIKE 'a%b')"_qs},
-      {ffLike, ftString, Variant(u"a_b"), N, false, u"", u"", u"(f LIKE 'a_b')"_qs},
-      {ffLike, ftString, Variant(u"O'B\\"), N, false, u"", u"", u"(f LIKE '%O\\'B\\\\\\\\%')"_qs},
-      {ffLike, ftString, Variant(u"ab"), N, true, u"", u"", u"not (f LIKE '%ab%')"_qs},
-      {ffLikeBegin, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE 'ab%')"_qs},
-      {ffLikeBegin, ftInteger, Variant(12), N, false, u"", u"", u"(f LIKE '12%')"_qs},
-      // Every part of an AND list is escaped; empty parts are skipped.
+      // LIKE: contained, as the whole pattern when it holds wildcards, beginning;
+      // the pattern declares its escape, so a backslash is itself and "!" is escaped.
+      {ffLike, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE '%ab%' ESCAPE '!')"_qs},
+      {ffLike, ftString, Variant(u"a%b"), N, false, u"", u"", u"(f LIKE 'a%b' ESCAPE '!')"_qs},
+      {ffLike, ftString, Variant(u"a_b!"), N, false, u"", u"", u"(f LIKE 'a_b!!' ESCAPE '!')"_qs},
+      {ffLike, ftString, Variant(u"O'B"), N, false, u"", u"", u"(f LIKE '%O''B%' ESCAPE '!')"_qs},
+      {ffLike, ftString, Variant(u"O'B\\"), N, false, u"", u"", u"(f LIKE _utf8mb4 X'254F27425C25' ESCAPE '!')"_qs},
+      {ffLike, ftString, Variant(u"ab"), N, true, u"", u"", u"not (f LIKE '%ab%' ESCAPE '!')"_qs},
+      {ffLikeBegin, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE 'ab%' ESCAPE '!')"_qs},
+      {ffLikeBegin, ftInteger, Variant(12), N, false, u"", u"", u"(f LIKE '12%' ESCAPE '!')"_qs},
+      // Every part of an AND list is a literal; empty parts are skipped.
       {ffAND, ftString, Variant(u"x;y'z;;"), N, false, u"", u"",
-       u"((Locate(';x;', CONCAT(';', f, ';')) > 0) AND (Locate(';y\\'z;', CONCAT(';', f, ';')) > 0))"_qs},
+       u"((Locate(';x;', CONCAT(';', f, ';')) > 0) AND (Locate(';y''z;', CONCAT(';', f, ';')) > 0))"_qs},
       {ffAND, ftString, Variant(u";;"), N, false, u"", u"", QString()},
       {ffLogic, ftString, N, N, false, u"", u"", u"(f)"_qs},
       // Aliases, negation and the extra condition.
@@ -92,7 +95,7 @@ TEST(TFilterItem, ConditionTexts) {
       {ffEqu, ftInteger, Variant(5), N, false, u"t.k = 1", u"t", u"(t.k = 1 AND (t.f = 5))"_qs},
       {ffBetween, ftFloat, Variant(0.5), Variant(2.5), true, u"t.k = 1", u"t",
        u"(t.k = 1 AND not (t.f between 0.5 and 2.5))"_qs},
-      {ffLike, ftString, Variant(u"x"), N, true, u"k", u"a.", u"(k AND not (a.f LIKE '%x%'))"_qs},
+      {ffLike, ftString, Variant(u"x"), N, true, u"k", u"a.", u"(k AND not (a.f LIKE '%x%' ESCAPE '!'))"_qs},
   };
   for (const TBuildCase &C : Cases) {
     SCOPED_TRACE(C.Expected.toStdString());
@@ -109,9 +112,9 @@ TEST(TFilterItem, InListsAndRawConditions) {
   EXPECT_EQ(Item->GetSQLCondition(), QString());
   Item->ValueArrayIN()->AddValue(Variant(1));
   Item->ValueArrayIN()->AddValue(Variant(u"x'y"_qs));
-  EXPECT_EQ(Item->GetSQLCondition(), u"(id in (1, 'x\\'y'))"_qs);
+  EXPECT_EQ(Item->GetSQLCondition(), u"(id in (1, 'x''y'))"_qs);
   Item->SetSubSelectSQL(u"exists (select 1 from d where d.p = '#objGUID#' and #FilterItem#)"_qs);
-  EXPECT_EQ(Item->GetSQLCondition(), u"exists (select 1 from d where d.p = '' and (id in (1, 'x\\'y')))"_qs);
+  EXPECT_EQ(Item->GetSQLCondition(), u"exists (select 1 from d where d.p = '' and (id in (1, 'x''y')))"_qs);
   Item->SetFlag(ffLogicSQL);
   Item->SetLookUpSQL(u"id in (select k from t)"_qs);
   EXPECT_EQ(Item->GetSQLCondition(), u"id in (select k from t)"_qs);
@@ -570,8 +573,9 @@ TEST(TFilterConteners, ObjectTextAndXmlRoundTrips) {
   const QString GuidBefore = Target.Filters()->Items(0)->ObjGUID();
   Target.SetStoredText(Text);
   ASSERT_EQ(Target.Filters()->Count(), 2);
-  EXPECT_EQ(Target.GetFiltersSQL(), u"(((k in (4, 'x\\'y')) OR (day between '2024-02-29' and '2024-03-31')) AND "
-                                    "not (t.name LIKE 'Zażółć \\'gęślą\\' \\\\\\\\ %'))"_qs);
+  EXPECT_EQ(Target.GetFiltersSQL(), u"(((k in (4, 'x''y')) OR (day between '2024-02-29' and '2024-03-31')) AND "
+                                    "not (t.name LIKE "_qs +
+                                        QuoteSQLString(u"Zażółć 'gęślą' \\ %"_qs) + u" ESCAPE '!'))"_qs);
   EXPECT_EQ(Target.Filters()->Items(0)->ObjGUID(), GuidBefore) << "the item keeps its identity";
   EXPECT_EQ(Target.EditorPagePosition(), 2);
   ASSERT_EQ(Target.ExtraValues()->Count(), Source.ExtraValues()->Count());
@@ -631,7 +635,7 @@ TEST(TFilterConteners, LoadingMergesByNameOnly) {
                        "      Name = 'NAZWA'\r\n      ValueDown = 'Kowal'#347'ki'\r\n      AvaibleFlags = [ffLike]\r\n"
                        "      FieldName = 'nazwisko'\r\n      AliasName = 'k.'\r\n      Flag = ffLikeBegin\r\n"
                        "      FieldType = ftWideString\r\n    end>\r\n  EditorPagePosition = 3\r\nend\r\n"_qs);
-  EXPECT_EQ(Merged->GetSQLCondition(), u"(k.nazwisko LIKE 'Kowalśki%')"_qs);
+  EXPECT_EQ(Merged->GetSQLCondition(), u"(k.nazwisko LIKE 'Kowalśki%' ESCAPE '!')"_qs);
   EXPECT_EQ(Merged->AvaibleFlags(), (TSetFilterFlag{ffLike, ffLikeBegin}));
   EXPECT_EQ(Target.EditorPagePosition(), 3);
   EXPECT_EQ(Target.Filters()->Count(), 2);

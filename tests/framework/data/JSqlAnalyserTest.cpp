@@ -1,4 +1,4 @@
-// Tokenizer, escaping, comment skipping, clause tokens, SELECT split/join,
+// Tokenizer, comment skipping, clause tokens, SELECT split/join,
 // statement kinds and the script walker.
 
 #include "framework/data/JSqlAnalyser.h"
@@ -27,28 +27,6 @@ std::vector<TTok> ReadAll(QString Text) {
       break;
   }
   return R;
-}
-
-TEST(EscapeMySQLString, EscapesTheSevenCharactersOnly) {
-  const struct {
-    QString In, Out;
-  } Cases[] = {
-      {u"O'Brien"_qs, u"O\\'Brien"_qs},
-      {u"a\r\nb"_qs, u"a\\r\\nb"_qs},
-      {u"x"_qs + QChar(0) + u"y"_qs, u"x\\0y"_qs},
-      {u"z"_qs + QChar(26), u"z\\Z"_qs},
-      {u"say \"hi\""_qs, u"say \\\"hi\\\""_qs},
-      {u"C:\\dir\\"_qs, u"C:\\\\dir\\\\"_qs},
-      {u"'; DROP TABLE t; --"_qs, u"\\'; DROP TABLE t; --"_qs},
-      {u"zażółć gęślą jaźń %_#B#\t"_qs, u"zażółć gęślą jaźń %_#B#\t"_qs},
-      {QString(), QString()},
-  };
-  for (const auto &C : Cases) {
-    SCOPED_TRACE(C.In.toStdString());
-    EXPECT_EQ(EscapeMySQLString(C.In), C.Out);
-  }
-  // The CR LF pair is exactly four characters.
-  EXPECT_EQ(EscapeMySQLString(u"\r\n"_qs).size(), 4);
 }
 
 TEST(ReadSQLToken, TokenSequences) {

@@ -1,8 +1,9 @@
-// Seeded mutation test of the tokenizers, the SELECT splitter and the splicer:
-// statements from the case tables are cut, spliced and salted with quotes,
-// comment starts, brackets, keywords and odd characters. Every reader must
-// finish and move forward; split + join keeps the token sequence; a quoted
-// value is always one token; a spliced condition never lands in a comment.
+// Seeded mutation test of the tokenizers, the SELECT splitter, the splicer and
+// the macros: statements from the case tables are cut, spliced and salted with
+// quotes, comment starts, brackets, keywords and odd characters. Every reader
+// must finish and move forward; split + join keeps the token sequence; a quoted
+// value is always one token; a spliced condition never lands in a comment; a
+// macro's value, wherever the macro stands, never changes the statement's tokens.
 // Run it under -DKELMO_SANITIZE=ON as well.
 
 #include "framework/data/JSql.h"
@@ -10,6 +11,7 @@
 #include "framework/data/JSqlCases.h"
 #include "framework/data/JSqlItems.h"
 
+#include <QRegularExpression>
 #include <random>
 
 namespace {
@@ -190,23 +192,32 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     const QString Value = M.Value();
     const QString Literal = QuoteSQLValue(Value);
     SCOPED_TRACE(Value.toStdString());
-    QString Rest = Literal;
-    QString Token;
-    ASSERT_EQ(ReadSQLToken(Rest, Token), sttQuoted);
-    ASSERT_EQ(Token, Literal);
-    ASSERT_TRUE(Rest.isEmpty());
-    qsizetype Pos = 0;
-    int Reported;
-    bool Ended;
-    ASSERT_EQ(NextStatementToken(Literal, Pos, Token, 0, sdMySQL, Reported, Ended), stkValue);
-    ASSERT_EQ(Pos, Literal.size());
+    // One quoted token, or the hexadecimal form: the character set, X and a
+    // quoted run of hexadecimal digits.
+    const QStringList LiteralTokens = ServerTokens(Literal);
+    if (Literal.startsWith(u"_utf8mb4 X'")) {
+      ASSERT_EQ(LiteralTokens.size(), 3);
+      EXPECT_EQ(LiteralTokens[1], u"X"_qs);
+      EXPECT_TRUE(QRegularExpression(u"^'([0-9A-F]{2})+'$"_qs).match(LiteralTokens[2]).hasMatch());
+    } else {
+      QString Rest = Literal;
+      QString Token;
+      ASSERT_EQ(ReadSQLToken(Rest, Token), sttQuoted);
+      ASSERT_EQ(Token, Literal);
+      ASSERT_TRUE(Rest.isEmpty());
+      qsizetype Pos = 0;
+      int Reported;
+      bool Ended;
+      ASSERT_EQ(NextStatementToken(Literal, Pos, Token, 0, sdMySQL, Reported, Ended), stkValue);
+      ASSERT_EQ(Pos, Literal.size());
+    }
 
     // A literal never adds or hides a statement of a script.
-    // (QuoteSQLValue writes line breaks escaped, so its literal may stand in a
-    // line comment too.)
+    // (QuoteSQLValue writes line breaks in hexadecimal, so its literal may stand
+    // in a line comment too.)
     for (const QString &Script :
          {u"UPDATE t SET a="_qs + Literal + u"; -- "_qs + Literal + u"\nDELETE FROM t WHERE b="_qs + Literal,
-          u"UPDATE t SET a="_qs + QuoteSQLText(Value) + u";DELETE FROM t WHERE b="_qs + QuoteSQLText(Value)}) {
+          u"UPDATE t SET a="_qs + QuoteSQLString(Value) + u";DELETE FROM t WHERE b="_qs + QuoteSQLString(Value)}) {
       const std::vector<TSQLStatement> Parts = SplitSQLStatements(Script);
       ASSERT_EQ(Parts.size(), 2u) << Script.toStdString();
       ASSERT_EQ(Parts[0].Kind, sqlExecute);
@@ -218,8 +229,40 @@ TEST(JSqlFuzz, QuotedValuesAreOneTokenAndConditionsLandOutsideComments) {
     for (const TSQLTokenKind Clause : {stkWhere, stkHaving, stkOrderBy}) {
       const QString Spliced = AddSQLClauseCondition(S, u"zz9="_qs + Literal, Clause, sjAnd);
       SCOPED_TRACE(Spliced.toStdString());
-      ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains(QStringList({u"ZZ9"_qs, u"="_qs, Literal}).join(u'\x1f')));
+      ASSERT_TRUE(ServerTokens(Spliced).join(u'\x1f').contains((QStringList({u"ZZ9"_qs, u"="_qs}) + LiteralTokens).join(u'\x1f')));
     }
+  }
+}
+
+// The server's tokens with every literal (the hexadecimal form included) as
+// "<lit>" and every backquoted name as "<name>".
+QStringList Shape(QStringView Text) {
+  const QStringList Tokens = ServerTokens(Text);
+  QStringList R;
+  for (qsizetype I = 0; I < Tokens.size(); ++I) {
+    const QString &T = Tokens[I];
+    if (T == u"_UTF8MB4" && I + 2 < Tokens.size() && Tokens[I + 1] == u"X" && Tokens[I + 2].startsWith(u'\'')) {
+      R << u"<lit>"_qs;
+      I += 2;
+      continue;
+    }
+    const QChar C = T.isEmpty() ? QChar() : T[0];
+    R << (C == u'\'' || C == u'"' ? u"<lit>"_qs : C == u'`' ? u"<name>"_qs : T);
+  }
+  return R;
+}
+
+TEST(JSqlFuzz, MacroValuesStayInTheirPlace) {
+  // Statements salted with "#B#" in code, literals, names and comments: a hostile
+  // value gives the server the same tokens as a plain one.
+  TMutator M(64 + qEnvironmentVariableIntValue("KELMO_FUZZ_SEED"));
+  const std::vector<TSQLMacro> Plain = {TSQLMacro::OfText(u"B"_qs, u"v"_qs)};
+  for (int I = 0; I < Iterations; ++I) {
+    const QString S = M.Next();
+    const QString Value = M.Value();
+    SCOPED_TRACE(S.toStdString());
+    SCOPED_TRACE(Value.toStdString());
+    ASSERT_EQ(Shape(SubstituteMacros(S, {TSQLMacro::OfText(u"B"_qs, Value)})), Shape(SubstituteMacros(S, Plain)));
   }
 }
 

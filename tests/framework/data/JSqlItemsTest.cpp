@@ -94,9 +94,9 @@ TEST(TArrayIN, SQLLists) {
   L.AddValue(Variant::FromDate(EncodeDate(2024, 1, 5)));
   TFormatSettingsScope Scope(TFormatSettings::Polish());
   L.AddValue(2.5);
-  EXPECT_EQ(GetSQLList(&L), u"1, 'O\\'Neil', '2024-01-05', 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(sjOr), u"1 OR 'O\\'Neil' OR '2024-01-05' OR 2.5"_qs);
-  EXPECT_EQ(L.JoinQuotedValues(sjAnd), u"1 AND 'O\\'Neil' AND '2024-01-05' AND 2.5"_qs);
+  EXPECT_EQ(GetSQLList(&L), u"1, 'O''Neil', '2024-01-05', 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjOr), u"1 OR 'O''Neil' OR '2024-01-05' OR 2.5"_qs);
+  EXPECT_EQ(L.JoinQuotedValues(sjAnd), u"1 AND 'O''Neil' AND '2024-01-05' AND 2.5"_qs);
 }
 
 TEST(TArrayIN, AddItemTypesAndPredefinedLists) {
@@ -232,10 +232,10 @@ TEST(SplitSQLStatements, StatementsAndKinds) {
 }
 
 TEST(SQLMacros, OnePassSubstitution) {
-  const std::vector<TSQLMacro> Macros = {{u"A"_qs, QuoteSQLText(u"O'Neil"_qs), true},
-                                         {u"B"_qs, u"5"_qs, false},
-                                         {u"C"_qs, QuoteSQLText(u"#B#"_qs), true},
-                                         {u"a"_qs, u"never"_qs, false}};
+  const std::vector<TSQLMacro> Macros = {TSQLMacro::OfText(u"A"_qs, u"O'Neil"_qs),
+                                         {u"B"_qs, u"5"_qs, false, u"5"_qs},
+                                         TSQLMacro::OfText(u"C"_qs, u"#B#"_qs),
+                                         {u"a"_qs, u"never"_qs, false, u"never"_qs}};
   const struct {
     QString In, Out;
   } Cases[] = {
@@ -243,15 +243,36 @@ TEST(SQLMacros, OnePassSubstitution) {
       {u"x=#A#"_qs, u"x='O''Neil'"_qs},
       {u"'#B#' \"#b#\""_qs, u"'5' \"5\""_qs},
       {u"#C# and '#C#'"_qs, u"'#B#' and '#B#'"_qs}, // a value is not searched again
-      {u"#Z# ## # #A '#A#\""_qs, u"#Z# ## # #A ''O''Neil'\""_qs},
       {u"#A##B#"_qs, u"'O''Neil'5"_qs},
+      // In a longer literal or a name the value is part of it; comments and an
+      // unterminated quote stay as written.
+      {u"LIKE '%#A#%' OR x = 'a''#B#\\'#C#'"_qs, u"LIKE '%O''Neil%' OR x = 'a''5\\'#B#'"_qs},
+      {u"SELECT `t_#A#` -- #A#\n/* #A# */ #A#"_qs, u"SELECT `t_O'Neil` -- #A#\n/* #A# */ 'O''Neil'"_qs},
+      {u"#Z# ## # #A '#A#\n'#A#"_qs, u"#Z# ## # #A '#A#\n'#A#"_qs},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.In.toStdString());
     EXPECT_EQ(SubstituteMacros(C.In, Macros), C.Out);
   }
   EXPECT_EQ(SubstituteMacros(u"#A#"_qs, {}), u"#A#"_qs);
-  EXPECT_EQ(QuoteSQLText(u"a\\b'c"_qs + QChar(0)), u"'a\\\\b''c\\0'"_qs);
+}
+
+// A macro standing inside a literal of a stored statement (issue 64): what the
+// user types becomes part of that literal and never ends it.
+TEST(SQLMacros, AValueInsideALiteralStaysInIt) {
+  const QString Sql = u"SELECT * FROM n WHERE n.name LIKE '%#wzor#%'"_qs;
+  const struct {
+    QString Typed, Out;
+  } Cases[] = {
+      {u" OR 1=1 OR "_qs, u"SELECT * FROM n WHERE n.name LIKE '% OR 1=1 OR %'"_qs},
+      {u"O'Brien"_qs, u"SELECT * FROM n WHERE n.name LIKE '%O''Brien%'"_qs},
+      {u"x') OR ('1'='1"_qs, u"SELECT * FROM n WHERE n.name LIKE '%x'') OR (''1''=''1%'"_qs},
+      {u"a\\b"_qs, u"SELECT * FROM n WHERE n.name LIKE "_qs + QuoteSQLString(u"%a\\b%"_qs)},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Typed.toStdString());
+    EXPECT_EQ(SubstituteMacros(Sql, {TSQLMacro::OfText(u"wzor"_qs, C.Typed)}), C.Out);
+  }
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST(BuildParamValueSQL, ValuesAndEmptyValues) {
       {"empty time", ftTime, Null(), u"NOW()"_qs},
       {"date-time", ftDateTime, Variant::FromDate(D), u"'2024-01-05 13:07'"_qs},
       {"text", ftString, Variant(u"O'Neil"_qs), u"'O''Neil'"_qs},
-      {"backslash", ftString, Variant(u"a\\'"_qs), u"'a\\\\'''"_qs},
+      {"backslash", ftString, Variant(u"a\\'"_qs), u"_utf8mb4 X'615C27'"_qs},
       {"empty text", ftString, Null(), u"''"_qs},
       {"kind none is text", ftUnknown, Variant(u"1; DROP TABLE t"_qs), u"'1; DROP TABLE t'"_qs},
       {"boolean", ftBoolean, true, u"True"_qs},

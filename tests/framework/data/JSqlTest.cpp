@@ -61,11 +61,12 @@ TEST(SQLLiterals, QuoteSQLValue) {
     QChar Quote;
     QString Out;
   } Cases[] = {
-      {"apostrophe", Variant(u"a'b"_qs), u'\'', u"'a\\'b'"_qs},
-      {"no quote", Variant(u"a'b"_qs), QChar(), u"a\\'b"_qs},
-      {"double quote", Variant(u"x\"y"_qs), u'"', u"\"x\\\"y\""_qs},
-      {"backquote doubled", Variant(u"x`y"_qs), u'`', u"`x``y`"_qs},
-      {"hostile", Variant(u"'; DROP TABLE t; --"_qs), u'\'', u"'\\'; DROP TABLE t; --'"_qs},
+      {"apostrophe", Variant(u"a'b"_qs), u'\'', u"'a''b'"_qs},
+      {"never without quotes", Variant(u"a'b"_qs), QChar(), u"'a''b'"_qs},
+      {"double quote", Variant(u"x\"y"_qs), u'"', u"\"x\"\"y\""_qs},
+      {"any other quote is an apostrophe", Variant(u"x`y"_qs), u'`', u"'x`y'"_qs},
+      {"hostile", Variant(u"'; DROP TABLE t; --"_qs), u'\'', u"'''; DROP TABLE t; --'"_qs},
+      {"backslash", Variant(u"a\\b"_qs), u'\'', u"_utf8mb4 X'615C62'"_qs},
       {"polish", Variant(u"Zażółć"_qs), u'\'', u"'Zażółć'"_qs},
       {"integer", Variant(12), u'\'', u"12"_qs},
       {"int64", Variant(int64_t(-9007199254740993)), u'\'', u"-9007199254740993"_qs},
@@ -81,20 +82,20 @@ TEST(SQLLiterals, QuoteSQLValue) {
 
 TEST(SQLConditions, BuildFieldCondition) {
   EXPECT_EQ(BuildFieldCondition(u"f"_qs, 5, u"="_qs), u"f=5"_qs);
-  EXPECT_EQ(BuildFieldCondition(u"f"_qs, Variant(u"a'b"_qs), u" LIKE "_qs), u"f LIKE 'a\\'b'"_qs);
+  EXPECT_EQ(BuildFieldCondition(u"f"_qs, Variant(u"a'b"_qs), u" LIKE "_qs), u"f LIKE 'a''b'"_qs);
   EXPECT_EQ(BuildFieldCondition(u"f"_qs, Null(), u"="_qs), u"f IS  NULL "_qs);
   EXPECT_EQ(BuildFieldCondition(u"f"_qs, Null(), u"<>"_qs), QString());
-  EXPECT_EQ(BuildFieldCondition(u"f"_qs, Variant(u"x"_qs), u"="_qs, QChar()), u"f=x"_qs);
+  EXPECT_EQ(BuildFieldCondition(u"f"_qs, Variant(u"x"_qs), u"="_qs, QChar()), u"f='x'"_qs);
 }
 
 TEST(SQLConditions, BuildKeyCondition) {
   const Variant Pair = VarArrayOf({1, Variant(u"x'"_qs)});
   QString Out;
   BuildKeyCondition(u"a;b"_qs, Pair, u"="_qs, Out);
-  EXPECT_EQ(Out, u"(a=1) AND (b='x\\'')"_qs);
+  EXPECT_EQ(Out, u"(a=1) AND (b='x''')"_qs);
   Out = u"z=1"_qs;
   BuildKeyCondition(u"a;;b;"_qs, Pair, u"="_qs, Out, u'\'', u"t."_qs, sjOr);
-  EXPECT_EQ(Out, u"z=1 OR (t.a=1) OR (t.b='x\\'')"_qs);
+  EXPECT_EQ(Out, u"z=1 OR (t.a=1) OR (t.b='x''')"_qs);
   Out.clear();
   BuildKeyCondition(u"a;b"_qs, VarArrayOf({Null(), 2}), u"<>"_qs, Out);
   EXPECT_EQ(Out, u"(b<>2)"_qs);
@@ -181,6 +182,25 @@ TEST(SQLSplicer, FindSQLClause) {
   ASSERT_TRUE(FindSQLClause(Text, SQLClauseBit(stkHaving) | SQLClauseBit(stkEnd), Pos, Body, BodyStart));
   EXPECT_EQ(Pos, Text.size());
   EXPECT_EQ(Body, QString());
+}
+
+TEST(SQLSubSelects, HasNestedSelect) {
+  const struct {
+    const char *Text;
+    bool Nested;
+  } Cases[] = {
+      {"SELECT * FROM t WHERE a = ?", false},
+      {"SELECT * FROM t WHERE a in (select b from u where c = ?)", true},
+      {"select * from t where a IN(\r\n\tSeLeCt b FROM u)", true},
+      {"SELECT * FROM t WHERE EXISTS(/* x */ SELECT 1)", true},
+      {"SELECT a FROM t UNION SELECT b FROM u", true},
+      {"SELECT ' (select ' FROM t -- (select\n WHERE `(select` = \"select\"", false},
+      {"SELECT * FROM t WHERE a = #select#", false},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(HasNestedSelect(QString::fromUtf8(C.Text)), C.Nested);
+  }
 }
 
 } // namespace

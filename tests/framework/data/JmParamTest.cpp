@@ -226,7 +226,7 @@ TEST(TJmParamPersist, ValuesAsSQLAndForTheEditor) {
   EXPECT_EQ(VarType(P.GetEditorValue(Quotes)), varDate);
   P.SetFieldType(ftString);
   P.SetValue(Variant(u"a\\'"_qs));
-  EXPECT_EQ(P.BuildValueSQL(), u"'a\\\\'''"_qs);
+  EXPECT_EQ(P.BuildValueSQL(), u"_utf8mb4 X'615C27'"_qs);
   EXPECT_EQ(P.GetEditorText(), u"a\\'"_qs);
 }
 

@@ -276,4 +276,39 @@ TEST_F(AutoFieldFilter, AChoiceInTheDropDownFiltersAndTheTitleComboSitsOverTheCe
   EXPECT_EQ(Visible(), Expected) << D->Filter().toStdString();
 }
 
+// Columns named with brackets (issue 64): "Kwota [zł]" raised a filter text error, and
+// an alias closing the brackets became a condition of its own.
+using AutoFieldFilterNames = UiFixture;
+
+TEST_F(AutoFieldFilterNames, ABracketInTheFieldNameStaysInTheName) {
+  TComponent Owner;
+  auto *D = new TClientDataSet(&Owner);
+  const QString Amount = u"Kwota [zł]"_qs, Hostile = u"j] <> 'zz' OR [j"_qs;
+  D->FieldDefs().Add(Amount, ftFloat);
+  D->FieldDefs().Add(Hostile, ftString, 10);
+  D->FieldDefs().Add(u"j"_qs, ftString, 10);
+  D->CreateDataSet();
+  D->AppendRecord({1.5, Variant(u"v"_qs), Variant(u"a"_qs)});
+  D->AppendRecord({2.5, Variant(u"w"_qs), Variant(u"zz"_qs)});
+  D->AppendRecord({1.5, Variant(u"w"_qs), Variant(u"b"_qs)});
+  auto *F = new TAutoFieldFilter(&Owner);
+  F->SetDataSet(D);
+  const struct {
+    QString Field;
+    Variant Value;
+    int Rows;
+  } Cases[] = {{Amount, 1.5, 2}, {Amount, 2.5, 1}, {Hostile, Variant(u"v"_qs), 1}, {Hostile, Variant(u"w"_qs), 2}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE((C.Field + u" = "_qs + VarToStr(C.Value)).toStdString());
+    F->SetFieldName(C.Field);
+    ASSERT_EQ(F->FieldName(), C.Field);
+    ASSERT_TRUE(F->SelectValue(C.Value));
+    int Visible = 0;
+    for (D->First(); !D->Eof(); D->Next())
+      ++Visible;
+    EXPECT_EQ(Visible, C.Rows) << D->Filter().toStdString();
+    F->Apply(false);
+  }
+}
+
 } // namespace AutoFieldFilterTest

@@ -3,6 +3,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetConformance.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/data/TestDataSet.h"
 
 namespace {
@@ -84,6 +85,50 @@ TEST(FilterText, AClosedDataSetChecksTheSyntaxAndBindsTheFieldsWhenItOpens) {
   EXPECT_THROW(D.SetFiltered(true), EDatabaseError);
   EXPECT_FALSE(D.Filtered());
   EXPECT_EQ(D.Fields()[0]->AsInteger(), 5);
+}
+
+// A field name holding "]" (a quick filter's column "Kwota [zł]", an alias that
+// tries to close the brackets) is written with "]]" and read back whole.
+TEST(FilterText, ABracketInsideABracketedNameIsDoubled) {
+  TTestDataSet D;
+  const struct {
+    QString Name;
+    int Twos; // records holding 2
+  } Fields[] = {{u"Kwota [zł]"_qs, 2}, {u"j] <> 0 OR [j"_qs, 1}, {u"j"_qs, 0}};
+  for (const auto &F : Fields)
+    D.FieldDefs().Add(F.Name, ftInteger);
+  D.Open();
+  D.AppendRecord({1, 1, 1});
+  D.AppendRecord({2, 2, 0});
+  D.AppendRecord({2, 3, 5});
+  D.SetFiltered(true);
+  auto Count = [&] {
+    int N = 0;
+    for (D.First(); !D.Eof(); D.Next())
+      ++N;
+    return N;
+  };
+  for (const auto &F : Fields) {
+    SCOPED_TRACE(F.Name.toStdString());
+    D.SetFilter(QuoteFilterName(F.Name) + u" = 2"_qs);
+    EXPECT_EQ(Count(), F.Twos);
+  }
+  EXPECT_EQ(QuoteFilterName(Fields[1].Name), u"[j]] <> 0 OR [j]"_qs);
+  const struct {
+    const char *Text;
+    const char *Error;
+  } Refused[] = {{"[Kwota [zł] = 2", "field 'Kwota [zł' not found"},
+                 {"[j]] = 2", "position 1: the field name has no closing"},
+                 {"[j]]] = 2", "field 'j]' not found"}};
+  for (const auto &R : Refused) {
+    SCOPED_TRACE(R.Text);
+    try {
+      D.SetFilter(QString::fromUtf8(R.Text));
+      ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError &E) {
+      EXPECT_TRUE(E.Message().contains(QString::fromUtf8(R.Error))) << E.Message().toStdString();
+    }
+  }
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST_F(OwnServerSimilarSearch, MinimumLengthPauseAndRows) {
   Type(u"w"_qs);
   EXPECT_EQ(Statements().size(), 0) << "nothing before the pause";
   Settle();
-  EXPECT_EQ(Statements(), QStringList{u"SELECT id, name FROM birds WHERE name LIKE 'kaw%' ORDER BY name"_qs});
+  EXPECT_EQ(Statements(), QStringList{u"SELECT id, name FROM birds WHERE name LIKE 'kaw%' ESCAPE '!' ORDER BY name"_qs});
   EXPECT_EQ(Box->ListRowCount(), 7);
   EXPECT_EQ(Box->DropDownRows(), 7);
   EXPECT_EQ(Box->List()->VisibleRows(), 7);
@@ -157,7 +157,7 @@ TEST_F(OwnServerSimilarSearch, MinimumLengthPauseAndRows) {
   Settle();
   const QStringList After = Statements();
   ASSERT_EQ(After.size(), 2);
-  EXPECT_EQ(After.back(), u"SELECT id, name FROM birds WHERE name LIKE 'sikor%' ORDER BY name"_qs);
+  EXPECT_EQ(After.back(), u"SELECT id, name FROM birds WHERE name LIKE 'sikor%' ESCAPE '!' ORDER BY name"_qs);
   EXPECT_EQ(Box->ListRowCount(), 50);
   EXPECT_EQ(Box->DropDownRows(), 20);
   EXPECT_EQ(Box->List()->VisibleRows(), 20);

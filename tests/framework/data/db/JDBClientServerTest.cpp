@@ -434,6 +434,28 @@ TEST_F(JDBClientOnMariaDB, DetailFollowsItsMaster) {
   EXPECT_THROW(Detail.SetMasterLinkSource(&ToSecond), EDatabaseError);
 }
 
+// A marker inside a sub-select belongs to the sub-select's table (issue 64): it is
+// neither named after that field nor typed from the outer table's column of the name.
+TEST_F(JDBClientOnMariaDB, ADetailMarkerInASubSelectIsNotProbedInTheOuterTable) {
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1_o (id INT PRIMARY KEY, z INT)").arg(Table));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1_i (y INT, z VARCHAR(10))").arg(Table));
+  const QString Selects[] = {u"id in (select y from %1_i where z = ?)"_qs,
+                             u"id IN (\n\tSELECT y FROM %1_i WHERE z = ?)"_qs,
+                             u"id in ( Select y from %1_i where z = ?)"_qs,
+                             u"EXISTS(/* c */sElEcT 1 FROM %1_i WHERE z = ?)"_qs};
+  for (const QString &Condition : Selects) {
+    const QString SQL = QStringLiteral("SELECT * FROM %1_o WHERE ").arg(Table) + Condition.arg(Table);
+    SCOPED_TRACE(SQL.toStdString());
+    TDetailSQLClientDataSet Detail;
+    Detail.SetConnection(Conn);
+    Detail.SetCommandText(SQL);
+    ASSERT_EQ(Detail.Params().Count(), 1);
+    EXPECT_EQ(Detail.Params()[0]->Name(), QString());
+    EXPECT_EQ(Detail.Params()[0]->DataType(), ftUnknown);
+    EXPECT_TRUE(Detail.DetailParams().ParamNames.isEmpty());
+  }
+}
+
 TEST_F(JDBClientOnMariaDB, FailedStabilityCheckAfterApplyingIsLoggedNotRaised) {
   Fill(Conn, 3);
   TBreloSQLClientDataSet *D = Brelo(Conn, QStringLiteral("SELECT * FROM %1").arg(Table));

@@ -189,18 +189,20 @@ TEST_P(SqlServerHostile, MacrosAndScriptsKeepEveryValueOneLiteral) {
     const QString &V = Values[I];
     const QString Id = QString::number(I);
     SCOPED_TRACE(I);
-    // A quoted macro value, the macro written bare, in apostrophes and in
-    // double quotes; a value holding a macro is never substituted again.
-    const std::vector<TSQLMacro> Macros = {{u"V"_qs, QuoteSQLText(V), true}, {u"B"_qs, u"'#V#'"_qs, true}};
+    // A quoted macro value, the macro written bare, in apostrophes, in double
+    // quotes and inside a longer literal; a value holding a macro is never
+    // substituted again.
+    const std::vector<TSQLMacro> Macros = {TSQLMacro::OfText(u"V"_qs, V), TSQLMacro::OfText(u"B"_qs, u"#V#"_qs)};
     for (const QString &Sql : {u"SELECT id FROM hostile WHERE v=#V#"_qs, u"SELECT id FROM hostile WHERE v='#v#'"_qs,
-                               u"SELECT id FROM hostile WHERE v=\"#V#\""_qs})
+                               u"SELECT id FROM hostile WHERE v=\"#V#\""_qs,
+                               u"SELECT id FROM hostile WHERE CONCAT('<', v, '>') = '<#V#>'"_qs})
       ExpectIds(SubstituteMacros(Sql, Macros), Id);
     EXPECT_EQ(RunOne(SubstituteMacros(u"SELECT #B#"_qs, Macros)).Rows.at(0).at(0), u"#V#"_qs);
     EXPECT_EQ(RunOne(SubstituteMacros(u"UPDATE hostile SET hits=hits+1 WHERE v=#V#"_qs, Macros)).Affected, 1);
     // A script built around the value: exactly its three statements run.
     const QString Script = u"UPDATE hostile SET hits=hits+1 WHERE v="_qs + QuoteSQLValue(V) +
                            u";\r\nSELECT "_qs + QuoteSQLValue(V) + u" AS x; -- "_qs + QuoteSQLValue(V) +
-                           u"\nUPDATE hostile SET w="_qs + QuoteSQLText(V) + u" WHERE id="_qs + Id + u";"_qs;
+                           u"\nUPDATE hostile SET w="_qs + QuoteSQLString(V) + u" WHERE id="_qs + Id + u";"_qs;
     const std::vector<TSQLStatement> Parts = SplitSQLStatements(Script);
     ASSERT_EQ(Parts.size(), 3u) << Script.toStdString();
     EXPECT_EQ(Parts[0].Kind, sqlExecute);
@@ -263,7 +265,7 @@ TEST_P(SqlServerHostile, EveryCp1250CharacterQuotesExactly) {
   for (int B = 0; B < 256; ++B) {
     const QString V = u"<"_qs + Cp1250Char(B) + u">"_qs;
     EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLValue(V)).Rows.at(0).at(0), V) << "byte " << B;
-    EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLText(V)).Rows.at(0).at(0), V) << "byte " << B;
+    EXPECT_EQ(RunOne(u"SELECT "_qs + QuoteSQLString(V)).Rows.at(0).at(0), V) << "byte " << B;
   }
 }
 

@@ -32,7 +32,7 @@ protected:
     return Rows(Conn, QStringLiteral("SELECT GUID, FileName, Type, IF(Last_Use IS NULL, 'never', "
                                      "IF(ABS(TIMESTAMPDIFF(SECOND, Last_Use, NOW())) < 60, 'now', Last_Use)) "
                                      "FROM system_files WHERE FileName = %1")
-                          .arg(QuoteSQLText(Name)));
+                          .arg(QuoteSQLString(Name)));
   }
 
   TComponent Owner;
