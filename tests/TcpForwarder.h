@@ -80,17 +80,18 @@ public:
       }
   }
 
-  // Arms one cut; Occurrence counts the matching statements from now (1: the next).
-  void CutAt(const QByteArray &Prefix, TCut How, int Occurrence = 1, int ReplyBytes = 5) {
+  // Arms one cut; Occurrence counts the matching statements from now (1: the
+  // next). ThenRefuse: from the cut on, new connections are refused too.
+  void CutAt(const QByteArray &Prefix, TCut How, int Occurrence = 1, int ReplyBytes = 5, bool ThenRefuse = false) {
     std::lock_guard Lock(FMutex);
-    FCut = {Prefix.toLower(), How, Occurrence, ReplyBytes, true};
+    FCut = {Prefix.toLower(), How, Occurrence, ReplyBytes, true, ThenRefuse};
     FCutDone = false;
   }
   void ClearCut() {
     std::lock_guard Lock(FMutex);
     FCut.Armed = false;
   }
-  // Whether the armed cut happened.
+  // Whether a statement met the armed cut.
   bool CutDone() const { return FCutDone; }
 
   QList<QByteArray> Statements() const {
@@ -115,6 +116,7 @@ private:
     int Left = 0;
     int ReplyBytes = 0;
     bool Armed = false;
+    bool ThenRefuse = false;
   };
 
   void Listen(int Port) {
@@ -138,11 +140,11 @@ private:
     FThreads.emplace_back([this, S] { AcceptLoop(S); });
   }
   void StopListening() {
-    if (FListen < 0)
+    const int S = FListen.exchange(-1);
+    if (S < 0)
       return;
     // Wakes the accepting thread; it closes the socket.
-    ::shutdown(FListen, SHUT_RDWR);
-    FListen = -1;
+    ::shutdown(S, SHUT_RDWR);
     // The port is free only once the socket is closed: wait for that.
     for (int I = 0; I < 200 && FListenOpen; ++I)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -224,6 +226,9 @@ private:
   }
   // Carries out a cut on a statement already sent on; the connection ends after it.
   void Cut(const TCutRule &Rule, int C, int S) {
+    FCutDone = true;
+    if (Rule.ThenRefuse)
+      StopListening();
     QByteArray Reply;
     switch (Rule.How) {
     case TCut::Before: break;
@@ -255,7 +260,6 @@ private:
       break;
     }
     }
-    FCutDone = true;
   }
   void Pump(const std::shared_ptr<TPair> &Pair) {
     const int C = Pair->Client, S = Pair->Server;
@@ -303,7 +307,7 @@ private:
 
   const int FTargetPort;
   int FPort = 0;
-  int FListen = -1;
+  std::atomic<int> FListen{-1};
   std::atomic<bool> FListenOpen{false};
   std::atomic<bool> FStopping{false};
   std::atomic<bool> FCutDone{false};

@@ -97,8 +97,16 @@ void TJClientDataSet::RunStabilityCheck() {
 }
 
 int TJClientDataSet::ApplyUpdates(int MaxErrors) {
-  // A failed check fails the save before anything is written.
-  RunStabilityCheck();
+  // A failed check fails the save before anything is written. The check only
+  // records a call, so on a session the server let go while idle it runs once
+  // more on a new one instead of failing the save.
+  try {
+    RunStabilityCheck();
+  } catch (const EMySQLError &E) {
+    if (dynamic_cast<const EConnectionLost *>(&E) || !IsConnectionLossCode(E.ErrorCode()))
+      throw;
+    RunStabilityCheck();
+  }
   if (Provider())
     Provider()->EarlierCommitOutcome = TCommitOutcome::None;
   int Errors = 0;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <memory>
 
@@ -25,16 +26,24 @@ QStringList Pending;
 qsizetype PendingBytes = 0;
 int Dropped = 0;
 bool Reporting = false;
-// The failure last told to the user (file and reason), and when.
-QString ToldFailure;
-TDateTime ToldAt = 0;
+// The failures told to the user (file and reason), and when.
+QHash<QString, TDateTime> Told;
 
 void ForgetBacklog() {
   Pending.clear();
   PendingBytes = 0;
   Dropped = 0;
-  ToldFailure.clear();
-  ToldAt = 0;
+  Told.clear();
+}
+
+// Whether Failure is to be told at At: not told within the quiet period.
+bool ToBeTold(const QString &Failure, TDateTime At, int QuietMinutes) {
+  const TDateTime Quiet = QuietMinutes / (24.0 * 60.0);
+  Told.removeIf([&](const auto &Entry) { return At - Entry.value() >= Quiet; });
+  if (Told.contains(Failure))
+    return false;
+  Told.insert(Failure, At);
+  return true;
 }
 
 // Keeps Block in the backlog; the oldest blocks go while it holds too much.
@@ -151,16 +160,11 @@ void LogStatementError(const QString &SQL, const QString &Message, const TCompon
     File.close();
   }
   if (!Written) {
-    const QString Failure = FileName + QLatin1Char('\n') + File.errorString();
-    const TDateTime At = C.Now ? C.Now() : Now();
     // A failure repeated every minute is one box, not one a minute.
-    if (Failure != ToldFailure || At - ToldAt >= C.QuietMinutes / (24.0 * 60.0)) {
-      ToldFailure = Failure;
-      ToldAt = At;
-      if (GuiSupport)
-        GuiSupport->MessageBoxKind(QStringLiteral("Problem z zapisem pliku loga: ") + FileName,
-                                   QStringLiteral("Proszę sprawdzić uprawnienia do zapisu w tym katalogu"), 4);
-    }
+    if (ToBeTold(FileName + QLatin1Char('\n') + File.errorString(), C.Now ? C.Now() : Now(), C.QuietMinutes) &&
+        GuiSupport)
+      GuiSupport->MessageBoxKind(QStringLiteral("Problem z zapisem pliku loga: ") + FileName,
+                                 QStringLiteral("Proszę sprawdzić uprawnienia do zapisu w tym katalogu"), 4);
     return;
   }
   ForgetBacklog();
