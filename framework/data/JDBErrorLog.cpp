@@ -50,10 +50,11 @@ bool ToBeTold(const QString &Failure, TDateTime At, int QuietMinutes) {
 void KeepBlock(QString Block, qsizetype Limit) {
   qsizetype Bytes = Block.toUtf8().size();
   if (Bytes > Limit) {
-    // A single block beyond the limit keeps its beginning, which names the failure.
+    // A single block beyond the limit keeps its beginning, which names the
+    // failure (a UTF-16 unit is at most three bytes of UTF-8).
     const QString Note = QStringLiteral("\n... (blok obcięty: %1 bajtów)\n*/\n").arg(Bytes);
-    Block = QString::fromUtf8(Block.toUtf8().left(std::max<qsizetype>(0, Limit - Note.toUtf8().size())));
-    while (!Block.isEmpty() && Block.back().isHighSurrogate())
+    Block.truncate(std::max<qsizetype>(0, (Limit - Note.toUtf8().size()) / 3));
+    if (!Block.isEmpty() && Block.back().isHighSurrogate())
       Block.chop(1);
     Block += Note;
     Bytes = Block.toUtf8().size();

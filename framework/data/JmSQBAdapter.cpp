@@ -274,7 +274,10 @@ bool TSQBAdapter::OpenStatement(TDataSet *DataSet) {
   // Its failure reaches the report here, said once.
   const bool Absorb = FShell->AbsorbOpenErrors;
   FShell->AbsorbOpenErrors = false;
-  TScopeExit RestoreAbsorb([this, Absorb] { FShell->AbsorbOpenErrors = Absorb; });
+  TScopeExit RestoreAbsorb([this, Absorb] {
+    if (FShell)
+      FShell->AbsorbOpenErrors = Absorb;
+  });
   TMySQLConnection *Conn = Connection();
   uint64_t Session = Conn ? Conn->SessionSerial() : 0;
   const bool Init = RunInit();

@@ -17,6 +17,8 @@ namespace {
 const char *const SNoProvider = "%1: missing data provider";
 const char *const SApplyFirst = "%1: must apply updates before refreshing the record";
 const char *const SRecordGone = "%1: the record is no longer on the server";
+const char *const SEarlierUnknown =
+    "Whether the server committed an earlier save (receipt %1) is still not known: %2";
 
 // Copies the values of Source's current record into a record of Layout
 // (Bytes, and Side for blobs, memos and variants), by the fields in From (nil:
@@ -326,7 +328,14 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   if (auto P = std::find_if(Pending.begin(), Pending.end(),
                             [this](const TPendingCommit &P) { return P.Store.lock() == d->Store; });
       P != Pending.end()) {
-    const bool Committed = FProvider->CommitReceived(P->Receipt); // raises: still not known
+    bool Committed = false;
+    try {
+      Committed = FProvider->CommitReceived(P->Receipt);
+    } catch (const EDatabaseError &E) {
+      // Still not known: nothing is sent, the rows wait as they are.
+      throw ECommitLost(QString::fromLatin1(SEarlierUnknown).arg(P->Receipt.Token, E.Message()),
+                        TCommitOutcome::Unknown, P->Receipt, 0);
+    }
     const TPendingCommit Resolved = std::move(*P);
     Pending.erase(P);
     FProvider->EarlierCommitOutcome = Committed ? TCommitOutcome::CommittedAfterLoss : TCommitOutcome::RolledBackAfterLoss;

@@ -458,6 +458,9 @@ TEST_F(ASaveThroughForwarder, AnUnknownOutcomeIsAskedAboutBeforeAnythingIsSentAg
   }
   EXPECT_EQ(D->ChangeCount(), 3);
   EXPECT_EQ(Server(), Saved) << "the server did commit";
+  // Still out of reach: the next save fails too, sending nothing.
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  EXPECT_EQ(D->ChangeCount(), 3);
   Forwarder->Accept();
   Edit(D.get(), 4, u"d2"_qs);
   Edit(D.get(), 2, u"b2"_qs);
