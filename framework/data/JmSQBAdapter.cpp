@@ -279,6 +279,10 @@ bool TSQBAdapter::OpenStatement(TDataSet *DataSet) {
       FShell->AbsorbOpenErrors = Absorb;
   });
   TMySQLConnection *Conn = Connection();
+  // A session the server let go while the program stood idle is replaced
+  // before the init text runs (nothing has been sent on it yet).
+  if (Conn)
+    Conn->AssertCharacterSet();
   uint64_t Session = Conn ? Conn->SessionSerial() : 0;
   const bool Init = RunInit();
   // The refresh that asks for the filters; refusing them cancels the open.

@@ -283,8 +283,10 @@ TEST_F(ThroughForwarder, AnInitTextRunsAgainWhenItsSessionWasLost) {
   Direct->ExecSQL(u"INSERT INTO sf_items SELECT seq, CONCAT('n', seq) FROM seq_1_to_30"_qs);
   struct TCase {
     const char *Name;
-    bool LostTwice;
-  } const Cases[] = {{"lost while the question is open", false}, {"lost again after the init text ran again", true}};
+    bool LostIdle, LostTwice;
+  } const Cases[] = {{"lost while the question is open", false, false},
+                     {"lost while the program stood idle, and again at the question", true, false},
+                     {"lost again after the init text ran again", false, true}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
     TSQBInfo Info;
@@ -313,6 +315,10 @@ TEST_F(ThroughForwarder, AnInitTextRunsAgainWhenItsSessionWasLost) {
     };
     if (C.LostTwice)
       Forwarder->CutAt("set @sf_limit", TTcpForwarder::TCut::AfterReply, 2);
+    if (C.LostIdle) {
+      Forwarder->DropAll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     Gui->Calls.clear();
     const bool Opened = Adapter.Execute(false);
     EXPECT_EQ(Questions, 1) << "the question is not asked again";
