@@ -280,20 +280,14 @@ bool TSqlWork::WaitBeforeAttempt(int Attempt, int Attempts, int Ms) {
   }
 }
 
-void TSqlWork::Reconnect() {
-  if (!FConnection || ReconnectInProgress)
-    return;
-  ReconnectInProgress = true;
-  TScopeExit Done([] { ReconnectInProgress = false; });
+bool TSqlWork::ReconnectAttempts(QString &LastError, int &LastCode, bool &Cancelled) {
   const int Attempts = 1 + int(ReconnectWaits.size());
-  bool Connected = false, Cancelled = false, Progress = false;
-  QString LastError;
-  int LastCode = 0;
+  bool Progress = false;
   TScopeExit CloseProgress([&Progress] {
     if (Progress && GuiSupport)
       GuiSupport->CloseProgress();
   });
-  for (int Attempt = 1; Attempt <= Attempts && !Connected; ++Attempt) {
+  for (int Attempt = 1; Attempt <= Attempts; ++Attempt) {
     if (Attempt > 1) {
       // Not back to back: a server restarting or a network coming back gets
       // time, and the user a Cancel.
@@ -306,34 +300,40 @@ void TSqlWork::Reconnect() {
       }
       if (!WaitBeforeAttempt(Attempt, Attempts, ReconnectWaits[size_t(Attempt - 2)])) {
         Cancelled = true;
-        break;
+        return false;
       }
     }
     try {
-      Connected = ReopenConnection();
-      if (!Connected) {
-        LastError = FConnection->ErrorText();
-        LastCode = FConnection->ErrorCode();
-      }
+      if (ReopenConnection())
+        return true;
+      LastError = FConnection->ErrorText();
+      LastCode = FConnection->ErrorCode();
     } catch (const EAbort &) {
       // The login dialog was cancelled.
       Cancelled = true;
-      break;
+      return false;
     } catch (const Exception &E) {
       LastError = E.Message();
       const auto *M = dynamic_cast<const EMySQLError *>(&E);
       LastCode = M ? M->ErrorCode() : 0;
     }
   }
-  if (Connected) {
+  return false;
+}
+
+void TSqlWork::Reconnect() {
+  if (!FConnection || ReconnectInProgress)
+    return;
+  ReconnectInProgress = true;
+  TScopeExit Done([] { ReconnectInProgress = false; });
+  QString LastError;
+  int LastCode = 0;
+  bool Cancelled = false;
+  if (ReconnectAttempts(LastError, LastCode, Cancelled)) {
     FFailedReconnects = 0;
     return;
   }
   ++FFailedReconnects;
-  if (Progress && GuiSupport) {
-    Progress = false;
-    GuiSupport->CloseProgress();
-  }
   const QString Reason = Cancelled ? ReconnectCancelledText : LastError;
   const bool Pending = AnyChangesPending();
   // Ending now would lose the changes not yet saved: it is the user's to

@@ -87,6 +87,9 @@ private:
   // Opens the connection once more; True when connected.
   bool ReopenConnection();
   bool WaitBeforeAttempt(int Attempt, int Attempts, int Ms);
+  // The attempts, the waits between them under the progress window; True
+  // when connected, else the last error (or Cancelled).
+  bool ReconnectAttempts(QString &LastError, int &LastCode, bool &Cancelled);
 
   // Forgets a connection destroyed by its owner.
   QPointer<TMySQLConnection> FConnection;
