@@ -99,3 +99,13 @@ CREATE TABLE IF NOT EXISTS translations (
   tostr VARCHAR(255),
   KEY translations_lookup (to_lang, context, fromstr)
 ) CHARACTER SET cp1250 COLLATE cp1250_polish_ci;
+
+-- The receipts of saves: a save writes one in its own transaction, so a save
+-- whose answer to COMMIT was lost can learn from a new session whether the
+-- server committed it. A receipt goes once its answer is known; receipts a
+-- month old (a program that ended before it learnt) go with the next removal.
+CREATE TABLE IF NOT EXISTS _apply_receipts (
+  token CHAR(36) CHARACTER SET ascii NOT NULL PRIMARY KEY,
+  written_at TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  KEY _apply_receipts_age (written_at)
+) ENGINE=InnoDB;

@@ -12,14 +12,49 @@
 #include "platform/data/Fields.h"
 #include "platform/rtl/Scope.h"
 
+namespace {
+
+// Every framework client data set alive, for AnyChangesPending.
+std::vector<TJClientDataSet *> &LiveClientDataSets() {
+  static std::vector<TJClientDataSet *> Sets;
+  return Sets;
+}
+
+} // namespace
+
+bool AnyChangesPending() {
+  for (TJClientDataSet *D : LiveClientDataSets())
+    if (D->Active() && (D->ChangeCount() > 0 || D->State() == dsEdit || D->State() == dsInsert))
+      return true;
+  return false;
+}
+
+const QString TJClientDataSet::CommittedAfterLossText =
+    QStringLiteral("Połączenie z serwerem zostało przerwane w chwili zatwierdzania zmian, ale serwer je zapisał.");
+const QString TJClientDataSet::RolledBackAfterLossText =
+    QStringLiteral("Połączenie z serwerem zostało przerwane w chwili zatwierdzania zmian; serwer ich nie zapisał. "
+                   "Zmiany czekają na ponowny zapis.");
+const QString TJClientDataSet::CommitUnknownText =
+    QStringLiteral("Połączenie z serwerem zostało przerwane w chwili zatwierdzania zmian i nie można sprawdzić, czy "
+                   "serwer je zapisał. Zmiany czekają: następny zapis najpierw to sprawdzi, więc nic nie zostanie "
+                   "zapisane dwa razy.");
+const QString TJClientDataSet::EarlierCommitText =
+    QStringLiteral("Poprzedni zapis, przerwany utratą połączenia z serwerem, dotarł do serwera: jego zmiany są "
+                   "zapisane.");
+
 // ---------------------------------------------------------------------------
 // TJClientDataSet
 
 TJClientDataSet::TJClientDataSet(TComponent *AOwner)
     : TClientDataSet(AOwner), FTreeController(std::make_unique<TDBTreeController>(this)),
-      FSortAgent(std::make_unique<TDBSortAgent>(this)) {}
+      FSortAgent(std::make_unique<TDBSortAgent>(this)) {
+  LiveClientDataSets().push_back(this);
+}
 
-TJClientDataSet::~TJClientDataSet() { CloseOnDestroy(); }
+TJClientDataSet::~TJClientDataSet() {
+  std::erase(LiveClientDataSets(), this);
+  CloseOnDestroy();
+}
 
 TDataSetPropsContainer *TJClientDataSet::PropsContainer() {
   if (!FPropsContainer) {
@@ -62,9 +97,33 @@ void TJClientDataSet::RunStabilityCheck() {
 }
 
 int TJClientDataSet::ApplyUpdates(int MaxErrors) {
-  // A failed check fails the save before anything is written.
-  RunStabilityCheck();
-  const int Errors = TClientDataSet::ApplyUpdates(MaxErrors);
+  // A failed check fails the save before anything is written. The check only
+  // records a call, so on a session the server let go while idle it runs once
+  // more on a new one instead of failing the save.
+  try {
+    RunStabilityCheck();
+  } catch (const EMySQLError &E) {
+    if (dynamic_cast<const EConnectionLost *>(&E) || !IsConnectionLossCode(E.ErrorCode()))
+      throw;
+    RunStabilityCheck();
+  }
+  if (Provider())
+    Provider()->EarlierCommitOutcome = TCommitOutcome::None;
+  int Errors = 0;
+  try {
+    Errors = TClientDataSet::ApplyUpdates(MaxErrors);
+  } catch (const ECommitLost &E) {
+    // The provider's own text is the platform's; the user reads what it means here.
+    throw EConnectionLost((E.Outcome() == TCommitOutcome::Unknown ? CommitUnknownText : RolledBackAfterLossText) +
+                          QStringLiteral("\r\n") + E.Message(),
+                      E.ErrorCode());
+  }
+  if (Provider() && GuiSupport) {
+    if (Provider()->EarlierCommitOutcome == TCommitOutcome::CommittedAfterLoss)
+      GuiSupport->ShowMessage(EarlierCommitText);
+    if (Provider()->LastCommitOutcome() == TCommitOutcome::CommittedAfterLoss)
+      GuiSupport->ShowMessage(CommittedAfterLossText);
+  }
   try {
     RunStabilityCheck();
   } catch (const EAbort &) {

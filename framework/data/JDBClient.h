@@ -10,7 +10,10 @@
 // LastErrorText. A lost connection (by its error number) is reconnected and the
 // open retried once. Applying updates runs the stability check before (its
 // failure fails the save, nothing applied) and after (its failure is logged:
-// the changes are on the server).
+// the changes are on the server). A save whose answer to COMMIT was lost tells
+// the user what the server did: committed (the changes leave the log),
+// rolled back (they stay for the next save), or not known yet (they stay, and
+// the next save asks the server first, so nothing is written twice).
 //
 // TBreloSQLClientDataSet runs its own statement: it owns a TJSQLDataSet named
 // "<name>DataSet1" on its SQLConnection and a TJmDataSetProvider named
@@ -60,6 +63,10 @@ public:
 
 using TChoiceForFieldEvent = std::function<void(TField *Sender, TField *LookUpField)>;
 
+// Whether any framework client data set holds changes not yet applied (or an
+// edit not yet posted): the program must not end by itself then.
+bool AnyChangesPending();
+
 class TJClientDataSet : public TClientDataSet {
   Q_OBJECT
 
@@ -96,6 +103,9 @@ public:
   void ReapplyFilter();
 
   int ApplyUpdates(int MaxErrors) override;
+
+  // What the user is told after a save whose COMMIT answer was lost.
+  static const QString CommittedAfterLossText, RolledBackAfterLossText, CommitUnknownText, EarlierCommitText;
 
 protected:
   void OpenCursor(bool InfoQuery) override;

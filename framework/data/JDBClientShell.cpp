@@ -237,6 +237,45 @@ void TClientDataSetBrowseShell::RefreshRecord() {
     C->RefreshRecord();
 }
 
+QString TClientDataSetBrowseShell::OpenErrorText() const {
+  const TDataSet *D = GetDataSet();
+  return QStringLiteral("Nie udało się otworzyć zestawu danych \"%1\".").arg(D ? D->Name() : QString());
+}
+
+void TClientDataSetBrowseShell::OpenSQL(const QString &Text) {
+  const bool Absorb = AbsorbOpenErrors;
+  AbsorbOpenErrors = false;
+  TScopeExit Restore([this, Absorb] { AbsorbOpenErrors = Absorb; });
+  // A list that stays empty without a word would pass for an empty result.
+  auto Tell = [this] {
+    if (!GuiSupport)
+      return;
+    const EMySQLError E(LastErrorText, LastErrorCode);
+    GuiSupport->ReportError(OpenErrorText(), &E);
+  };
+  try {
+    TPersistentDataSetBrowseShell::OpenSQL(Text);
+  } catch (const EAbort &) {
+    if (!Absorb)
+      throw;
+    return;
+  } catch (const std::exception &) {
+    if (!Absorb)
+      throw;
+    Tell();
+    return;
+  }
+  // The framework's client data set keeps a failed open to itself.
+  const TJClientDataSet *J = JClientDataSet();
+  if (!J || J->Active() || (J->LastErrorCode() == 0 && J->LastErrorText().isEmpty()))
+    return;
+  LastErrorCode = J->LastErrorCode() != 0 ? J->LastErrorCode() : -1;
+  LastErrorText = J->LastErrorText();
+  if (!Absorb)
+    throw EMySQLError(LastErrorText, LastErrorCode);
+  Tell();
+}
+
 void TClientDataSetBrowseShell::RevertRecord() {
   if (TClientDataSet *C = ClientDataSet())
     C->RevertRecord();
@@ -399,7 +438,38 @@ int TClientDataSetBrowseShell::ApplyUpdates(int MaxErrors) {
   BeginUpdate();
   TScopeExit End([this] { EndUpdate(); });
   CollectChangedKeys();
-  return C->ApplyUpdates(MaxErrors);
+  const int Errors = C->ApplyUpdates(MaxErrors);
+  if (const TDataSetProvider *P = C->Provider();
+      P && (P->LastCommitOutcome() == TCommitOutcome::CommittedAfterLoss ||
+            P->EarlierCommitOutcome == TCommitOutcome::CommittedAfterLoss))
+    RereadSavedRows();
+  return Errors;
+}
+
+void TClientDataSetBrowseShell::RereadSavedRows() {
+  TClientDataSet *C = ClientDataSet();
+  if (!C || !C->Active() || !IsSingleKey() || GetSQL().isEmpty())
+    return;
+  TClientControlsScope Controls(C);
+  TChangeLogScope Log(C, false);
+  const Variant Current = GetKeyValue();
+  const QSet<QString> Pending = PendingKeys();
+  try {
+    for (const TArrayIN *List : {FModifiedKeys.get(), FInsertedKeys.get()})
+      for (int I = 0; I < List->Count(); ++I) {
+        QString Condition;
+        BuildKeyCondition(KeyFieldNames, List->GetValue(I), QStringLiteral("="), Condition, u'\'',
+                          GetFieldPrefix(TableAlias), sjAnd);
+        // Only rows read replace local ones: a new row whose key the server
+        // gave otherwise stays as it is.
+        if (!Condition.isEmpty())
+          FetchRows(AddSQLCondition(GetSQL(), u'(' + Condition + u')', sjAnd), Pending, false);
+      }
+  } catch (const std::exception &) {
+    // The rows are saved; they stay as the user wrote them until the next refresh.
+  }
+  if (KeyHasValue(Current))
+    LocateKey(Current);
 }
 
 void TClientDataSetBrowseShell::UndoLastChange() {
@@ -457,7 +527,6 @@ void TClientDataSetBrowseShell::DeleteLocalRow(const Variant &Key, bool UseFindK
 }
 
 int TClientDataSetBrowseShell::FetchRows(const QString &Statement, const QSet<QString> &Pending, bool UseFindKey) {
-  TClientDataSet *C = ClientDataSet();
   TMySQLConnection *Connection = InnerConnection();
   if (!Connection)
     return 0;
@@ -465,19 +534,30 @@ int TClientDataSetBrowseShell::FetchRows(const QString &Statement, const QSet<QS
   Query.SetConnection(Connection);
   Query.SetSQL(Statement);
   Query.Open();
-  // First the local copies go (a row changed since the key list was read
-  // would otherwise appear twice), then the rows read come in.
-  for (Query.First(); !Query.Eof(); Query.Next()) {
-    const QString Key = KeyText(&Query);
-    if (Pending.contains(Key))
+  return SwapRows(nullptr, Query, Pending, UseFindKey);
+}
+
+int TClientDataSetBrowseShell::SwapRows(TDataSet *Keys, TDataSet &Rows, const QSet<QString> &Pending, bool UseFindKey) {
+  TClientDataSet *C = ClientDataSet();
+  if (Keys)
+    for (Keys->First(); !Keys->Eof(); Keys->Next()) {
+      if (ApplicationSupport)
+        ApplicationSupport->ProcessMessages();
+      if (!Pending.contains(KeyText(Keys)))
+        DeleteLocalRow(Keys->Fields()[0]->Value(), UseFindKey);
+    }
+  // The local copies of the rows read go too (a row changed since the key
+  // list was read would otherwise appear twice), then the rows read come in.
+  for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+    if (Pending.contains(KeyText(&Rows)))
       continue;
     if (IsSingleKey())
-      DeleteLocalRow(Query.FieldByName(KeyFieldNames)->Value(), UseFindKey);
+      DeleteLocalRow(Rows.FieldByName(KeyFieldNames)->Value(), UseFindKey);
     else
-      DeleteLocalRow(GetKeyValueOf(&Query), false);
+      DeleteLocalRow(GetKeyValueOf(&Rows), false);
   }
-  Query.First();
-  return C->AppendRowsFrom(&Query, [&](TDataSet *Row) { return !Pending.contains(KeyText(Row)); });
+  Rows.First();
+  return C->AppendRowsFrom(&Rows, [&](TDataSet *Row) { return !Pending.contains(KeyText(Row)); });
 }
 
 QString TClientDataSetBrowseShell::KeyTextOf(const Variant &Key) const {
@@ -618,7 +698,6 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
   TClientControlsScope Controls(C);
   TChangeLogScope Log(C, false);
   TCommandTextScope Text(C);
-  int Read = 0;
   if (DBScreenCursor)
     DBScreenCursor->BeginBusy(TDBCursorKind::SQLWait);
   TScopeExit Back([&] {
@@ -632,40 +711,38 @@ int TClientDataSetBrowseShell::RefreshChangedRows() {
     } catch (const std::exception &) {
       // The index was there a moment ago; nothing to put back otherwise.
     }
+    if (KeyHasValue(Current) && !(GetKeyValue() == Current))
+      LocateKey(Current);
   });
-  try {
-    const QSet<QString> Pending = PendingKeys();
-    // A named index stays with the data set, so later refreshes find it made.
-    if (UseIndex) {
-      const TIndexDef *Def = C->IndexDefs()->GetIndexForFields(KeyField, false);
-      QString IndexName = Def ? Def->Name() : KeyField;
-      if (!Def)
-        C->AddIndex(IndexName, KeyField, {});
-      if (C->IndexName() != IndexName)
-        C->SetIndexName(IndexName);
-    }
-    // The keys of every row changed since MaxTime, whether the filters still
-    // take it or not: its local copy goes either way.
-    TJSQLDataSet Keys;
-    Keys.SetConnection(Connection);
-    Keys.SetSQL(BuildSelectStatement(Table, KeyField, TableAlias, TimeCondition()));
-    Keys.Open();
-    const bool Any = !Keys.IsEmpty();
-    for (Keys.First(); !Keys.Eof(); Keys.Next()) {
-      if (ApplicationSupport)
-        ApplicationSupport->ProcessMessages();
-      if (!Pending.contains(KeyText(&Keys)))
-        DeleteLocalRow(Keys.Fields()[0]->Value(), UseIndex);
-    }
-    if (Any)
-      Read = FetchRows(AddSQLCondition(GetSQL(), TimeCondition(), sjAnd), Pending, UseIndex);
-    if (KeyHasValue(Current) && UseIndex)
-      C->FindKey({Current});
-  } catch (const std::exception &) {
-    // The next refresh tries again from the same MaxTime.
+  const QSet<QString> Pending = PendingKeys();
+  // Both reads come before any local row goes: when one fails (the network
+  // gone, the server refusing the statement) every row stays as it was and
+  // the error reaches the caller, so MaxTime stays too and the next refresh
+  // brings everything.
+  // The keys of every row changed since MaxTime, whether the filters still
+  // take it or not: its local copy goes either way.
+  TJSQLDataSet Keys;
+  Keys.SetConnection(Connection);
+  Keys.SetSQL(BuildSelectStatement(Table, KeyField, TableAlias, TimeCondition()));
+  Keys.Open();
+  if (Keys.IsEmpty())
+    return 0;
+  TJSQLDataSet Rows;
+  Rows.SetConnection(Connection);
+  Rows.SetSQL(AddSQLCondition(GetSQL(), TimeCondition(), sjAnd));
+  Rows.Open();
+  // A named index stays with the data set, so later refreshes find it made.
+  if (UseIndex) {
+    const TIndexDef *Def = C->IndexDefs()->GetIndexForFields(KeyField, false);
+    QString IndexName = Def ? Def->Name() : KeyField;
+    if (!Def)
+      C->AddIndex(IndexName, KeyField, {});
+    if (C->IndexName() != IndexName)
+      C->SetIndexName(IndexName);
   }
-  if (KeyHasValue(Current) && !(GetKeyValue() == Current))
-    LocateKey(Current);
+  const int Read = SwapRows(&Keys, Rows, Pending, UseIndex);
+  if (KeyHasValue(Current) && UseIndex)
+    C->FindKey({Current});
   return Read;
 }
 

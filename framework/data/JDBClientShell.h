@@ -9,7 +9,13 @@
 // changes (edited, inserted or deleted) is left as it is, and the incremental
 // refresh does not reload fully while changes are pending. Rows are re-read
 // through a query of their own on the data set's connection, so the data set's
-// own cursor (and the packets it has still to fetch) stays as it was.
+// own cursor (and the packets it has still to fetch) stays as it was. The
+// incremental refresh reads the changed rows before it touches the local ones:
+// a read that fails leaves the rows and the high-water time stamp as they were.
+//
+// An open that fails is never silent: the shell carries the error of its data
+// set (which keeps a failed open to itself) as of one thrown, and when it
+// absorbs the error it tells the user.
 //
 // Clone shells (TCloneLinks) show the same rows through cursors of their own:
 // they open and close with this shell's data set, and what they post is
@@ -111,6 +117,12 @@ public:
   TPersistentDataSetShell *GetCloneMaster() override;
   void RefreshRecord() override;
   void RevertRecord() override;
+  // The browse shell's open; a failure, thrown or kept by the data set, is
+  // carried in LastErrorCode/LastErrorText and raised (AbsorbOpenErrors off)
+  // or told to the user.
+  void OpenSQL(const QString &Text) override;
+  // The text the user reads above a failed open's error.
+  QString OpenErrorText() const;
   void SetIndexFieldNames(const QString &Names) override;
   bool FindKey(const std::vector<Variant> &Values) override;
   // Cancel, then post: first on every clone, then on this shell's data set.
@@ -151,8 +163,9 @@ public:
   void ApplyKeyLists(const TArrayIN *First, const TArrayIN *Second, const TArrayIN *Third);
   // Fills the three key lists from the pending changes (single key field only).
   void CollectChangedKeys();
-  // Deletes the local rows of the keys the time condition gives and reads the
-  // changed rows again; errors are absorbed. Answers the rows read.
+  // Reads the keys the time condition gives and the changed rows, then
+  // replaces the local rows of those keys by the rows read. An error is
+  // raised before any local row changed. Answers the rows read.
   int RefreshChangedRows();
   virtual void LogRecordOperation();
   virtual void LogRecordAccess();
@@ -204,6 +217,13 @@ private:
   // Opens Statement, replaces the local rows of its keys by its rows; rows
   // with pending changes are kept. Answers the rows read.
   int FetchRows(const QString &Statement, const QSet<QString> &Pending, bool UseFindKey);
+  // Replaces the local rows of Keys (single-field key values; nil: none) and
+  // of Rows' keys by Rows' rows; rows with pending changes stay. Answers the
+  // rows added.
+  int SwapRows(TDataSet *Keys, TDataSet &Rows, const QSet<QString> &Pending, bool UseFindKey);
+  // After a save the server committed although its answer was lost: the
+  // saved rows as the server holds them now (rows not read stay).
+  void RereadSavedRows();
   int FetchKey(const Variant &Key, const QSet<QString> &Pending);
   void AskForAllPackets();
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <memory>
 
@@ -22,7 +23,50 @@ namespace {
 
 std::unique_ptr<TErrorLogContext> Context;
 QStringList Pending;
+qsizetype PendingBytes = 0;
+int Dropped = 0;
 bool Reporting = false;
+// The failures told to the user (file and reason), and when.
+QHash<QString, TDateTime> Told;
+
+void ForgetBacklog() {
+  Pending.clear();
+  PendingBytes = 0;
+  Dropped = 0;
+  Told.clear();
+}
+
+// Whether Failure is to be told at At: not told within the quiet period.
+bool ToBeTold(const QString &Failure, TDateTime At, int QuietMinutes) {
+  const TDateTime Quiet = QuietMinutes / (24.0 * 60.0);
+  Told.removeIf([&](const auto &Entry) { return At - Entry.value() >= Quiet; });
+  if (Told.contains(Failure))
+    return false;
+  Told.insert(Failure, At);
+  return true;
+}
+
+// Keeps Block in the backlog; the oldest blocks go while it holds too much.
+void KeepBlock(QString Block, qsizetype Limit) {
+  qsizetype Bytes = Block.toUtf8().size();
+  if (Bytes > Limit) {
+    // A single block beyond the limit keeps its beginning, which names the
+    // failure (a UTF-16 unit is at most three bytes of UTF-8).
+    const QString Note = QStringLiteral("\n... (blok obcięty: %1 bajtów)\n*/\n").arg(Bytes);
+    Block.truncate(std::max<qsizetype>(0, (Limit - Note.toUtf8().size()) / 3));
+    if (!Block.isEmpty() && Block.back().isHighSurrogate())
+      Block.chop(1);
+    Block += Note;
+    Bytes = Block.toUtf8().size();
+  }
+  Pending << Block;
+  PendingBytes += Bytes;
+  while (PendingBytes > Limit && Pending.size() > 1) {
+    PendingBytes -= Pending.front().toUtf8().size();
+    Pending.removeFirst();
+    ++Dropped;
+  }
+}
 
 QString StampText(TDateTime Value, const char *Pattern) {
   TFormatSettings S = TFormatSettings::English();
@@ -66,15 +110,24 @@ TErrorLogContext &ErrorLogContext() {
 
 void SetErrorLogContext(const TErrorLogContext &Value) {
   Context = std::make_unique<TErrorLogContext>(Value);
-  Pending.clear();
+  ForgetBacklog();
 }
 
 void ResetErrorLog() {
   Context.reset();
-  Pending.clear();
+  ForgetBacklog();
 }
 
 QStringList PendingErrorBlocks() { return Pending; }
+
+int DroppedErrorBlocks() { return Dropped; }
+
+QString DroppedBlocksLine(int Count, qsizetype Limit) {
+  return QStringLiteral("/* Pominięto %1 najstarszych bloków: nie można było ich zapisać, a zaległe bloki "
+                        "zajmują najwyżej %2 KB pamięci. */\n")
+      .arg(Count)
+      .arg(Limit / 1024);
+}
 
 QString ErrorLogBlock(const QString &SQL, const QString &Message, const TComponent *DataSet) {
   const TErrorLogContext &C = ErrorLogContext();
@@ -93,22 +146,29 @@ QString ErrorLogBlock(const QString &SQL, const QString &Message, const TCompone
 }
 
 void LogStatementError(const QString &SQL, const QString &Message, const TComponent *DataSet) {
-  Pending << ErrorLogBlock(SQL, Message, DataSet);
-  const QString FileName = ErrorLogContext().FileName;
+  const TErrorLogContext &C = ErrorLogContext();
+  KeepBlock(ErrorLogBlock(SQL, Message, DataSet), C.BacklogLimit);
+  const QString FileName = C.FileName;
+  // A folder removed while the program runs is made again.
+  QDir().mkpath(QFileInfo(FileName).absolutePath());
   QFile File(FileName);
+  // Appended, never replaced: what the file holds already stays.
   bool Written = File.open(QIODevice::WriteOnly | QIODevice::Append);
   if (Written) {
-    const QByteArray Bytes = Pending.join(QString()).toUtf8();
+    QByteArray Bytes = Dropped > 0 ? DroppedBlocksLine(Dropped, C.BacklogLimit).toUtf8() : QByteArray();
+    Bytes += Pending.join(QString()).toUtf8();
     Written = File.write(Bytes) == Bytes.size() && File.flush();
     File.close();
   }
   if (!Written) {
-    if (GuiSupport)
+    // A failure repeated every minute is one box, not one a minute.
+    if (ToBeTold(FileName + QLatin1Char('\n') + File.errorString(), C.Now ? C.Now() : Now(), C.QuietMinutes) &&
+        GuiSupport)
       GuiSupport->MessageBoxKind(QStringLiteral("Problem z zapisem pliku loga: ") + FileName,
                                  QStringLiteral("Proszę sprawdzić uprawnienia do zapisu w tym katalogu"), 4);
     return;
   }
-  Pending.clear();
+  ForgetBacklog();
   ReportErrorToServer(ErrorReportIdentity, SQL);
 }
 
@@ -135,7 +195,7 @@ bool StatementMayHaveRun(int Code) { return Code == 2013; }
 
 bool IsConnectionLost(Exception &E) {
   auto *M = dynamic_cast<EMySQLError *>(&E);
-  if (!M || !IsConnectionLossCode(M->ErrorCode()))
+  if (!M || dynamic_cast<EConnectionLost *>(&E) || !IsConnectionLossCode(M->ErrorCode()))
     return false;
   if (ConnectSupport)
     ConnectSupport->Reconnect();

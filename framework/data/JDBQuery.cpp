@@ -96,6 +96,8 @@ bool TJSQLDataSet::CheckFieldCompatibility(TField *Field, TFieldDef *Def) {
 // Provider
 
 TJmDataSetProvider::TJmDataSetProvider(TComponent *AOwner) : TDataSetProvider(AOwner) {
+  // A save whose answer to COMMIT is lost learns its outcome from its receipt.
+  CommitReceiptTable = QStringLiteral("_apply_receipts");
   BeforeUpdateRecord = [this](TObject *, TDataSet *SourceDS, TClientDataSet *DeltaDS, TUpdateKind Kind,
                               bool &Applied) { HandleBeforeUpdateRecord(SourceDS, DeltaDS, Kind, Applied); };
 }

@@ -58,7 +58,9 @@ protected:
   bool CheckFieldCompatibility(TField *Field, TFieldDef *Def) override;
 };
 
-// The provider of the framework's client data sets:
+// The provider of the framework's client data sets. Every save writes a
+// receipt into "_apply_receipts" (the framework's schema), so a save whose
+// answer to COMMIT is lost learns whether the server committed it.
 // - NoApplyUnUpdateFields: a modification whose changed fields are all outside
 //   the update (a field counts when it is in the update, of a plain type, not
 //   read-only, a data field, not hidden and its Tag is not 1) is not sent.

@@ -5,6 +5,7 @@
 #include "framework/data/JSqlAnalyser.h"
 #include "framework/data/JSqlLiteral.h"
 #include "framework/data/JDBClient.h"
+#include "framework/data/JDBErrorLog.h"
 #include "framework/data/JDBQuery.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/SQLConnections.h"
@@ -14,17 +15,13 @@
 #include "platform/rtl/StringList.h"
 
 #include <QRegularExpression>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 // Set while a reconnection runs, so one asked from inside its dialogs returns.
 bool ReconnectInProgress = false;
-
-// The client's "cannot connect" errors (local socket, TCP): the server refuses.
-bool IsConnectionRefused(const Exception &E) {
-  const auto *M = dynamic_cast<const EMySQLError *>(&E);
-  return M && (M->ErrorCode() == 2002 || M->ErrorCode() == 2003);
-}
 
 bool IsSessionVariableName(const QString &Name) {
   static const QRegularExpression Valid(QStringLiteral("^[A-Za-z0-9_$.]+$"));
@@ -44,13 +41,20 @@ bool GivesRows(const QString &SQL) {
 
 } // namespace
 
-const QString TSqlWork::LostWarningText =
-    QStringLiteral("Połączenie z serwerem uległo zerwaniu! Sprawdź swoje połączenia sieciowe lub skontaktuj się "
-                   "z administratorem sieci.");
 const QString TSqlWork::LostLeadText = QStringLiteral("Połączenie z serwerem uległo zerwaniu!");
 const QString TSqlWork::StillLostLeadText = QStringLiteral("Nadal brak dostępu do serwera!");
-const QString TSqlWork::ClosingWarningText =
-    QStringLiteral("Nadal brak dostępu do serwera zatem aplikacja zostanie zamknięta!");
+const QString TSqlWork::ReconnectCancelledText = QStringLiteral("ponowne łączenie przerwane przez użytkownika");
+
+QString TSqlWork::ReconnectProgressText(int Attempt, int Attempts) {
+  return QStringLiteral("Ponowne łączenie z serwerem: próba %1 z %2...").arg(Attempt).arg(Attempts);
+}
+
+QString TSqlWork::ConnectionLostText(const QString &Reason, bool ChangesPending) {
+  return QStringLiteral("Brak połączenia z serwerem (%1). ").arg(Reason) +
+         (ChangesPending ? QStringLiteral("Niezapisane zmiany zostały zachowane: zapisz je ponownie, gdy połączenie "
+                                          "wróci.")
+                         : QStringLiteral("Spróbuj ponownie, gdy połączenie wróci."));
+}
 
 QString TSqlWork::ReconnectQuestion(const QString &Lead) {
   return Lead + QStringLiteral("\r\nSugeruje się aby zakończyć działanie programu lub\r\n"
@@ -256,51 +260,90 @@ bool TSqlWork::ReopenConnection() {
   return FConnection->Connected();
 }
 
+bool TSqlWork::WaitBeforeAttempt(int Attempt, int Attempts, int Ms) {
+  if (ReconnectWait)
+    return ReconnectWait(Attempt, Attempts, Ms);
+  if (GuiSupport)
+    GuiSupport->SetProgressText(ReconnectProgressText(Attempt, Attempts));
+  using TClock = std::chrono::steady_clock;
+  const auto Until = TClock::now() + std::chrono::milliseconds(Ms);
+  for (;;) {
+    if (GuiSupport) {
+      GuiSupport->ProcessMessages();
+      if (GuiSupport->GetProgressCancelled())
+        return false;
+    }
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - TClock::now());
+    if (Left.count() <= 0)
+      return true;
+    std::this_thread::sleep_for(std::min(Left, std::chrono::milliseconds(50)));
+  }
+}
+
+bool TSqlWork::ReconnectAttempts(QString &LastError, int &LastCode, bool &Cancelled) {
+  const int Attempts = 1 + int(ReconnectWaits.size());
+  bool Progress = false;
+  TScopeExit CloseProgress([&Progress] {
+    if (Progress && GuiSupport)
+      GuiSupport->CloseProgress();
+  });
+  for (int Attempt = 1; Attempt <= Attempts; ++Attempt) {
+    if (Attempt > 1) {
+      // Not back to back: a server restarting or a network coming back gets
+      // time, and the user a Cancel.
+      if (!Progress && !ReconnectWait && GuiSupport) {
+        Progress = true;
+        GuiSupport->OpenProgress();
+        GuiSupport->ShowProgressTitle(LostLeadText);
+        GuiSupport->SetProgressCancelVisible(true);
+        GuiSupport->SetProgressCancelled(false);
+      }
+      if (!WaitBeforeAttempt(Attempt, Attempts, ReconnectWaits[size_t(Attempt - 2)])) {
+        Cancelled = true;
+        return false;
+      }
+    }
+    try {
+      if (ReopenConnection())
+        return true;
+      LastError = FConnection->ErrorText();
+      LastCode = FConnection->ErrorCode();
+    } catch (const EAbort &) {
+      // The login dialog was cancelled.
+      Cancelled = true;
+      return false;
+    } catch (const Exception &E) {
+      LastError = E.Message();
+      const auto *M = dynamic_cast<const EMySQLError *>(&E);
+      LastCode = M ? M->ErrorCode() : 0;
+    }
+  }
+  return false;
+}
+
 void TSqlWork::Reconnect() {
   if (!FConnection || ReconnectInProgress)
     return;
   ReconnectInProgress = true;
   TScopeExit Done([] { ReconnectInProgress = false; });
-  int Left = 3;
-  bool Shown = false;
-  bool Connected = false;
   QString LastError;
-  do {
-    try {
-      Connected = ReopenConnection();
-      if (!Connected) {
-        --Left;
-        LastError = FConnection->ErrorText();
-      }
-    } catch (const Exception &E) {
-      --Left;
-      LastError = E.Message();
-      if (!IsConnectionRefused(E))
-        continue;
-      QString Lead = StillLostLeadText;
-      if (Left == 2) {
-        Shown = true;
-        if (GuiSupport)
-          GuiSupport->ShowWarningHelp(LostWarningText, QString());
-        Lead = LostLeadText;
-      }
-      if (Left == 0) {
-        if (GuiSupport)
-          GuiSupport->ShowWarningHelp(ClosingWarningText, QString());
-        TerminateApplication(1);
-      }
-      if (GuiSupport && GuiSupport->Confirm(ReconnectQuestion(Lead), true))
-        TerminateApplication(1);
-    }
-  } while (!Connected && Left > 0);
-  if (!Connected) {
-    // Errors other than a refusal: the user learns why the program ends.
-    if (GuiSupport)
-      GuiSupport->ShowWarningHelp(ClosingWarningText + QStringLiteral("\r\n") + LastError, QString());
-    TerminateApplication(1);
+  int LastCode = 0;
+  bool Cancelled = false;
+  if (ReconnectAttempts(LastError, LastCode, Cancelled)) {
+    FFailedReconnects = 0;
+    return;
   }
-  if (Shown)
-    ReopenConnection();
+  ++FFailedReconnects;
+  const QString Reason = Cancelled ? ReconnectCancelledText : LastError;
+  const bool Pending = AnyChangesPending();
+  // Ending now would lose the changes not yet saved: it is the user's to
+  // choose, and only while nothing is pending.
+  if (!Pending && GuiSupport &&
+      GuiSupport->Confirm(
+          ReconnectQuestion((FFailedReconnects > 1 ? StillLostLeadText : LostLeadText) + QStringLiteral(" (%1)").arg(Reason)),
+          true))
+    TerminateApplication(1);
+  throw EConnectionLost(ConnectionLostText(Reason, Pending), LastCode ? LastCode : 2013);
 }
 
 void SetConnectionDriverFromAdmin(TMySQLConnection *Connection, const QString &DriverName, const TStrings &Params) {

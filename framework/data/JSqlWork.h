@@ -10,17 +10,23 @@
 // with the value escaped by the live connection; a name other than letters,
 // digits, "_", "$" and "." raises, naming the line, before anything runs.
 //
-// Reconnect tries three times. A refused connection (client errors 2002 and
-// 2003) warns and asks whether to end the program; with no attempt left, or
-// on Yes, the program ends with exit code 1 (TerminateApplication). A
-// Reconnect asked while one runs (from inside its own dialogs) returns at once.
+// Reconnect tries at once, then again after each wait of ReconnectWaits
+// (0.5 s, 1 s, 2 s), under a progress window whose Cancel ends the attempts.
+// When the server cannot be reached it raises EConnectionLost: the changes
+// not yet saved stay, and the next save or refresh tries again. The program
+// never ends by itself while a data set holds such changes; with none
+// pending the user is asked whether to end it, and only Yes ends it (exit
+// code 1, TerminateApplication). A Reconnect asked while one runs (from
+// inside its own dialogs) returns at once.
 
 #include "framework/data/JDBPersist.h"
 #include "platform/data/MySQL.h"
 
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TJmSQLDataSetQuery;
 
@@ -61,14 +67,29 @@ public:
   void CheckConnection() override {}
   void Reconnect() override;
 
+  // The waits, in milliseconds, before the attempts after the first.
+  std::vector<int> ReconnectWaits = {500, 1000, 2000};
+  // Waits Ms before attempt Attempt (1-based, of Attempts); False: the user
+  // cancelled. Empty: the progress window's wait, which processes messages.
+  std::function<bool(int Attempt, int Attempts, int Ms)> ReconnectWait;
+
   // The texts of Reconnect's dialogs.
-  static const QString LostWarningText, LostLeadText, StillLostLeadText, ClosingWarningText;
-  // The question after a refused attempt, under its lead text.
+  static const QString LostLeadText, StillLostLeadText;
+  // The question, with nothing pending, whether to end the program.
   static QString ReconnectQuestion(const QString &Lead);
+  // The progress window's text before an attempt.
+  static QString ReconnectProgressText(int Attempt, int Attempts);
+  // The error of a failed reconnection, with changes pending or not.
+  static QString ConnectionLostText(const QString &Reason, bool ChangesPending);
+  static const QString ReconnectCancelledText;
 
 private:
   // Opens the connection once more; True when connected.
   bool ReopenConnection();
+  bool WaitBeforeAttempt(int Attempt, int Attempts, int Ms);
+  // The attempts, the waits between them under the progress window; True
+  // when connected, else the last error (or Cancelled).
+  bool ReconnectAttempts(QString &LastError, int &LastCode, bool &Cancelled);
 
   // Forgets a connection destroyed by its owner.
   QPointer<TMySQLConnection> FConnection;
@@ -77,6 +98,8 @@ private:
   bool FServerVersion5 = false;
   QString FServerVersionText;
   double FConnectionId = 0;
+  // Reconnections that failed since the last that worked.
+  int FFailedReconnects = 0;
 };
 
 // The connection administration's set-up of a connection: it disconnects,

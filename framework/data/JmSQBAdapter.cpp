@@ -260,15 +260,50 @@ bool TSQBAdapter::OpenExecute() {
   return false;
 }
 
+QString TSQBAdapter::SessionLostText() const {
+  return QStringLiteral("Sesja serwera, w której wykonano instrukcje początkowe zapytania \"%1\", została utracona "
+                        "(połączenie nawiązano ponownie), a ponowna próba również jej nie utrzymała; zapytanie nie "
+                        "zostało otwarte.")
+      .arg(Title());
+}
+
 bool TSQBAdapter::OpenStatement(TDataSet *DataSet) {
   DataSet->Close();
   if (!Setup())
     return false;
-  RunInit();
+  // Its failure reaches the report here, said once.
+  const bool Absorb = FShell->AbsorbOpenErrors;
+  FShell->AbsorbOpenErrors = false;
+  TScopeExit RestoreAbsorb([this, Absorb] {
+    if (FShell)
+      FShell->AbsorbOpenErrors = Absorb;
+  });
+  TMySQLConnection *Conn = Connection();
+  // A session the server let go while the program stood idle is replaced
+  // before the init text runs (nothing has been sent on it yet).
+  if (Conn)
+    Conn->AssertCharacterSet();
+  uint64_t Session = Conn ? Conn->SessionSerial() : 0;
+  const bool Init = RunInit();
   // The refresh that asks for the filters; refusing them cancels the open.
   FShell->Refresh(true);
   if (FShell->Cancelled)
     return false;
+  // The init text's session state (variables, temporary tables) lives in the
+  // session it ran in. A new one since (the server closed the idle session
+  // while the question was open, and a read connected again) would give the
+  // main statement a wrong result: the init text runs again with the
+  // statement, once.
+  if (Init && Conn && Conn->SessionSerial() != Session) {
+    DataSet->Close();
+    Session = Conn->SessionSerial();
+    RunInit();
+    FShell->Refresh(false);
+    if (Conn->SessionSerial() != Session) {
+      DataSet->Close();
+      throw EDatabaseError(SessionLostText());
+    }
+  }
   if (!DataSet->Active()) {
     // The data set and the shell keep an open's failure instead of raising
     // it; the user learns here what failed.

@@ -149,7 +149,11 @@ public:
 // the report names what failed (a statement the data set could not open with
 // the server's message), and are not raised. A cancelled open (the shell's
 // filter question, a silent abort from the parameter dialog) answers False
-// without a message.
+// without a message. When the session the init text prepared is lost before
+// the main statement ran (the server closed it while the filter question was
+// open, and the open connected again), the init text and the statement run
+// again, once; a second loss is an error naming the lost session, never a
+// result read without the init text.
 class TSQBAdapter : public TPersistent {
   Q_OBJECT
 
@@ -242,6 +246,7 @@ private:
   TMySQLConnection *Connection() const;
   QString Title() const;
   QString NoShellText() const;
+  QString SessionLostText() const;
   void Report(const QString &Text, const Exception *E) const;
 
   QPointer<TPersistentDataSetBrowseShell> FShell;

@@ -17,6 +17,8 @@ namespace {
 const char *const SNoProvider = "%1: missing data provider";
 const char *const SApplyFirst = "%1: must apply updates before refreshing the record";
 const char *const SRecordGone = "%1: the record is no longer on the server";
+const char *const SEarlierUnknown =
+    "Whether the server committed an earlier save (receipt %1) is still not known: %2";
 
 // Copies the values of Source's current record into a record of Layout
 // (Bytes, and Side for blobs, memos and variants), by the fields in From (nil:
@@ -43,6 +45,68 @@ void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, 
       Bytes[size_t(C.Offset)] = 1;
     }
   }
+}
+
+// An apply whose COMMIT answer was lost and whose outcome could not be learnt:
+// the rows it sent, as it sent them, wait with the store they belong to until
+// the next apply asks the server (a store shared by clone cursors shares it).
+struct TPendingRow {
+  uint32_t Slot = 0;
+  int64_t Id = 0;
+  TUpdateStatus Status = usUnmodified;
+  TRowImage Sent;
+};
+struct TPendingCommit {
+  std::weak_ptr<TClientDataStore> Store;
+  TCommitReceipt Receipt;
+  std::vector<TPendingRow> Rows;
+};
+
+std::vector<TPendingCommit> &PendingCommits() {
+  static std::vector<TPendingCommit> Pending;
+  return Pending;
+}
+
+TRowImage ImageOf(const TClientDataStore &S, uint32_t Slot) {
+  TRowImage Image;
+  const uint8_t *Bytes = S.Bytes(Slot);
+  Image.Bytes.assign(Bytes, Bytes + S.RecordSize());
+  Image.Side.assign(S.Side(Slot), S.Side(Slot) + S.SideCount());
+  return Image;
+}
+
+bool SameImage(const TRowImage &A, const TRowImage &B) {
+  if (A.Bytes != B.Bytes || A.Side.size() != B.Side.size())
+    return false;
+  for (size_t I = 0; I < A.Side.size(); ++I)
+    if (A.Side[I].Bytes != B.Side[I].Bytes || !VarIsEmpty(A.Side[I].Value) || !VarIsEmpty(B.Side[I].Value))
+      return false;
+  return true;
+}
+
+// The server holds what Row sent: the store takes that as its rows' state on
+// the server, and what changed locally since stays a change on top of it.
+void TakeAsCommitted(TClientDataStore &S, const TPendingRow &Row) {
+  if (!S.Live(Row.Slot) || S.Id(Row.Slot) != Row.Id)
+    return; // an insert undone since: the server's row comes with the next refresh
+  const TUpdateStatus Now = S.Status(Row.Slot);
+  if (Row.Status == usDeleted) {
+    if (Now == usDeleted)
+      S.Accept({Row.Slot});
+    return;
+  }
+  if (Now == usDeleted) {
+    // Deleted since: the deletion finds the row as it was sent.
+    S.SetOriginal(Row.Slot, Row.Sent);
+    return;
+  }
+  const TRowImage Current = ImageOf(S, Row.Slot);
+  const bool Unchanged = SameImage(Current, Row.Sent);
+  if (!Unchanged)
+    S.Modify(Row.Slot, {Row.Sent.Bytes.data(), Row.Sent.Side.data()}, false);
+  S.Accept({Row.Slot});
+  if (!Unchanged)
+    S.Modify(Row.Slot, {Current.Bytes.data(), Current.Side.data()}, true);
 }
 
 std::vector<const TField *> SourceFields(const TCdsLayout &Layout, const TDataSet *Source) {
@@ -275,6 +339,31 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   if (!FProvider)
     Error(QString::fromLatin1(SNoProvider).arg(Name()));
   TClientDataStore &S = *d->Store;
+  // An earlier apply of these rows whose outcome is not known is asked about
+  // first: sent again blindly, its inserts could land twice.
+  std::vector<TPendingCommit> &Pending = PendingCommits();
+  std::erase_if(Pending, [](const TPendingCommit &P) { return P.Store.expired(); });
+  if (auto P = std::find_if(Pending.begin(), Pending.end(),
+                            [this](const TPendingCommit &P) { return P.Store.lock() == d->Store; });
+      P != Pending.end()) {
+    bool Committed = false;
+    try {
+      Committed = FProvider->CommitReceived(P->Receipt);
+    } catch (const EDatabaseError &E) {
+      // Still not known: nothing is sent, the rows wait as they are.
+      throw ECommitLost(QString::fromLatin1(SEarlierUnknown).arg(P->Receipt.Token, E.Message()),
+                        TCommitOutcome::Unknown, P->Receipt, 0);
+    }
+    const TPendingCommit Resolved = std::move(*P);
+    Pending.erase(P);
+    FProvider->EarlierCommitOutcome = Committed ? TCommitOutcome::CommittedAfterLoss : TCommitOutcome::RolledBackAfterLoss;
+    if (Committed) {
+      const int64_t Id = CurrentRowId();
+      for (const TPendingRow &Row : Resolved.Rows)
+        TakeAsCommitted(S, Row);
+      ResyncTo(Id);
+    }
+  }
   if (S.ChangeCount() == 0)
     return 0;
   // The delta's records in the order CreateDelta gives them.
@@ -302,7 +391,19 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
       Delta->Fields()[I]->SetProviderFlags(Own->ProviderFlags());
     }
   std::vector<bool> Applied;
-  const int Errors = FProvider->ApplyUpdates(Delta.get(), MaxErrors, Applied);
+  int Errors = 0;
+  try {
+    Errors = FProvider->ApplyUpdates(Delta.get(), MaxErrors, Applied);
+  } catch (const ECommitLost &E) {
+    if (E.Outcome() == TCommitOutcome::Unknown) {
+      TPendingCommit P{d->Store, E.Receipt(), {}};
+      for (size_t I = 0; I < Slots.size() && I < Applied.size(); ++I)
+        if (Applied[I])
+          P.Rows.push_back({Slots[I], S.Id(Slots[I]), S.Status(Slots[I]), ImageOf(S, Slots[I])});
+      PendingCommits().push_back(std::move(P));
+    }
+    throw;
+  }
   std::vector<uint32_t> Accepted = std::move(Never);
   for (size_t I = 0; I < Slots.size() && I < Applied.size(); ++I)
     if (Applied[I])

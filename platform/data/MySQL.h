@@ -104,7 +104,9 @@ public:
   explicit TMySQLConnection(TComponent *AOwner = nullptr);
   ~TMySQLConnection() override;
 
-  // Empty host or "localhost" with a socket: the local socket; otherwise TCP.
+  // The local socket when a socket is named, or when neither a socket nor a
+  // port is (an empty host or "localhost"); TCP otherwise, so a port given
+  // with "localhost" is the port connected to, never the default socket.
   QString HostName;
   int Port = 0; // 0: the client library's default
   QString UserName;
@@ -115,6 +117,10 @@ public:
   QString CharacterSet = QStringLiteral("cp1250");
   // The login hook is asked before connecting.
   bool LoginPrompt = true;
+  // Seconds a statement may wait for each read from (or write to) the server
+  // before the connection counts as lost (2013); 0: no limit. Applies at the
+  // next connect.
+  int ReadTimeout = 0;
   // The driver ("MySQL", the only one) and the driver's library names, which
   // mean nothing here.
   QString DriverName = QStringLiteral("MySQL");
@@ -130,6 +136,11 @@ public:
 
   // False once the client library reported the connection lost.
   bool Connected() const { return FHandle != nullptr && !FLost; }
+  // Counts the sessions this connection has opened: a different number means
+  // the session state set since (user variables, temporary tables) is gone.
+  uint64_t SessionSerial() const { return FSessionSerial; }
+  // The server's id of the last session (kept after it was lost).
+  uint64_t ThreadId() const { return FThreadId; }
   void SetConnected(bool Value);
   void Open() { SetConnected(true); }
   // Closes the queries of this connection first.
@@ -215,6 +226,8 @@ private:
   bool FUtf8 = false;
   bool FLost = false;
   bool FInTransaction = false;
+  uint64_t FSessionSerial = 0;
+  uint64_t FThreadId = 0;
   int FErrorCode = 0;
   QString FErrorText;
   std::vector<TMySQLQuery *> FQueries;

@@ -42,6 +42,14 @@ QByteArray EscapeBytes(const QByteArray &Raw) {
   }
   return Out;
 }
+// A port given without a socket is the port connected to: the client library
+// would take "localhost" (or no host) for its default socket and ignore it.
+void SetTransport(MYSQL *H, int Port, const QString &UnixSocket) {
+  if (Port != 0 && UnixSocket.isEmpty()) {
+    const unsigned Protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(H, MYSQL_OPT_PROTOCOL, &Protocol);
+  }
+}
 } // namespace
 
 // --- waiting for the server
@@ -127,6 +135,7 @@ void TMySQLConnection::KillStatement() {
     return;
   const unsigned Timeout = 5;
   mysql_options(K, MYSQL_OPT_CONNECT_TIMEOUT, &Timeout);
+  SetTransport(K, Port, UnixSocket);
   const QByteArray Host = HostName.toUtf8(), User = UserName.toUtf8(), Pass = Password.toUtf8();
   const QByteArray Socket = UnixSocket.toLocal8Bit();
   if (mysql_real_connect(K, Host.isEmpty() ? nullptr : Host.constData(), User.constData(), Pass.constData(), nullptr,
@@ -217,6 +226,12 @@ void TMySQLConnection::DoConnect() {
   mysql_options(H, MYSQL_SET_CHARSET_NAME, Charset.constData());
   // The statements and streamed rows can then be waited for through the wait hook.
   mysql_options(H, MYSQL_OPT_NONBLOCK, nullptr);
+  SetTransport(H, Port, UnixSocket);
+  if (ReadTimeout > 0) {
+    const unsigned Seconds = unsigned(ReadTimeout);
+    mysql_options(H, MYSQL_OPT_READ_TIMEOUT, &Seconds);
+    mysql_options(H, MYSQL_OPT_WRITE_TIMEOUT, &Seconds);
+  }
   const QByteArray Host = HostName.toUtf8(), User = UserName.toUtf8(), Pass = Password.toUtf8();
   const QByteArray Db = Encode(DatabaseName), Socket = UnixSocket.toLocal8Bit();
   if (!mysql_real_connect(H, Host.isEmpty() ? nullptr : Host.constData(), User.constData(), Pass.constData(),
@@ -237,6 +252,8 @@ void TMySQLConnection::DoConnect() {
   FHandle = H;
   FLost = false;
   FInTransaction = false;
+  ++FSessionSerial;
+  FThreadId = mysql_thread_id(H);
   FErrorCode = 0;
   FErrorText.clear();
   if (AfterConnect)

@@ -8,6 +8,9 @@
 #include "platform/rtl/Scope.h"
 
 #include <QStringList>
+#include <QUuid>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -17,6 +20,42 @@ const char *const SNoCommandText = "Provider %1 does not allow a command text";
 const char *const SNoTable = "Provider %1: the table of the statement is not known, so changes cannot be applied";
 const char *const SNoWhere = "Provider %1: no field to find the record by";
 const char *const SNotFound = "Record not found or changed by another user";
+const char *const SCommitRolledBack =
+    "The connection was lost before the server's answer to COMMIT; the server did not commit (no receipt %1): %2";
+const char *const SCommitUnknown =
+    "The connection was lost before the server's answer to COMMIT, and the server cannot be asked whether it "
+    "committed (receipt %1): %2";
+const char *const SNoReceiptConnection = "Provider %1: its data set has no connection to ask about receipt %2";
+
+// The connection of a data set that is a query.
+TMySQLConnection *ConnectionOf(TDataSet *DataSet) {
+  auto *Query = dynamic_cast<TMySQLQuery *>(DataSet);
+  return Query ? Query->Connection() : nullptr;
+}
+
+// Ends the server's session ThreadId (a COMMIT it received is then done or
+// undone for good) and waits, a few seconds at most, until it is gone.
+void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
+  if (ThreadId == 0 || ThreadId == Connection->ThreadId())
+    return;
+  try {
+    Connection->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(ThreadId));
+  } catch (const EMySQLError &E) {
+    if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+      throw;
+    // 1094: the session ended already.
+  }
+  TMySQLQuery Alive;
+  Alive.SetConnection(Connection);
+  Alive.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(ThreadId));
+  for (int I = 0; I < 250; ++I) {
+    Alive.Close();
+    Alive.Open();
+    if (Alive.Fields()[0]->AsInteger() == 0)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // Two values of one field are the same (a Null only as a Null).
 bool Same(const Variant &A, const Variant &B) {
@@ -227,7 +266,39 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
 }
 
+QString TDataSetProvider::ReceiptRemoval(TParams &Params, const QString &Token) const {
+  Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Token);
+  const IProviderSupport *S = Support();
+  return QStringLiteral("DELETE FROM %1 WHERE token = :token OR written_at < NOW() - INTERVAL 30 DAY")
+      .arg(S->PSQuoteIdentifier(CommitReceiptTable));
+}
+
+bool TDataSetProvider::CommitReceived(const TCommitReceipt &Receipt) {
+  IProviderSupport *S = Support();
+  TMySQLConnection *Connection = ConnectionOf(FDataSet);
+  if (!S || !Connection)
+    throw EDatabaseError(QString::fromLatin1(SNoReceiptConnection).arg(Name(), Receipt.Token));
+  Connection->Open();
+  EndServerSession(Connection, Receipt.ThreadId);
+  TParams Params;
+  Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Receipt.Token);
+  const std::unique_ptr<TDataSet> Found = S->PSOpenStatement(
+      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE token = :token").arg(S->PSQuoteIdentifier(CommitReceiptTable)),
+      &Params);
+  const bool Committed = Found->Fields()[0]->AsInteger() > 0;
+  if (Committed) {
+    TParams Removal;
+    try {
+      S->PSExecuteStatement(ReceiptRemoval(Removal, Receipt.Token), &Removal);
+    } catch (const EDatabaseError &) {
+      // The answer is known; a receipt left behind goes with a later removal.
+    }
+  }
+  return Committed;
+}
+
 int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied) {
+  FLastCommitOutcome = TCommitOutcome::None;
   IProviderSupport *S = Support();
   if (!S)
     throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
@@ -294,8 +365,50 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
     return Errors;
   }
   if (OwnTransaction) {
+    TCommitReceipt Receipt;
+    if (!CommitReceiptTable.isEmpty()) {
+      Receipt.Token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      if (const TMySQLConnection *C = ConnectionOf(FDataSet))
+        Receipt.ThreadId = C->ThreadId();
+      TParams Params;
+      Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Receipt.Token);
+      S->PSExecuteStatement(QStringLiteral("INSERT INTO %1 (token) VALUES (:token)")
+                                .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
+                            &Params);
+    }
     Done = true;
-    S->PSEndTransaction(true);
+    try {
+      S->PSEndTransaction(true);
+    } catch (const EMySQLError &E) {
+      if (Receipt.Token.isEmpty() || !TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+        throw;
+      // The COMMIT went out; only the receipt can tell whether it landed.
+      bool Committed = false;
+      try {
+        Committed = CommitReceived(Receipt);
+      } catch (const EDatabaseError &Asking) {
+        FLastCommitOutcome = TCommitOutcome::Unknown;
+        throw ECommitLost(QString::fromLatin1(SCommitUnknown).arg(Receipt.Token, Asking.Message()),
+                          FLastCommitOutcome, Receipt, E.ErrorCode());
+      }
+      if (!Committed) {
+        FLastCommitOutcome = TCommitOutcome::RolledBackAfterLoss;
+        throw ECommitLost(QString::fromLatin1(SCommitRolledBack).arg(Receipt.Token, E.Message()), FLastCommitOutcome,
+                          Receipt, E.ErrorCode());
+      }
+      FLastCommitOutcome = TCommitOutcome::CommittedAfterLoss;
+      return Errors;
+    }
+    FLastCommitOutcome = TCommitOutcome::Committed;
+    if (!Receipt.Token.isEmpty()) {
+      // The answer came: the receipt has served.
+      TParams Removal;
+      try {
+        S->PSExecuteStatement(ReceiptRemoval(Removal, Receipt.Token), &Removal);
+      } catch (const EDatabaseError &) {
+        // The changes stand; a receipt left behind goes with a later removal.
+      }
+    }
   }
   return Errors;
 }

@@ -9,7 +9,15 @@
 // connection's escaping) inside one transaction. A change that hits no row is
 // an update error, as is a statement the server refuses. Errors count against
 // MaxErrors (-1: no limit); beyond it the whole transaction is rolled back and
-// nothing counts as applied. A lost connection ends the apply with its error.
+// nothing counts as applied. A connection lost before the COMMIT ends the apply
+// with its error (the server rolled it back).
+//
+// A COMMIT whose answer is lost has an unknown outcome, not a failed one: the
+// server may have committed. With a receipt table the apply writes a receipt
+// (a unique token) in the same transaction; after a lost answer it ends the
+// old session on the server, asks a new one whether the receipt is there and
+// reports which (LastCommitOutcome, ECommitLost). A receipt is removed once
+// its answer is known; receipts older than 30 days go with the next removal.
 
 #include "platform/classes/Component.h"
 #include "platform/classes/Object.h"
@@ -68,6 +76,38 @@ private:
   int FErrorCode;
 };
 
+// How the last apply's own transaction ended.
+enum class TCommitOutcome {
+  None,                // nothing committed here: no own transaction, rolled back, or failed
+  Committed,           // the server answered the COMMIT
+  CommittedAfterLoss,  // the answer was lost; the receipt shows the server committed
+  RolledBackAfterLoss, // the answer was lost; no receipt: the server rolled back
+  Unknown,             // the answer was lost and the server could not be asked
+};
+
+// The receipt of one apply: its token and the server's id of the session that wrote it.
+struct TCommitReceipt {
+  QString Token;
+  uint64_t ThreadId = 0;
+};
+
+// A COMMIT whose answer was lost, when its changes do not stand
+// (RolledBackAfterLoss) or it is not known whether they do (Unknown);
+// ErrorCode is the loss's error number.
+class ECommitLost : public EDatabaseError {
+public:
+  ECommitLost(const QString &Message, TCommitOutcome Outcome, TCommitReceipt Receipt, int ErrorCode)
+      : EDatabaseError(Message), FOutcome(Outcome), FReceipt(std::move(Receipt)), FErrorCode(ErrorCode) {}
+  TCommitOutcome Outcome() const { return FOutcome; }
+  const TCommitReceipt &Receipt() const { return FReceipt; }
+  int ErrorCode() const { return FErrorCode; }
+
+private:
+  TCommitOutcome FOutcome;
+  TCommitReceipt FReceipt;
+  int FErrorCode;
+};
+
 // DeltaDS is positioned on the change; set Applied to have it taken as done
 // without the provider's statement.
 using TBeforeUpdateRecordEvent = std::function<void(TObject *Sender, TDataSet *SourceDS, TClientDataSet *DeltaDS,
@@ -107,6 +147,21 @@ public:
   // Writes the changes in Delta (positioned on each in turn); Applied gets one
   // flag per delta record. Returns the number of errors.
   int ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied);
+  // The table of receipts ("" : none): a CHAR(36) column "token", its key,
+  // and a time stamp "written_at".
+  QString CommitReceiptTable;
+  // The outcome of the last apply's own COMMIT.
+  TCommitOutcome LastCommitOutcome() const { return FLastCommitOutcome; }
+  // Set by a client data set that learnt, at the start of an apply, the
+  // outcome of an earlier one (CommittedAfterLoss or RolledBackAfterLoss);
+  // its caller clears it.
+  TCommitOutcome EarlierCommitOutcome = TCommitOutcome::None;
+  // Whether the server holds Receipt: its session is ended first (a COMMIT
+  // still on its way must not land after the answer), then a session of the
+  // data set's connection looks it up; a receipt found is removed. Raises
+  // when the server cannot be asked.
+  bool CommitReceived(const TCommitReceipt &Receipt);
+
   // The current row of Key's table as the server holds it now, through the
   // key fields (pfInKey; without key, every where field) of Record: a data
   // set on that row owned by the caller, nil when the row is gone.
@@ -133,7 +188,11 @@ private:
   QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
   static bool Comparable(TFieldType Type);
 
+  // The statement that removes Token's receipt and every receipt 30 days old.
+  QString ReceiptRemoval(TParams &Params, const QString &Token) const;
+
   TDataSet *FDataSet = nullptr;
+  TCommitOutcome FLastCommitOutcome = TCommitOutcome::None;
   TProviderOptions FOptions;
   TUpdateMode FUpdateMode = upWhereAll;
   QString FTableName;

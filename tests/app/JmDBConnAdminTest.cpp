@@ -349,6 +349,31 @@ TEST(ConnectionRegistryOnMariaDB, DatabasesOfTheServerListedThroughTheLogin) {
   EXPECT_TRUE(Admin.ChoiceList->Locate(u"ConnectionName"_qs, Variant(Name), {}));
 }
 
+// A server registered by "localhost" and a port lists its databases: the
+// connection goes to that port over TCP, not to the client library's default
+// socket (where another server, or none, may answer).
+TEST(ConnectionRegistryOnMariaDB, AServerAtLocalhostWithAPortListsItsDatabases) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TTestServer::Connect(&Owner);
+  const int Port = TTestServer::Get().Port;
+  for (const char *Host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(Host);
+    RegistryFiles Files;
+    Files.Write(u"dbxconnections.ini"_qs, QStringLiteral("[Serwer]\nDriverName=MySQL\nHostName=%1:%2\n"
+                                                        "Database=*\nUser_Name=root\nTunnel=0\n")
+                                              .arg(QString::fromLatin1(Host))
+                                              .arg(Port)
+                                              .toUtf8());
+    auto Gui = std::make_shared<TLoginGui>();
+    TServiceScope<IGuiSupport> G(GuiSupport, Gui);
+    TJmConnectionAdmin Admin;
+    Admin.Load();
+    ASSERT_TRUE(Admin.ExpandClientServer(QStringLiteral("localhost:%1-MySQL").arg(Port)));
+    EXPECT_TRUE(Admin.Connections->Locate(u"ConnectionName"_qs, Variant(u"_"_qs + TTestServer::DatabaseName()), {}));
+  }
+}
+
 } // namespace
 
 namespace {

@@ -15,8 +15,10 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
 #include "framework/data/JDBClient.h"
+#include "framework/data/JSqlExecutor.h"
 #include "platform/data/Fields.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -30,6 +32,14 @@ struct TCdsData : TBenchServer {
   TCdsData() : TBenchServer(33779) {
     if (!Conn)
       return;
+    // Saving writes its receipt into the framework's table.
+    QFile File(QStringLiteral(KELMO_SOURCE_DIR "/tools/framework-schema.sql"));
+    if (!File.open(QIODevice::ReadOnly)) {
+      Why = QStringLiteral("cannot read ") + File.fileName();
+      Conn = nullptr;
+      return;
+    }
+    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
     if (BenchTableRows(Conn, QStringLiteral("bench_cds_open")) != OpenRows) {
       Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_cds_open"));
       Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_cds_open (id INT PRIMARY KEY, name VARCHAR(30) CHARACTER SET "

@@ -108,6 +108,64 @@ TEST_F(ErrorLog, UnwritableFileTellsTheUserAndKeepsTheBlockForTheNextWrite) {
   EXPECT_TRUE(PendingErrorBlocks().isEmpty());
 }
 
+// A 64 KB statement failing once a minute for a day while the log's folder
+// cannot be made (a file stands where it should be): the backlog stays within
+// its limit, dropping the oldest blocks; the same failure is told once an
+// hour, another failure at once. When the folder is back, the next write
+// appends to what the file held: one line counting the dropped blocks, then
+// the blocks kept, newest last.
+TEST_F(ErrorLog, ADayOfFailuresKeepsABoundedBacklogAndTellsEachFailureOncePerHour) {
+  const QString Folder = Dir.filePath(QStringLiteral("blocked")), Other = Dir.filePath(QStringLiteral("other"));
+  for (const QString &Blocked : {Folder, Other}) {
+    QFile Blocker(Blocked);
+    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+  }
+  const TDateTime Start = EncodeDateTime(2026, 3, 9, 0, 0, 0, 0);
+  TDateTime At = Start;
+  TErrorLogContext C = FixedContext(Folder + QStringLiteral("/ErrLog.sql"));
+  C.Now = [&At] { return At; };
+  SetErrorLogContext(C);
+  const QString SQL = QStringLiteral("SELECT '") + QString(64 * 1024, QLatin1Char('x')) + QStringLiteral("'");
+  qsizetype Largest = 0;
+  int Minutes = 24 * 60;
+  for (int Minute = 0; Minute < Minutes; ++Minute) {
+    At = Start + Minute / (24.0 * 60.0);
+    // Once, in the first hour, another log file fails too.
+    ErrorLogContext().FileName = (Minute == 30 ? Other : Folder) + QStringLiteral("/ErrLog.sql");
+    LogStatementError(SQL, QStringLiteral("failure %1").arg(Minute), nullptr);
+    qsizetype Held = 0;
+    for (const QString &Block : PendingErrorBlocks())
+      Held += Block.toUtf8().size();
+    Largest = std::max(Largest, Held);
+  }
+  EXPECT_LE(Largest, C.BacklogLimit);
+  const QStringList Kept = PendingErrorBlocks();
+  ASSERT_FALSE(Kept.isEmpty());
+  EXPECT_EQ(Kept.size() + DroppedErrorBlocks(), Minutes);
+  EXPECT_EQ(Gui->Calls.size(), 24 + 1) << "once an hour, and the other file once";
+  EXPECT_EQ(Gui->Calls.filter(Other).size(), 1);
+
+  ASSERT_TRUE(QFile::remove(Folder));
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  const QString FileName = Folder + QStringLiteral("/ErrLog.sql");
+  {
+    QFile Earlier(FileName);
+    ASSERT_TRUE(Earlier.open(QIODevice::WriteOnly));
+    Earlier.write("written before\n");
+  }
+  const int Dropped = DroppedErrorBlocks() + 1; // the next block pushes out one more
+  At = Start + 1.0;
+  LogStatementError(SQL, QStringLiteral("failure %1").arg(Minutes), nullptr);
+  const QString Text = QString::fromUtf8(ReadFile(FileName));
+  EXPECT_TRUE(Text.startsWith(QStringLiteral("written before\n") + DroppedBlocksLine(Dropped, C.BacklogLimit)))
+      << Text.left(300).toStdString();
+  EXPECT_EQ(Text.count(QStringLiteral("\n*/\n")), Kept.size());
+  EXPECT_TRUE(Text.endsWith(QStringLiteral("failure %1\n").arg(Minutes) +
+                            QString(72, QLatin1Char('-')) + QStringLiteral(" \n*/\n")));
+  EXPECT_TRUE(PendingErrorBlocks().isEmpty());
+  EXPECT_EQ(DroppedErrorBlocks(), 0);
+}
+
 TEST(ConnectionLoss, IsTheErrorNumberNeverTheText) {
   auto Service = std::make_shared<TRecordingReconnect>();
   TServiceScope<IConnectSupport> Scope(ConnectSupport, Service);

@@ -283,6 +283,49 @@ TEST_F(ClientShellOnMariaDB, ChangedKeysAreCollectedByKind) {
       << "an open clears the lists";
 }
 
+// An open that fails in the framework's client data set (which keeps its
+// error to itself and stays closed) is the shell's failure too: the shell
+// carries the number and text the server gave, raises them when it does not
+// absorb open errors, and otherwise tells the user, so an empty list is never
+// taken for an empty result.
+TEST_F(ClientShellOnMariaDB, AFailedOpenOfTheDataSetIsCarriedAndTold) {
+  const QString Missing = u"SELECT i.* FROM cs_missing i"_qs;
+  const QString Server = ServerValue(Other, Missing);
+  ASSERT_TRUE(Server.startsWith(u"error: "_qs)) << Server.toStdString();
+  for (const bool Absorb : {true, false}) {
+    SCOPED_TRACE(Absorb ? "absorbed" : "raised");
+    delete Shell;
+    MakeShell();
+    Shell->BaseSQL = Missing;
+    Shell->AbsorbOpenErrors = Absorb;
+    Gui->Calls.clear();
+    if (Absorb) {
+      Shell->Refresh(false);
+      const QStringList Told = Gui->Calls.filter(u"ReportError("_qs + Shell->OpenErrorText() + u'|');
+      ASSERT_EQ(Told.size(), 1) << Gui->Calls.join(u'\n').toStdString();
+      EXPECT_TRUE(Told[0].contains(Server.mid(7))) << Told[0].toStdString();
+    } else {
+      try {
+        Shell->Refresh(false);
+        ADD_FAILURE() << "the failure is raised";
+      } catch (const EMySQLError &E) {
+        EXPECT_EQ(E.ErrorCode(), 1146);
+        EXPECT_EQ(E.Message(), Server.mid(7));
+      }
+      EXPECT_TRUE(Gui->Calls.filter(u"ReportError("_qs).isEmpty());
+    }
+    EXPECT_FALSE(Data->Active());
+    EXPECT_EQ(Shell->LastErrorCode, 1146);
+    EXPECT_EQ(Shell->LastErrorText, Server.mid(7));
+    // The next open that works clears them.
+    Shell->BaseSQL = u"SELECT i.* FROM cs_items i"_qs;
+    Shell->Refresh(false);
+    EXPECT_TRUE(Data->Active());
+    EXPECT_EQ(Shell->LastErrorCode, 0);
+    EXPECT_EQ(Shell->LastErrorText, QString());
+  }
+}
+
 TEST_F(ClientShellOnMariaDB, UpdateErrorIsReportedWithKindProviderAndCode) {
   Fill(3);
   MakeShell();

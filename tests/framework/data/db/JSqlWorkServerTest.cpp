@@ -7,6 +7,7 @@
 #include "framework/core/CoreTestSupport.h"
 
 #include "framework/core/JAppExit.h"
+#include "framework/data/JDBErrorLog.h"
 #include "framework/data/JSqlWork.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
@@ -190,27 +191,42 @@ TEST_F(SqlWorkOnMariaDB, KilledSessionReconnectsWithoutADialog) {
   EXPECT_TRUE(Gui->Calls.isEmpty()) << Gui->Calls.join(u'\n').toStdString();
 }
 
-// Three failures that are no refusal (a password now wrong): no question,
-// the closing warning with the server's own message, then the exit hook.
-TEST_F(SqlWorkOnMariaDB, FailuresOtherThanRefusalWarnThenEnd) {
+// Failures that are no refusal (a password now wrong), nothing pending: the
+// attempts are spaced by the waits, then the question names the server's
+// message. No keeps the program running with an error naming the loss; Yes
+// ends it.
+TEST_F(SqlWorkOnMariaDB, FailuresAskWhetherToEndOnlyTheAnswerEnds) {
   auto Gui = std::make_shared<TRecordingGuiSupport>();
   ::TServiceScope<IGuiSupport> G(GuiSupport, Gui);
   QList<int> Codes;
   const TApplicationExitHook Old = SetApplicationExitHook([&](int Code) { Codes << Code; });
+  QList<int> Waits;
+  Work->ReconnectWait = [&](int, int, int Ms) { return Waits << Ms, true; };
   Conn->Password = u"not the password"_qs;
   Conn->UserName = u"sw_nobody"_qs;
-  EXPECT_THROW(Work->Reconnect(), EAbort);
+  Gui->ConfirmAnswer = false;
+  try {
+    Work->Reconnect();
+    ADD_FAILURE() << "a failed reconnection raises";
+  } catch (const EConnectionLost &E) {
+    EXPECT_TRUE(E.Message().contains(Conn->ErrorText())) << E.Message().toStdString();
+    EXPECT_EQ(E.ErrorCode(), Conn->ErrorCode());
+  }
+  EXPECT_EQ(Waits, QList<int>({500, 1000, 2000}));
+  EXPECT_TRUE(Codes.isEmpty());
+  Gui->ConfirmAnswer = true;
   EXPECT_THROW(Work->Reconnect(), EAbort) << "the flag was cleared on the way out";
   SetApplicationExitHook(Old);
-  EXPECT_EQ(Codes, QList<int>({1, 1}));
+  EXPECT_EQ(Codes, QList<int>({1}));
   ASSERT_EQ(Gui->Calls.size(), 2) << Gui->Calls.join(u'\n').toStdString();
-  EXPECT_TRUE(Gui->Calls[0].startsWith(u"ShowWarningHelp("_qs + TSqlWork::ClosingWarningText + u"\r\n"_qs));
+  EXPECT_TRUE(Gui->Calls[0].startsWith(u"Confirm("_qs + TSqlWork::LostLeadText + u" ("_qs));
+  EXPECT_TRUE(Gui->Calls[1].startsWith(u"Confirm("_qs + TSqlWork::StillLostLeadText + u" ("_qs));
   EXPECT_TRUE(Gui->Calls[0].contains(Conn->ErrorText())) << Gui->Calls[0].toStdString();
-  EXPECT_FALSE(Gui->Calls[0].contains(u"not the password"_qs));
+  EXPECT_FALSE(Gui->Calls.join(u' ').contains(u"not the password"_qs));
 }
 
-// The own server stopped: the warnings and questions text by text, then the
-// exit hook with 1.
+// The own server stopped: the attempts, then the question only while nothing
+// is pending, and the exit hook only on Yes.
 class SqlWorkOwnServer : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -218,6 +234,7 @@ protected:
     Conn = TTestServer::Own().Connect(&Owner, TTestServer::DatabaseName(), QStringLiteral("CHARACTER SET utf8mb4"));
     Conn->DatabaseName = TTestServer::DatabaseName();
     Work->SetConnection(Conn);
+    Work->ReconnectWait = [this](int, int, int) { return !OnWait || OnWait(); };
     OldHook = SetApplicationExitHook([this](int Code) { ExitCodes << Code; });
   }
   void TearDown() override {
@@ -232,55 +249,65 @@ protected:
   ::TServiceScope<IGuiSupport> G{GuiSupport, Gui};
   QList<int> ExitCodes;
   TApplicationExitHook OldHook;
+  std::function<bool()> OnWait;
 };
 
-QString Warn(const QString &Text) { return u"ShowWarningHelp("_qs + Text + u"|)"_qs; }
-QString Ask(const QString &Lead) { return u"Confirm("_qs + TSqlWork::ReconnectQuestion(Lead) + u"|yes)"_qs; }
-
-TEST_F(SqlWorkOwnServer, OwnServerStoppedAsksThenEnds) {
-  Gui->ConfirmAnswer = false;
+TEST_F(SqlWorkOwnServer, OwnServerStoppedAsksAndOnlyYesEnds) {
+  struct TCase {
+    const char *Name;
+    bool Pending;
+    bool Answer;
+    bool Ends;
+  } const Cases[] = {{"nothing pending, No", false, false, false},
+                     {"nothing pending, Yes", false, true, true},
+                     {"an edit pending", true, true, false}};
+  Conn->ExecSQL(u"CREATE OR REPLACE TABLE sw_own (id INT PRIMARY KEY, name VARCHAR(20))"_qs);
+  Conn->ExecSQL(u"INSERT INTO sw_own VALUES (1, 'a')"_qs);
+  std::unique_ptr<TClientDataSet> Data(Work->CreateClientDataSet());
+  Data->SetCommandText(u"SELECT * FROM sw_own"_qs);
+  Data->Open();
   KILL_SERVER(TTestServer::Own());
-  EXPECT_THROW(Work->Reconnect(), EAbort);
-  EXPECT_EQ(Gui->Calls, QStringList({Warn(TSqlWork::LostWarningText), Ask(TSqlWork::LostLeadText),
-                                     Ask(TSqlWork::StillLostLeadText), Warn(TSqlWork::ClosingWarningText)}));
-  EXPECT_EQ(ExitCodes, QList<int>({1}));
-}
-
-TEST_F(SqlWorkOwnServer, OwnServerStoppedYesEndsAtOnce) {
-  Gui->ConfirmAnswer = true;
-  KILL_SERVER(TTestServer::Own());
-  EXPECT_THROW(Work->Reconnect(), EAbort);
-  EXPECT_EQ(Gui->Calls, QStringList({Warn(TSqlWork::LostWarningText), Ask(TSqlWork::LostLeadText)}));
-  EXPECT_EQ(ExitCodes, QList<int>({1}));
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Gui->Calls.clear();
+    ExitCodes.clear();
+    Gui->ConfirmAnswer = C.Answer;
+    if (C.Pending) {
+      Data->Edit();
+      Data->Fields()[1]->SetAsString(u"b"_qs);
+      Data->Post();
+    }
+    if (C.Ends) {
+      EXPECT_THROW(Work->Reconnect(), EAbort);
+    } else {
+      EXPECT_THROW(Work->Reconnect(), EConnectionLost);
+    }
+    EXPECT_EQ(ExitCodes, C.Ends ? QList<int>({1}) : QList<int>());
+    // With an edit pending nobody is asked: ending is not on offer.
+    EXPECT_EQ(Gui->Calls.size(), C.Pending ? 0 : 1) << Gui->Calls.join(u'\n').toStdString();
+    if (!C.Pending) {
+      EXPECT_TRUE(Gui->Calls.value(0).startsWith(u"Confirm("_qs) &&
+                  Gui->Calls.value(0).contains(u"Czy zakończyć aplikację?"_qs))
+          << Gui->Calls.value(0).toStdString();
+    }
+    EXPECT_EQ(Data->ChangeCount(), C.Pending ? 1 : 0);
+  }
 }
 
 // Back before the second attempt: work goes on, and a Reconnect asked from
-// inside the dialog returns at once.
-class TStartingGui : public TRecordingGuiSupport {
-public:
-  std::function<void()> OnConfirm;
-  bool Confirm(const QString &Text, bool DefaultYes) override {
-    if (OnConfirm)
-      OnConfirm();
-    TRecordingGuiSupport::Confirm(Text, DefaultYes);
-    return false;
-  }
-};
-
+// inside the wait returns at once.
 TEST_F(SqlWorkOwnServer, OwnServerBackBeforeTheSecondAttempt) {
-  auto Starting = std::make_shared<TStartingGui>();
-  ::TServiceScope<IGuiSupport> S(GuiSupport, Starting);
   int Nested = 0;
-  Starting->OnConfirm = [&] {
+  OnWait = [&] {
     Work->Reconnect(); // returns at once: a reconnection runs
     ++Nested;
-    ASSERT_EQ(TTestServer::Own().Start(), QString());
+    return TTestServer::Own().Start().isEmpty();
   };
   KILL_SERVER(TTestServer::Own());
   Work->Reconnect();
   EXPECT_EQ(Nested, 1);
   EXPECT_TRUE(Conn->Connected());
-  EXPECT_EQ(Starting->Calls, QStringList({Warn(TSqlWork::LostWarningText), Ask(TSqlWork::LostLeadText)}));
+  EXPECT_TRUE(Gui->Calls.isEmpty()) << Gui->Calls.join(u'\n').toStdString();
   EXPECT_TRUE(ExitCodes.isEmpty());
   EXPECT_EQ(Plain(Conn, u"SELECT 1"_qs), u"1"_qs);
 }

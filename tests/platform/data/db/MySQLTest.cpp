@@ -31,6 +31,14 @@ protected:
     }
     return QStringLiteral("<no error>");
   }
+  // The single value of a query on C.
+  static QString ServerText(TMySQLConnection *C, const QString &SQL) {
+    TMySQLQuery Q;
+    Q.SetConnection(C);
+    Q.SetSQL(SQL);
+    Q.Open();
+    return Q.Fields()[0]->AsString();
+  }
   TComponent Owner;
   TMySQLConnection *Conn = nullptr;
 };
@@ -257,6 +265,38 @@ TEST_F(MySQLTest, ConnectionOverTcpAndItsErrors) {
   EXPECT_THROW(Wrong.Open(), EMySQLError);
   EXPECT_EQ(Wrong.ErrorCode(), 1045); // access denied
   EXPECT_FALSE(Wrong.ErrorText().isEmpty());
+}
+
+// A host with a port reaches that port over TCP, "localhost" and no host
+// included (the client library would take them for its default socket and
+// drop the port); a socket named, or no port, stays the local socket. The
+// server's own view of each session (its port, its client's address) is the
+// reference.
+TEST_F(MySQLTest, AHostWithAPortConnectsOverTcp) {
+  struct TCase {
+    const char *Host;
+    bool WithPort, WithSocket, Tcp;
+  } const Cases[] = {{"localhost", true, false, true},
+                     {"", true, false, true},
+                     {"127.0.0.1", true, false, true},
+                     {"localhost", true, true, false},
+                     {"localhost", false, true, false}};
+  const QString ServerPort = ServerText(Conn, QStringLiteral("SELECT @@port"));
+  ASSERT_EQ(ServerPort, QString::number(TTestServer::Get().Port));
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(std::string(C.Host) + (C.WithPort ? " port" : "") + (C.WithSocket ? " socket" : ""));
+    TComponent Local;
+    auto *Other = new TMySQLConnection(&Local);
+    Other->HostName = QString::fromLatin1(C.Host);
+    Other->Port = C.WithPort ? TTestServer::Get().Port : 0;
+    Other->UnixSocket = C.WithSocket ? TTestServer::Get().Socket : QString();
+    Other->UserName = QStringLiteral("root");
+    ASSERT_NO_THROW(Other->Open()) << Other->ErrorText().toStdString();
+    EXPECT_EQ(ServerText(Other, QStringLiteral("SELECT @@port")), ServerPort);
+    // The server names a TCP client by address and port, a socket client "localhost".
+    const QString Client = ServerText(Other, QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()"));
+    EXPECT_EQ(Client.contains(u':'), C.Tcp) << Client.toStdString();
+  }
 }
 
 TEST(MySQLNotYetConnected, QueriesConnectBeforeWritingTheirParameters) {
