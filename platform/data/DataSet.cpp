@@ -175,6 +175,7 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FieldCount() == 0;
   InternalOpen();
+  RowsChanged();
   // A filter text that names no field fails the open before any record is read.
   if (FFiltered && HasFilterText())
     FilterExpression();
@@ -183,6 +184,7 @@ void TDataSet::DoInternalOpen() {
 }
 
 void TDataSet::CloseCursor() {
+  RowsChanged();
   FFilterExpression.reset();
   SetBufListSize(0);
   FBufferCount = 0;
@@ -481,10 +483,13 @@ void TDataSet::SetFiltered(bool Value) {
     CheckBrowseMode();
     if (FFiltered != Value) {
       FFiltered = Value;
+      FilterChanged();
       First();
     }
-  } else
+  } else if (FFiltered != Value) {
     FFiltered = Value;
+    FilterChanged();
+  }
 }
 
 void TDataSet::SetFilter(const QString &Value) {
@@ -494,6 +499,7 @@ void TDataSet::SetFilter(const QString &Value) {
     TFilterExpression::CheckSyntax(Value);
     FFilterText = Value;
     FFilterExpression.reset();
+    FilterChanged();
     return;
   }
   // Compiled before anything changes, so a text that fails leaves the old one.
@@ -501,6 +507,7 @@ void TDataSet::SetFilter(const QString &Value) {
   CheckBrowseMode();
   FFilterText = Value;
   FFilterExpression = std::move(Compiled);
+  FilterChanged();
   if (FFiltered)
     First();
 }
@@ -511,12 +518,14 @@ void TDataSet::SetFilterOptions(TFilterOptions Value) {
   if (!Active() || FFilterText.isEmpty()) {
     FFilterOptions = Value;
     FFilterExpression.reset();
+    FilterChanged();
     return;
   }
   auto Compiled = std::make_unique<TFilterExpression>(FFilterText, this, Value);
   CheckBrowseMode();
   FFilterOptions = Value;
   FFilterExpression = std::move(Compiled);
+  FilterChanged();
   if (FFiltered)
     First();
 }
@@ -531,8 +540,11 @@ void TDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {
   if (Active()) {
     CheckBrowseMode();
     FOnFilterRecord = Value;
+    FilterChanged();
     if (FFiltered)
       First();
-  } else
+  } else {
     FOnFilterRecord = Value;
+    FilterChanged();
+  }
 }

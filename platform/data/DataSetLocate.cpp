@@ -118,6 +118,25 @@ Variant TDataSet::Lookup(const QString &KeyFields, const Variant &KeyValues, con
   return Result;
 }
 
+void TDataSet::ForEachRecord(const std::function<bool()> &Visit) {
+  CheckActive();
+  if (FForwardOnly)
+    Error(QString::fromLatin1(DBText::NotBidirectional));
+  // The pass reads into the temporary buffer, as Lookup does; the cursor goes
+  // back to the current record however it ends.
+  UpdateCursorPos();
+  InternalFirst();
+  TScopeExit Restore([this] {
+    CursorPosChanged();
+    UpdateCursorPos();
+  });
+  while (GetRecord(FTempBuffer, gmNext, false) == grOK) {
+    TTempState Reading(this, dsFilter);
+    if (!Visit())
+      break;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Calculated fields
 

@@ -68,7 +68,7 @@ void TRowArrayDataSet::Fill(int64_t Position, TRecordBuffer Buffer) {
   T->Position = Position;
 }
 
-bool TRowArrayDataSet::IsAccepted(int64_t Position) {
+bool TRowArrayDataSet::EvaluateFilter(int64_t Position) {
   if (!FilterDecides() || Position < 0 || Position >= RowCount())
     return true;
   const TFilterExpression *Text = HasFilterText() ? &FilterExpression() : nullptr;
@@ -128,6 +128,23 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
   Tail(Buffer)->Flag = bfCurrent;
   GetCalcFields(Buffer);
   return grOK;
+}
+
+void TRowArrayDataSet::ForEachRecord(const std::function<bool()> &Visit) {
+  CheckActive();
+  if (ForwardOnly())
+    Error(QString::fromLatin1(DBText::NotBidirectional));
+  TRecordBuffer Buffer = TempBuffer();
+  for (int64_t P = 0; HasRow(P); ++P) {
+    if (!IsAccepted(P))
+      continue;
+    Fill(P, Buffer);
+    Tail(Buffer)->Flag = bfCurrent;
+    GetCalcFields(Buffer);
+    TTempState Reading(this, dsFilter);
+    if (!Visit())
+      break;
+  }
 }
 
 void TRowArrayDataSet::InternalLast() {
