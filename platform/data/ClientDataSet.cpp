@@ -339,7 +339,7 @@ bool TClientDataSet::ViewFiltered() const {
 
 bool TClientDataSet::IsAccepted(int64_t Position) {
   if (!FilterDecides() || Position < 0 || Position >= RowCount())
-    return TRowArrayDataSet::IsAccepted(Position);
+    return true;
   const uint32_t Slot = d->Current->Rows.At(Position);
   if (Slot < d->Verdicts.size() && d->Verdicts[Slot] != TClientDataSetPrivate::NotAsked)
     return d->Verdicts[Slot] == TClientDataSetPrivate::Accepts;

@@ -9,6 +9,7 @@
 #include "platform/rtl/AnsiCodePage.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -427,7 +428,12 @@ void TDataSet::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   }
   if (FDataSources.empty())
     return;
-  const std::vector<TDataSource *> Sources = FDataSources;
+  // A walk over the records that no one hears (lists that keep copies) moves on at once.
+  if ((Event == deCheckBrowseMode || Event == deDataSetScroll) &&
+      std::none_of(FDataSources.begin(), FDataSources.end(), [Event](const TDataSource *S) { return S->HearsMove(Event); }))
+    return;
+  // A copy on the stack: a source may go while the others hear, and every move comes here.
+  const QVarLengthArray<TDataSource *, 8> Sources(FDataSources.begin(), FDataSources.end());
   for (TDataSource *Source : Sources)
     Source->DataEvent(Event, Info);
 }

@@ -87,9 +87,10 @@ bool TRowArrayDataSet::EvaluateFilter(int64_t Position) {
 
 TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
   TGetResult Result = grOK;
+  const bool Filtering = FilterDecides();
   switch (GetMode) {
   case gmCurrent:
-    if (FCurrent < 0 || !HasRow(FCurrent) || !IsAccepted(FCurrent))
+    if (FCurrent < 0 || !HasRow(FCurrent) || (Filtering && !IsAccepted(FCurrent)))
       Result = grError;
     break;
   case gmNext:
@@ -100,7 +101,7 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
         Result = grEOF;
         break;
       }
-      if (IsAccepted(P)) {
+      if (!Filtering || IsAccepted(P)) {
         FCurrent = P;
         break;
       }
@@ -113,7 +114,7 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
         Result = grBOF;
         break;
       }
-      if (HasRow(P) && IsAccepted(P)) {
+      if (HasRow(P) && (!Filtering || IsAccepted(P))) {
         FCurrent = P;
         break;
       }

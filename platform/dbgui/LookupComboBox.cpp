@@ -61,13 +61,12 @@ void TLookupComboEdit::inputMethodEvent(QInputMethodEvent *Event) { FBox->EditIn
 // no row: walking the list data set costs the box nothing.
 class TLookupComboBox::TListSourceLink : public TDataLink {
 public:
-  explicit TListSourceLink(TLookupComboBox *Box) : FBox(Box) {}
+  explicit TListSourceLink(TLookupComboBox *Box) : FBox(Box) { SetMovesIgnored(); }
 
 protected:
   void ActiveChanged() override { FBox->ListChanged(); }
   void LayoutChanged() override { FBox->ListChanged(); }
   void DataSetChanged() override { FBox->ListRowsChanged(); }
-  void DataSetScrolled(int) override {}
 
 private:
   TLookupComboBox *FBox;
