@@ -44,8 +44,9 @@ void TClientDataSetPrivate::Detach() {
 }
 
 void TClientDataSetPrivate::ForgetVerdicts() {
-  Verdicts.clear();
-  Accepted.clear();
+  // Their memory goes too: a filter switched off keeps nothing.
+  std::vector<uint8_t>().swap(Verdicts);
+  std::vector<uint32_t>().swap(Accepted);
   AcceptedValid = false;
 }
 
