@@ -16,6 +16,7 @@
 namespace {
 
 const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
+const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
 const char *const SLoneSurrogate =
     "Field '%1': the text holds half of a character (the lone surrogate U+%2 at position %3), which no table can store";
 
@@ -29,7 +30,6 @@ void CheckWholeCharacters(const TField *Field, const QString &Value) {
                       .arg(QString::number(Value[At].unicode(), 16).toUpper())
                       .arg(At + 1));
 }
-const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
 
 // A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
 QString DurationText(TDateTime Value) {
