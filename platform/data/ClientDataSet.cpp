@@ -339,16 +339,17 @@ bool TClientDataSet::ViewFiltered() const {
 }
 
 bool TClientDataSet::IsAccepted(int64_t Position) {
-  if (!FilterDecides() || Position < 0 || Position >= RowCount())
+  if (!FilterDecides() || !d->Store || Position < 0 || Position >= d->Current->Rows.Count())
     return true;
   const uint32_t Slot = d->Current->Rows.At(Position);
   if (Slot < d->Verdicts.size() && d->Verdicts[Slot] != TClientDataSetPrivate::NotAsked)
     return d->Verdicts[Slot] == TClientDataSetPrivate::Accepts;
+  const uint64_t Serial = d->Store->ChangeSerial();
+  const uint64_t Filter = d->FilterSerial;
   const bool Accept = EvaluateFilter(Position);
-  // The handler may have changed the filter or the rows meanwhile: the verdict is kept
-  // only for the row it was asked about.
-  if (FilterDecides() && Position < RowCount() && d->Current->Rows.At(Position) == Slot) {
-    if (d->Verdicts.size() < d->Store->SlotCount())
+  // A handler that changed the rows or the filter meanwhile leaves nothing kept.
+  if (d->Store && Serial == d->Store->ChangeSerial() && Filter == d->FilterSerial) {
+    if (d->Verdicts.size() <= Slot)
       d->Verdicts.resize(d->Store->SlotCount(), TClientDataSetPrivate::NotAsked);
     d->Verdicts[Slot] = Accept ? TClientDataSetPrivate::Accepts : TClientDataSetPrivate::Refuses;
   }
@@ -371,6 +372,7 @@ uint64_t TClientDataSet::RowsVersion() const {
 }
 
 void TClientDataSet::FilterChanged() {
+  ++d->FilterSerial;
   d->ForgetVerdicts();
   TRowArrayDataSet::FilterChanged();
 }

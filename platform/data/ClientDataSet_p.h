@@ -362,6 +362,7 @@ public:
   // change of the filter (or a Refresh) forgets them all.
   enum : uint8_t { NotAsked = 0, Accepts = 1, Refuses = 2 };
   std::vector<uint8_t> Verdicts;
+  uint64_t FilterSerial = 0; // counts the filter's changes
   // The positions of the accepted rows in the current order, made when first asked and
   // kept while the store, the order and the verdicts are those they were made from.
   std::vector<uint32_t> Accepted;

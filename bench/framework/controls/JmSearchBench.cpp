@@ -7,8 +7,9 @@
 //   LookupWalk/plain   the walk alone: the floor
 //   LookupWalk/bound   the same walk with the combo and the search box bound
 // Target: bound at most 1.2 x plain. A walk that passes twice the records (it never
-// reaches Eof) is stopped and reported.
+// reaches Eof) is stopped and reported. The machine is shared: interleave the runs.
 // Run: build/bench/framework/controls/bench_framework_controls --benchmark_filter=LookupWalk
+//      --benchmark_enable_random_interleaving=true
 
 #include "bench/BenchSize.h"
 #include "bench/PolishNames.h"
@@ -27,43 +28,37 @@ namespace LookupWalkBench {
 
 const int Records = int(BenchSize(1000000, 3000));
 
+// The records, once.
+void Fill(TClientDataSet &Data) {
+  Data.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+  Data.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+  Data.CreateDataSet();
+  Data.SetLogChanges(false);
+  const std::vector<QString> Names = SortedPolishNames(Records);
+  for (int I = 0; I < Records; ++I)
+    Data.AppendRecord({Variant(I + 1), Variant(Names[size_t(I)])});
+  Data.SetLogChanges(true);
+  Data.First();
+}
+
+// Two data sets of the same records, one with nothing bound and one that a lookup combo
+// lists and a search box is bound to, as the list grid binds its incremental search
+// (the grid itself is left out: a shown grid scrolls its window on every move, which is
+// no part of this measure). Both are made once, so the runs of either may interleave.
 struct TWalkData {
   QApplication &App = BenchApp(); // before any widget
-  TClientDataSet Data;
+  TClientDataSet Plain, Bound;
   TDataSource Source;
   QWidget Window;
-  TLookupComboBox *Combo = nullptr;
-  TJcxLookupComboBox *Box = nullptr;
+  TLookupComboBox *Combo;
+  TJcxLookupComboBox *Box;
 
   TWalkData() {
-    Data.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-    Data.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
-    Data.CreateDataSet();
-    Data.SetLogChanges(false);
-    const std::vector<QString> Names = SortedPolishNames(Records);
-    for (int I = 0; I < Records; ++I)
-      Data.AppendRecord({Variant(I + 1), Variant(Names[size_t(I)])});
-    Data.SetLogChanges(true);
-    Data.First();
+    Fill(Plain);
+    Fill(Bound);
     Window.resize(800, 600);
     Window.show();
-  }
-
-  // The combo and the search box over the records, or nothing. The box is bound as the
-  // list grid binds it for an incremental search (the grid itself is left out: a shown
-  // grid scrolls its window on every move, which is no part of this measure).
-  void Bind(bool Value) {
-    if (!Value) {
-      delete Combo;
-      delete Box;
-      Combo = nullptr;
-      Box = nullptr;
-      Source.SetDataSet(nullptr);
-      return;
-    }
-    if (Combo)
-      return;
-    Source.SetDataSet(&Data);
+    Source.SetDataSet(&Bound);
     Combo = new TLookupComboBox(&Window);
     Combo->setGeometry(10, 10, 200, 24);
     Combo->BeginUpdate();
@@ -76,19 +71,18 @@ struct TWalkData {
     Box = CreateSearchBox(nullptr, &Window, true, 3, 200, true);
     Box->SetIncrementalFiltering(true);
     Box->SetMode(TSearchMode::Incremental);
-    Box->Params()->SetIncrementalParams(QStringLiteral("NAME"), QStringLiteral("NAME"), &Data, QString());
-    Box->Params()->SetTarget(QStringLiteral("NAME"), &Data);
+    Box->Params()->SetIncrementalParams(QStringLiteral("NAME"), QStringLiteral("NAME"), &Bound, QString());
+    Box->Params()->SetTarget(QStringLiteral("NAME"), &Bound);
     Box->ShowBox(QString(), &Window, 600, 50, 10, 600, alNone);
     Box->SendChar(u'k');
     QApplication::processEvents();
   }
 
-  // Bound as asked: the combo lists every record, the box those its typed text begins.
-  bool BoundRight(bool Bound) const {
-    if (!Bound)
-      return !Combo && !Data.HasDataSources();
-    return Combo && Combo->ListRowCount() == Records && Box->ListDataSet() == &Data && Box->ListRowCount() > 0 &&
-           Box->ListRowCount() < Records;
+  // Bound as meant: nothing on the plain records; on the others the combo lists every
+  // record and the box those its typed letter begins.
+  bool BoundRight() const {
+    return !Plain.HasDataSources() && Combo->ListRowCount() == Records && Box->ListDataSet() == &Bound &&
+           Box->ListRowCount() > 0 && Box->ListRowCount() < Records;
   }
 };
 
@@ -100,22 +94,21 @@ TWalkData &WalkData() {
 
 void BM_LookupWalk(benchmark::State &State) {
   TWalkData &D = WalkData();
-  const bool Bound = State.range(0) != 0;
-  D.Bind(Bound);
-  if (!D.BoundRight(Bound)) {
-    State.SkipWithError("the lists are not bound as asked");
+  TClientDataSet &Data = State.range(0) != 0 ? D.Bound : D.Plain;
+  if (!D.BoundRight()) {
+    State.SkipWithError("the lists are not bound as meant");
     return;
   }
   int64_t Steps = 0;
   for (auto _ : State) {
     Steps = 0;
-    for (D.Data.First(); !D.Data.Eof() && Steps <= 2 * int64_t(Records); D.Data.Next())
+    for (Data.First(); !Data.Eof() && Steps <= 2 * int64_t(Records); Data.Next())
       ++Steps;
   }
-  if (Steps != Records || !D.Data.Eof())
+  if (Steps != Records || !Data.Eof() || !D.BoundRight())
     State.SkipWithError("the walk did not end after the records");
   State.SetItemsProcessed(State.iterations() * Records);
 }
-BENCHMARK(BM_LookupWalk)->Arg(0)->Arg(1)->ArgName("plain_bound")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LookupWalk)->Arg(0)->Arg(1)->ArgName("plain_bound")->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 } // namespace LookupWalkBench
