@@ -20,6 +20,7 @@ TClientDataSetPrivate::TClientDataSetPrivate(TClientDataSet *Q) : q(Q) {}
 
 void TClientDataSetPrivate::Attach(std::shared_ptr<TClientDataStore> NewStore) {
   Detach();
+  ++OrderSerial;
   Store = std::move(NewStore);
   Store->Listeners.push_back(this);
   if (!Store->TakeAppendedOrder(Default.Rows))
@@ -39,6 +40,31 @@ void TClientDataSetPrivate::Detach() {
   EditSide.clear();
   KeyBuffer.clear();
   KeyBufferSet = false;
+  ForgetVerdicts();
+}
+
+void TClientDataSetPrivate::ForgetVerdicts() {
+  // Their memory goes too: a filter switched off keeps nothing.
+  std::vector<uint8_t>().swap(Verdicts);
+  std::vector<uint32_t>().swap(Accepted);
+  AcceptedValid = false;
+}
+
+const std::vector<uint32_t> &TClientDataSetPrivate::AcceptedPositions() {
+  if (AcceptedValid && AcceptedOrder == Current && AcceptedSerial == Store->ChangeSerial() &&
+      AcceptedOrderSerial == OrderSerial)
+    return Accepted;
+  // Taken before the pass: a filter handler that changes the rows leaves them stale.
+  AcceptedOrder = Current;
+  AcceptedSerial = Store->ChangeSerial();
+  AcceptedOrderSerial = OrderSerial;
+  Accepted.clear();
+  const int64_t Count = Current->Rows.Count();
+  for (int64_t P = 0; P < Count && P < Current->Rows.Count(); ++P)
+    if (q->IsAccepted(P))
+      Accepted.push_back(uint32_t(P));
+  AcceptedValid = true;
+  return Accepted;
 }
 
 namespace {
@@ -76,6 +102,7 @@ void TClientDataSetPrivate::RowLeaving(uint32_t Slot) {
 
 void TClientDataSetPrivate::RowEntering(uint32_t Slot) {
   EnteredAt = -1;
+  ForgetVerdict(Slot);
   if (!Store->Visible(Slot))
     return;
   const auto Insert = [&](TRowOrder &Order) {
@@ -114,6 +141,7 @@ void TClientDataSetPrivate::RowChanging(uint32_t Slot, const uint8_t *NewValues)
 
 void TClientDataSetPrivate::RowChanged(uint32_t Slot) {
   EnteredAt = -1;
+  ForgetVerdict(Slot);
   if (!Store->Visible(Slot))
     return;
   for (TRowOrder *Order : Moving) {
@@ -126,6 +154,8 @@ void TClientDataSetPrivate::RowChanged(uint32_t Slot) {
 }
 
 void TClientDataSetPrivate::RowsReset() {
+  ForgetVerdicts();
+  ++OrderSerial;
   Default.Rows.Clear();
   for (auto &[Id, Order] : Indexes)
     Order->Rows.Clear();
@@ -309,26 +339,59 @@ bool TClientDataSet::ViewFiltered() const {
   return FilterDecides() && State() != dsFilter;
 }
 
+bool TClientDataSet::IsAccepted(int64_t Position) {
+  if (!FilterDecides() || !d->Store || Position < 0 || Position >= d->Current->Rows.Count())
+    return true;
+  const uint32_t Slot = d->Current->Rows.At(Position);
+  if (Slot < d->Verdicts.size() && d->Verdicts[Slot] != TClientDataSetPrivate::NotAsked)
+    return d->Verdicts[Slot] == TClientDataSetPrivate::Accepts;
+  const uint64_t Serial = d->Store->ChangeSerial();
+  const uint64_t Filter = d->FilterSerial;
+  const bool Accept = EvaluateFilter(Position);
+  // A handler that changed the rows or the filter meanwhile leaves nothing kept.
+  if (d->Store && Serial == d->Store->ChangeSerial() && Filter == d->FilterSerial) {
+    if (d->Verdicts.size() <= Slot)
+      d->Verdicts.resize(d->Store->SlotCount(), TClientDataSetPrivate::NotAsked);
+    d->Verdicts[Slot] = Accept ? TClientDataSetPrivate::Accepts : TClientDataSetPrivate::Refuses;
+  }
+  return Accept;
+}
+
+uint64_t TClientDataSet::RowsVersion() const {
+  const TClientDataStore *S = d->Store.get();
+  const uint64_t Serial = S ? S->ChangeSerial() : 0;
+  if (S != d->SeenStore || Serial != d->SeenSerial || d->Current != d->SeenOrder ||
+      d->OrderSerial != d->SeenOrderSerial) {
+    d->SeenStore = S;
+    d->SeenSerial = Serial;
+    d->SeenOrder = d->Current;
+    d->SeenOrderSerial = d->OrderSerial;
+    ++d->SeenChanges;
+  }
+  // Both only grow: their sum moves whenever either does.
+  return TRowArrayDataSet::RowsVersion() + d->SeenChanges;
+}
+
+void TClientDataSet::FilterChanged() {
+  ++d->FilterSerial;
+  d->ForgetVerdicts();
+  TRowArrayDataSet::FilterChanged();
+}
+
 int TClientDataSet::RecordCount() const {
   if (!Active() || !ViewFiltered())
     return UnfilteredRecordCount();
-  auto *Self = const_cast<TClientDataSet *>(this);
-  int Count = 0;
-  for (int64_t P = 0, N = RowCount(); P < N; ++P)
-    Count += Self->IsAccepted(P) ? 1 : 0;
-  return Count;
+  return int(d->AcceptedPositions().size());
 }
 
 int TClientDataSet::RecNo() const {
   const int Row = TRowArrayDataSet::RecNo();
   if (Row <= 0 || !ViewFiltered())
     return Row;
-  auto *Self = const_cast<TClientDataSet *>(this);
   // The records the view shows up to the cursor's row; before the first one, the first.
-  int Number = 0;
-  for (int64_t P = 0; P < Row; ++P)
-    Number += Self->IsAccepted(P) ? 1 : 0;
-  return Number > 0 ? Number : (RecordCount() > 0 ? 1 : 0);
+  const std::vector<uint32_t> &Accepted = d->AcceptedPositions();
+  const int Number = int(std::upper_bound(Accepted.begin(), Accepted.end(), uint32_t(Row - 1)) - Accepted.begin());
+  return Number > 0 ? Number : (Accepted.empty() ? 0 : 1);
 }
 
 void TClientDataSet::SetRecNo(int Value) {
@@ -337,13 +400,9 @@ void TClientDataSet::SetRecNo(int Value) {
     return;
   }
   CheckBrowseMode();
-  if (Value < 1)
-    return;
-  for (int64_t P = 0, N = RowCount(); P < N; ++P)
-    if (IsAccepted(P) && --Value == 0) {
-      ScrollTo(P);
-      return;
-    }
+  const std::vector<uint32_t> &Accepted = d->AcceptedPositions();
+  if (Value >= 1 && size_t(Value) <= Accepted.size())
+    ScrollTo(Accepted[size_t(Value) - 1]);
 }
 
 void TClientDataSet::EmptyDataSet() {

@@ -285,6 +285,10 @@ public:
   void LoadFromStream(TStream &Stream);
   void SetXMLData(const QString &Text);
 
+  // Also counts every change of the records held (through any cursor, rows
+  // fetched) and of the order shown.
+  uint64_t RowsVersion() const override;
+
   // --- the record-buffer interface
   bool GetFieldData(const TField *Field, void *Buffer) const override;
   void SetFieldData(TField *Field, const void *Buffer) override;
@@ -297,6 +301,11 @@ protected:
   int64_t RowCount() const override;
   // A filter decides which rows the view shows.
   bool ViewFiltered() const;
+  // The filter's verdicts are kept per row until the row or the filter changes, and
+  // the positions of the rows it accepts per order: record numbers, counts and moves
+  // under a filter cost what they cost without one.
+  bool IsAccepted(int64_t Position) override;
+  void FilterChanged() override;
   void FillRecord(int64_t Position, TRecordBuffer Buffer) override;
   int64_t RowId(int64_t Position) const override;
   int64_t FindRow(int64_t Id, int64_t Hint) const override;

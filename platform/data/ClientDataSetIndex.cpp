@@ -448,6 +448,7 @@ const TRowOrder *TClientDataSetPrivate::MirrorOf(const std::vector<TKeyPart> &Pa
 }
 
 void TClientDataSetPrivate::Build(TRowOrder &Order) {
+  ++OrderSerial;
   std::vector<uint32_t> Slots;
   Slots.reserve(size_t(Default.Rows.Count()));
   const TRowOrder *Mirror = SortsByNumber(Store->Layout(), Order.Parts) ? nullptr : MirrorOf(Order.Parts);

@@ -360,6 +360,36 @@ public:
   // (the store holds none of them); -1 when it kept them.
   int64_t Handed = -1;
 
+  // The filter's verdicts, kept while a filter decides: per slot 0 not asked yet,
+  // 1 accepted, 2 refused. A row that comes or takes new values is asked again; a
+  // change of the filter (or a Refresh) forgets them all.
+  enum : uint8_t { NotAsked = 0, Accepts = 1, Refuses = 2 };
+  std::vector<uint8_t> Verdicts;
+  uint64_t FilterSerial = 0; // counts the filter's changes
+  // The positions of the accepted rows in the current order, made when first asked and
+  // kept while the store, the order and the verdicts are those they were made from.
+  std::vector<uint32_t> Accepted;
+  bool AcceptedValid = false;
+  const TRowOrder *AcceptedOrder = nullptr;
+  uint64_t AcceptedSerial = 0;
+  uint64_t AcceptedOrderSerial = 0;
+  // Counts the orders built and the stores attached: an order's rows can change
+  // without the store's serial moving.
+  uint64_t OrderSerial = 0;
+  void ForgetVerdicts();
+  void ForgetVerdict(uint32_t Slot) {
+    if (Slot < Verdicts.size())
+      Verdicts[Slot] = NotAsked;
+  }
+  // The accepted positions, made now when they are stale.
+  const std::vector<uint32_t> &AcceptedPositions();
+  // What RowsVersion saw last (the store, its serial, the order) and the changes it counted.
+  const TClientDataStore *SeenStore = nullptr;
+  uint64_t SeenSerial = 0;
+  const TRowOrder *SeenOrder = nullptr;
+  uint64_t SeenOrderSerial = 0;
+  uint64_t SeenChanges = 0;
+
   // IRowListener
   void RowLeaving(uint32_t Slot) override;
   void RowEntering(uint32_t Slot) override;

@@ -9,6 +9,7 @@
 #include "platform/rtl/AnsiCodePage.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -175,6 +176,7 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FieldCount() == 0;
   InternalOpen();
+  RowsChanged();
   // A filter text that names no field fails the open before any record is read.
   if (FFiltered && HasFilterText())
     FilterExpression();
@@ -183,6 +185,7 @@ void TDataSet::DoInternalOpen() {
 }
 
 void TDataSet::CloseCursor() {
+  RowsChanged();
   FFilterExpression.reset();
   SetBufListSize(0);
   FBufferCount = 0;
@@ -425,7 +428,12 @@ void TDataSet::DataEvent(TDataEvent Event, TDataEventInfo Info) {
   }
   if (FDataSources.empty())
     return;
-  const std::vector<TDataSource *> Sources = FDataSources;
+  // A walk over the records that no one hears (lists that keep copies) moves on at once.
+  if ((Event == deCheckBrowseMode || Event == deDataSetScroll) &&
+      std::none_of(FDataSources.begin(), FDataSources.end(), [Event](const TDataSource *S) { return S->HearsMove(Event); }))
+    return;
+  // A copy on the stack: a source may go while the others hear, and every move comes here.
+  const QVarLengthArray<TDataSource *, 8> Sources(FDataSources.begin(), FDataSources.end());
   for (TDataSource *Source : Sources)
     Source->DataEvent(Event, Info);
 }
@@ -481,10 +489,13 @@ void TDataSet::SetFiltered(bool Value) {
     CheckBrowseMode();
     if (FFiltered != Value) {
       FFiltered = Value;
+      FilterChanged();
       First();
     }
-  } else
+  } else if (FFiltered != Value) {
     FFiltered = Value;
+    FilterChanged();
+  }
 }
 
 void TDataSet::SetFilter(const QString &Value) {
@@ -494,6 +505,7 @@ void TDataSet::SetFilter(const QString &Value) {
     TFilterExpression::CheckSyntax(Value);
     FFilterText = Value;
     FFilterExpression.reset();
+    FilterChanged();
     return;
   }
   // Compiled before anything changes, so a text that fails leaves the old one.
@@ -501,6 +513,7 @@ void TDataSet::SetFilter(const QString &Value) {
   CheckBrowseMode();
   FFilterText = Value;
   FFilterExpression = std::move(Compiled);
+  FilterChanged();
   if (FFiltered)
     First();
 }
@@ -511,12 +524,14 @@ void TDataSet::SetFilterOptions(TFilterOptions Value) {
   if (!Active() || FFilterText.isEmpty()) {
     FFilterOptions = Value;
     FFilterExpression.reset();
+    FilterChanged();
     return;
   }
   auto Compiled = std::make_unique<TFilterExpression>(FFilterText, this, Value);
   CheckBrowseMode();
   FFilterOptions = Value;
   FFilterExpression = std::move(Compiled);
+  FilterChanged();
   if (FFiltered)
     First();
 }
@@ -531,8 +546,11 @@ void TDataSet::SetOnFilterRecord(const TFilterRecordEvent &Value) {
   if (Active()) {
     CheckBrowseMode();
     FOnFilterRecord = Value;
+    FilterChanged();
     if (FFiltered)
       First();
-  } else
+  } else {
     FOnFilterRecord = Value;
+    FilterChanged();
+  }
 }

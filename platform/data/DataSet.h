@@ -155,6 +155,19 @@ public:
   // Searching. KeyFields is a ";"-list; several fields take a variant array.
   virtual bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options);
   virtual Variant Lookup(const QString &KeyFields, const Variant &KeyValues, const QString &ResultFields);
+  // Reads every record the cursor shows, in its order, without moving the
+  // cursor: Bof, Eof, the current record, the state and the records data links
+  // see stay as they are, and no data event is sent. Visit sees each record
+  // through the fields (calculated and lookup fields computed) and returns
+  // False to stop; it must not move, search or change this data set. A
+  // forward-only data set raises.
+  virtual void ForEachRecord(const std::function<bool()> &Visit);
+  // Counts the changes of the records the cursor shows: opened or closed, a
+  // record posted or deleted, refreshed, the filter changed, and what
+  // descendants add (another order, rows fetched, a change made through a
+  // second cursor). A control that keeps a copy of the records reads them
+  // again only when this moved, never on a scroll.
+  virtual uint64_t RowsVersion() const { return FRowsVersion; }
 
   // Fields.
   TFields &Fields() { return FFields; }
@@ -244,6 +257,12 @@ protected:
   virtual void InternalInsert() {}
   virtual void InternalCancel() {}
   virtual void InternalRefresh() {}
+  // The records shown changed in a way the base does not see (RowsVersion).
+  void RowsChanged() { ++FRowsVersion; }
+  // The filter changed: its text, options or handler, Filtered, or a Refresh
+  // (after which a handler's verdicts are asked again). Verdicts a descendant
+  // keeps are stale; the base counts a change of the rows shown.
+  virtual void FilterChanged() { RowsChanged(); }
   // Called when an exception escapes an event handler the model reports.
   virtual void InternalHandleException();
   virtual void ClearCalcFields(TRecordBuffer Buffer) { (void)Buffer; }
@@ -401,6 +420,7 @@ private:
   TRecordBuffer FCalcBuffer = nullptr;
   int FCalcFieldsSize = 0;
   int FDisableCount = 0;
+  uint64_t FRowsVersion = 0;
   TDataEvent FEnableEvent = deDataSetChange;
   bool FPendingEnableEvent = false;
   bool FPendingStateEvent = false;

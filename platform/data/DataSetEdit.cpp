@@ -152,6 +152,7 @@ void TDataSet::Post() {
       if (F->Required() && !F->ReadOnly() && F->FieldKind() == fkData && F->IsNull())
         Error(QString::fromLatin1(DBText::FieldRequired).arg(F->DisplayName()));
     CheckOperation(&TDataSet::InternalPost, OnPostError);
+    RowsChanged();
     SetState(dsBrowse);
     Resync(TResyncMode());
     FireEvent(AfterPost);
@@ -199,6 +200,7 @@ void TDataSet::Delete() {
   FireEvent(BeforeDelete);
   DoBeforeScroll();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
+  RowsChanged();
   SetState(dsBrowse);
   Resync(TResyncMode());
   FireEvent(AfterDelete);
@@ -254,6 +256,7 @@ void TDataSet::DoInsertAppendRecord(const std::vector<Variant> &Values, bool App
     }
     FireEvent(BeforePost);
     InternalAddRecord(Buffer, Append);
+    RowsChanged();
     Added = true;
   }
   FireEvent(AfterPost);

@@ -94,28 +94,40 @@ Variant TDataSet::Lookup(const QString &KeyFields, const Variant &KeyValues, con
   const std::vector<TField *> Fields = GetFieldList(KeyFields);
   const std::vector<TField *> Results = GetFieldList(ResultFields);
   Variant Result = Variant::Null();
+  // The cursor stays where it is however the search ends.
+  ForEachRecord([&] {
+    if (!RecordMatches(Fields, KeyValues, TLocateOptions()))
+      return true;
+    if (Results.size() == 1) {
+      Result = Results[0]->AsVariant();
+    } else {
+      std::vector<Variant> Values;
+      for (TField *F : Results)
+        Values.push_back(F->AsVariant());
+      Result = VarArrayOf(Values);
+    }
+    return false;
+  });
+  return Result;
+}
+
+void TDataSet::ForEachRecord(const std::function<bool()> &Visit) {
+  CheckActive();
+  if (FForwardOnly)
+    Error(QString::fromLatin1(DBText::NotBidirectional));
+  // The pass reads into the temporary buffer; the cursor goes back to the
+  // current record however it ends.
   UpdateCursorPos();
   InternalFirst();
-  // The cursor goes back to the current record however the search ends.
   TScopeExit Restore([this] {
     CursorPosChanged();
     UpdateCursorPos();
   });
   while (GetRecord(FTempBuffer, gmNext, false) == grOK) {
-    TTempState Filtering(this, dsFilter);
-    if (RecordMatches(Fields, KeyValues, TLocateOptions())) {
-      if (Results.size() == 1) {
-        Result = Results[0]->AsVariant();
-      } else {
-        std::vector<Variant> Values;
-        for (TField *F : Results)
-          Values.push_back(F->AsVariant());
-        Result = VarArrayOf(Values);
-      }
+    TTempState Reading(this, dsFilter);
+    if (!Visit())
       break;
-    }
   }
-  return Result;
 }
 
 // ---------------------------------------------------------------------------

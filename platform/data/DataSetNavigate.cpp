@@ -305,6 +305,7 @@ void TDataSet::Refresh() {
   FireEvent(BeforeRefresh);
   UpdateCursorPos();
   InternalRefresh();
+  FilterChanged();
   Resync(TResyncMode());
   FireEvent(AfterRefresh);
 }

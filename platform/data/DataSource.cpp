@@ -2,6 +2,8 @@
 
 #include "platform/data/DataSet.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -55,13 +57,17 @@ void TDataSource::Notification(TComponent *AComponent, TOperation Operation) {
 
 void TDataSource::AddDataLink(TDataLink *Link) {
   FLinks.push_back(Link);
+  FMoveLinks += Link->FMovesIgnored ? 0 : 1;
   Link->UpdateState();
   if (FDataSet)
     FDataSet->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink *Link) {
-  FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), Link), FLinks.end());
+  const auto Gone = std::remove(FLinks.begin(), FLinks.end(), Link);
+  if (Gone != FLinks.end() && !Link->FMovesIgnored)
+    --FMoveLinks;
+  FLinks.erase(Gone, FLinks.end());
   if (FDataSet)
     FDataSet->UpdateBufferCount();
 }
@@ -89,9 +95,13 @@ void TDataSource::UpdateState() {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, TDataEventInfo Info) {
-  const std::vector<TDataLink *> Links = FLinks;
+  // A copy, as a link may go while the others hear; on the stack, as every move of the
+  // data set comes here.
+  const bool Move = Event == deDataSetScroll || Event == deCheckBrowseMode;
+  const QVarLengthArray<TDataLink *, 16> Links(FLinks.begin(), FLinks.end());
   for (TDataLink *Link : Links)
-    Link->DataEvent(Event, Info);
+    if (!Move || !Link->FMovesIgnored)
+      Link->DataEvent(Event, Info);
 }
 
 void TDataSource::DataEvent(TDataEvent Event, TDataEventInfo Info) {
@@ -100,6 +110,8 @@ void TDataSource::DataEvent(TDataEvent Event, TDataEventInfo Info) {
     return;
   }
   if (FState == dsInactive)
+    return;
+  if ((Event == deCheckBrowseMode || Event == deDataSetScroll) && !HearsMove(Event))
     return;
   NotifyDataLinks(Event, Info);
   switch (Event) {

@@ -56,9 +56,14 @@ private:
   void SetState(TDataSetState Value);
   void UpdateState();
   int MaxBufferCount() const;
+  // Whether anyone hears a move of the data set (a scroll or the check before one).
+  bool HearsMove(TDataEvent Event) const {
+    return FState != dsInactive && (FMoveLinks > 0 || (Event == deDataSetScroll && OnDataChange));
+  }
 
   TDataSet *FDataSet = nullptr;
   std::vector<TDataLink *> FLinks;
+  int FMoveLinks = 0; // links that hear moves (not SetMovesIgnored)
   TDataSetState FState = dsInactive;
   bool FEnabled = true;
   bool FAutoEdit = true;
@@ -110,6 +115,12 @@ protected:
   // Every event of the data source; a link that listens for codes (Info.Code)
   // overrides it and calls the base.
   virtual void DataEvent(TDataEvent Event, TDataEventInfo Info);
+  // Said once, before the link is bound, by a link that shows no window of records,
+  // does nothing when the data set moves and edits nothing (a list that keeps a copy
+  // of the records): its source spares it every scroll and every check before a move
+  // (deCheckBrowseMode), so a walk over the records costs it nothing. Its
+  // ActiveRecord and RecordCount then mean nothing.
+  void SetMovesIgnored() { FMovesIgnored = true; }
 
 private:
   friend class TDataSource;
@@ -127,4 +138,5 @@ private:
   bool FReadOnly = false;
   bool FUpdating = false;
   bool FDataSourceFixed = false;
+  bool FMovesIgnored = false;
 };

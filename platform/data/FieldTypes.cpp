@@ -8,6 +8,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/WideText.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,19 @@ namespace {
 
 const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
 const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
+const char *const SLoneSurrogate =
+    "Field '%1': the text holds half of a character (the lone surrogate U+%2 at position %3), which no table can store";
+
+// A wide text must be whole characters: a lone surrogate would reach the server as
+// U+FFFD, or be refused there, long after it was typed.
+void CheckWholeCharacters(const TField *Field, const QString &Value) {
+  const qsizetype At = LoneSurrogateAt(Value);
+  if (At >= 0)
+    DatabaseError(QString::fromLatin1(SLoneSurrogate)
+                      .arg(Field->DisplayName())
+                      .arg(QString::number(Value[At].unicode(), 16).toUpper())
+                      .arg(At + 1));
+}
 
 // A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
 QString DurationText(TDateTime Value) {
@@ -194,6 +208,7 @@ QString TWideStringField::GetAsString() const {
 }
 
 void TWideStringField::SetAsStringValue(const QString &Value) {
+  CheckWholeCharacters(this, Value);
   if (Value.size() > Size())
     DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   const int Chars = int(Value.size());
@@ -901,7 +916,10 @@ QByteArray TWideMemoField::ToUtf16Bytes(const QString &Text) {
 
 QString TWideMemoField::GetAsString() const { return FromUtf16Bytes(AsBytes()); }
 
-void TWideMemoField::SetAsStringValue(const QString &Value) { SetAsBytes(ToUtf16Bytes(Value)); }
+void TWideMemoField::SetAsStringValue(const QString &Value) {
+  CheckWholeCharacters(this, Value);
+  SetAsBytes(ToUtf16Bytes(Value));
+}
 
 Variant TWideMemoField::GetAsVariant() const {
   QByteArray Value;

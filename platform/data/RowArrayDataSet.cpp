@@ -68,7 +68,7 @@ void TRowArrayDataSet::Fill(int64_t Position, TRecordBuffer Buffer) {
   T->Position = Position;
 }
 
-bool TRowArrayDataSet::IsAccepted(int64_t Position) {
+bool TRowArrayDataSet::EvaluateFilter(int64_t Position) {
   if (!FilterDecides() || Position < 0 || Position >= RowCount())
     return true;
   const TFilterExpression *Text = HasFilterText() ? &FilterExpression() : nullptr;
@@ -87,9 +87,10 @@ bool TRowArrayDataSet::IsAccepted(int64_t Position) {
 
 TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
   TGetResult Result = grOK;
+  const bool Filtering = FilterDecides();
   switch (GetMode) {
   case gmCurrent:
-    if (FCurrent < 0 || !HasRow(FCurrent) || !IsAccepted(FCurrent))
+    if (FCurrent < 0 || !HasRow(FCurrent) || (Filtering && !IsAccepted(FCurrent)))
       Result = grError;
     break;
   case gmNext:
@@ -100,7 +101,7 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
         Result = grEOF;
         break;
       }
-      if (IsAccepted(P)) {
+      if (!Filtering || IsAccepted(P)) {
         FCurrent = P;
         break;
       }
@@ -113,7 +114,7 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
         Result = grBOF;
         break;
       }
-      if (HasRow(P) && IsAccepted(P)) {
+      if (HasRow(P) && (!Filtering || IsAccepted(P))) {
         FCurrent = P;
         break;
       }
@@ -128,6 +129,23 @@ TGetResult TRowArrayDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, b
   Tail(Buffer)->Flag = bfCurrent;
   GetCalcFields(Buffer);
   return grOK;
+}
+
+void TRowArrayDataSet::ForEachRecord(const std::function<bool()> &Visit) {
+  CheckActive();
+  if (ForwardOnly())
+    Error(QString::fromLatin1(DBText::NotBidirectional));
+  TRecordBuffer Buffer = TempBuffer();
+  for (int64_t P = 0; HasRow(P); ++P) {
+    if (!IsAccepted(P))
+      continue;
+    Fill(P, Buffer);
+    Tail(Buffer)->Flag = bfCurrent;
+    GetCalcFields(Buffer);
+    TTempState Reading(this, dsFilter);
+    if (!Visit())
+      break;
+  }
 }
 
 void TRowArrayDataSet::InternalLast() {

@@ -23,6 +23,9 @@ public:
   bool BookmarkValid(const TBookmark &Value) const override;
   int CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
   bool IsSequenced() const override { return !Filtered(); }
+  // The rows the cursor shows, read into the temporary buffer; the cursor's
+  // row is left exactly where it was, also while a record is inserted.
+  void ForEachRecord(const std::function<bool()> &Visit) override;
 
 protected:
   static constexpr int64_t NoId = INT64_MIN;
@@ -62,8 +65,11 @@ protected:
   // --- for descendants
   // A filter text or event decides which rows the cursor shows.
   bool FilterDecides() const { return Filtered() && (OnFilterRecord() || HasFilterText()); }
-  // The filter event's verdict on row Position (True without a filter).
-  bool IsAccepted(int64_t Position);
+  // The filter's verdict on row Position (True without a filter); a
+  // descendant that keeps verdicts answers from them.
+  virtual bool IsAccepted(int64_t Position) { return EvaluateFilter(Position); }
+  // The filter text and event asked about row Position now.
+  bool EvaluateFilter(int64_t Position);
   // The cursor's row: -1 before the first, RowCount() after the last.
   int64_t Current() const { return FCurrent; }
   void SetCurrent(int64_t Position) { FCurrent = Position; }

@@ -56,19 +56,17 @@ void TLookupComboEdit::inputMethodEvent(QInputMethodEvent *Event) { FBox->EditIn
 
 // --- the list source's link --------------------------------------------------------------------
 
-// Every change of the list data set reads the list again.
+// Opening, closing and new fields bind the list again; a change of the rows reads the
+// copy again (outside grid mode, where the list shows the set itself). A scroll changes
+// no row: walking the list data set costs the box nothing.
 class TLookupComboBox::TListSourceLink : public TDataLink {
 public:
-  explicit TListSourceLink(TLookupComboBox *Box) : FBox(Box) {}
+  explicit TListSourceLink(TLookupComboBox *Box) : FBox(Box) { SetMovesIgnored(); }
 
 protected:
   void ActiveChanged() override { FBox->ListChanged(); }
   void LayoutChanged() override { FBox->ListChanged(); }
-  void DataSetChanged() override {
-    // Outside grid mode the copy is read again; in grid mode the list shows the set itself.
-    if (!FBox->FGridMode)
-      FBox->ListChanged();
-  }
+  void DataSetChanged() override { FBox->ListRowsChanged(); }
 
 private:
   TLookupComboBox *FBox;
@@ -203,6 +201,27 @@ void TLookupComboBox::ListChanged() {
   ApplyListSettings();
 }
 
+bool TLookupComboBox::RowsStale() const {
+  if (FGridMode || FNeedsRebind)
+    return false;
+  TDataSet *DS = EffectiveListDataSet();
+  return DS != FReadFrom || (DS && DS->RowsVersion() != FReadVersion);
+}
+
+void TLookupComboBox::ListRowsChanged() {
+  // A hidden box reads its rows when it needs them: a search box left bound to a
+  // grid's data set does not copy it on every post.
+  if (!FReading && !Updating() && isVisible())
+    EnsureRows();
+}
+
+void TLookupComboBox::EnsureRows() {
+  if (FReading || Updating() || !RowsStale())
+    return;
+  ReadRows();
+  FShownSource->SetDataSet(FRows->Active() ? FRows.get() : nullptr);
+}
+
 TDataSet *TLookupComboBox::EffectiveListDataSet() const {
   TDataSet *DS = ListDataSet();
   return DS && DS->Active() && (!FListSource || FListSource->Enabled()) ? DS : nullptr;
@@ -210,13 +229,15 @@ TDataSet *TLookupComboBox::EffectiveListDataSet() const {
 
 QString TLookupComboBox::EffectiveKeyFields() const { return FKeyFieldNames; }
 
-TDataSet *TLookupComboBox::ShownDataSet() const {
+TDataSet *TLookupComboBox::ShownDataSet() {
+  EnsureRows();
   TDataSet *DS = FShownSource->DataSet();
   return DS && DS->Active() ? DS : nullptr;
 }
 
 int TLookupComboBox::ListRowCount() const {
-  TDataSet *DS = ShownDataSet();
+  // Rows that changed since they were read are read now.
+  TDataSet *DS = const_cast<TLookupComboBox *>(this)->ShownDataSet();
   return DS ? DS->RecordCount() : 0;
 }
 
@@ -245,8 +266,8 @@ void TLookupComboBox::BindList() {
   FList->SetVisibleRows(FDropDownRows);
 }
 
-// The key and list fields of the list data set, copied in its order; sorted by the text
-// column and filtered by the typed prefix when asked.
+// The key and list fields of the list data set, copied in its order without moving its
+// cursor; sorted by the text column and filtered by the typed prefix when asked.
 void TLookupComboBox::ReadRows() {
   TValueScope<bool> Reading(FReading, true);
   FRows->Close();
@@ -255,6 +276,8 @@ void TLookupComboBox::ReadRows() {
   FRows->SetIndexName(QString());
   FRows->FieldDefs().Clear();
   TDataSet *DS = EffectiveListDataSet();
+  FReadFrom = DS;
+  FReadVersion = DS ? DS->RowsVersion() : 0;
   if (!DS)
     return;
   QStringList Names = SplitNames(FKeyFieldNames);
@@ -283,20 +306,13 @@ void TLookupComboBox::ReadRows() {
     Copy->OnGetText = Source[I]->OnGetText;
   }
   FRows->SetLogChanges(false);
-  {
-    TControlsScope Controls(*DS);
-    const TBookmark Place = DS->GetBookmark();
-    auto Back = qScopeGuard([&] {
-      if (!Place.isEmpty() && DS->BookmarkValid(Place))
-        DS->GotoBookmark(Place);
-    });
-    std::vector<Variant> Values(Source.size());
-    for (DS->First(); !DS->Eof(); DS->Next()) {
-      for (size_t I = 0; I < Source.size(); ++I)
-        Values[I] = Source[I]->Value();
-      FRows->AppendRecord(Values);
-    }
-  }
+  std::vector<Variant> Values(Source.size());
+  DS->ForEachRecord([&] {
+    for (size_t I = 0; I < Source.size(); ++I)
+      Values[I] = Source[I]->Value();
+    FRows->AppendRecord(Values);
+    return true;
+  });
   const int TextColumn = std::clamp(FListFieldIndex, 0, std::max(0, int(FColumns.size()) - 1));
   if (FSorted && size_t(TextColumn) < FColumns.size() && FRows->FindField(FColumns[size_t(TextColumn)].FieldName)) {
     FRows->AddIndex(SortIndexName, FColumns[size_t(TextColumn)].FieldName,
@@ -385,7 +401,7 @@ QString TLookupComboBox::TypedText() const {
   return T;
 }
 
-QString TLookupComboBox::RowText() const {
+QString TLookupComboBox::RowText() {
   TDataSet *DS = ShownDataSet();
   if (!DS || DS->IsEmpty() || FColumns.empty())
     return QString();
@@ -666,6 +682,7 @@ void TLookupComboBox::TypeChar(QChar Ch) {
 bool TLookupComboBox::DroppedDown() const { return FPopup->isVisible(); }
 
 void TLookupComboBox::DropDown() {
+  EnsureRows();
   FList->SetVisibleRows(FDropDownRows);
   int Width = FDropDownWidth;
   if (Width <= 0)

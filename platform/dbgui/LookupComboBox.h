@@ -202,6 +202,12 @@ private:
   void Commit();
   void ChangeEditValue(Variant Value);
   void ListChanged();
+  // The list data set's rows changed (or merely moved: nothing to do then).
+  void ListRowsChanged();
+  // Whether the copy outside grid mode is older than the list data set's rows.
+  bool RowsStale() const;
+  // Reads the copy again when it is stale.
+  void EnsureRows();
   void ReadRows();
   void BindList();
   void LayoutButtons();
@@ -209,8 +215,9 @@ private:
   bool LocateKey(TDataSet *DS, const Variant &Key);
   void FocusListRow();
   void SyncListDataSet();
-  QString RowText() const;
-  TDataSet *ShownDataSet() const;
+  QString RowText();
+  // The data set the drop-down lists (its rows read again first when they changed).
+  TDataSet *ShownDataSet();
   bool RowMatches(TDataSet *DS) const;
   void FieldChanged();
   void WatchOutside(bool Value);
@@ -226,6 +233,8 @@ private:
   std::unique_ptr<TListSourceLink> FSourceLink;
   std::unique_ptr<TDataSource> FShownSource; // what the drop-down lists
   std::unique_ptr<TClientDataSet> FRows;     // the copy outside grid mode
+  QPointer<TDataSet> FReadFrom;               // what the copy was read from
+  uint64_t FReadVersion = 0;                  // and the version of its rows then
   std::unique_ptr<TDataSource> FLookupListSource;
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::vector<TLookupListColumn> FColumns;

@@ -26,3 +26,15 @@ QString WideTrimRight(const QString &S) {
     --E;
   return S.left(E);
 }
+
+qsizetype LoneSurrogateAt(QStringView Text) {
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    if (!Text[I].isSurrogate())
+      continue;
+    if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+      ++I;
+    else
+      return I;
+  }
+  return -1;
+}

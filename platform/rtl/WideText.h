@@ -9,3 +9,6 @@ QString WideLowerCase(const QString &S);
 QString WideTrim(const QString &S);
 QString WideTrimLeft(const QString &S);
 QString WideTrimRight(const QString &S);
+// The place of the first code unit of Text that is half of a surrogate pair standing
+// alone (no character: UTF-8 and the server have no form for it); -1 when none.
+qsizetype LoneSurrogateAt(QStringView Text);

@@ -161,6 +161,34 @@ TEST_F(GridSearch, IncrementalBoxNeedsASortOrListFields) {
   EXPECT_TRUE(Gui->Searches.empty());
 }
 
+// After an incremental search the box stays bound to the grid's data set, shown or
+// hidden: walking that data set ends after its records and leaves it at its end.
+TEST_F(GridSearch, TheDataSetStillWalksAfterAnIncrementalSearch) {
+  MakeClient(5);
+  MakeList();
+  List->SetOptions(List->Options() & ~TDBGridOptions(dgEditing));
+  List->SortAgent()->SetDataSet(Client);
+  List->SortAgent()->SortByFields(QStringLiteral("NAME"), TSortDirection::Ascending, false);
+  S()->SetFieldName(QStringLiteral("NAME"));
+  S()->SetSearchMode(gsmdDX);
+  GuiTest::PressKey(List, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+  ASSERT_EQ(S()->Box()->ListDataSet(), Client);
+  for (const bool Shown : {true, false}) {
+    SCOPED_TRACE(Shown ? "box shown" : "box hidden");
+    if (!Shown) {
+      List->SetFocus();
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(S()->Box()->isVisible(), Shown);
+    int Steps = 0;
+    for (Client->First(); !Client->Eof() && Steps < 50; Client->Next())
+      ++Steps;
+    EXPECT_EQ(Steps, 5);
+    EXPECT_TRUE(Client->Eof());
+    EXPECT_EQ(Client->RecNo(), 5);
+  }
+}
+
 } // namespace
 
 namespace {

@@ -119,6 +119,57 @@ TEST(ClientDataSet, EveryFieldTypeHoldsItsValues) {
   EXPECT_EQ(D->RecordCount(), 1);
 }
 
+// Half of a character is refused at the field, whichever way it is set, naming the
+// field and the place; the field keeps its value. A whole pair (an emoji) is taken.
+TEST(ClientDataSet, LoneSurrogatesAreRefusedAtTheField) {
+  TComponent Owner;
+  TClientDataSet *D = MakeClientDataSet(&Owner, {{"W", ftWideString, 10}, {"WM", ftWideMemo}, {"S", ftString, 10}});
+  D->AppendRecord({Variant(u"ok"), Variant(u"ok"), Variant(u"ok")});
+  const QChar High(0xD83D), Low(0xDE00);
+  const struct {
+    const char *Name;
+    QString Text;
+    const char *Place;
+  } Texts[] = {
+      {"a high half last", QStringLiteral("ab") + High, "U+D83D at position 3"},
+      {"a low half first", QString(Low) + QStringLiteral("ab"), "U+DE00 at position 1"},
+      {"a pair turned round", QString(Low) + High, "U+DE00 at position 1"},
+      {"a high half before a letter", QString(High) + QStringLiteral("x") + Low, "U+D83D at position 1"},
+  };
+  using TSet = void (*)(TField *, const QString &);
+  const struct {
+    const char *Name;
+    TSet Set;
+  } Setters[] = {
+      {"AsString", [](TField *F, const QString &T) { F->SetAsString(T); }},
+      {"AsWideString", [](TField *F, const QString &T) { F->SetAsWideString(T); }},
+      {"AsVariant", [](TField *F, const QString &T) { F->SetAsVariant(Variant(T)); }},
+  };
+  for (const char *Field : {"W", "WM"})
+    for (const auto &T : Texts)
+      for (const auto &S : Setters) {
+        SCOPED_TRACE(QStringLiteral("%1, %2, %3").arg(QLatin1String(Field), QLatin1String(T.Name), QLatin1String(S.Name)).toStdString());
+        TField *F = D->FieldByName(QLatin1String(Field));
+        D->Edit();
+        EXPECT_EQ(ErrorOf<EDatabaseError>([&] { S.Set(F, T.Text); }),
+                  QStringLiteral("Field '%1': the text holds half of a character (the lone surrogate %2), which no "
+                                 "table can store")
+                      .arg(QLatin1String(Field), QLatin1String(T.Place)));
+        EXPECT_EQ(F->AsString(), QStringLiteral("ok"));
+        D->Cancel();
+      }
+  // A code-page text refuses it as any character the code page lacks.
+  D->Edit();
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { D->FieldByName(QStringLiteral("S"))->SetAsString(QString(High)); }),
+            QStringLiteral("Field 'S': the text holds characters that code page 1250 cannot store"));
+  const QString Emoji = QString(High) + Low;
+  D->FieldByName(QStringLiteral("W"))->SetAsString(Emoji);
+  D->FieldByName(QStringLiteral("WM"))->SetAsString(Emoji);
+  D->Post();
+  EXPECT_EQ(D->FieldByName(QStringLiteral("W"))->AsString(), Emoji);
+  EXPECT_EQ(D->FieldByName(QStringLiteral("WM"))->AsString(), Emoji);
+}
+
 TEST(ClientDataSet, OpeningCreatingAndEmptying) {
   TComponent Owner;
   auto *D = new TClientDataSet(&Owner);

@@ -5,8 +5,10 @@
 // of one compare at a glance.
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
 
 #include <QStringList>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -23,6 +25,21 @@ inline TClientDataSet *MakeClientDataSet(TComponent *Owner, std::initializer_lis
     D->FieldDefs().Add(QString::fromLatin1(F.Name), F.Type, F.Size);
   D->CreateDataSet();
   return D;
+}
+
+// Writes Text into a wide string or wide memo field of the record being edited as its
+// UTF-16 units, past the field's check of whole characters: a store may hold half of a
+// character that came in a packet written before the fields refused it.
+inline void SetWideUnits(TField *F, const QString &Text) {
+  if (F->DataType() == ftWideMemo) {
+    static_cast<TBlobField *>(F)->SetAsBytes(TWideMemoField::ToUtf16Bytes(Text));
+    return;
+  }
+  std::vector<uint8_t> Native(size_t(F->DataSize()), 0);
+  const uint16_t Bytes = uint16_t(Text.size() * 2);
+  memcpy(Native.data(), &Bytes, 2);
+  memcpy(Native.data() + 2, Text.utf16(), Bytes);
+  F->SetData(Native.data());
 }
 
 // The text of Field in every record, in the data set's order ("<null>" for Null).

@@ -27,11 +27,17 @@ QString SeedPacket() {
       &Owner, {{"ID", ftInteger}, {"NAME", ftString, 12}, {"W", ftWideString, 6}, {"D", ftDateTime}, {"M", ftMemo},
                {"B", ftVarBytes, 8}, {"V", ftVariant}, {"N", ftBCD, 2}, {"WM", ftWideMemo}});
   D->IndexDefs()->Add(QStringLiteral("BYNAME"), QStringLiteral("NAME;ID"), ixCaseInsensitive);
-  for (int I = 1; I <= 4; ++I)
+  for (int I = 1; I <= 4; ++I) {
     D->AppendRecord({I, Variant(QStringLiteral("rekord %1").arg(I)), Variant(u"żółw"),
                      Variant::FromDate(EncodeDateTime(2024, 2, 29, 12, I, 0, 5)), Variant(u"memo\r\n"),
                      Variant(u"ab"), I % 2 ? Variant(I) : VarArrayOf({Variant(u"x"), 2.5}), Variant(u"12.5"),
-                     I % 2 ? Variant(u"Ωmega 😀\r\n") : Variant(QString(QChar(0xD800)))});
+                     I % 2 ? Variant(u"Ωmega 😀\r\n") : Variant::Null()});
+    if (I % 2 == 0) {
+      D->Edit();
+      SetWideUnits(D->FieldByName(QStringLiteral("WM")), QString(QChar(0xD800)));
+      D->Post();
+    }
+  }
   D->MergeChangeLog();
   D->First();
   D->Edit();

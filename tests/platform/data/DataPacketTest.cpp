@@ -67,7 +67,7 @@ TClientDataSet *EveryType(TComponent *Owner) {
   Set("ID", 2);
   Set("S", Variant(u"tab\tline\nCR\r\x01 control"));
   Set("FC", Variant(u"ab"));
-  Set("W", Variant(QString(QChar(0xD800)) + u"lone surrogate"_qs));
+  SetWideUnits(D->FieldByName(QStringLiteral("W")), QString(QChar(0xD800)) + u"lone surrogate"_qs);
   Set("SI", -32768);
   Set("WO", 65535);
   Set("LI", static_cast<long long>(INT64_MIN));
@@ -87,7 +87,7 @@ TClientDataSet *EveryType(TComponent *Owner) {
   static_cast<TBlobField *>(D->FieldByName(QStringLiteral("G")))->SetAsBytes(QByteArray());
   Set("V", Variant(Currency::FromScaled(-12345)));
   Set("AI", 5);
-  Set("WM", Variant(QString(QChar(0xDC00)) + u"lone\x01"_qs));
+  SetWideUnits(D->FieldByName(QStringLiteral("WM")), QString(QChar(0xDC00)) + u"lone\x01"_qs);
   D->Post();
   D->Append();
   Set("ID", 3);

@@ -12,6 +12,7 @@
 #include "platform/dbgui/LookupComboBox.h"
 
 #include <QCollator>
+#include <functional>
 #include <QInputMethodEvent>
 #include <QLocale>
 
@@ -187,6 +188,54 @@ TEST_F(LookupCombo, IncrementalFilteringAndGridMode) {
   EXPECT_EQ(People->FieldByName(QStringLiteral("ID"))->AsInteger(), 6);
   Key(Qt::Key_Return);
   EXPECT_EQ(VarToStr(Box->EditValue()), QStringLiteral("6"));
+}
+
+// Walking the list data set with the box bound ends after its records: a scroll reads
+// nothing again. The list follows a change of the rows made through a second cursor,
+// and reading them again leaves the data set's record, Bof and Eof as they were.
+TEST_F(LookupCombo, WalkingTheListDataSetEndsAndAReadMovesNothing) {
+  struct TCase {
+    const char *Name;
+    bool GridMode;
+  };
+  for (const TCase &C : {TCase{"a copy of the rows", false}, TCase{"grid mode", true}}) {
+    SCOPED_TRACE(C.Name);
+    Box->SetGridMode(C.GridMode);
+    int Steps = 0;
+    for (People->First(); !People->Eof() && Steps < 100; People->Next())
+      ++Steps;
+    EXPECT_EQ(Steps, 6);
+    EXPECT_TRUE(People->Eof());
+  }
+  Box->SetGridMode(false);
+  TClientDataSet Second;
+  Second.CloneCursor(People, true);
+  struct TPlace {
+    const char *Name;
+    std::function<void()> Go;
+    int RecNo;
+    bool Bof, Eof;
+  };
+  const TPlace Places[] = {
+      {"at the end", [this] { People->Last(), People->Next(); }, 6, false, true},
+      {"at the start", [this] { People->First(); }, 1, true, false},
+      {"in the middle", [this] { People->SetRecNo(3); }, 3, false, false},
+  };
+  for (const TPlace &P : Places) {
+    SCOPED_TRACE(P.Name);
+    P.Go();
+    ASSERT_TRUE(Second.Locate(QStringLiteral("ID"), 2, {}));
+    Second.Edit();
+    const QString Name = QStringLiteral("Ćwierć %1").arg(P.RecNo);
+    Second.FieldByName(QStringLiteral("NAME"))->SetAsString(Name);
+    Second.Post();
+    Box->DropDown();
+    EXPECT_TRUE(ListedNames().contains(Name)) << ListedNames().join(u',').toStdString();
+    Box->CloseUp(false);
+    EXPECT_EQ(People->RecNo(), P.RecNo);
+    EXPECT_EQ(People->Bof(), P.Bof);
+    EXPECT_EQ(People->Eof(), P.Eof);
+  }
 }
 
 TEST_F(LookupCombo, PreeditCountsAsTyped) {

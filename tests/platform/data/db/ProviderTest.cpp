@@ -8,6 +8,8 @@
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Stream.h"
 
+#include <QDir>
+#include <QFile>
 #include <map>
 
 namespace {
@@ -695,5 +697,89 @@ TEST_F(ProviderTest, AFillHandedToItsSinkIsFetchedAgainOnDemand) {
     EXPECT_EQ(C->FilledSink() == Sink, !Case.Handed && !Case.Filtered);
     C->ClearFillSinkFactory(this);
     delete C;
+  }
+}
+
+// A text field (VARCHAR) and a memo (TEXT) of a utf8mb4 connection keep Polish, Cyrillic,
+// CJK and an emoji whole through the open, new records applied and the data packet
+// (a file and a text, a pending change log included); the server's own bytes (HEX) are
+// the reference. A cp1250 table takes the Polish text and refuses the others with the
+// server's error naming the column: those changes stay in the log, and no "?" reaches
+// the table.
+TEST_F(ProviderTest, WideTextsKeepEveryScriptThroughApplyAndPacket) {
+  TMySQLConnection *U = TTestServer::Connect(&Owner);
+  U->Close();
+  U->CharacterSet = QStringLiteral("utf8mb4");
+  U->DatabaseName = TTestServer::DatabaseName();
+  const QString Texts[] = {u"Zażółć gęślą jaźń"_qs, u"Съешь же ещё"_qs, u"日本語の文章"_qs, u"emoji 😀 ok"_qs};
+  const auto Hex = [](const QString &Text) { return QString::fromLatin1(Text.toUtf8().toHex().toUpper()); };
+  const auto Memo = [](const QString &Text) { return Text + QStringLiteral("\r\n") + Text; };
+  struct TCase {
+    const char *Charset;
+    bool Whole; // the table's character set holds every script
+  };
+  for (const TCase &C : {TCase{"utf8mb4", true}, TCase{"cp1250", false}}) {
+    SCOPED_TRACE(C.Charset);
+    Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Table));
+    Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, v VARCHAR(40), t TEXT) CHARACTER SET %2")
+                      .arg(Table, QLatin1String(C.Charset)));
+    // The server makes the first row's texts from the hexadecimal UTF-8.
+    Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, CONVERT(UNHEX('%2') USING utf8mb4), "
+                                 "CONVERT(UNHEX('%3') USING utf8mb4))")
+                      .arg(Table, Hex(Texts[0]), Hex(Memo(Texts[0]))));
+    auto *D = new TSQLClientDataSet(&Owner);
+    D->SetConnection(U);
+    D->SetCommandText(QStringLiteral("SELECT id, v, t FROM %1 ORDER BY id").arg(Table));
+    D->Open();
+    ASSERT_EQ(D->FieldByName(QStringLiteral("v"))->DataType(), ftWideString);
+    ASSERT_EQ(D->FieldByName(QStringLiteral("t"))->DataType(), ftWideMemo);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("v"))->AsString(), Texts[0]);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("t"))->AsString(), Memo(Texts[0]));
+    QStringList Refusals;
+    D->InnerProvider()->OnUpdateError = [&](TObject *, TClientDataSet *, EUpdateError &E, TUpdateKind,
+                                            TResolverResponse &) { Refusals << E.Message(); };
+    for (int I = 0; I < 4; ++I)
+      D->AppendRecord({I + 2, Variant(Texts[I]), Variant(Memo(Texts[I]))});
+    const QStringList Held = Records(D);
+    // The packet, read back from a file and from its text, with the log still pending.
+    const QString File = QDir::temp().filePath(QStringLiteral("%1_%2.xml").arg(Table, QLatin1String(C.Charset)));
+    D->SaveToFile(File);
+    TClientDataSet FromFile, FromText;
+    FromFile.LoadFromFile(File);
+    QFile::remove(File);
+    FromText.SetXMLData(D->XMLData());
+    for (TClientDataSet *L : {&FromFile, &FromText}) {
+      EXPECT_EQ(Records(L), Held);
+      EXPECT_EQ(L->ChangeCount(), 4);
+      EXPECT_EQ(L->FieldByName(QStringLiteral("t"))->DataType(), ftWideMemo);
+    }
+    EXPECT_EQ(D->ApplyUpdates(-1), C.Whole ? 0 : 3);
+    EXPECT_EQ(D->ChangeCount(), C.Whole ? 0 : 3);
+    for (int I = 0; I < 4; ++I) {
+      SCOPED_TRACE(Texts[I].toStdString());
+      const QString Row = QStringLiteral("SELECT CONCAT(HEX(CONVERT(v USING utf8mb4)), ':', "
+                                         "HEX(CONVERT(t USING utf8mb4))) FROM %1 WHERE id = %2")
+                              .arg(Table)
+                              .arg(I + 2);
+      if (C.Whole || I == 0)
+        EXPECT_EQ(ServerValue(Other, Row), Hex(Texts[I]) + u':' + Hex(Memo(Texts[I])));
+      else
+        EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = %2").arg(Table).arg(I + 2)),
+                  QStringLiteral("0"));
+    }
+    EXPECT_EQ(Refusals.size(), C.Whole ? 0 : 3);
+    for (const QString &R : Refusals)
+      EXPECT_TRUE(R.contains(QStringLiteral("Incorrect string value")) && R.contains(u'v')) << R.toStdString();
+    // Read again: what the server holds, whole.
+    D->Close();
+    D->Open();
+    EXPECT_EQ(D->RecordCount(), C.Whole ? 5 : 2);
+    ASSERT_TRUE(Find(D, 2));
+    EXPECT_EQ(D->FieldByName(QStringLiteral("t"))->AsString(), Memo(Texts[0]));
+    if (C.Whole) {
+      ASSERT_TRUE(Find(D, 5));
+      EXPECT_EQ(D->FieldByName(QStringLiteral("v"))->AsString(), Texts[3]);
+      EXPECT_EQ(D->FieldByName(QStringLiteral("t"))->AsString(), Memo(Texts[3]));
+    }
   }
 }
