@@ -57,8 +57,10 @@ void TXmlReader::WeighEntities() {
   for (const QXmlStreamEntityDeclaration &D : entityDeclarations())
     Values.insert(D.name().toString(), D.value().toString());
   // Each entity's whole expansion, up to one past Qt's limit (Qt refuses such an
-  // entity when it is used); a cycle counts as beyond it.
-  const qsizetype Beyond = entityExpansionLimit() + 1;
+  // entity when it is used). Entities nested deeper than 64 (a cycle among them) are
+  // not followed: such a one counts as the most Qt lets an entity expand to.
+  const qsizetype Limit = entityExpansionLimit();
+  const qsizetype Beyond = Limit + 1;
   QHash<QString, qsizetype> Lengths;
   std::function<qsizetype(const QString &, int)> Length = [&](const QString &Name, int Depth) -> qsizetype {
     if (const auto Known = Lengths.constFind(Name); Known != Lengths.constEnd())
@@ -66,8 +68,8 @@ void TXmlReader::WeighEntities() {
     const auto Value = Values.constFind(Name);
     if (Value == Values.constEnd())
       return 0; // undeclared: Qt refuses it
-    if (Depth > Values.size())
-      return Beyond;
+    if (Depth > 64)
+      return Limit;
     const QString &V = *Value;
     qsizetype Total = 0;
     for (qsizetype I = 0; I < V.size() && Total < Beyond; ++I) {

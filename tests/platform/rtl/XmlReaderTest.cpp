@@ -51,6 +51,10 @@ TEST(XmlReader, ReadsDocumentsWithinItsLimits) {
 }
 
 TEST(XmlReader, StopsHostileDocumentsWithTheReason) {
+  QString Chain = u"<!DOCTYPE r [<!ENTITY e0 \"x\">"_qs;
+  for (int I = 1; I < 10000; ++I)
+    Chain += QStringLiteral("<!ENTITY e%1 \"&e%2;\">").arg(I).arg(I - 1);
+  Chain += u"]><r>&e9999;</r>"_qs;
   const struct {
     const char *Name;
     QString Text;
@@ -67,6 +71,7 @@ TEST(XmlReader, StopsHostileDocumentsWithTheReason) {
       {"an undeclared entity", u"<r>&nope;</r>"_qs, "Entity 'nope' not declared."},
       {"an element too deep", u"<a>"_qs.repeated(10000) + u"</a>"_qs.repeated(10000),
        "elements nested deeper than 256 levels"},
+      {"a chain of 10,000 entities", Chain, "its entities expand the text beyond"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
