@@ -8,6 +8,7 @@
 #include "platform/data/Fields.h"
 #include "platform/gui/ActionList.h"
 #include "platform/gui/Icon.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SimpleXml.h"
 
@@ -127,7 +128,9 @@ TDAppModule::~TDAppModule() {
 // Cores
 
 void TDAppModule::LoadCores(const QString &FileName) {
-  cdsApp->LoadFromFile(FileName.isEmpty() ? QStringLiteral("SysCores.xml") : FileName);
+  const QString Name = FileName.isEmpty() ? QStringLiteral("SysCores.xml") : FileName;
+  CheckConfigFile(Name);
+  cdsApp->LoadFromFile(Name);
 }
 
 TClientDataSet *TDAppModule::GetCores() { return cdsApp; }
@@ -503,8 +506,9 @@ int TDAppModule::AddGraphicToImageList(TImageList *List, TField *Field, int Icon
 }
 
 void TDAppModule::LoadImages(const QString &FileName) {
-  if (!QFileInfo(FileName).isFile())
+  if (!QFileInfo::exists(FileName))
     return;
+  CheckConfigFile(FileName);
   TClientDataSet File;
   File.LoadFromFile(FileName);
   if (!cdsImg->Active())

@@ -8,13 +8,13 @@
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Variant.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <initializer_list>
 
@@ -102,12 +102,13 @@ QString IntText(const TDataSet *T, const char *Field) { return QString::number(F
 // An integer attribute; 0 when missing or no number.
 int AttrInt(const TXmlElement &E, const QString &Name) { return E.Attribute(Name).toInt(); }
 
-// An INI file's sections and keys; an empty one when the file is missing or unreadable
+// An INI file's sections and keys; an empty one when the file is missing or refused
 // (the connections reader reports those).
 void ReadIniFile(const QString &FileName, TMemIniFile &Ini) {
-  QFile F(FileName);
-  if (F.open(QIODevice::ReadOnly))
-    Ini.SetText(QString::fromUtf8(F.readAll()));
+  try {
+    Ini.SetText(QString::fromUtf8(ReadConfigFile(FileName)));
+  } catch (const EStreamIOError &) {
+  }
 }
 
 // The drivers of the drivers file and those the connections name, in that order.
@@ -227,12 +228,14 @@ TJmConnectionAdmin::TJmConnectionAdmin(TComponent *AOwner) : TComponent(AOwner) 
 TJmConnectionAdmin::~TJmConnectionAdmin() = default;
 
 QString TJmConnectionAdmin::RegistryFileName() {
+  // Whatever stands under the name is the file, so that one that is no regular file is
+  // refused by name when it is read rather than passed over.
   const QString Here = QDir::current().filePath(RegistryName);
-  if (QFileInfo(Here).isFile())
+  if (QFileInfo::exists(Here))
     return Here;
   // Else the program's data folder, beside the executable.
   const QString Beside = QDir(QCoreApplication::applicationDirPath()).filePath(RegistryName);
-  return QFileInfo(Beside).isFile() ? Beside : QString();
+  return QFileInfo::exists(Beside) ? Beside : QString();
 }
 
 void TJmConnectionAdmin::Load() {
@@ -240,12 +243,15 @@ void TJmConnectionAdmin::Load() {
   if (FileName.isEmpty()) {
     FDocument.Clear();
   } else {
-    QFile F(FileName);
-    if (!F.open(QIODevice::ReadOnly))
-      throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(FileName, F.errorString()));
+    QByteArray Bytes;
+    try {
+      Bytes = ReadConfigFile(FileName);
+    } catch (const EStreamIOError &E) {
+      throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(FileName, E.Message()));
+    }
     // The document is replaced only once the whole file has been read.
     try {
-      FDocument.LoadFromBytes(F.readAll());
+      FDocument.LoadFromBytes(Bytes);
     } catch (const EXmlError &E) {
       throw EXmlError(FileName + QStringLiteral(": ") + E.Message());
     }

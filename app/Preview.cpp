@@ -3,9 +3,9 @@
 #include "framework/core/JClasses.h"
 #include "platform/gui/Metafile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFileStream.h"
 
 #include <QAction>
-#include <QFile>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolBar>
@@ -88,9 +88,14 @@ void TfmPreview::SavePicture(const QString &FileName) {
     QPainter P(&Metafile);
     P.drawPicture(0, 0, Image->Picture());
   }
-  QFile F(FileName);
-  if (!F.open(QIODevice::WriteOnly) || F.write(Metafile.Bytes()) != Metafile.Bytes().size() || !F.flush())
-    throw Exception(QStringLiteral("Nie można zapisać pliku %1: %2").arg(FileName, F.errorString()));
+  const QByteArray Bytes = Metafile.Bytes();
+  // Replaced whole or not at all: a full disk, a read-only file or a dangling link keeps
+  // what is there.
+  try {
+    TReplacingFileStream::SaveBytes(FileName, Bytes.constData(), Bytes.size());
+  } catch (const EStreamIOError &E) {
+    throw EFCreateError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(FileName, E.Message()));
+  }
 }
 
 void TfmPreview::SaveExecute() {

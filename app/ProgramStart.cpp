@@ -83,11 +83,13 @@ void InstallProgramUnits() {
 }
 
 QString ApplicationDataFile(const QString &Name) {
+  // Whatever stands under the name is the table, so that one that is no regular file is
+  // refused by name when it is read rather than passed over.
   const QString Here = QDir::current().filePath(Name);
-  if (QFileInfo(Here).isFile())
+  if (QFileInfo::exists(Here))
     return Here;
   const QString Beside = QDir(QCoreApplication::applicationDirPath()).filePath(Name);
-  return QFileInfo(Beside).isFile() ? Beside : QString();
+  return QFileInfo::exists(Beside) ? Beside : QString();
 }
 
 QStringList LoadApplicationTables() {

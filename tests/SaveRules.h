@@ -8,8 +8,10 @@
 //
 // Each check returns what went wrong (empty: nothing), so the same checks also run in a
 // child process: one that became the user "nobody", or one with a file system of its
-// own (a 256 KB tmpfs in a private mount namespace, gone with the child).
+// own (a 256 KB tmpfs in a private mount namespace, gone with the child, or a file size
+// limit, which any user may set).
 
+#include "ChildProcess.h"
 #include "ErrorOf.h"
 
 #include <QDir>
@@ -17,11 +19,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,40 +180,6 @@ inline QString CheckLinksAndNames(const TSave &Save, const QString &Dir) {
   return QString();
 }
 
-// Runs Check in a child process after Prepare (both return what failed); the child's
-// answer comes back through a pipe.
-inline QString InChild(const std::function<QString()> &Prepare, const std::function<QString()> &Check) {
-  int Pipe[2];
-  if (::pipe(Pipe) != 0)
-    return u"no pipe"_qs;
-  const pid_t Child = ::fork();
-  if (Child == 0) {
-    ::close(Pipe[0]);
-    QString Fault = Prepare();
-    if (Fault.isEmpty()) {
-      try {
-        Fault = Check();
-      } catch (const Exception &E) {
-        Fault = u"raised: "_qs + E.Message();
-      }
-    }
-    const QByteArray Text = Fault.toUtf8();
-    const ssize_t Written = ::write(Pipe[1], Text.constData(), size_t(Text.size()));
-    ::_exit(Written == Text.size() ? 0 : 1);
-  }
-  ::close(Pipe[1]);
-  QByteArray Text;
-  char Buffer[4096];
-  for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
-    Text.append(Buffer, N);
-  ::close(Pipe[0]);
-  int Status = 0;
-  ::waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    return QStringLiteral("the child ended with status %1: %2").arg(Status).arg(QString::fromUtf8(Text));
-  return QString::fromUtf8(Text);
-}
-
 // Empty when a privileged test process can become "nobody" in a child, else why not.
 inline QString NormalUserUnavailable() {
   if (::geteuid() != 0)
@@ -254,6 +224,29 @@ inline QString CheckAsNormalUser(const TSave &Save, const QString &Dir) {
         return QString();
       },
       Check);
+}
+
+// A full disk for any user: in a child whose files may not grow beyond 32 KB
+// (RLIMIT_FSIZE: a write past it fails with EFBIG, as one on a full disk fails with
+// ENOSPC), a big save over an old file and a big new file are refused.
+inline QString CheckFileSizeLimit(const TSave &Save, const QString &Dir) {
+  const QString Old = Dir + u"/limited.out"_qs;
+  Save(Old, false);
+  return InChild(
+      []() -> QString {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit;
+        ::getrlimit(RLIMIT_FSIZE, &Limit);
+        Limit.rlim_cur = 32 * 1024;
+        return ::setrlimit(RLIMIT_FSIZE, &Limit) == 0 ? QString() : u"cannot limit the file size"_qs;
+      },
+      [&]() -> QString {
+        if (QString Fault = ExpectRefused(Save, Old, Dir); !Fault.isEmpty())
+          return u"replacing: "_qs + Fault;
+        if (QString Fault = ExpectRefused(Save, Dir + u"/new.out"_qs, Dir); !Fault.isEmpty())
+          return u"a new file: "_qs + Fault;
+        return QString();
+      });
 }
 
 // Empty when a child may mount a small file system of its own, else why not.
@@ -307,6 +300,10 @@ inline QString CheckFullDisk(const TSave &Save, const QString &Dir) {
       GTEST_SKIP() << Why.toStdString();                                                                               \
     QTemporaryDir Dir;                                                                                                 \
     EXPECT_EQ(SaveRules::CheckAsNormalUser(SaveFunction, Dir.path()), QString());                                     \
+  }                                                                                                                    \
+  TEST(Suite, BeyondTheFileSizeLimit) {                                                                                \
+    QTemporaryDir Dir;                                                                                                 \
+    EXPECT_EQ(SaveRules::CheckFileSizeLimit(SaveFunction, Dir.path()), QString());                                    \
   }                                                                                                                    \
   TEST(Suite, OnAFullFileSystem) {                                                                                     \
     if (const QString Why = SaveRules::FullDiskUnavailable(); !Why.isEmpty())                                         \

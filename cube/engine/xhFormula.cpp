@@ -27,7 +27,9 @@ constexpr TFunctionEntry FunctionTable[] = {
     {u"TRUNC", tkTrunc, true, 1, true},
 };
 
-// Deeper formulas are refused: parsing and evaluation recurse once per level.
+// Deeper formulas are refused (xhfTooDeep): parsing and evaluation recurse once per
+// level, and an operator joins its operands as one more level, so this bounds a flat
+// chain of operators as well as brackets.
 constexpr int MaxFormulaDepth = 1000;
 
 const TFunctionEntry *FindFunction(const QString &UpperName) {
@@ -131,7 +133,7 @@ private:
       if (Child)
         Height = std::max(Height, FHeights.value(Child) + 1);
     if (Height > MaxFormulaDepth)
-      Fail(size_t(Pos) < FLexemes.size() ? Current().Start : int(R.size()));
+      Fail(size_t(Pos) < FLexemes.size() ? Current().Start : int(R.size()), xhfTooDeep.Localized());
     TToken *Result = Token.get();
     FHeights.insert(Result, Height);
     P.FTokens.push_back(std::move(Token));
@@ -259,7 +261,7 @@ private:
   // Comparisons, loosest, from the left.
   TToken *ParseExpression() {
     if (++FDepth > MaxFormulaDepth)
-      Fail(Current().Start);
+      Fail(Current().Start, xhfTooDeep.Localized());
     TToken *Left = ParseSum();
     while (IsOperator({u"<", u">", u"=", u"<=", u">=", u"<>"})) {
       const QString Op = Current().Text;

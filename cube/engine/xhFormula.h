@@ -127,4 +127,5 @@ namespace CubeTexts {
 inline constexpr TKeyedText xhfUnknownSymbols{u"xhfUnknownSymbols", u"Incorrect symbol string"};
 inline constexpr TKeyedText xhfUnknownSummary{u"xhfUnknownSummary", u"Unknown summary"};
 inline constexpr TKeyedText xhfUnknownFunction{u"xhfUnknownFunction", u"Incorrect function"};
+inline constexpr TKeyedText xhfTooDeep{u"xhfTooDeep", u"Formula too deep: more than 1000 nested operations"};
 } // namespace CubeTexts

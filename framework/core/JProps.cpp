@@ -2,6 +2,7 @@
 
 #include "framework/core/JPropsStorage.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/Stream.h"
@@ -251,6 +252,6 @@ void TStoredComponent::SaveToFile(const QString &FileName) {
 }
 
 void TStoredComponent::LoadFromFile(const QString &FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  TBytesStream Stream(ReadConfigFile(FileName));
   LoadFromStream(Stream);
 }

@@ -13,11 +13,11 @@
 #include "platform/data/ProviderSupport.h"
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/Scope.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -42,11 +42,10 @@ bool HasValue(const Variant &V) { return !VarIsNull(V) && !VarIsEmpty(V); }
 // debug copy.
 void WriteDebugCopy(const QString &SQL) {
   try {
-    QFile F(BrowseShellDebugFileName());
-    if (F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      F.write(QString(SQL).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8());
+    const QByteArray Bytes = QString(SQL).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8();
+    TReplacingFileStream::SaveBytes(BrowseShellDebugFileName(), Bytes.constData(), Bytes.size());
   } catch (const Exception &) {
-    // The private folder was refused: no copy.
+    // The private folder was refused, or the copy could not be written: no copy.
   }
 }
 

@@ -6,9 +6,11 @@
 #include "framework/data/JDataSetShell.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
+#include "platform/classes/Reader.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
@@ -119,14 +121,7 @@ bool TSQB::IsDocumentFile(const QString &FileName) { return SQLDocumentFileMatch
 void TSQB::SaveToFile(const QString &FileName) { TStoredComponent::SaveToFile(FileName); }
 
 void TSQB::LoadFromFile(const QString &FileName) {
-  QByteArray Bytes;
-  {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    Bytes.resize(qsizetype(std::max<int64_t>(Stream.Remaining(), 0)));
-    if (!Bytes.isEmpty())
-      Stream.ReadBuffer(Bytes.data(), Bytes.size());
-  }
-  const QString Text = AnsiToWide(Bytes);
+  const QString Text = AnsiToWide(ReadConfigFile(FileName));
   // Read into a scratch statement first, so a text that does not read whole
   // leaves this one as it was.
   try {
@@ -136,6 +131,12 @@ void TSQB::LoadFromFile(const QString &FileName) {
     Check.SetName(Name());
     Check.ClearStored();
     Check.SetInternalId(QString());
+    // A property the statement does not have is refused here, naming it and its
+    // line: a damaged name ("Titne") would otherwise lose its value without a word.
+    // Texts read from elsewhere (profiles, the statement document) still skip them.
+    QString Checked = FixObjectHeader(Text, &Check);
+    NormalizeObjectTextO(Checked);
+    TReader(TUnknownProperties::Refused).ReadRoot(&Check, ObjectText::Parse(Checked));
     Check.RawText = Text;
     Check.LoadProps();
   } catch (const std::exception &E) {

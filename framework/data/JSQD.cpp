@@ -2,13 +2,12 @@
 
 #include "framework/core/JmStoreUtils.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/SimpleXml.h"
-#include "platform/rtl/Stream.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <exception>
 
 namespace {
@@ -59,14 +58,7 @@ void TSQD::LoadFromFile(const QString &FileName) {
   try {
     if (!ObjReaderWriter)
       throw EReadError(ServiceMissing());
-    QByteArray Bytes;
-    {
-      TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-      Bytes.resize(qsizetype(std::max<int64_t>(Stream.Remaining(), 0)));
-      if (!Bytes.isEmpty())
-        Stream.ReadBuffer(Bytes.data(), Bytes.size());
-    }
-    Text = AnsiToWide(Bytes);
+    Text = AnsiToWide(ReadConfigFile(FileName));
     // The reader finds nothing to read in a text without the class element
     // and would leave a cleared document behind: check first.
     TXmlDocument Xml;

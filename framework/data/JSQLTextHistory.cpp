@@ -2,10 +2,8 @@
 
 #include "framework/core/JObjectText.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/Stream.h"
-
-#include <algorithm>
 
 TSQLTextHistory::TSQLTextHistory(TComponent *AOwner)
     : TStoredComponent(AOwner), FSQLTextCollection(new TSQLTextCollection()) {
@@ -68,14 +66,7 @@ bool TSQLTextHistory::IsDocumentFile(const QString &FileName) {
 void TSQLTextHistory::SaveToFile(const QString &FileName) { TStoredComponent::SaveToFile(FileName); }
 
 void TSQLTextHistory::LoadFromFile(const QString &FileName) {
-  QByteArray Bytes;
-  {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    Bytes.resize(qsizetype(std::max<int64_t>(Stream.Remaining(), 0)));
-    if (!Bytes.isEmpty())
-      Stream.ReadBuffer(Bytes.data(), Bytes.size());
-  }
-  const QString Text = AnsiToWide(Bytes);
+  const QString Text = AnsiToWide(ReadConfigFile(FileName));
   // Read into a scratch history first: setting the state text swallows the
   // errors of reading it and would leave a half-read history.
   try {

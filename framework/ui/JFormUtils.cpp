@@ -33,10 +33,12 @@
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ProcessInfo.h"
+#include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/RtfText.h"
 #include "platform/rtl/StringList.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -535,8 +537,17 @@ bool TDefaultDBScreenApplication::SaveScreenshot(int, const QString &FileName, b
     QPainter Painter(&Shot);
     Painter.drawPixmap(0, 0, Grabbed);
   }
-  if (Shot.isNull() || !Shot.save(Name, "JPG", 40))
+  // Encoded in memory, then the file replaced whole (a full disk keeps the old one).
+  QByteArray Jpeg;
+  QBuffer Buffer(&Jpeg);
+  Buffer.open(QIODevice::WriteOnly);
+  if (Shot.isNull() || !Shot.save(&Buffer, "JPG", 40))
     throw EFCreateError(QStringLiteral("Nie można zapisać zrzutu ekranu w pliku \"%1\"").arg(Name));
+  try {
+    TReplacingFileStream::SaveBytes(Name, Jpeg.constData(), Jpeg.size());
+  } catch (const EStreamIOError &E) {
+    throw EFCreateError(QStringLiteral("Nie można zapisać zrzutu ekranu w pliku \"%1\": %2").arg(Name, E.Message()));
+  }
   SavedName = Name;
   if (AskOpen && Confirm(QStringLiteral("Zrzut ekranu zapisano w %1").arg(Name) + QLatin1Char('\r') +
                              QStringLiteral("Czy chcesz teraz otworzyć katalog z plikiem ?"),

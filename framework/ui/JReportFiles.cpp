@@ -8,8 +8,10 @@
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JSqlItems.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ProcessInfo.h"
+#include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/SettingsStore.h"
 #include "platform/rtl/StringList.h"
 
@@ -19,9 +21,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -71,14 +71,17 @@ void ShowMissing(const QString &Text) {
     GuiSupport->ShowMessage(MissingReportText + Text);
 }
 
-// Copies Source into Folder under its own name, overwriting; the copy's path, or empty.
+// Copies Source into Folder under its own name, replacing the old copy whole; the
+// copy's path, or empty.
 QString CopyInto(const QString &Source, const QString &Folder) {
   const QString Target = Folder + QLatin1Char('/') + QFileInfo(Source).fileName();
-  std::error_code Error;
-  std::filesystem::copy_file(std::filesystem::path(QFile::encodeName(Source).toStdString()),
-                             std::filesystem::path(QFile::encodeName(Target).toStdString()),
-                             std::filesystem::copy_options::overwrite_existing, Error);
-  return Error || !IsFile(Target) ? QString() : Target;
+  try {
+    const QByteArray Bytes = ReadConfigFile(Source);
+    TReplacingFileStream::SaveBytes(Target, Bytes.constData(), Bytes.size());
+  } catch (const Exception &) {
+    return QString();
+  }
+  return IsFile(Target) ? Target : QString();
 }
 
 void RecordUse(const QString &Bare, const QString &Kind) {

@@ -26,7 +26,7 @@ struct TReader::TStaged {
   bool Committed;
 };
 
-TReader::TReader() = default;
+TReader::TReader(TUnknownProperties UnknownProperties) : FUnknownProperties(UnknownProperties) {}
 
 TReader::~TReader() {
   // Newest first: an item made inside another staged item goes before its container.
@@ -106,7 +106,7 @@ void TReader::PlanProperty(QObject *Instance, const TProperty &Property, const Q
   for (qsizetype I = 0; I + 1 < Parts.size(); ++I) {
     const TPropInfo *Info = GetPropInfo(Object, Parts[I]);
     if (!Info)
-      return;
+      return UnknownProperty(Object);
     const bool Last = I + 2 == Parts.size();
     switch (Info->ClassKind) {
     case TClassKind::Persistent:
@@ -116,7 +116,9 @@ void TReader::PlanProperty(QObject *Instance, const TProperty &Property, const Q
         return;
       continue;
     case TClassKind::StringList:
-      if (!Last || Parts.back().compare(QLatin1String("Strings"), Qt::CaseInsensitive) != 0 || !Info->Writable())
+      if (!Last || Parts.back().compare(QLatin1String("Strings"), Qt::CaseInsensitive) != 0)
+        return UnknownProperty(Object);
+      if (!Info->Writable())
         return;
       if (Property.Value.Kind != TValueKind::List)
         ValueError(Property.Value, QStringLiteral("a list of strings expected"));
@@ -132,23 +134,34 @@ void TReader::PlanProperty(QObject *Instance, const TProperty &Property, const Q
       }
       return;
     case TClassKind::DefinedValues: {
+      if (!Last)
+        return UnknownProperty(Object);
       const TDefineValuesProc *Define = FindDefinedValues(*Info);
       void *Target = GetDefinedValuesProp(Object, *Info);
-      if (Last && Define && Target)
-        PlanDefined(Object, Parts.back().toString(), Property.Value,
-                    [Define, Target](TFiler &Filer) { (*Define)(Target, Filer); });
+      if (Define && Target &&
+          !PlanDefined(Object, Parts.back().toString(), Property.Value,
+                       [Define, Target](TFiler &Filer) { (*Define)(Target, Filer); }))
+        UnknownProperty(Object);
       return;
     }
-    default: return;
+    default: return UnknownProperty(Object);
     }
   }
-  if (const TPropInfo *Info = GetPropInfo(Object, Parts.back()); Info && Info->Kind != TTypeKind::Unknown) {
+  const TPropInfo *Info = GetPropInfo(Object, Parts.back());
+  if (Info && Info->Kind != TTypeKind::Unknown) {
     PlanValue(Object, *Info, Property.Value);
     return;
   }
-  if (auto *Persistent = qobject_cast<TPersistent *>(Object))
-    PlanDefined(Object, Parts.back().toString(), Property.Value,
-                [Persistent](TFiler &Filer) { Persistent->DefineProperties(Filer); });
+  auto *Persistent = qobject_cast<TPersistent *>(Object);
+  const bool Defined = Persistent && PlanDefined(Object, Parts.back().toString(), Property.Value,
+                                                 [Persistent](TFiler &Filer) { Persistent->DefineProperties(Filer); });
+  if (!Defined && !Info)
+    UnknownProperty(Object);
+}
+
+void TReader::UnknownProperty(const QObject *Object) const {
+  if (FUnknownProperties == TUnknownProperties::Refused)
+    PropertyError(QStringLiteral("%1 has no such property").arg(QString::fromLatin1(Object->metaObject()->className())));
 }
 
 namespace {

@@ -17,23 +17,29 @@
 // exception in the second pass leaves earlier properties set.
 //
 // A property the object lacks (or a nested object that is nil) is skipped: old
-// texts may hold properties no class publishes any more. The root's class and
-// name are neither checked nor changed.
+// texts may hold properties no class publishes any more. A reader made with
+// TUnknownProperties::Refused refuses instead a property name the object and its
+// nested objects do not have (neither published nor defined), naming it and its
+// line: a damaged name would otherwise lose its value without a word. The root's
+// class and name are neither checked nor changed.
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/TypInfo.h"
 
 #include <QHash>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 class TCollection;
 class TComponent;
 
+enum class TUnknownProperties : uint8_t { Skipped, Refused };
+
 class TReader : public TFiler {
 public:
-  TReader();
+  explicit TReader(TUnknownProperties UnknownProperties = TUnknownProperties::Skipped);
   ~TReader() override;
 
   // Reads Node into Root; a reader reads one tree.
@@ -80,7 +86,10 @@ private:
   void ResolveFixups();
   void CloseUpdates() noexcept;
   [[noreturn]] void ValueError(const ObjectText::TValue &Value, const QString &Why) const;
+  // The property being planned names nothing Object has: skipped, or refused.
+  void UnknownProperty(const QObject *Object) const;
 
+  TUnknownProperties FUnknownProperties;
   TComponent *FRoot = nullptr;
   std::vector<std::function<void()>> FActions;
   std::vector<TFixup> FFixups;

@@ -15,12 +15,19 @@ namespace {
 
 enum class TAggFunction { Sum, Min, Max, Avg, Count };
 
-// An arithmetic expression of columns and numbers.
+// An arithmetic expression of columns and numbers. A run of "+" and "-" (or of "*"
+// and "/") is one node whose operands are taken from the left in a loop: a tree of
+// one node per operand made every walk recurse once per operand, and 20,000 terms
+// overflowed the stack. Only brackets and signs nest, and the parser bounds them.
 struct TAggNode {
-  enum TKind { Number, ColumnValue, Negate, Add, Subtract, Multiply, Divide } Kind = Number;
+  enum TKind { Number, ColumnValue, Negate, Sum, Product } Kind = Number;
+  enum class TOp : uint8_t { Add, Subtract, Multiply, Divide };
   double Value = 0;
   int Column = -1;
-  std::unique_ptr<TAggNode> Left, Right;
+  // Negate: the one operand. Sum and Product: the operands, each after the first with
+  // the operator before it.
+  std::vector<std::unique_ptr<TAggNode>> Operands;
+  std::vector<TOp> Ops;
 };
 
 bool IsNumericColumn(TFieldType Type) {
@@ -162,30 +169,34 @@ std::optional<double> Evaluate(const TAggNode &N, const TCdsLayout &L, const uin
     return V;
   }
   case TAggNode::Negate: {
-    const auto V = Evaluate(*N.Left, L, Row);
+    const auto V = Evaluate(*N.Operands.front(), L, Row);
     return V ? std::optional<double>(-*V) : std::nullopt;
   }
   default:
     break;
   }
-  const auto A = Evaluate(*N.Left, L, Row);
-  if (!A)
+  const auto First = Evaluate(*N.Operands.front(), L, Row);
+  if (!First)
     return std::nullopt;
-  const auto B = Evaluate(*N.Right, L, Row);
-  if (!B)
-    return std::nullopt;
-  double R = 0;
-  switch (N.Kind) {
-  case TAggNode::Add: R = *A + *B; break;
-  case TAggNode::Subtract: R = *A - *B; break;
-  case TAggNode::Multiply: R = *A * *B; break;
-  default:
-    if (*B == 0)
+  double R = *First;
+  for (size_t I = 1; I < N.Operands.size(); ++I) {
+    const auto B = Evaluate(*N.Operands[I], L, Row);
+    if (!B)
       return std::nullopt;
-    R = *A / *B;
-    break;
+    switch (N.Ops[I - 1]) {
+    case TAggNode::TOp::Add: R += *B; break;
+    case TAggNode::TOp::Subtract: R -= *B; break;
+    case TAggNode::TOp::Multiply: R *= *B; break;
+    case TAggNode::TOp::Divide:
+      if (*B == 0)
+        return std::nullopt;
+      R /= *B;
+      break;
+    }
+    if (!std::isfinite(R))
+      return std::nullopt;
   }
-  return std::isfinite(R) ? std::optional<double>(R) : std::nullopt;
+  return R;
 }
 
 // The parser of "FUNC(argument)": recursive descent, nesting bounded.
@@ -250,28 +261,30 @@ private:
       ++FPos;
     return FText.mid(Start, FPos - Start);
   }
-  std::unique_ptr<TAggNode> Binary(TAggNode::TKind Kind, std::unique_ptr<TAggNode> L, std::unique_ptr<TAggNode> R) {
+  // Operands joined by the two operators of one level, from the left: one node for the run.
+  template <class TOperand>
+  std::unique_ptr<TAggNode> Run(TAggNode::TKind Kind, TOperand &&Operand, char16_t First, char16_t Second) {
+    auto Head = Operand();
+    if (const QChar C = Peek(); C != First && C != Second)
+      return Head;
     auto N = std::make_unique<TAggNode>();
     N->Kind = Kind;
-    N->Left = std::move(L);
-    N->Right = std::move(R);
+    N->Operands.push_back(std::move(Head));
+    for (QChar C = Peek(); C == First || C == Second; C = Peek()) {
+      ++FPos;
+      N->Ops.push_back(C == u'+'   ? TAggNode::TOp::Add
+                       : C == u'-' ? TAggNode::TOp::Subtract
+                       : C == u'*' ? TAggNode::TOp::Multiply
+                                   : TAggNode::TOp::Divide);
+      N->Operands.push_back(Operand());
+    }
     return N;
   }
   std::unique_ptr<TAggNode> Sum(int Depth) {
-    auto Left = Product(Depth);
-    for (QChar C = Peek(); C == u'+' || C == u'-'; C = Peek()) {
-      ++FPos;
-      Left = Binary(C == u'+' ? TAggNode::Add : TAggNode::Subtract, std::move(Left), Product(Depth));
-    }
-    return Left;
+    return Run(TAggNode::Sum, [&] { return Product(Depth); }, u'+', u'-');
   }
   std::unique_ptr<TAggNode> Product(int Depth) {
-    auto Left = Factor(Depth);
-    for (QChar C = Peek(); C == u'*' || C == u'/'; C = Peek()) {
-      ++FPos;
-      Left = Binary(C == u'*' ? TAggNode::Multiply : TAggNode::Divide, std::move(Left), Factor(Depth));
-    }
-    return Left;
+    return Run(TAggNode::Product, [&] { return Factor(Depth); }, u'*', u'/');
   }
   std::unique_ptr<TAggNode> Factor(int Depth) {
     if (Depth > MaxDepth)
@@ -284,10 +297,10 @@ private:
       Expect(u')');
     } else if (C == u'-' || C == u'+') {
       ++FPos;
-      N->Kind = TAggNode::Negate;
-      N->Left = Factor(Depth + 1);
       if (C == u'+')
-        return std::move(N->Left);
+        return Factor(Depth + 1);
+      N->Kind = TAggNode::Negate;
+      N->Operands.push_back(Factor(Depth + 1));
     } else if (C.isDigit() || C == u'.') {
       const qsizetype Start = FPos;
       while (FPos < FText.size() && (FText[FPos].isDigit() || FText[FPos] == u'.'))
@@ -314,7 +327,6 @@ private:
       N->Column = FLayout.ColumnOf(Name);
       if (N->Column < 0)
         throw EDatabaseError(QString::fromLatin1(DBText::FieldNotFound).arg(Name));
-      N->Left = nullptr;
     }
     return N;
   }
@@ -405,7 +417,10 @@ public:
       const TCdsColumn &C = L.Columns[size_t(N.Column)];
       return memcmp(A + C.Offset, B + C.Offset, size_t(C.NativeSize) + 1) == 0;
     }
-    return (!N.Left || SameColumns(*N.Left, L, A, B)) && (!N.Right || SameColumns(*N.Right, L, A, B));
+    for (const auto &Operand : N.Operands)
+      if (!SameColumns(*Operand, L, A, B))
+        return false;
+    return true;
   }
   bool TextArgument() const { return Plain && IsTextColumn(Plain->Type); }
 
@@ -574,10 +589,8 @@ Variant TClientDataSet::AggregateValue(const TField *Field) const {
                                    .arg(C.Name, QString::fromLatin1(FieldTypeName(C.Type)),
                                         Numeric ? QStringLiteral("summed") : QStringLiteral("computed with")));
       }
-      if (N.Left)
-        Check(*N.Left);
-      if (N.Right)
-        Check(*N.Right);
+      for (const auto &Operand : N.Operands)
+        Check(*Operand);
     };
     if (State->Argument)
       Check(*State->Argument);

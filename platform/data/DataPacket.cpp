@@ -6,9 +6,9 @@
 
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/XmlReader.h"
 
 #include <QMetaEnum>
-#include <QXmlStreamReader>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -725,17 +725,6 @@ private:
   QString FName, FText;
   TAttributes FAttributes;
   std::vector<std::string_view> FOpen; // the open elements' names in the bytes
-};
-
-// The general token source: Qt's reader.
-class TXmlScanner : public QXmlStreamReader {
-public:
-  explicit TXmlScanner(const QByteArray *Bytes, const QString *Text) {
-    if (Text)
-      addData(*Text);
-    else
-      addData(*Bytes);
-  }
 };
 
 template <class TScanner> class TPacketReader {
@@ -1470,5 +1459,6 @@ TLoadedPacket ReadDataPacket(const QByteArray *Bytes, const QString *Text) {
       // result or names the fault.
     }
   }
-  return TPacketReader<TXmlScanner>(Bytes, Text).Read();
+  // The general token source: the program's one XML reader.
+  return Text ? TPacketReader<TXmlReader>(*Text).Read() : TPacketReader<TXmlReader>(*Bytes).Read();
 }

@@ -2,10 +2,11 @@
 
 #include "platform/data/DB.h"
 #include "platform/data/MySQL.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/StringList.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 const char *const ConnectionParamKeys[8] = {"DriverName", "HostName",  "Port",        "UnixSocket",
@@ -34,15 +35,16 @@ QString LookUp(const QString &Override, const QString &Name) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + Relative;
 }
 
-// The file's text in memory; a missing file is an empty one, an unreadable
-// one raises naming it.
+// The file's text in memory; a missing file is an empty one, an unreadable one (or
+// one that is no regular file of a configuration file's size) raises naming it.
 void ReadIni(const QString &FileName, TMemIniFile &Ini) {
-  QFile File(FileName);
-  if (!File.exists())
+  if (!QFileInfo::exists(FileName) && !QFileInfo(FileName).isSymLink())
     return;
-  if (!File.open(QIODevice::ReadOnly))
-    throw EDatabaseError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, File.errorString()));
-  Ini.SetText(QString::fromUtf8(File.readAll()));
+  try {
+    Ini.SetText(QString::fromUtf8(ReadConfigFile(FileName)));
+  } catch (const EStreamIOError &E) {
+    throw EDatabaseError(E.Message());
+  }
 }
 
 // A key never read: it tells whether the key is there at all.

@@ -4,12 +4,12 @@
 
 #include "platform/report/Report.h"
 
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ReplacingFileStream.h"
+#include "platform/rtl/XmlReader.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -180,7 +180,7 @@ void WriteStyles(QXmlStreamWriter &W, const TReportStyles &S) {
 }
 
 // Reads the children of an element that may hold none: only elements, no text.
-bool NextChild(QXmlStreamReader &R) {
+bool NextChild(TXmlReader &R) {
   while (!R.atEnd()) {
     R.readNext();
     if (R.isStartElement())
@@ -200,7 +200,7 @@ void Expect(QXmlStreamReader &R, const char *Name) {
     Fail(R, QStringLiteral("\"%1\" where \"%2\" belongs").arg(R.name().toString(), QLatin1String(Name)));
 }
 
-void ReadStyles(QXmlStreamReader &R, TReportStyles &S) {
+void ReadStyles(TXmlReader &R, TReportStyles &S) {
   Expect(R, "styleSet");
   S.Name = Attr(R, "name");
   while (NextChild(R)) {
@@ -219,7 +219,7 @@ void ReadStyles(QXmlStreamReader &R, TReportStyles &S) {
 
 // Reads a whole document whose root is Root with Body; raises TXmlReadError.
 template <class F> void ReadDocument(const QString &Text, const char *Root, F &&Body) {
-  QXmlStreamReader R(Text);
+  TXmlReader R(Text);
   while (!R.atEnd() && !R.isStartElement())
     R.readNext();
   if (!R.isStartElement())
@@ -235,15 +235,7 @@ template <class F> void ReadDocument(const QString &Text, const char *Root, F &&
     Fail(R, R.errorString());
 }
 
-QString ReadFileText(const QString &FileName) {
-  QFile F(FileName);
-  if (!F.open(QIODevice::ReadOnly))
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, F.errorString()));
-  const QByteArray Bytes = F.readAll();
-  if (F.error() != QFileDevice::NoError)
-    throw EReadError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, F.errorString()));
-  return QString::fromUtf8(Bytes);
-}
+QString ReadFileText(const QString &FileName) { return QString::fromUtf8(ReadConfigFile(FileName)); }
 
 void WriteFileText(const QString &FileName, const QString &Text) {
   TReplacingFileStream S(FileName);
@@ -271,7 +263,7 @@ QString TReportStyles::SaveToText() const {
 
 void TReportStyles::LoadFromText(const QString &Text) {
   TReportStyles S;
-  ReadDocument(Text, "styleSet", [&](QXmlStreamReader &R) { ReadStyles(R, S); });
+  ReadDocument(Text, "styleSet", [&](TXmlReader &R) { ReadStyles(R, S); });
   *this = std::move(S);
 }
 
@@ -286,7 +278,7 @@ QString TStyleSheet::SaveToText() const {
 
 void TStyleSheet::LoadFromText(const QString &Text) {
   std::vector<TReportStyles> Read;
-  ReadDocument(Text, "styleSheet", [&](QXmlStreamReader &R) {
+  ReadDocument(Text, "styleSheet", [&](TXmlReader &R) {
     while (NextChild(R)) {
       if (Read.size() >= size_t(MaxObjects))
         Fail(R, QStringLiteral("too many style sets"));
@@ -379,7 +371,7 @@ QString TReport::SaveToText() const {
 void TReport::LoadFromText(const QString &Text) {
   TReport Read;
   int Objects = 0;
-  ReadDocument(Text, "report", [&](QXmlStreamReader &R) {
+  ReadDocument(Text, "report", [&](TXmlReader &R) {
     Read.Name = Attr(R, "name");
     if (HasAttr(R, "version")) {
       const QStringList Parts = Attr(R, "version").split(QLatin1Char('.'));
@@ -449,7 +441,7 @@ void TReport::LoadFromText(const QString &Text) {
           M->DisplayFormat.Kind = Choice(R, "formatKind", TFormatKind::Text, FormatKindNames);
           M->DisplayFormat.FormatStr = Attr(R, "format");
           const QString StyleName = Attr(R, "style");
-          M->Text = R.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+          M->Text = R.readElementText();
           if (R.hasError())
             Fail(R, R.errorString());
           M->SetStyle(StyleName);

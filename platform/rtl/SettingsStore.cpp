@@ -1,6 +1,9 @@
 #include "platform/rtl/SettingsStore.h"
 
+#include "platform/rtl/ConfigFile.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -20,6 +23,14 @@ QString GroupPath(const QString &Key, const QString &Ident) {
   return Parts.join(QLatin1Char('/'));
 }
 
+// QSettings reads the store's file only once it passed the check of configuration files:
+// it would wait on a named pipe for ever. A missing file is an empty store.
+void CheckStoreFile() {
+  const QString FileName = SettingsStoreFileName();
+  if (QFileInfo::exists(FileName) || QFileInfo(FileName).isSymLink())
+    CheckConfigFile(FileName);
+}
+
 } // namespace
 
 QString SettingsStoreFileName() {
@@ -32,6 +43,7 @@ QString SettingsStoreFileName() {
 void SetSettingsStoreFileName(const QString &FileName) { OverrideFileName() = FileName; }
 
 bool ReadSettingsText(const QString &Key, const QString &Ident, QString &Value) {
+  CheckStoreFile();
   QSettings Store(SettingsStoreFileName(), QSettings::IniFormat);
   const QVariant V = Store.value(GroupPath(Key, Ident));
   if (!V.isValid())
@@ -41,11 +53,13 @@ bool ReadSettingsText(const QString &Key, const QString &Ident, QString &Value) 
 }
 
 void WriteSettingsText(const QString &Key, const QString &Ident, const QString &Value) {
+  CheckStoreFile();
   QSettings Store(SettingsStoreFileName(), QSettings::IniFormat);
   Store.setValue(GroupPath(Key, Ident), Value);
 }
 
 void DeleteSettingsValue(const QString &Key, const QString &Ident) {
+  CheckStoreFile();
   QSettings Store(SettingsStoreFileName(), QSettings::IniFormat);
   Store.remove(GroupPath(Key, Ident));
 }

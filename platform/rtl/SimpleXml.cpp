@@ -1,6 +1,5 @@
 #include "platform/rtl/SimpleXml.h"
 
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 // --- TXmlElement -------------------------------------------------------------------
@@ -187,39 +186,20 @@ bool IsWhiteSpace(const QString &Text) {
       QStringLiteral("XML error at line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(Reason));
 }
 
-void Parse(QXmlStreamReader &R, TXmlElement &Root, qsizetype DocumentSize) {
+void Parse(TXmlReader &R, TXmlElement &Root) {
   TXmlElement *Current = nullptr;
-  int Depth = 0;
-  // Text beyond a few times the document can only come from entities used many times
-  // (each within QXmlStreamReader's limit): a 72 KB text grew to 96 million characters.
-  const qsizetype MaxText = TXmlDocument::MaxExpansion * DocumentSize + 64 * 1024;
-  qsizetype TextRead = 0;
   while (!R.atEnd()) {
     switch (R.readNext()) {
-    case QXmlStreamReader::DTD:
-      for (const QXmlStreamEntityDeclaration &D : R.entityDeclarations())
-        if (!D.systemId().isEmpty() || !D.publicId().isEmpty())
-          ReadError(R, QStringLiteral("the external entity \"%1\" is not read").arg(D.name()));
-      break;
     case QXmlStreamReader::StartElement:
-      if (++Depth > TXmlDocument::MaxDepth)
-        ReadError(R, QStringLiteral("elements nested deeper than %1 levels").arg(TXmlDocument::MaxDepth));
       if (!Current) {
         Root.Name = R.name().toString();
         Current = &Root;
       } else
         Current = Current->Add(R.name().toString());
-      for (const QXmlStreamAttribute &A : R.attributes()) {
-        TextRead += A.value().size();
-        if (TextRead > MaxText)
-          ReadError(R, QStringLiteral("its entities expand the text beyond %1 characters").arg(MaxText));
+      for (const QXmlStreamAttribute &A : R.attributes())
         Current->Attributes.push_back({A.qualifiedName().toString(), A.value().toString()});
-      }
       break;
     case QXmlStreamReader::Characters:
-      TextRead += R.text().size();
-      if (TextRead > MaxText)
-        ReadError(R, QStringLiteral("its entities expand the text beyond %1 characters").arg(MaxText));
       if (Current) {
         if (Current->Text.size() + R.text().size() > TXmlDocument::MaxTextLength)
           ReadError(R, QStringLiteral("the text of element \"%1\" is longer than %2 characters")
@@ -228,10 +208,7 @@ void Parse(QXmlStreamReader &R, TXmlElement &Root, qsizetype DocumentSize) {
         Current->Text += R.text();
       }
       break;
-    case QXmlStreamReader::EntityReference:
-      ReadError(R, QStringLiteral("the entity \"%1\" is not resolved").arg(R.name().toString()));
     case QXmlStreamReader::EndElement:
-      --Depth;
       if (Current->Count() > 0 && IsWhiteSpace(Current->Text))
         Current->Text.clear();
       Current = Current->Parent();
@@ -248,15 +225,15 @@ void Parse(QXmlStreamReader &R, TXmlElement &Root, qsizetype DocumentSize) {
 } // namespace
 
 void TXmlDocument::LoadFromString(const QString &Text) {
-  QXmlStreamReader R(Text);
+  TXmlReader R(Text);
   TXmlElement Read;
-  Parse(R, Read, Text.size());
+  Parse(R, Read);
   FRoot.TakeFrom(Read);
 }
 
 void TXmlDocument::LoadFromBytes(const QByteArray &Bytes) {
-  QXmlStreamReader R(Bytes);
+  TXmlReader R(Bytes);
   TXmlElement Read;
-  Parse(R, Read, Bytes.size());
+  Parse(R, Read);
   FRoot.TakeFrom(Read);
 }

@@ -2,7 +2,7 @@
 // A small XML document: a tree of elements, each with a name, its attributes
 // in their order, its own text and child elements (comments, processing
 // instructions and the document type are not kept). Written through
-// QXmlStreamWriter and read through QXmlStreamReader.
+// QXmlStreamWriter and read through TXmlReader.
 //
 // Writing: the declaration names windows-1250 (the code page files are kept
 // in), two blanks of indentation per level, and only ASCII characters: a
@@ -14,18 +14,18 @@
 // naming the element.
 //
 // Reading takes a text or the bytes of a document (decoded by its byte-order
-// mark or declaration: UTF-8, UTF-16, windows-1250, ISO-8859-2, ...). An
-// element's text is all character data directly inside it (CDATA and character
-// references included); in an element with child elements, text that is only
-// white space (indentation) is dropped. The whole document is read before the
-// caller sees anything; it is refused with EXmlError (line, column and reason)
-// when it is not well-formed, declares an external entity, expands entities
-// beyond QXmlStreamReader's limit, nests elements deeper than MaxDepth, holds
-// an element text longer than MaxTextLength characters, or when its texts
-// together are longer than MaxExpansion times the document plus 64 Ki characters
-// (declared entities used over and over: stored texts never need that).
+// mark or declaration: UTF-8, UTF-16, windows-1250, ISO-8859-2, ...) through
+// TXmlReader, the program's one XML reading path, with its limits (external
+// entities, undeclared entities, nesting, expansion). An element's text is all
+// character data directly inside it (CDATA and character references included);
+// in an element with child elements, text that is only white space (indentation)
+// is dropped. The whole document is read before the caller sees anything; it is
+// refused with EXmlError (line, column and reason) when it is not well-formed,
+// breaks a limit of TXmlReader, or holds an element text longer than
+// MaxTextLength characters.
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/XmlReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -82,9 +82,9 @@ private:
 
 class TXmlDocument {
 public:
-  static constexpr int MaxDepth = 256;
+  // The deepest nesting a document is read with.
+  static constexpr int MaxDepth = TXmlReader::MaxDepth;
   static constexpr qsizetype MaxTextLength = 16 * 1024 * 1024;
-  static constexpr qsizetype MaxExpansion = 4;
 
   TXmlElement &Root() { return FRoot; }
   const TXmlElement &Root() const { return FRoot; }

@@ -4,6 +4,7 @@
 // drill-through form's count against the server's, the settings dialog and the fades.
 
 #include "app/DemoTestSupport.h"
+#include "SaveRules.h"
 
 #include "app/CellTools.h"
 #include "app/ChartForm.h"
@@ -191,6 +192,19 @@ TEST(CellFormsTest, DrillFormCountsItsRowsAndPreviewSavesAnEnhancedMetafile) {
   EXPECT_EQ(Bytes[0], 1);
   EXPECT_EQ(Bytes.mid(40, 4), QByteArray(" EMF"));
   EXPECT_EQ(uint8_t(Bytes[Bytes.size() - 20]), 14);
+}
+
+// The preview's picture, a line of noise text, saved to Path (Big: 80 KB more).
+void SavePreviewPicture(const QString &Path, bool Big) {
+  GuiTest::App();
+  QPicture Picture;
+  {
+    QPainter P(&Picture);
+    P.drawText(10, 50, SaveRules::NoiseText(Big));
+  }
+  TfmPreview Preview;
+  Preview.Image->SetPicture(Picture);
+  Preview.SavePicture(Path);
 }
 
 class CellToolsTest : public DemoFixture {
@@ -503,3 +517,7 @@ TEST_F(CellToolsTest, SettingsRoundTripCancelAndAWrongNumber) {
 }
 
 } // namespace
+
+// The preview's save cut the old file to 4,096 bytes on a full disk, overwrote a 0444
+// file and made a dangling link's target.
+KELMO_SAVE_RULES_TESTS(PreviewSaveRules, SavePreviewPicture)

@@ -7,6 +7,7 @@
 #include "framework/core/CoreTestSupport.h"
 #include "MutateText.h"
 #include "PythonModule.h"
+#include "SpecialFiles.h"
 
 #include "framework/data/db/ServerTestSupport.h"
 
@@ -257,6 +258,14 @@ TEST(ConnectionRegistryFuzz, DamagedRegistryFilesAreRefusedWhole) {
     ASSERT_EQ(Admin.Document().SaveToString(), Loaded) << "run " << Run;
   }
   EXPECT_GT(Refused, 0);
+}
+
+TEST(ConnectionRegistry, SpecialFilesAreRefusedAtOnce) {
+  RegistryFiles Files;
+  Files.Write(u"dbxconnections.ini"_qs, ConnectionsIni);
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &) { TJmConnectionAdmin().Load(); },
+                                       Files.Path(u"DBXConnections.xml"_qs)),
+            QString());
 }
 
 // A login dialog that answers with the test server's account and records what it was

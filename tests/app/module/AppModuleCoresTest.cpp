@@ -1,4 +1,5 @@
 #include "AppModuleSupport.h"
+#include "SpecialFiles.h"
 
 #include "framework/controls/JAction.h"
 #include "framework/data/JBrowseIntf.h"
@@ -221,6 +222,16 @@ TEST_F(AppModuleCores, AccessLevelsComeFromTheRightsService) {
     EXPECT_EQ(Data->FieldByName(QStringLiteral("Poziom"))->AsInteger(), E.Level);
     EXPECT_EQ(Data->FieldByName(QStringLiteral("UnVisible"))->AsInteger(), E.UnVisible);
   }
+}
+
+TEST_F(AppModuleCores, SpecialFilesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(SpecialFiles::CheckRefused([this](const QString &P) { Module->LoadCores(P); },
+                                       Dir.filePath(QStringLiteral("cores.cds"))),
+            QString());
+  EXPECT_EQ(SpecialFiles::CheckRefused([this](const QString &P) { Module->LoadImages(P); },
+                                       Dir.filePath(QStringLiteral("Images.xml"))),
+            QString());
 }
 
 TEST_F(AppModuleCores, ADamagedCoresFileIsNamedAndChangesNothing) {

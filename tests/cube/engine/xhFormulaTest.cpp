@@ -1,5 +1,6 @@
 #include "cube/engine/xhFormula.h"
 
+#include "LongExpressions.h"
 #include "SummaryTestView.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -146,15 +147,24 @@ TEST_F(FormulaTest, TokensDescribeTheTree) {
 }
 
 TEST_F(FormulaTest, DeepFormulasAreRefusedNotOverflowingTheStack) {
-  EXPECT_EQ(ParseError(QString(5000, u'(') + "1" + QString(5000, u')')).first, "Incorrect symbol string");
+  using namespace LongExpressions;
+  const QString TooDeep = u"Formula too deep: more than 1000 nested operations"_qs;
+  EXPECT_EQ(ParseError(QString(5000, u'(') + "1" + QString(5000, u')')).first, TooDeep);
   QString Chain = "1";
   for (int I = 0; I < 3000; ++I)
     Chain += "+1";
-  EXPECT_EQ(ParseError(Chain).first, "Incorrect symbol string");
+  EXPECT_EQ(ParseError(Chain).first, TooDeep);
   QString Fine = "1";
   for (int I = 0; I < 500; ++I)
     Fine += "+1";
   EXPECT_EQ(Eval(Fine), 501);
+  // A megabyte of one operator, of brackets or of function calls.
+  for (const QString &Text : {LongExpressions::Chain(u"1"_qs, u"+"_qs).Text, LongExpressions::Chain(u"2"_qs, u"*"_qs).Text,
+                              LongExpressions::Chain(u"1"_qs, u"<"_qs).Text, Nested(u"("_qs, u"1"_qs, u")"_qs),
+                              Nested(u"SIN("_qs, u"1"_qs, u")"_qs)}) {
+    SCOPED_TRACE(Text.left(20).toStdString());
+    EXPECT_EQ(ParseError(Text).first, TooDeep);
+  }
 }
 
 // --- References ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "StoredTestClasses.h"
 
 #include "SaveRules.h"
+#include "SpecialFiles.h"
 
 #include "framework/core/JObjectText.h"
 #include "platform/rtl/AnsiCodePage.h"
@@ -173,6 +174,13 @@ void SaveStoredComponent(const QString &Path, bool Big) {
 } // namespace
 
 KELMO_SAVE_RULES_TESTS(StoredComponentSaveRules, SaveStoredComponent)
+
+TEST(StoredComponent, SpecialFilesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &P) { TRawStored().LoadFromFile(P); },
+                                       Dir.filePath(QStringLiteral("state.txt"))),
+            QString());
+}
 
 TEST(StoredComponent, EmptyStreamClearsAndLoadsNothing) {
   TCountStored C;

@@ -3,7 +3,9 @@
 // descriptions of a data set, listeners, and comment texts.
 
 #include "BrowseShellTestSupport.h"
+#include "FileSizeLimit.h"
 #include "MemoryProfile.h"
+#include "SaveRules.h"
 
 #include "framework/core/CoreTestSupport.h"
 #include "framework/core/JTempFolder.h"
@@ -13,6 +15,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/TestDataSet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -310,6 +313,52 @@ TEST_F(BrowseShellOnRows, UnderADebuggerTheStatementGoesToThePrivateFolder) {
   EXPECT_EQ(QString::fromUtf8(F.readAll()), u"SELECT *  FROM towary"_qs);
   EXPECT_EQ(QFileInfo(File).path(), PrivateTempFolder());
   F.remove();
+}
+
+// The debug copy keeps the rules of every save: a read-only copy, a dangling link in its
+// place and a full disk leave what is there (the copy was cut, overwritten, or made at
+// the link's target).
+TEST_F(BrowseShellOnRows, TheDebugCopyIsReplacedWholeOrNotAtAll) {
+  const QString File = BrowseShellDebugFileName();
+  const QString Target = QDir(PrivateTempFolder()).filePath(u"debug-target.txt"_qs);
+  TServiceScope<IApplicationSupport> Debugged(ApplicationSupport, std::make_shared<TDebuggedApplication>());
+  Shell->BaseSQL = u"SELECT *\r\nFROM towary"_qs;
+  const auto Old = [&](mode_t Mode) {
+    QFile::remove(File);
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("old");
+    F.close();
+    ::chmod(QFile::encodeName(File).constData(), Mode);
+  };
+  {
+    SCOPED_TRACE("read-only copy");
+    Old(0444);
+    Shell->Refresh(false);
+    EXPECT_EQ(SaveRules::Bytes(File), QByteArray("old"));
+  }
+  {
+    SCOPED_TRACE("a full disk");
+    Old(0600);
+    {
+      TFileSizeLimit Full(8);
+      Shell->Refresh(false);
+    }
+    EXPECT_EQ(SaveRules::Bytes(File), QByteArray("old"));
+  }
+  {
+    SCOPED_TRACE("a dangling link");
+    QFile::remove(File);
+    QFile::remove(Target);
+    ASSERT_TRUE(QFile::link(Target, File));
+    Shell->Refresh(false);
+    EXPECT_TRUE(QFileInfo(File).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Target));
+  }
+  QFile::remove(File);
+  Shell->Refresh(false);
+  EXPECT_EQ(SaveRules::Bytes(File), QByteArray("SELECT *  FROM towary"));
+  QFile::remove(File);
 }
 
 TEST_F(BrowseShellOnRows, AcceptedFiltersAreSavedWhenAskedAndAProfileServiceExists) {

@@ -3,6 +3,9 @@
 // uncheck sequences sent by the tag tool against a recomputation from the
 // rows, linked aggregate fields and the footer texts under the "," locale.
 
+#include "ErrorOf.h"
+#include "LongExpressions.h"
+
 #include "framework/data/JDBCalc.h"
 #include "framework/data/JDataSetShell.h"
 #include "framework/data/JParser.h"
@@ -216,6 +219,25 @@ TEST_F(AggTest, EdgeCasesOfItemsAndSwitches) {
   D = nullptr;
   EXPECT_EQ(Agg->AggCollection()->DataSet(), nullptr);
   EXPECT_EQ(Avg->DisplayResult(), QString());
+}
+
+// A row expression of a megabyte (one operator, brackets, signs) is a syntax error at
+// once; the walk gives the controls back and the item counts again once mended.
+TEST_F(AggTest, MegabyteRowExpressionsFailCleanly) {
+  using namespace LongExpressions;
+  Fill({{2, 1.5}, {3, 2.0}});
+  TAggItem *Item = AddItem(QStringLiteral("QTY"));
+  Agg->SetActive(true);
+  for (const QString &Expr : {Chain(u"QTY"_qs, u"+"_qs).Text, Chain(u"PRICE"_qs, u"*"_qs).Text,
+                              Nested(u"("_qs, u"QTY"_qs, u")"_qs), Nested(u"-"_qs, u"QTY"_qs, QString())}) {
+    SCOPED_TRACE(Expr.left(20).toStdString());
+    Item->SetRowExpr(Expr);
+    EXPECT_TRUE(ErrorOf([&] { Agg->Recalculate(); }).contains(u"Błąd składni"_qs));
+    EXPECT_FALSE(D->ControlsDisabled());
+  }
+  Item->SetRowExpr(QStringLiteral("QTY"));
+  Agg->Recalculate();
+  EXPECT_EQ(Item->VarResult().AsDouble(), 5.0);
 }
 
 // Taking a row out recomputes products, minimums and maximums over the rows

@@ -3,6 +3,8 @@
 
 #include "framework/data/JParser.h"
 
+#include "LongExpressions.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -291,6 +293,27 @@ TEST(TJParser, Limits) {
   for (int I = 1; I < 299; ++I)
     Args += u",1"_qs;
   EXPECT_EQ(Outcome(P, Args + u")"_qs), Int(299));
+}
+
+// A megabyte of one operator, of brackets or of signs: a syntax error at once (an
+// expression holds at most 301 tokens), the compiled expression left empty.
+TEST(TJParser, MegabyteExpressionsFailCleanly) {
+  using namespace LongExpressions;
+  const QString Cases[] = {
+      Chain(u"1"_qs, u"+"_qs).Text,
+      Chain(u"QTY"_qs, u" * "_qs).Text,
+      Chain(u"1"_qs, u" OR "_qs).Text,
+      Nested(u"("_qs, u"1"_qs, u")"_qs),
+      Nested(u"-"_qs, u"1"_qs, QString()),
+      Nested(u"NOT "_qs, u"1"_qs, QString()),
+      u"SUM("_qs + Chain(u"1"_qs, u","_qs).Text + u")"_qs,
+  };
+  TJParser P;
+  for (const QString &Text : Cases) {
+    SCOPED_TRACE(Text.left(20).toStdString());
+    EXPECT_EQ(Outcome(P, Text), u"E:Błąd składni"_qs);
+    EXPECT_EQ(P.TokenCount(), 0);
+  }
 }
 
 TEST(TJParser, CompiledTokens) {

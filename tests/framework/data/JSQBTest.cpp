@@ -8,6 +8,7 @@
 #include "HexBytes.h"
 #include "SQBTestSupport.h"
 #include "SaveRules.h"
+#include "SpecialFiles.h"
 
 #include "framework/core/JObjectText.h"
 #include "framework/data/JSQB.h"
@@ -207,6 +208,45 @@ TEST_F(SQBFile, DamagedFilesRaiseNamingTheFileAndChangeNothing) {
   TSQB S;
   EXPECT_NE(ErrorOf<EFOpenError>([&] { S.LoadFromFile(Dir.filePath(QStringLiteral("brak.sqb"))); }),
             u"<no error>"_qs);
+}
+
+// A damaged property name lost its value without a word ("Titne": an empty title); the
+// statement's read refuses it, naming the property and its line, and keeps the statement.
+TEST_F(SQBFile, UnknownPropertiesAreRefusedNamingTheLine) {
+  const QString Full = AnsiToWide(FileBytes(Golden("full.sqb")));
+  struct Case {
+    const char *From, *To, *Error;
+  } Cases[] = {
+      {"  Title = ", "  Titne = ", "Property SQB.Titne on line 3: TSQB has no such property"},
+      {"  SQL.Strings = (", "  SQL.Stringz = (", "Property SQB.SQL.Stringz on line 21: TSQB has no such property"},
+      {"      FilterItem.ValueUp = ", "      FilterItem.ValueUpp = ",
+       "Property SQB.PivotCollection[0].FilterItem.ValueUpp on line 49: TFilterItem has no such property"},
+      {"  UseFilters = True", "  UseFilters = True\r\n  Nieznana = 1", "Property SQB.Nieznana on line 17: TSQB has no such property"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.To);
+    ASSERT_TRUE(Full.contains(QLatin1String(C.From)));
+    const QString Path = Dir.filePath(QStringLiteral("nazwa.sqb"));
+    WriteFileBytes(Path, WideToAnsi(QString(Full).replace(QLatin1String(C.From), QString::fromLatin1(C.To))));
+    TSQB S;
+    S.SetName(QStringLiteral("SQB"));
+    S.LoadFromFile(Golden("forms.sqb"));
+    const QString Before = StatementText(S);
+    EXPECT_EQ(ErrorOf<EReadError>([&] { S.LoadFromFile(Path); }),
+              QStringLiteral("The statement \"%1\" cannot be read: %2").arg(Path, QLatin1String(C.Error)));
+    EXPECT_EQ(StatementText(S), Before);
+  }
+  // Other readers of object text still skip what they do not know.
+  TSQB Skipping;
+  Skipping.SetName(QStringLiteral("SQB"));
+  ObjectTextToComponent(&Skipping, QString(Full).replace(u"  Title = "_qs, u"  Titne = "_qs));
+  EXPECT_EQ(Skipping.Title(), QString());
+}
+
+TEST_F(SQBFile, SpecialFilesAreRefusedAtOnce) {
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &Path) { TSQB().LoadFromFile(Path); },
+                                       Dir.filePath(QStringLiteral("zestawienie.sqb"))),
+            QString());
 }
 
 // A statement of noise text written to Path (Big: 80 KB more).

@@ -8,6 +8,7 @@
 #include "PythonModule.h"
 #include "SQBTestSupport.h"
 #include "SaveRules.h"
+#include "SpecialFiles.h"
 
 #include "framework/core/JmStoreUtils.h"
 #include "framework/data/JSQD.h"
@@ -309,6 +310,10 @@ TEST_F(SQDFiles, WithoutTheServiceNothingIsWrittenOrRead) {
   EXPECT_TRUE(ErrorOf<EReadError>([&] { Doc.LoadFromFile(Path()); }).contains(Path()));
   JmStoreUtilsInitialization();
   EXPECT_EQ(Doc.GetStoredText(), Before);
+}
+
+TEST_F(SQDFiles, SpecialFilesAreRefusedAtOnce) {
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &P) { TSQD().LoadFromFile(P); }, Path()), QString());
 }
 
 } // namespace

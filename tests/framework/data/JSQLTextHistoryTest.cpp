@@ -3,6 +3,7 @@
 // missing files, and a save that cannot be written.
 
 #include "ErrorOf.h"
+#include "SpecialFiles.h"
 
 #include "framework/data/JSQLTextHistory.h"
 #include "platform/rtl/Exception.h"
@@ -224,3 +225,10 @@ TEST(SQLTextHistory, ASaveReplacesTheWholeFile) {
 }
 
 } // namespace
+
+TEST(SQLTextHistory, SpecialFilesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &P) { TSQLTextHistory().LoadFromFile(P); },
+                                       Dir.filePath(u"historia.sqh"_qs)),
+            QString());
+}

@@ -3,6 +3,7 @@
 
 #include "framework/core/CoreTestSupport.h"
 #include "framework/ui/ReportFilesTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include "framework/core/JStartup.h"
 #include "framework/core/JSysInfo.h"
@@ -98,6 +99,33 @@ TEST_F(ReportFiles, DeliveredTemplateIsCopiedOnceAndFoundThere) {
   EXPECT_EQ(Program.Read(u"Reports/R.fr3"_qs), u"New/R.fr3"_qs);
   EXPECT_EQ(Program.Read(u"New/R.fr3"_qs), u"newer delivery"_qs);
   EXPECT_TRUE(Gui->Calls.isEmpty());
+}
+
+// The copy of a delivered template keeps the rules of every save: a full disk leaves no
+// cut copy (later lookups would take it for the template), a dangling link in its place
+// does not make a file at the link's target.
+TEST_F(ReportFiles, DeliveredTemplateIsCopiedWholeOrNotAtAll) {
+  const QString Delivery(100000, u'r');
+  Program.Put(u"New/R.fr3"_qs, Delivery);
+  Program.Put(u"Reports/"_qs);
+  Program.Put(u"Elsewhere/"_qs);
+  const QString Copy = Program.Path(u"Reports/R.fr3"_qs);
+  QString Path;
+  {
+    TFileSizeLimit Full(32 * 1024);
+    LocateReportFile(u"R.fr3"_qs, false, false, Path);
+  }
+  EXPECT_NE(Path, Copy);
+  EXPECT_EQ(QDir(Program.Path(u"Reports"_qs)).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList())
+      << "no cut copy, no temporary file";
+  ASSERT_TRUE(QFile::link(Program.Path(u"Elsewhere/R.fr3"_qs), Copy));
+  LocateReportFile(u"R.fr3"_qs, false, false, Path);
+  EXPECT_FALSE(QFileInfo::exists(Program.Path(u"Elsewhere/R.fr3"_qs)));
+  EXPECT_TRUE(QFileInfo(Copy).isSymLink());
+  QFile::remove(Copy);
+  LocateReportFile(u"R.fr3"_qs, false, false, Path);
+  EXPECT_EQ(Path, Copy);
+  EXPECT_EQ(Program.Read(u"Reports/R.fr3"_qs), Delivery);
 }
 
 TEST_F(ReportFiles, KindsOfExtensions) {

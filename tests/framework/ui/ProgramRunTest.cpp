@@ -5,6 +5,7 @@
 // unnamed shot kept, the question, an unwritable file).
 
 #include "UiTestSupport.h"
+#include "SaveRules.h"
 #include "ShlexReference.h"
 #include "framework/core/CoreTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -237,6 +239,58 @@ TEST_F(ProgramRunTest, ScreenshotTakesTheAskedRectangle) {
   EXPECT_TRUE(Redness(Part, QPoint(25, 25)));
   EXPECT_FALSE(Redness(Part, QPoint(40, 40)));
   EXPECT_FALSE(Redness(Part, QPoint(100, 100)));
+}
+
+namespace {
+
+// A screenshot of a frameless window over the whole screen, noise when Big and grey
+// otherwise, saved to Path.
+void SaveScreenshotOfNoise(const QString &Path, bool Big) {
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  QImage Image(Screen.size(), QImage::Format_RGB32);
+  Image.fill(Qt::gray);
+  if (Big) {
+    const QByteArray Noise = SaveRules::Noise(true).repeated(8);
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X) {
+        const qsizetype At = (qsizetype(Y) * Image.width() + X) * 3 % (Noise.size() - 3);
+        Image.setPixel(X, Y, qRgb(uint8_t(Noise[At]), uint8_t(Noise[At + 1]), uint8_t(Noise[At + 2])));
+      }
+  }
+  QLabel Window;
+  Window.setWindowFlags(Qt::FramelessWindowHint);
+  Window.setPixmap(QPixmap::fromImage(Image));
+  Window.setGeometry(Screen);
+  Window.show();
+  QApplication::processEvents();
+  TDefaultDBScreenApplication Gui;
+  QString Saved;
+  Gui.SaveScreenshot(0, Path, false, 0, 0, 0, 0, Saved);
+}
+
+} // namespace
+
+// The screenshot was written by QImage::save, which cuts the old file on a full disk,
+// overwrites a 0444 file and makes a dangling link's target.
+TEST_F(ProgramRunTest, ScreenshotsKeepTheRulesOfEverySave) {
+  const QString Probe = Dir.path() + QStringLiteral("/probe.jpg");
+  SaveScreenshotOfNoise(Probe, false);
+  const QByteArray Grey = SaveRules::Bytes(Probe);
+  SaveScreenshotOfNoise(Probe, true);
+  if (SaveRules::Bytes(Probe).size() < Grey.size() + 64 * 1024)
+    GTEST_SKIP() << "this platform's screen grab shows no windows";
+  const auto Folder = [&](const char *Name) {
+    const QString Path = Dir.path() + u'/' + QLatin1String(Name);
+    QDir().mkpath(Path);
+    return Path;
+  };
+  EXPECT_EQ(SaveRules::CheckModes(SaveScreenshotOfNoise, Folder("modes")), QString());
+  EXPECT_EQ(SaveRules::CheckLinksAndNames(SaveScreenshotOfNoise, Folder("links")), QString());
+  EXPECT_EQ(SaveRules::CheckFileSizeLimit(SaveScreenshotOfNoise, Folder("limit")), QString());
+  if (SaveRules::NormalUserUnavailable().isEmpty()) {
+    QTemporaryDir User; // a folder the normal user can reach
+    EXPECT_EQ(SaveRules::CheckAsNormalUser(SaveScreenshotOfNoise, User.path()), QString());
+  }
 }
 
 TEST_F(ProgramRunTest, UnnamedScreenshotsKeepOnlyTheNewest) {

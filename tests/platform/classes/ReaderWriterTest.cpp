@@ -1,5 +1,9 @@
 #include "TextClasses.h"
 
+#include "ErrorOf.h"
+
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Reader.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -235,6 +239,46 @@ TEST_F(ReaderWriter, UnknownPropertiesAreSkipped) {
   EXPECT_EQ(All.Count, 3);
   ASSERT_EQ(All.Columns.Count(), 1);
   EXPECT_EQ(All.Column(0)->Width, 4);
+}
+
+// A reader that refuses unknown names names the first one and its line, and changes
+// nothing; known properties of every kind (nested, collection items, string lists,
+// defined values) still read.
+TEST_F(ReaderWriter, UnknownPropertiesAreRefusedWhenAsked) {
+  const QString Head = CrLfLines({"object X: TTextAll", "  Caption = 'new'"});
+  const struct {
+    const char *Line;
+    const char *Message; // nullptr: read
+  } Cases[] = {
+      {"  Retired = 'old'", "Property X.Retired on line 3: TTextAll has no such property"},
+      {"  Retired.Deeper = (1 2)", "Property X.Retired.Deeper on line 3: TTextAll has no such property"},
+      {"  Font.Retired = 5", "Property X.Font.Retired on line 3: TTextFont has no such property"},
+      {"  Count.Sub = 1", "Property X.Count.Sub on line 3: TTextAll has no such property"},
+      {"  Columns = <\r\n    item\r\n      Gone = <>\r\n    end>",
+       "Property X.Columns[0].Gone on line 5: TTextColumn has no such property"},
+      {"  Lines.Stringz = (\r\n    'a')", "Property X.Lines.Stringz on line 3: TTextAll has no such property"},
+      {"  Font.Size = 20\r\n  Columns = <\r\n    item\r\n      Width = 3\r\n    end>\r\n  Computed = 'c'\r\n"
+       "  Lines.Strings = (\r\n    'a')",
+       nullptr},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Line);
+    TTextAll All;
+    All.Caption = QStringLiteral("old");
+    const QString Before = ComponentToText(&All);
+    const QString Text = Head + QString::fromUtf8(C.Line) + u"\r\nend"_qs;
+    const QString Error = ErrorOf<EFilerError>(
+        [&] { TReader(TUnknownProperties::Refused).ReadRoot(&All, ObjectText::Parse(Text)); });
+    if (!C.Message) {
+      EXPECT_EQ(Error, u"<no error>"_qs);
+      EXPECT_EQ(All.Caption, u"new"_qs);
+      continue;
+    }
+    EXPECT_EQ(Error, QString::fromUtf8(C.Message));
+    EXPECT_EQ(ComponentToText(&All), Before);
+    TTextAll Skipping;
+    EXPECT_NO_THROW(TextToComponent(Text, &Skipping)) << "the default reader skips it";
+  }
 }
 
 TEST_F(ReaderWriter, IntegersTakeNamesNumbersAndHexBits) {

@@ -5,6 +5,8 @@
 
 #include "ClientDataSetTestSupport.h"
 #include "ErrorOf.h"
+#include "LongExpressions.h"
+#include "MutateText.h"
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -32,6 +35,16 @@ TClientDataSet *Sales(TComponent *Owner) {
   D->FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
   D->FieldDefs().Add(QStringLiteral("DAY"), ftDate);
   return D;
+}
+
+// "Sales", created, with the aggregate field TOTAL of no expression yet.
+TAggregateField *SalesTotal(TComponent *Owner, TClientDataSet *&D) {
+  D = Sales(Owner);
+  D->SetName(QStringLiteral("Sales"));
+  TAggregateField *F = AddAggregate(D, QStringLiteral("TOTAL"), QString());
+  D->SetAggregatesActive(true);
+  D->CreateDataSet();
+  return F;
 }
 
 TEST(ClientDataSetAggregates, FunctionsOverFieldsAndExpressions) {
@@ -100,11 +113,8 @@ TEST(ClientDataSetAggregates, FunctionsOverFieldsAndExpressions) {
 
 TEST(ClientDataSetAggregates, ExpressionsItCannotComputeNameTheField) {
   TComponent Owner;
-  TClientDataSet *D = Sales(&Owner);
-  D->SetName(QStringLiteral("Sales"));
-  TAggregateField *F = AddAggregate(D, QStringLiteral("TOTAL"), QString());
-  D->SetAggregatesActive(true);
-  D->CreateDataSet();
+  TClientDataSet *D = nullptr;
+  TAggregateField *F = SalesTotal(&Owner, D);
   struct TCase {
     const char *Expression;
     const char *Reason;
@@ -128,6 +138,79 @@ TEST(ClientDataSetAggregates, ExpressionsItCannotComputeNameTheField) {
   F->SetExpression(QStringLiteral("SUM(") + QStringLiteral("(").repeated(300) + QStringLiteral("1") +
                    QStringLiteral(")").repeated(301));
   EXPECT_TRUE(ErrorOf<EDatabaseError>([&] { F->AsVariant(); }).contains(QStringLiteral("nested too deeply")));
+}
+
+// SUM(1+1+...+1+QTY) of 20,000 terms overflowed the stack (5,000 worked): each operator
+// made the tree one level deeper, and the type check, the evaluation and the freeing
+// each went down every level. A run of one level's operators is computed in a loop now;
+// brackets and signs, which still nest, are refused beyond their limit.
+TEST(ClientDataSetAggregates, LongAndDeepExpressionsComputeOrFailClearly) {
+  using namespace LongExpressions;
+  TComponent Owner;
+  TClientDataSet *D = nullptr;
+  TAggregateField *F = SalesTotal(&Owner, D);
+  D->AppendRecord({2, 1.5});
+  D->AppendRecord({3, 2.25});
+  const TChain Terms = Chain(u"1"_qs, u"+"_qs, u"QTY"_qs, 2 * 19998 + 1);
+  const TChain Sum = Chain(u"1"_qs, u"+"_qs, u"QTY"_qs);
+  const TChain Difference = Chain(u"1"_qs, u" - "_qs, u"QTY"_qs);
+  const TChain Product = Chain(u"1"_qs, u"*"_qs, u"QTY"_qs);
+  const QString Quotient = u"PRICE/"_qs + Chain(u"1"_qs, u"/"_qs).Text;
+  ASSERT_EQ(Terms.Terms, 20000);
+  const struct {
+    const char *Name;
+    QString Argument;
+    std::optional<double> Value; // else the error
+  } Cases[] = {
+      {"20,000 terms", Terms.Text, 2.0 * double(Terms.Terms - 1) + 5},
+      {"1 MB of +", Sum.Text, 2.0 * double(Sum.Terms - 1) + 5},
+      {"1 MB of -", Difference.Text, 2.0 * (1 - double(Difference.Terms - 2)) - 5},
+      {"1 MB of *", Product.Text, 5},
+      {"1 MB of /", Quotient, 3.75},
+      {"1 MB of brackets", Nested(u"("_qs, u"QTY"_qs, u")"_qs), std::nullopt},
+      {"1 MB of signs", Nested(u"-"_qs, u"QTY"_qs, QString()), std::nullopt},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    F->SetExpression(u"SUM("_qs + C.Argument + u")"_qs);
+    if (C.Value) {
+      EXPECT_EQ(F->AsVariant(), Variant(*C.Value));
+    } else {
+      EXPECT_TRUE(ErrorOf<EDatabaseError>([&] { F->AsVariant(); }).endsWith(u"the expression is nested too deeply at position 206"_qs));
+    }
+  }
+}
+
+// Seeded damage of aggregate expressions (long runs of operators, brackets, signs,
+// names): each computes a value or raises naming the field, never a crash. Runs under
+// the sanitizers too (tools/sanitize-tests).
+TEST(ClientDataSetAggregatesFuzz, DamagedExpressionsComputeOrRaise) {
+  TComponent Owner;
+  TClientDataSet *D = nullptr;
+  TAggregateField *F = SalesTotal(&Owner, D);
+  D->AppendRecord({2, 1.5, Variant(u"a")});
+  D->AppendRecord({Variant::Null(), 2.25, Variant(u"b")});
+  const char *const Seeds[] = {"SUM((QTY - 1) / 2 + 10 * PRICE)", "MAX(-[PRICE] * \"QTY\")", "COUNT(QTY / (PRICE - 1.5))",
+                               "AVG(1+1+1+QTY)"};
+  static const char *const Inserts[] = {"+",  "-",   "*",    "/",   "(",   ")",     "[",      "]",   "\"",
+                                        "1+", "*2", "QTY", "NAME", "0.", "SUM(", "COUNT(*)", " ", "1e9"};
+  std::mt19937 Rng(0xa66u);
+  int Computed = 0, Refused = 0;
+  for (int I = 0, N = FuzzIterations(2000); I < N; ++I) {
+    const QString Text = MutateText(QString::fromLatin1(Seeds[I % 4]), Rng, Inserts, u"1+(-"_qs, 3000);
+    SCOPED_TRACE(Text.left(200).toStdString());
+    F->SetExpression(Text);
+    try {
+      F->AsVariant();
+      ++Computed;
+    } catch (const EDatabaseError &E) {
+      ++Refused;
+      ASSERT_TRUE(E.Message().startsWith(u"Sales: Aggregate field 'TOTAL': cannot compute '"_qs));
+    }
+    ASSERT_EQ(D->RecordCount(), 2);
+  }
+  EXPECT_GT(Computed, 0);
+  EXPECT_GT(Refused, 0);
 }
 
 // What a loop over the records gives: the reference the aggregates must equal.

@@ -8,6 +8,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,6 +133,29 @@ TEST_F(ConnectionFiles, DriversAndMissingConnections) {
   } catch (const EDatabaseError &E) {
     EXPECT_TRUE(E.Message().contains(u"Brak"_qs) && E.Message().contains(u"dbxconnections.ini"_qs));
   }
+}
+
+// A named pipe as the connections file blocked the start for ever; a link to /dev/zero
+// was read until 512 MB.
+TEST_F(ConnectionFiles, SpecialFilesAreRefusedAtOnce) {
+  const QString File = Root.path() + u"/special.ini"_qs;
+  EXPECT_EQ(SpecialFiles::CheckRefused(
+                [](const QString &Path) {
+                  SetConnectionsFileName(Path);
+                  ConnectionNames();
+                },
+                File),
+            QString());
+  EXPECT_EQ(SpecialFiles::CheckRefused(
+                [](const QString &Path) {
+                  SetDriversFileName(Path);
+                  TStringList Params;
+                  LoadDriverParams(u"MySQL"_qs, Params);
+                },
+                File),
+            QString());
+  SetConnectionsFileName(Root.path() + u"/missing.ini"_qs);
+  EXPECT_EQ(ConnectionNames(), QStringList()) << "a missing file is an empty one";
 }
 
 TEST(LoginHook, AskedBeforeConnecting) {

@@ -6,6 +6,9 @@
 #include "platform/data/FilterExpression.h"
 #include "platform/data/TestDataSet.h"
 
+#include "ErrorOf.h"
+#include "LongExpressions.h"
+
 namespace {
 
 TDataSet *OpenStandard(TComponent *Owner, TConformanceTable Table,
@@ -128,6 +131,41 @@ TEST(FilterText, ABracketInsideABracketedNameIsDoubled) {
     } catch (const EDatabaseError &E) {
       EXPECT_TRUE(E.Message().contains(QString::fromUtf8(R.Error))) << E.Message().toStdString();
     }
+  }
+}
+
+// A megabyte of one operator is one flat list, walked in a loop; brackets and NOT, which
+// nest, are refused beyond their limit.
+TEST(FilterText, LongAndDeepConditionsAnswerOrFailClearly) {
+  using namespace LongExpressions;
+  TTestDataSet D;
+  D.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+  D.Open();
+  for (int I = 1; I <= 3; ++I)
+    D.AppendRecord({I});
+  D.SetFiltered(true);
+  const struct {
+    const char *Name;
+    QString Text;
+    std::vector<int> Ids; // else refused
+  } Cases[] = {
+      {"1 MB of OR", Chain(u"ID = 9"_qs, u" OR "_qs, u"ID = 2"_qs).Text, {2}},
+      {"1 MB of AND", Chain(u"ID > 0"_qs, u" AND "_qs, u"ID < 3"_qs).Text, {1, 2}},
+      {"an IN list of 1 MB", u"ID IN ("_qs + Chain(u"9"_qs, u","_qs, u"3"_qs).Text + u")"_qs, {3}},
+      {"1 MB of brackets", Nested(u"("_qs, u"ID = 1"_qs, u")"_qs), {}},
+      {"1 MB of NOT", Nested(u"NOT "_qs, u"ID = 1"_qs, QString()), {}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Ids.empty()) {
+      EXPECT_TRUE(ErrorOf<EDatabaseError>([&] { D.SetFilter(C.Text); }).endsWith(u"the condition is nested too deeply"_qs));
+      continue;
+    }
+    D.SetFilter(C.Text);
+    std::vector<int> Ids;
+    for (D.First(); !D.Eof(); D.Next())
+      Ids.push_back(D.Fields()[0]->AsInteger());
+    EXPECT_EQ(Ids, C.Ids);
   }
 }
 

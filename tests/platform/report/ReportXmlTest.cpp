@@ -5,7 +5,9 @@
 #include "ReportTestSupport.h"
 
 #include "ErrorOf.h"
+#include "HostileXml.h"
 #include "MutateText.h"
+#include "SpecialFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -164,6 +166,56 @@ TEST(ReportXml, DamagedFilesRaiseNamingTheFileAndChangeNothing) {
   TStyleSheet Sheet;
   EXPECT_EQ(ErrorOf([&] { Sheet.LoadFromText(QStringLiteral("<styleSheet><styleSet><style color=\"red\"/></styleSet></styleSheet>")); }),
             QStringLiteral("line 1, column 42: the attribute \"color\" is not a colour \"#rrggbb\", \"0x800000nn\" or \"none\""));
+}
+
+// The one XML reading path's limits hold for templates and style sheets: an entity used
+// over and over (a 297 KB template took 768 MB) or an external one is refused, naming
+// the file, and nothing changes.
+TEST(ReportXml, HostileEntitiesAreRefusedNamingTheFile) {
+  QTemporaryDir Dir;
+  const QString Memo = u"<report><page><band kind=\"masterData\"><memo name=\"M\">"_qs;
+  const QString MemoEnd = u"</memo></band></page></report>"_qs;
+  const QString Style = u"<styleSheet><styleSet name=\""_qs, StyleEnd = u"\"/></styleSheet>"_qs;
+  const struct {
+    const char *Name;
+    bool Template;
+    QString Text;
+    const char *Why;
+  } Cases[] = {
+      {"template, entity used 10,000 times", true, HostileXml::RepeatedEntity(u"report"_qs, Memo, MemoEnd, 10000),
+       "its entities expand the text beyond"},
+      {"template, external entity", true, HostileXml::ExternalEntity(u"report"_qs, Memo, MemoEnd),
+       "the external entity \"x\" is not read"},
+      {"style sheet, entity used 10,000 times", false, HostileXml::RepeatedEntity(u"styleSheet"_qs, Style, StyleEnd, 10000),
+       "its entities expand the text beyond"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString File = Dir.filePath(QStringLiteral("hostile.xml"));
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(C.Text.toUtf8());
+    F.close();
+    TTableReport T(MakeRows(1));
+    const QString Before = T.Report.SaveToText();
+    TStyleSheet Sheet;
+    Sheet.Sets.push_back(SectionStyles(u"Zestaw"_qs));
+    const TStyleSheet SheetBefore = Sheet;
+    const QString Error = ErrorOf([&] { C.Template ? T.Report.LoadFromFile(File) : Sheet.LoadFromFile(File); });
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("The %1 \"%2\" is damaged: line ")
+                                     .arg(C.Template ? u"report template"_qs : u"style file"_qs, File)))
+        << Error.left(300).toStdString();
+    EXPECT_TRUE(Error.contains(QString::fromUtf8(C.Why))) << Error.left(300).toStdString();
+    EXPECT_EQ(T.Report.SaveToText(), Before);
+    EXPECT_EQ(Sheet, SheetBefore);
+  }
+}
+
+TEST(ReportXml, SpecialFilesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("DBReport_.fr3"));
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &Path) { TReport().LoadFromFile(Path); }, File), QString());
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &Path) { TStyleSheet().LoadFromFile(Path); }, File), QString());
 }
 
 // Seeded damage of valid files: each either reads or raises; a refused text changes nothing.

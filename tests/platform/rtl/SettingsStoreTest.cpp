@@ -1,5 +1,7 @@
 #include "platform/rtl/SettingsStore.h"
 
+#include "SpecialFiles.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,4 +21,18 @@ TEST(SettingsStore, KeyPathsAreGroupsAndValuesTexts) {
                                 Value));
   SetSettingsStoreFileName(QString());
   EXPECT_TRUE(SettingsStoreFileName().endsWith(QStringLiteral("/Quistra/settings.ini")));
+}
+
+// QSettings waited for ever on a named pipe as the store's file.
+TEST(SettingsStore, SpecialFilesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(SpecialFiles::CheckRefused(
+                [](const QString &Path) {
+                  SetSettingsStoreFileName(Path);
+                  QString Value;
+                  ReadSettingsText(QStringLiteral("Programy Quistra"), QStringLiteral("Folder"), Value);
+                },
+                Dir.filePath(QStringLiteral("s.ini"))),
+            QString());
+  SetSettingsStoreFileName(QString());
 }

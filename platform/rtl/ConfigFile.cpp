@@ -1,0 +1,81 @@
+#include "platform/rtl/ConfigFile.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Scope.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString ConfigSystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+[[noreturn]] void RefuseConfigFile(const QString &FileName, const QString &Reason) {
+  throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, Reason));
+}
+
+QString FileKindName(mode_t Mode) {
+  if (S_ISDIR(Mode))
+    return QStringLiteral("a folder");
+  if (S_ISFIFO(Mode))
+    return QStringLiteral("a named pipe");
+  if (S_ISCHR(Mode))
+    return QStringLiteral("a character device");
+  if (S_ISBLK(Mode))
+    return QStringLiteral("a block device");
+  if (S_ISSOCK(Mode))
+    return QStringLiteral("a socket");
+  return QStringLiteral("no regular file");
+}
+
+QString TooLargeReason(int64_t Size, int64_t MaxSize) {
+  return QStringLiteral("It holds %1 bytes, more than the %2 a configuration file may hold").arg(Size).arg(MaxSize);
+}
+
+void CheckConfigStat(const QString &FileName, const struct stat &Info, int64_t MaxSize) {
+  if (!S_ISREG(Info.st_mode))
+    RefuseConfigFile(FileName, QStringLiteral("It is %1, not a regular file").arg(FileKindName(Info.st_mode)));
+  if (int64_t(Info.st_size) > MaxSize)
+    RefuseConfigFile(FileName, TooLargeReason(int64_t(Info.st_size), MaxSize));
+}
+
+} // namespace
+
+void CheckConfigFile(const QString &FileName, int64_t MaxSize) {
+  struct stat Info;
+  if (::stat(QFile::encodeName(FileName).constData(), &Info) != 0)
+    RefuseConfigFile(FileName, ConfigSystemReason(errno));
+  CheckConfigStat(FileName, Info, MaxSize);
+}
+
+QByteArray ReadConfigFile(const QString &FileName, int64_t MaxSize) {
+  CheckConfigFile(FileName, MaxSize);
+  // Without waiting: the name may have been given to a pipe since the check.
+  const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Handle < 0)
+    RefuseConfigFile(FileName, ConfigSystemReason(errno));
+  const TScopeExit Close([Handle] { ::close(Handle); });
+  struct stat Info;
+  if (::fstat(Handle, &Info) != 0)
+    RefuseConfigFile(FileName, ConfigSystemReason(errno));
+  CheckConfigStat(FileName, Info, MaxSize);
+  QByteArray Bytes;
+  Bytes.reserve(qsizetype(Info.st_size) + 1);
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t N = ::read(Handle, Buffer, sizeof Buffer);
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      throw EReadError(QStringLiteral("Stream read error: \"%1\". %2").arg(FileName, ConfigSystemReason(errno)));
+    if (N == 0)
+      return Bytes;
+    if (int64_t(Bytes.size()) + N > MaxSize)
+      RefuseConfigFile(FileName, TooLargeReason(int64_t(Bytes.size()) + N, MaxSize));
+    Bytes.append(Buffer, qsizetype(N));
+  }
+}

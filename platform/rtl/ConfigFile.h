@@ -1,0 +1,23 @@
+#pragma once
+// The one check of the files the program reads its settings and definitions from:
+// connections, drivers, the settings store, stored components and states, statements
+// and statement documents, SQL histories, report templates and style sheets, the
+// server registry and the application tables. Such a file is read only when it is a
+// regular file (a symbolic link is followed) of at most MaxConfigFileSize bytes: a
+// named pipe would block the reader for ever, a device such as /dev/zero never ends.
+// Nothing here ever waits: a pipe or device is refused before it is opened, and the
+// file is opened without waiting should it be swapped for one in between.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+inline constexpr int64_t MaxConfigFileSize = int64_t(64) << 20;
+
+// Raises EFOpenError naming FileName and the reason unless it is a regular file of at
+// most MaxSize bytes (a missing file raises too).
+void CheckConfigFile(const QString &FileName, int64_t MaxSize = MaxConfigFileSize);
+
+// The whole file, under the same check; one that grows beyond MaxSize while it is
+// read is refused as well. EReadError when reading fails.
+QByteArray ReadConfigFile(const QString &FileName, int64_t MaxSize = MaxConfigFileSize);
