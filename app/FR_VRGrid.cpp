@@ -143,19 +143,39 @@ bool TSQBEditorServant::RefreshDocument() {
   return true;
 }
 
+bool TSQBEditorServant::AskParamsBeforeRun() {
+  TSQB *Statement = GetSQB();
+  Statement->RefreshParams();
+  if (!Statement->ShowParams() || (Statement->Params()->Count() == 0 && Statement->ParamsHash()->Count() == 0))
+    return true;
+  if (::ShowSQBParamsDialog(Statement->Params(), Statement->ParamsHash()) != mrOk)
+    return false;
+  FParamsGiven = true;
+  return true;
+}
+
 void TSQBEditorServant::RefreshCube() {
   TSQB *Statement = GetSQB();
   if (!Statement || !FCube)
     return;
+  // The parameters are asked before anything changes: a cancel leaves the cube, the
+  // statement and the frame as they were. The run then takes the values given.
+  if (!AskParamsBeforeRun())
+    return;
+  const TScopeExit Asked([this] { FParamsGiven = false; });
+  // The flag is cleared only by a run that opened: a failed or cancelled one leaves the
+  // statement needing its structure as it did.
+  const bool NeedsStructure = Statement->GetPivotFlag();
   FCube->SetActive(false);
   StatementChanged();
-  if (Statement->GetPivotFlag())
+  if (NeedsStructure)
     BuildCubeStructure();
-  Statement->SetPivotFlag(false);
   FShell->Cancelled = false;
   // The adapter has reported a failed or cancelled open (a cancel says nothing): an
   // empty cube over whatever the query holds would look like a statement without rows.
-  if (!Statement->Execute(false) || FShell->Cancelled || !FQuery->Active())
+  const bool Opened = Statement->Execute(false) && !FShell->Cancelled && FQuery->Active();
+  Statement->SetPivotFlag(!Opened && NeedsStructure);
+  if (!Opened)
     return;
   Statement->ApplyToDataSet();
   FCube->SetActive(true);
@@ -272,6 +292,9 @@ void TSQBEditorServant::StatementChanged() {
 }
 
 void TSQBEditorServant::ShowSQBParamsDialog() {
+  // Given already for this run (the refresh asks them before closing the cube).
+  if (FParamsGiven)
+    return;
   TSQB *Statement = GetSQB();
   if (::ShowSQBParamsDialog(Statement->Params(), Statement->ParamsHash()) == mrOk)
     return;

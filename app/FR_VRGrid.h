@@ -141,10 +141,15 @@ public:
   void ShowSQBParamsDialog();
 
 private:
+  // The statement's parameter dialog when it asks one; false when it was cancelled.
+  bool AskParamsBeforeRun();
+
   QPointer<TVorantis> FCube;
   QPointer<TVorantisGrid> FGrid;
   TPersistentDataSetBrowseShell *FShell = nullptr;
   TMySQLQuery *FQuery = nullptr;
+  // The parameters were given for the run under way.
+  bool FParamsGiven = false;
 };
 
 // What the frame's files, exports and chart page name.

@@ -430,6 +430,77 @@ TEST_F(FrameOnMariaDB, FailedOrCancelledRunLeavesTheCubeInactive) {
   }
 }
 
+// A statement asking for a parameter, shown with the year typed; F5 with the dialog
+// cancelled keeps the cube, the statement and the frame as they were; the next statement
+// opened builds its own cube with its names and hierarchies (issue 65, item 1).
+TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
+  const QString Asking = ChangedDemoStatement(Dir.filePath(QStringLiteral("parametr.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("YEAR(z.data) >= :od_roku"), sjAnd));
+    S.SetShowParams(true);
+  });
+  // As the program starts: the demo statement open.
+  const QString Demo = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
+  OpenThroughAction(Demo);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  // Closed: the open's field list asks no parameters then (see the test above).
+  Frame->SQLConnection1->Close();
+  Driver->Script = [](TForm &F) {
+    ASSERT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
+    Type(F, QStringLiteral("2000"));
+    Key(F, Qt::Key_Return);
+  };
+  OpenThroughAction(Asking);
+  ASSERT_EQ(Driver->Forms, 1);
+  ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  ExpectServersSums();
+  const std::map<QString, double> Before = GridAmountsByYear();
+  const QByteArray Layout = Frame->SQB()->ExternalData().ToBytes();
+  const QStringList Rows = DimensionNames(dgRow);
+  const bool Flag = Frame->SQB()->GetPivotFlag();
+  const QString Caption = MainForm.windowTitle();
+
+  // F5, the dialog cancelled: nothing changes, nothing is said.
+  QWidget Host;
+  Host.addAction(Frame->Servant()->RefreshAction());
+  Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
+  Host.show();
+  Host.activateWindow();
+  QApplication::setActiveWindow(&Host);
+  Driver->Script = [](TForm &F) { Key(F, Qt::Key_Escape); };
+  PressKey(&Host, Qt::Key_F5);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Driver->Forms, 2);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(GridAmountsByYear(), Before);
+  EXPECT_EQ(DimensionNames(dgRow), Rows);
+  EXPECT_EQ(Frame->SQB()->ExternalData().ToBytes(), Layout);
+  EXPECT_EQ(Frame->SQB()->GetPivotFlag(), Flag);
+  EXPECT_EQ(MainForm.windowTitle(), Caption);
+
+  // The demo statement opened next: its cube, named members and their hierarchy.
+  Driver->Script = nullptr;
+  OpenThroughAction(Demo);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  EXPECT_EQ(Driver->Forms, 2);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ExpectServersSums();
+  ASSERT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+  // The customers under their regions: the row tree's top members are the regions the
+  // server names (no raw keys).
+  QStringList Regions =
+      ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT nazwa FROM klienci WHERE nadrzedny IS NULL"));
+  Regions.sort();
+  ASSERT_FALSE(Regions.isEmpty());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  QStringList Shown;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    if (const TLabelNode *Node = View->GetRowNode(R); Node && !Node->IsTotal() && !Node->Parent())
+      Shown << Node->GetCaption();
+  Shown.sort();
+  EXPECT_EQ(Shown, Regions);
+}
+
 // A refresh after the server dropped the session: the read connects again and the
 // cube comes at once, on a new session, with nothing to report.
 TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReconnectsAtOnce) {
