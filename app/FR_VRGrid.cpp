@@ -437,9 +437,14 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
   AddAction(Action_DimEdit, QStringLiteral("Action_DimEdit"), QStringLiteral("Wymiary"));
   AddAction(Action_Summaries, QStringLiteral("Action_Summaries"), QStringLiteral("Agregacja"));
   AddAction(ActionBar3D, QStringLiteral("ActionBar3D"), QStringLiteral("Prezentacja 3D"));
-  connect(Action_DimEdit, &QAction::triggered, this, [this] { Action_DimEditExecute(); });
-  connect(Action_Summaries, &QAction::triggered, this, [this] { Action_SummariesExecute(); });
-  connect(ActionBar3D, &QAction::triggered, this, [this] { ActionBar3DExecute(); });
+  // Execute handlers, not the trigger signal: an action without one is disabled by the
+  // update pass.
+  Action_DimEdit->OnExecute = [this](TObject *) { Action_DimEditExecute(); };
+  Action_Summaries->OnExecute = [this](TObject *) { Action_SummariesExecute(); };
+  ActionBar3D->OnExecute = [this](TObject *) { ActionBar3DExecute(); };
+  // Both dialogs work on an open cube.
+  for (TAction *Action : {Action_DimEdit, Action_Summaries})
+    Action->OnUpdate = [this](TObject *Sender) { static_cast<TAction *>(Sender)->SetEnabled(Vorantis1->Active()); };
   // The grid shows the cube and the chart the grid from the start, so a cube or grid
   // file loaded before any statement is shown; the chart page's series menu takes the
   // three-dimensional action, so it comes after the actions.
@@ -469,6 +474,12 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
     UpdateCaption();
   };
   FServant->SetSQB(FSQB);
+  // Properties act only without a pivot definition (the open dialog), on a statement
+  // that needs its run or on a closed cube; otherwise they would do nothing.
+  FServant->PropertiesAction()->OnUpdate = [this](TObject *Sender) {
+    static_cast<TAction *>(Sender)->SetEnabled(!FServant->HasPivotDefinition(false) || FSQB->GetPivotFlag() ||
+                                               !Vorantis1->Active());
+  };
   Vorantis1->SetActive(false);
   FServant->SetCube(Vorantis1);
   FServant->SetGrid(Grid);
@@ -596,7 +607,9 @@ void TFRVRGrid::GridAfterSwapDims() { FServant->StoreGridLayout(); }
 void TFRVRGrid::GridAfterMoveDim() { FServant->StoreGridLayout(); }
 void TFRVRGrid::Vorantis1BeforeClose() {}
 void TFRVRGrid::Action_DimEditExecute() { Grid->ShowDimMapEditor(); }
-void TFRVRGrid::Action_SummariesExecute() { Grid->ShowCellEditor(); }
+// The summaries and functions dialog: what the caption names (the in-place editor,
+// which a typed character, F2 or Enter opens, would do nothing on most cells).
+void TFRVRGrid::Action_SummariesExecute() { Grid->ShowSummariesDialog(); }
 
 void TFRVRGrid::GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args) {
   FCellTools->GridGetFactTableEditor(Sender, Args);
