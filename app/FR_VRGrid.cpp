@@ -351,6 +351,10 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
       Font->SetName(QStringLiteral("Tahoma"));
     Visual->CaptionFont()->SetStyle(Visual->CaptionFont()->Style() | fsBold);
   }
+  // A double click on a data cell lists its fact rows; a data cell takes a typed value
+  // (GridBeforeEditCell decides which).
+  Grid->SetEditable(true);
+  Grid->SetOptions(Grid->Options() | hgEditing);
   Grid->SetAfterPivot([this](TObject *, TPivotEventArgs &) { GridAfterCubeSettings(); });
   Grid->SetAfterSwapDims([this](TObject *, int, int) { GridAfterSwapDims(); });
   Grid->SetAfterMoveDim([this](TObject *, int, TDimGroup, int) { GridAfterMoveDim(); });
@@ -373,6 +377,9 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
 
   Vorantis1 = new TVorantis(FComponents.get());
   Vorantis1->SetName(QStringLiteral("Vorantis1"));
+  // The cube keeps its fact rows' fields: a double click lists the rows behind a cell,
+  // the source rows are drilled, a value typed into a cell of one row reaches it.
+  Vorantis1->Options()->SetEditable(true);
   Vorantis1->BeforeClose = [this](TObject *) { Vorantis1BeforeClose(); };
 
   SQLConnection1 = new TMySQLConnection(FComponents.get());

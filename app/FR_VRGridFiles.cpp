@@ -399,7 +399,12 @@ void TFRVRGrid::GridSetEditText(TObject *, TSetEditTextEventArgs &Args) {
   Args.Result = true;
 }
 
-void TFRVRGrid::GridEditFactTable(TObject *, TOnEditFactTableEventArgs &Args) { Args.Result = true; }
+// The rows are read again only when the editor changed any: the drill-through form
+// shows them without changing them, and a read of every fact row after each look at a
+// cell's rows would cost seconds on a large cube.
+void TFRVRGrid::GridEditFactTable(TObject *, TOnEditFactTableEventArgs &Args) {
+  Args.Result = Args.DataSet && Args.DataSet->RecordCount() > 0;
+}
 
 int TFRVRGrid::GridCompareDimensionMembers(TObject *, TDimensionState *DimState, int Index1, int Index2) {
   if (!DimState || !DimState->Dimension() ||

@@ -708,7 +708,13 @@ TEST_F(FrameFiles, OnlyACellOfOneFactRowThatIsNoTotalTakesATypedValue) {
       After.push_back(Field->AsFloat());
     EXPECT_EQ(After, Expected ? std::vector<double>{123.45} : Before);
   }
+  // The fact table is read again only after an editor that changed rows: nothing was
+  // changed in a look at a cell's rows.
   TOnEditFactTableEventArgs Table;
+  Frame->GridEditFactTable(nullptr, Table);
+  EXPECT_FALSE(Table.Result);
+  std::unique_ptr<TxhMemoDataSet> Changed = View->CreateDrillDownDataSet(One.first, One.second);
+  Table.DataSet = Changed.get();
   Frame->GridEditFactTable(nullptr, Table);
   EXPECT_TRUE(Table.Result);
 }

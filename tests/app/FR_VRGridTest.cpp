@@ -24,6 +24,12 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/Scope.h"
+#include "app/CellTools.h"
+#include "app/MyFactTableEditorForm.h"
+#include "cube/engine/xhDimensionStates.h"
+#include "cube/grid/xhInternalGridCube.h"
+#include "framework/controls/JDBGrid.h"
+#include "platform/data/DataSet.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -499,6 +505,188 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
       Shown << Node->GetCaption();
   Shown.sort();
   EXPECT_EQ(Shown, Regions);
+}
+
+// The server's order lines of a region (the top of the customers' chain) in a year.
+QString RegionYearCount(TMySQLConnection *C, const QString &Region, const QString &Year) {
+  return ServerRows(C, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie "
+                                      "JOIN klienci k ON k.id = z.klient JOIN klienci c ON c.id = k.nadrzedny "
+                                      "JOIN klienci n ON n.id = c.nadrzedny JOIN klienci r ON r.id = n.nadrzedny "
+                                      "WHERE r.nazwa = '%1' AND YEAR(z.data) = %2")
+                           .arg(Region, Year))
+      .value(0);
+}
+
+// The frame's cube keeps its fact rows: a double click on a data cell and the source
+// rows' drill of its context menu list the cell's order lines (issue 65, items 3 and 4).
+TEST_F(FrameOnMariaDB, DoubleClickAndTheSourceRowsDrillListTheCellsOrderLines) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  // The first region's row and the first year's amounts.
+  int Row = -1, Col = -1;
+  for (int R = 0; R < View->DataRowCount() && Row < 0; ++R)
+    if (!View->GetRowNode(R)->IsTotal())
+      Row = R;
+  for (int C = 0; C < int(View->DataColumns().size()) && Col < 0; ++C)
+    if (!View->GetColumnNode(C)->IsTotal())
+      Col = C;
+  ASSERT_GE(Row, 0);
+  ASSERT_GE(Col, 0);
+  const QString Count =
+      RegionYearCount(Frame->SQLConnection1, View->GetRowNode(Row)->GetCaption(), View->GetColumnNode(Col)->GetCaption());
+  ASSERT_GT(Count.toInt(), 1);
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  const QPoint Cell = DataCellCentre(Frame->Grid, Col, Row);
+  const auto Listed = [&](const std::function<void()> &Do) {
+    QString Label, Rows, Amount;
+    WhenModal<TMyFactTableEditor>([&](TMyFactTableEditor &Form) {
+      Label = Form.lbRecordCount->text();
+      TDataSet *DS = Form.GetDataSet();
+      Rows = DS ? QString::number(DS->RecordCount()) : QStringLiteral("no data set");
+      Amount = DS && DS->FindField(QStringLiteral("kwota")) ? QStringLiteral("kwota") : QString();
+      EXPECT_TRUE(Form.GL->ReadOnly());
+      Form.SetModalResult(mrOk);
+    });
+    Do();
+    QCoreApplication::sendPostedEvents();
+    return QStringList{Label, Rows, Amount};
+  };
+  const QStringList Expected{QStringLiteral("Liczba pozycji = ") + Count, Count, QStringLiteral("kwota")};
+  const double Before = GridAmountsByYear().at(QStringLiteral("Total"));
+  EXPECT_EQ(Listed([&] { GuiTest::DoubleClick(Inner, Cell); }), Expected);
+  EXPECT_EQ(GridAmountsByYear().at(QStringLiteral("Total")), Before);
+
+  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+    for (int I = 0; I < M.Items()->Count(); ++I)
+      if (M.Items()->Items(I)->Caption() == u"Drąż dane z celki dla wymiarów"_qs) {
+        EXPECT_TRUE(M.Items()->Items(I)->Enabled());
+        M.Items()->Items(I)->Click();
+      }
+  });
+  const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+  EXPECT_EQ(Listed([&] { GuiTest::Click(Inner, Cell, Qt::RightButton); }), Expected);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A frame made without the program's auxiliary forms (as here) takes the mouse over its
+// cells, the chart's menu item and the tools' actions without them (issue 67).
+TEST_F(FrameOnMariaDB, AFrameWithoutItsFormsTakesTheMouseAndTheCellTools) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  const QPoint Cell = DataCellCentre(Frame->Grid, 0, 0);
+  for (const QPoint At : {Cell - QPoint(3, 0), Cell}) {
+    QMouseEvent Move = GuiTest::MouseEvent(QEvent::MouseMove, Inner, At, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Inner, &Move);
+  }
+  int Items = 0;
+  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+    for (int I = 0; I < M.Items()->Count(); ++I)
+      if (M.Items()->Items(I)->Caption() == u"Pokaż diagram dystrybucji"_qs) {
+        ++Items;
+        M.Items()->Items(I)->Click();
+      }
+  });
+  const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+  GuiTest::Click(Inner, Cell, Qt::RightButton);
+  EXPECT_EQ(Items, 1);
+  Frame->CellTools()->ShowCellMonitor();
+  Frame->CellTools()->ShowVisualSettings();
+  Frame->CellTools()->AlphaTimerTimer();
+  EXPECT_FALSE(Frame->CellTools()->AlphaTimer().isActive());
+  EXPECT_EQ(Driver->Forms, 0);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A value typed into a data cell of one order line reaches the cell (and the totals);
+// a cell of several lines and a total take none (issue 65, item 4).
+TEST_F(FrameOnMariaDB, ATypedValueReachesACellOfOneOrderLineOnly) {
+  // One line of an order and the five lines of an order of another region or year.
+  const QStringList Orders = ServerRows(
+      Frame->SQLConnection1,
+      QStringLiteral("SELECT MIN(p.id), z.id, CONCAT(r.id, '/', YEAR(z.data)) FROM zamowienia z "
+                     "JOIN pozycje p ON p.zamowienie = z.id JOIN klienci k ON k.id = z.klient "
+                     "JOIN klienci c ON c.id = k.nadrzedny JOIN klienci n ON n.id = c.nadrzedny "
+                     "JOIN klienci r ON r.id = n.nadrzedny GROUP BY z.id, r.id, YEAR(z.data) ORDER BY z.id LIMIT 20"));
+  ASSERT_FALSE(Orders.isEmpty());
+  const QStringList One = Orders[0].split(u'|');
+  QString Other;
+  for (const QString &Row : Orders)
+    if (Other.isEmpty() && Row.section(u'|', 2) != One[2])
+      Other = Row.section(u'|', 1, 1);
+  ASSERT_FALSE(Other.isEmpty());
+  OpenThroughAction(ChangedDemoStatement(Dir.filePath(QStringLiteral("dwa.sqb")), [&](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("(p.id = %1 OR p.zamowienie = %2)").arg(One[0], Other),
+                                    sjAnd));
+  }));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  struct TCell {
+    int Row = -1, Col = -1;
+  } Single, Many, Total;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    for (int C = 0; C < int(View->DataColumns().size()); ++C) {
+      int Summary = -1;
+      TFunction Fn;
+      TSubFunction Sub;
+      View->GetColumnSummary(C, Summary, Fn, Sub);
+      if (Summary != 0)
+        continue;
+      const int Lines = View->CellFactRowsAt(R, C)->Count();
+      if (Lines == 0)
+        continue;
+      TCell &Kind = View->GetRowNode(R)->IsTotal() || View->GetColumnNode(C)->IsTotal() ? Total
+                    : Lines == 1                                                          ? Single
+                                                                                          : Many;
+      if (Kind.Row < 0)
+        Kind = {R, C};
+    }
+  ASSERT_GE(Single.Row, 0);
+  ASSERT_GE(Many.Row, 0);
+  ASSERT_GE(Total.Row, 0);
+  const auto Value = [&](const TCell &C) {
+    double V = NAN;
+    Frame->Grid->GetCellValue(View->GetRowNode(C.Row), View->GetColumnNode(C.Col), 0, stSum, sstValue, V);
+    return V;
+  };
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  Frame->activateWindow();
+  QApplication::setActiveWindow(Frame.get());
+  Inner->setFocus();
+  const double Grand = GridAmountsByYear().at(QStringLiteral("Total"));
+  const struct {
+    const char *Name;
+    TCell Cell;
+    bool Takes;
+  } Cases[] = {{"one line", Single, true}, {"several lines", Many, false}, {"a total", Total, false}};
+  double Added = 0;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const double Old = Value(C.Cell);
+    int Col = C.Cell.Col, Row = C.Cell.Row;
+    Inner->DataToGrid(Col, Row);
+    Inner->SetTopRow(Row);
+    Inner->SetLeftCol(Col);
+    GuiTest::Click(Inner, DataCellCentre(Frame->Grid, C.Cell.Col, C.Cell.Row));
+    ASSERT_EQ(Inner->Col(), Col);
+    ASSERT_EQ(Inner->Row(), Row);
+    // The grid or, when the click was on the current cell, its editor has the keys.
+    ASSERT_TRUE(Inner->hasFocus() || Inner->isAncestorOf(QApplication::focusWidget()));
+    // Key by key as a user types: the first opens the editor.
+    for (const QChar Digit : QStringLiteral("777")) {
+      Type(*Frame, QString(Digit));
+      QApplication::processEvents();
+    }
+    Key(*Frame, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(Inner->EditorOpen());
+    EXPECT_EQ(Value(C.Cell), C.Takes ? 777 : Old);
+    if (C.Takes)
+      Added += 777 - Old;
+  }
+  EXPECT_NEAR(GridAmountsByYear().at(QStringLiteral("Total")), Grand + Added, 0.005);
+  EXPECT_EQ(BoxTexts(), QStringList());
 }
 
 // A refresh after the server dropped the session: the read connects again and the
