@@ -31,7 +31,10 @@
 #include "framework/controls/JDBGrid.h"
 #include "platform/data/DataSet.h"
 
+#include "platform/rtl/FormatSettings.h"
+
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -319,6 +322,35 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(DimensionNames(dgRow), Moved);
   ExpectServersSums();
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// The demo statement's display formats ("#,##0.00" for amounts, "#,##0" for
+// quantities) in the texts the grid paints (issue 65, item 6).
+TEST_F(FrameOnMariaDB, TheStatementsDisplayFormatsReachThePaintedCells) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  std::map<int, QStringList> Texts; // by summary
+  Frame->Grid->SetOnDrawCell([&](TObject *S, TDrawCellEventArgs &A) {
+    Frame->GridDrawCell(S, A);
+    if (A.CellKind != gckData)
+      return;
+    int Summary = -1;
+    TFunction Fn;
+    TSubFunction Sub;
+    Frame->Grid->GridInfo()->GetColumnSummary(A.Col, Summary, Fn, Sub);
+    Texts[Summary] << A.Text;
+  });
+  Frame->Grid->InternalGrid()->grab();
+  ASSERT_EQ(Texts.size(), 2u);
+  // Groups of three digits apart, the amounts with two decimals; large enough to group.
+  const QRegularExpression Amount(QStringLiteral("^\\d{1,3}(\u00a0\\d{3})+,\\d{2}$")),
+      Quantity(QStringLiteral("^\\d{1,3}(\u00a0\\d{3})+$"));
+  for (const auto &[Summary, Shown] : Texts) {
+    SCOPED_TRACE(Summary);
+    for (const QString &T : Shown)
+      EXPECT_TRUE((Summary == 0 ? Amount : Quantity).match(T).hasMatch()) << T.toStdString();
+  }
 }
 
 // A statement file made from the demo statement by Change.

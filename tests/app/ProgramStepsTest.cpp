@@ -409,7 +409,8 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     for (const QJsonValue &Row : JsonOf(R.Out)[u"grid"].toArray())
       for (const QJsonValue &Cell : Row.toArray()) {
         Absent += Cell.toString() == u"N/A";
-        GrandShown = GrandShown || Cell.toString() == QString::number(Grand, 'f', 2);
+        // As the statement's "#,##0.00" shows it, thousands grouped.
+        GrandShown = GrandShown || (Cell.toString().size() > 3 && ShowsAmount(Cell.toString(), Grand));
       }
     EXPECT_EQ(Absent, 2 * Missing);
     EXPECT_TRUE(GrandShown);
