@@ -89,6 +89,24 @@ bool TSQBEditorServant::OpenCurrentFile() {
   return Result;
 }
 
+void TSQBEditorServant::RecentFileClick(QObject *Sender, const QString &FileName) {
+  if (QFileInfo(FileName).isFile()) {
+    TSQBDesignEditorServant::RecentFileClick(Sender, FileName);
+    return;
+  }
+  // Deleted or moved since it was opened: said, and no longer offered.
+  QStringList Files = RecentFiles()->Files();
+  Files.removeAll(FileName);
+  RecentFiles()->SetFiles(Files);
+  UpdateRecentTargets();
+  if (OnRecentListChanged)
+    OnRecentListChanged(this, RecentFiles());
+  if (GuiSupport)
+    GuiSupport->ShowWarningHelp(
+        QStringLiteral("Nie ma pliku \"%1\".\r\nUsunięto go z listy ostatnio otwieranych plików.").arg(FileName),
+        QString());
+}
+
 bool TSQBEditorServant::SaveCurrentFile() {
   const bool Result = TSQBDesignEditorServant::SaveCurrentFile();
   if (Result)

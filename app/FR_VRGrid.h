@@ -126,6 +126,8 @@ public:
   // A statement with a pivot definition, once opened, is built at once (the cube
   // inactive first, then ShowProperties).
   bool OpenCurrentFile() override;
+  // A recent file that no longer exists is named in a warning and leaves the list.
+  void RecentFileClick(QObject *Sender, const QString &FileName) override;
   // A saved statement names its layout file: the document's name with ".vr".
   bool SaveCurrentFile() override;
   bool SaveFileAs() override;

@@ -324,6 +324,34 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(BoxTexts(), QStringList());
 }
 
+// A recent file deleted since it was opened: choosing it says so and drops it from the
+// list, the statement shown stays (issue 65, item 7).
+TEST_F(FrameOnMariaDB, AChosenRecentFileThatIsGoneIsNamedAndDropped) {
+  const QString Gone = CopyOfDemoStatement(QStringLiteral("pierwszy.sqb"));
+  const QString Kept = CopyOfDemoStatement(QStringLiteral("drugi.sqb"));
+  OpenThroughAction(Gone);
+  OpenThroughAction(Kept);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ASSERT_EQ(Frame->Servant()->RecentFiles()->Files(), (QStringList{Kept, Gone}));
+  ASSERT_TRUE(QFile::remove(Gone));
+  Driver->Boxes.clear();
+  const auto Items = [&] {
+    QStringList Hints;
+    for (int I = 0; I < RecentMenu.Count(); ++I)
+      Hints << RecentMenu.Items(I)->Hint();
+    return Hints;
+  };
+  ASSERT_EQ(Items(), (QStringList{Kept, Gone}));
+  RecentMenu.Items(1)->Click();
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(Gone)) << Driver->Boxes[0].Text.toStdString();
+  EXPECT_EQ(Frame->Servant()->RecentFiles()->Files(), QStringList{Kept});
+  EXPECT_EQ(Items(), QStringList{Kept});
+  EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Kept});
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Kept));
+}
+
 // The demo statement's display formats ("#,##0.00" for amounts, "#,##0" for
 // quantities) in the texts the grid paints (issue 65, item 6).
 TEST_F(FrameOnMariaDB, TheStatementsDisplayFormatsReachThePaintedCells) {
