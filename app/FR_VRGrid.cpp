@@ -23,6 +23,7 @@
 #include "framework/controls/JDBGrid.h"
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JSQB.h"
+#include "framework/data/JmSQBAdapter.h"
 #include "platform/data/MySQL.h"
 #include "platform/gui/Action.h"
 #include "platform/gui/ActionList.h"
@@ -45,6 +46,14 @@ const QString TFRVRGrid::ConnectionCharacterSet = QStringLiteral("cp1250");
 const QString TFRVRGrid::LoginFailedText = QStringLiteral("Logowanie nie powiodło się\r\nSpróbuj później");
 
 // --- the statement servant
+
+namespace {
+
+// The statement's own query failed while the cube was built: an error of the statement,
+// not of the build.
+KELMO_EXCEPTION(EStatementQueryError, Exception)
+
+} // namespace
 
 TSQBEditorServant::TSQBEditorServant(TComponent *AOwner) : TSQBDesignEditorServant(AOwner) {
   FShell = new TPersistentDataSetBrowseShell(this);
@@ -150,6 +159,12 @@ bool TSQBEditorServant::RefreshDocument() {
   } catch (const EAbort &) {
     if (FCube)
       FCube->SetActive(false);
+  } catch (const EStatementQueryError &E) {
+    if (FCube)
+      FCube->SetActive(false);
+    if (!GuiSupport)
+      throw;
+    GuiSupport->ReportError(TSQBAdapter::ExecuteErrorText(), &E);
   } catch (const Exception &E) {
     if (FCube)
       FCube->SetActive(false);
@@ -216,11 +231,20 @@ void TSQBEditorServant::BuildCubeStructure() {
       P->SetValue(Null());
       P->SetBound(true);
     }
+  // Opened here for its fields: a failure is the statement's (a missing table, a wrong
+  // column), told as the run's failures are.
+  try {
+    FQuery->Open();
+  } catch (const Exception &E) {
+    throw EStatementQueryError(E.Message());
+  }
   if (FGrid)
     FGrid->SummarySettings()->Clear();
   Statement->RefreshParams();
   BuildCubeFromSQB(Statement, FCube, FGrid);
 }
+
+void TSQBEditorServant::RefreshFieldList() {}
 
 void TSQBEditorServant::InitGridLayout() {
   TSQB *Statement = GetSQB();

@@ -138,6 +138,10 @@ public:
   // connection named as their process, the cube left inactive); otherwise ShowProperties.
   bool RefreshDocument() override;
   void StatementChanged() override;
+  // Nothing: the cube's build right after an open reads the statement's fields and
+  // reports their failure; a second structure query, asking no parameters, would only
+  // report the same failure again (or a missing parameter).
+  void RefreshFieldList() override;
   // The statement's OnNeedParamsDialog: the parameter dialog; Cancel ends the open
   // without a message (the shell's cancel flag set).
   void ShowSQBParamsDialog();

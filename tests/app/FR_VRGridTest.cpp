@@ -508,8 +508,6 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
   const QString Demo = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
   OpenThroughAction(Demo);
   ASSERT_TRUE(Frame->Vorantis1->Active());
-  // Closed: the open's field list asks no parameters then (see the test above).
-  Frame->SQLConnection1->Close();
   Driver->Script = [](TForm &F) {
     ASSERT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
     Type(F, QStringLiteral("2000"));
@@ -518,6 +516,7 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
   OpenThroughAction(Asking);
   ASSERT_EQ(Driver->Forms, 1);
   ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  ASSERT_EQ(BoxTexts(), QStringList());
   ExpectServersSums();
   const std::map<QString, double> Before = GridAmountsByYear();
   const QByteArray Layout = Frame->SQB()->ExternalData().ToBytes();
@@ -747,6 +746,31 @@ TEST_F(FrameOnMariaDB, ATypedValueReachesACellOfOneOrderLineOnly) {
   }
   EXPECT_NEAR(GridAmountsByYear().at(QStringLiteral("Total")), Grand + Added, 0.005);
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A statement whose table is missing, opened and refreshed on a connected frame: one box
+// each time, the statement's error with the server's message (issue 65, item 8).
+TEST_F(FrameOnMariaDB, AStatementOverAMissingTableGivesOneBoxWithTheServersMessage) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Missing = ChangedDemoStatement(Dir.filePath(QStringLiteral("brak.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(S.GetSQLText().replace(QStringLiteral("pozycje p"), QStringLiteral("pozycje_usuniete p")));
+  });
+  const auto Boxes = [&](const std::function<void()> &Do) {
+    Driver->Boxes.clear();
+    Do();
+    QCoreApplication::sendPostedEvents();
+    return BoxTexts();
+  };
+  for (const auto &[Name, Do] : {std::pair<const char *, std::function<void()>>{"open", [&] { OpenThroughAction(Missing); }},
+                                {"refresh", [&] { Frame->Servant()->RefreshAction()->Execute(); }}}) {
+    SCOPED_TRACE(Name);
+    const QStringList Shown = Boxes(Do);
+    ASSERT_EQ(Shown.size(), 1) << Shown.join(u"\n---\n"_qs).toStdString();
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("Błąd przetwarzania SQB"))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("pozycje_usuniete"))) << Shown[0].toStdString();
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
 }
 
 // A refresh after the server dropped the session: the read connects again and the
