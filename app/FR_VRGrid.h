@@ -206,7 +206,12 @@ public:
   void SaveGridState();
   void LoadGridState();
   void ExportToXLS();
+  // Fills a workbook of the spreadsheet program (which runs without a window here), saves
+  // it beside the statement (WorkbookFileName) and says where.
   void ExportToExcel();
+  // The statement's folder and name with ".xlsx" (the current folder and "kostka"
+  // without a statement file); " (2)", " (3)" ... added while such a file exists.
+  static QString WorkbookFileName(const QString &Statement);
   void ExportToSimpleHTML();
   void ExportToAdvancedHTML();
   void ExportToXMLSpreadsheet();

@@ -579,16 +579,33 @@ void TFRVRGrid::ExportToExcel() {
       std::atexit([] { KeptSpreadsheet().reset(); });
     }
   }
+  QString Saved;
   try {
     // The office runs without windows: asking it to show one ends its connection, so the
-    // workbook stays in the running office without being shown.
+    // workbook is saved beside the statement and the user is told where.
     ExcelExport->ExportToApplication(App.get(), 1, 1);
+    Saved = WorkbookFileName(FServant->GetFileName());
+    App->ActiveWorkbook()->SaveAs(Saved);
   } catch (...) {
     // An office that failed (closed or ended meanwhile) is not used again: the next
     // export starts a new one.
     App.reset();
     throw;
   }
+  ShowPlainMessage(QStringLiteral("Eksport zakończony: arkusz zapisano w pliku \"%1\".")
+                       .arg(QDir::toNativeSeparators(Saved)));
+}
+
+QString TFRVRGrid::WorkbookFileName(const QString &Statement) {
+  const QFileInfo Info(Statement);
+  const bool Named = !Statement.isEmpty() && !TEditorServant::IsNewDocumentName(Statement);
+  const QDir Folder = Named ? Info.absoluteDir() : QDir::current();
+  const QString Base = Named ? Info.completeBaseName() : QStringLiteral("kostka");
+  // A workbook saved before (and maybe changed since) is not overwritten.
+  QString Name = Folder.filePath(Base + QStringLiteral(".xlsx"));
+  for (int N = 2; QFileInfo::exists(Name); ++N)
+    Name = Folder.filePath(QStringLiteral("%1 (%2).xlsx").arg(Base).arg(N));
+  return Name;
 }
 
 void TFRVRGrid::ExportToSimpleHTML() {
