@@ -14,6 +14,7 @@
 #include "framework/ui/JSQBCube.h"
 #include "platform/data/Params.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalResult.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
@@ -623,7 +624,7 @@ void TFRVRGrid::UpdateCaption() {
   const QString Caption = CaptionText();
   if (FCaptionTarget)
     FCaptionTarget->setWindowTitle(Caption);
-  QGuiApplication::setApplicationDisplayName(Caption);
+  SetApplicationTitle(Caption);
 }
 
 void TFRVRGrid::SQLConnection1BeforeConnect() {

@@ -27,6 +27,7 @@
 #include "platform/automation/CalcAutomation.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Action.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/InputQuery.h"
@@ -71,7 +72,7 @@ std::unique_ptr<ISpreadsheetApplication> &KeptSpreadsheet() {
   return App;
 }
 
-void ShowPlainMessage(const QString &Text) { ShowModalBox(MessageBoxOf(QApplication::applicationName(), Text, 0)); }
+void ShowPlainMessage(const QString &Text) { ShowModalBox(MessageBoxOf(ApplicationTitle(), Text, 0)); }
 
 // Bytes written whole or not at all: a failed write keeps the old file.
 void WriteWholeFile(const QString &FileName, const QByteArray &Bytes) {

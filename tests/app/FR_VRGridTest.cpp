@@ -19,6 +19,7 @@
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/Jdblogdlg.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/MouseDrag.h"
 #include "platform/gui/PageControl.h"
@@ -156,7 +157,7 @@ protected:
     GuiSupport = nullptr;
     SetConnectionsFileName(QString());
     ResetChosenDatabases();
-    QGuiApplication::setApplicationDisplayName(QString());
+    SetApplicationTitle(QString());
     DemoFixture::TearDown();
   }
 
@@ -270,7 +271,7 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   // The caption, the title and the status panel; the recent files copied.
   const QString Caption = QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Path);
   EXPECT_EQ(MainForm.windowTitle(), Caption);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), Caption);
+  EXPECT_EQ(ApplicationTitle(), Caption);
   EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: demo - %1").arg(Database));
   EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Path});
 
@@ -322,6 +323,25 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(DimensionNames(dgRow), Moved);
   ExpectServersSums();
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// The caption names the statement once: the application's title is the caption, kept
+// from Qt's display name, which the platform would add to every window's and dialog's
+// title (a second open showed both captions); boxes carry it (issue 65, item 15).
+TEST_F(FrameOnMariaDB, TheCaptionNamesTheStatementOnceAndBoxesCarryIt) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("drugi.sqb")));
+  const QString Last = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
+  OpenThroughAction(Last);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Caption = QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Last);
+  EXPECT_EQ(MainForm.windowTitle(), Caption);
+  EXPECT_EQ(ApplicationTitle(), Caption);
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+  Driver->Boxes.clear();
+  Driver->FileName = Dir.filePath(QStringLiteral("tytul.xls"));
+  Frame->ExportToXLS();
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_EQ(Driver->Boxes[0].Caption, Caption);
 }
 
 // A recent file deleted since it was opened: choosing it says so and drops it from the
@@ -847,7 +867,7 @@ TEST_F(FrameOnMariaDB, ChosenConnectionGivesTheStatusTextAndTheCaption) {
     EXPECT_EQ(Driver->Forms, 1);
     EXPECT_EQ(Frame->SBPanel1->text(), C.Status);
     EXPECT_EQ(MainForm.windowTitle(), C.Caption);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), C.Caption);
+    EXPECT_EQ(ApplicationTitle(), C.Caption);
     EXPECT_EQ(Frame->CaptionText(), C.Caption);
   }
   EXPECT_TRUE(Frame->Vorantis1->Active());
