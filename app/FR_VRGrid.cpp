@@ -21,6 +21,7 @@
 #include "cube/engine/xhDrillThrough.h"
 #include "cube/grid/xhChart.h"
 #include "cube/grid/xhInternalGridCube.h"
+#include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JSQB.h"
@@ -33,6 +34,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -663,6 +665,30 @@ void TFRVRGrid::Action_SummariesExecute() { Grid->ShowSummariesDialog(); }
 
 void TFRVRGrid::GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args) {
   FCellTools->GridGetFactTableEditor(Sender, Args);
+}
+
+namespace {
+// The edit menu's copy while the keyboard is in the pivot grid (its in-place editor
+// copies its own text: it is asked first).
+bool IsGridCopy(TAction *Action, const QWidget *Grid) {
+  const auto *Copy = qobject_cast<TDBGUIViewerAction *>(Action);
+  const QWidget *Focus = QApplication::focusWidget();
+  return Copy && Copy->DBGUIType() == gtEditCopy && Focus && (Focus == Grid || Grid->isAncestorOf(Focus));
+}
+} // namespace
+
+bool TFRVRGrid::ExecuteAction(TAction *Action) {
+  if (!IsGridCopy(Action, Grid))
+    return false;
+  Grid->CopySelectionToClipboard();
+  return true;
+}
+
+bool TFRVRGrid::UpdateAction(TAction *Action) {
+  if (!IsGridCopy(Action, Grid))
+    return false;
+  Action->SetEnabled(Vorantis1->Active());
+  return true;
 }
 
 void TFRVRGrid::CopyRecentFiles() { JvMRUManager1->SetFiles(FServant->RecentFiles()->Files()); }

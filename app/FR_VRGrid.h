@@ -10,6 +10,7 @@
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "framework/ui/JmAppUtilsSQL.h"
+#include "platform/gui/Action.h"
 #include "platform/gui/ImageList.h"
 
 #include <QPointer>
@@ -166,7 +167,7 @@ class TLabelNode;
 class TOpenDialog;
 class TSaveDialog;
 
-class TFRVRGrid : public QWidget {
+class TFRVRGrid : public QWidget, public IActionTarget {
   Q_OBJECT
 
 public:
@@ -192,6 +193,12 @@ public:
   QString CaptionText() const;
   // The window whose caption the frame writes (the main form; not owned).
   void SetCaptionTarget(QWidget *Value) { FCaptionTarget = Value; }
+
+  // The edit menu's copy with the keyboard in the pivot grid: the selected cells to the
+  // clipboard (TVorantisGrid::CopySelectionToClipboard), enabled while the cube is open.
+  // Other actions, and the copy elsewhere, go on to other targets.
+  bool ExecuteAction(TAction *Action) override;
+  bool UpdateAction(TAction *Action) override;
 
   TSQB *SQB() const { return FSQB; }
   TSQBEditorServant *Servant() const { return FServant; }

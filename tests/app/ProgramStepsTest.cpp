@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QInputDialog>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -275,8 +276,8 @@ TEST_F(ProgramSteps, EveryEnabledMenuAndToolbarEntryDoesSomethingVisible) {
       Dead << A->text();
   }
   EXPECT_EQ(Dead, QStringList()) << "entries: " << Entries.join(u", "_qs).toStdString();
-  // The dialogs of the view menu, the exports: every kind of entry was tried.
-  for (const char *Caption : {"Wymiary", "Agregacja", "Plik XLS", "Bezpośrednio na drukarkę"})
+  // Copy, the dialogs of the view menu, the exports: every kind of entry was tried.
+  for (const char *Caption : {"&Kopiuj", "Wymiary", "Agregacja", "Plik XLS", "Bezpośrednio na drukarkę"})
     EXPECT_TRUE(Entries.contains(QString::fromUtf8(Caption))) << Caption;
   ASSERT_TRUE(Exit);
   TActionList::UpdateAllActionLists();
@@ -284,6 +285,37 @@ TEST_F(ProgramSteps, EveryEnabledMenuAndToolbarEntryDoesSomethingVisible) {
   Exit->trigger();
   QCoreApplication::processEvents();
   EXPECT_FALSE(Main->isVisible());
+}
+
+// Edytuj -> Kopiuj with the keyboard in the grid: the clicked cell as it is shown, in
+// text and as a table cell with its number; cut and paste take nothing from the grid
+// (issue 65, item 11).
+TEST_F(ProgramSteps, EditCopyPutsTheGridsCellOnTheClipboard) {
+  Start();
+  ASSERT_TRUE(Frame()->Vorantis1->Active());
+  QApplication::setActiveWindow(Main.get());
+  TInternalGrid *Inner = Grid()->InternalGrid();
+  Inner->setFocus();
+  TGridInfo *View = Grid()->GridInfo();
+  const int Row = View->DataRowCount() - 1, Col = 0; // the grand total's row, the first amount
+  ASSERT_TRUE(View->GetRowNode(Row)->IsTotal());
+  GuiTest::Click(Inner, DataCellCentre(Grid(), Col, Row));
+  double Value = 0;
+  ASSERT_TRUE(Grid()->GetCellValue(View->GetRowNode(Row), View->GetColumnNode(Col), 0, stSum, sstValue, Value));
+  TActionList::UpdateAllActionLists();
+  ASSERT_TRUE(Main->XEditCopy1->Enabled());
+  EXPECT_FALSE(Main->XEditCut1->Enabled());
+  EXPECT_FALSE(Main->XEditPaste1->Enabled());
+  QApplication::clipboard()->clear();
+  Main->XEditCopy1->trigger();
+  const QMimeData *Data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data);
+  const QString Text = Data->text();
+  EXPECT_TRUE(Text.endsWith(u'\n'));
+  EXPECT_FALSE(Text.contains(u'\t'));
+  EXPECT_TRUE(ShowsAmount(Text, Value)) << Text.toStdString() << " " << Value;
+  EXPECT_TRUE(Data->html().contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 17))))
+      << Data->html().toStdString();
 }
 
 TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
