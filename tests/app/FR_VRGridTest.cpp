@@ -190,6 +190,18 @@ protected:
     QCoreApplication::sendPostedEvents();
   }
 
+  // F5 on a window holding the servant's refresh action, as the main form holds its copy.
+  void PressF5() {
+    QWidget Host;
+    Host.addAction(Frame->Servant()->RefreshAction());
+    Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
+    Host.show();
+    Host.activateWindow();
+    QApplication::setActiveWindow(&Host);
+    PressKey(&Host, Qt::Key_F5);
+    QCoreApplication::sendPostedEvents();
+  }
+
   // The grand row's amount by year and its total from the grid ("Total" for the total).
   std::map<QString, double> GridAmountsByYear() {
     std::map<QString, double> Cells;
@@ -292,16 +304,9 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_GT(Layout.size(), 10);
   EXPECT_NE(Layout, Before);
 
-  // F5 on a window holding the servant's refresh action rebuilds the cube in that layout.
-  QWidget Host;
-  Host.addAction(Frame->Servant()->RefreshAction());
-  Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
-  Host.show();
-  Host.activateWindow();
-  QApplication::setActiveWindow(&Host);
+  // F5 rebuilds the cube in that layout.
   Frame->Vorantis1->SetActive(false);
-  PressKey(&Host, Qt::Key_F5);
-  QCoreApplication::sendPostedEvents();
+  PressF5();
   ASSERT_TRUE(Frame->Vorantis1->Active());
   EXPECT_FALSE(Frame->SQB()->GetPivotFlag());
   EXPECT_EQ(DimensionNames(dgRow), Moved);
@@ -545,15 +550,8 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
   const QString Caption = MainForm.windowTitle();
 
   // F5, the dialog cancelled: nothing changes, nothing is said.
-  QWidget Host;
-  Host.addAction(Frame->Servant()->RefreshAction());
-  Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
-  Host.show();
-  Host.activateWindow();
-  QApplication::setActiveWindow(&Host);
   Driver->Script = [](TForm &F) { Key(F, Qt::Key_Escape); };
-  PressKey(&Host, Qt::Key_F5);
-  QCoreApplication::sendPostedEvents();
+  PressF5();
   EXPECT_EQ(Driver->Forms, 2);
   EXPECT_EQ(BoxTexts(), QStringList());
   ASSERT_TRUE(Frame->Vorantis1->Active());
