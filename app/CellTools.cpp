@@ -7,6 +7,7 @@
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhDimensionStates.h"
 #include "cube/engine/xhDrillThrough.h"
+#include "cube/engine/xhArrays.h"
 #include "cube/engine/xhFactTable.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummarySettings.h"
@@ -80,6 +81,8 @@ TCellTools::TCellTools(TVorantisGrid *Grid, TSettingsFRM *Settings, TfmGridHelpe
 TCellTools::~TCellTools() = default;
 
 void TCellTools::ShowVisualSettings() {
+  if (!FSettings)
+    return;
   TVisualSettings &Settings = *FGrid->VisualSettings();
   FSettings->SetGrid(FGrid);
   FSettings->SetValues(TGridVisualValues::Read(Settings, FChartFollowsMouse));
@@ -91,7 +94,7 @@ void TCellTools::ShowVisualSettings() {
 }
 
 void TCellTools::ShowCellMonitor() {
-  if (!FMonitor->isVisible())
+  if (FMonitor && !FMonitor->isVisible())
     FMonitor->show();
 }
 
@@ -101,15 +104,17 @@ void TCellTools::GridMouseMove(TObject *, TShiftState, int X, int Y) {
   TGridCellArgs Cell;
   TInternalGrid *Inner = FGrid->InternalGrid();
   Inner->FillCellArgsAtPoint(X, Y, Cell);
-  if (!FChartFollowsMouse)
+  // A frame made without the program's forms (a test's, an embedding's) has no chart or
+  // monitor to move.
+  if (FChart && !FChartFollowsMouse)
     FChart->hide();
   if (Cell.CellKind != gckData)
     return;
-  if (FChart->isHidden()) {
+  if (FChart && FChart->isHidden()) {
     const QPoint Screen = Inner->mapToGlobal(QPoint(X, Y));
     FChart->move(Screen.x() + FChart->width() / 2, Screen.y() + FChart->height() / 2);
   }
-  if (FMonitor->isVisible())
+  if (FMonitor && FMonitor->isVisible())
     FMonitor->SetLines(CellMonitorLines(*FGrid, Cell.Row, Cell.Col));
 }
 
@@ -122,12 +127,24 @@ void TCellTools::GridGetPopupMenu(TObject *, TGetPopupMenuArgs &Args) {
       {"Drąż dane z celki...", [this] { DrillThrough(TCellDrill::Facts); }},
       {"Drąż dane z celki dla wymiarów", [this] { DrillThrough(TCellDrill::SourceRows); }},
       {"Pokaż diagram dystrybucji", [this] { ShowDistributionChart(); }}};
-  for (const auto &[Caption, Action] : Items) {
-    auto *Item = new TMenuItem;
-    Item->SetCaption(QString::fromUtf8(Caption));
-    Item->OnClick = [Action = Action](TObject *) { Action(); };
+  TMenuItem *Added[std::size(Items)];
+  for (size_t I = 0; I < std::size(Items); ++I) {
+    auto *Item = Added[I] = new TMenuItem;
+    Item->SetCaption(QString::fromUtf8(Items[I].first));
+    Item->OnClick = [Action = Items[I].second](TObject *) { Action(); };
     Args.Menu->Items()->Add(Item);
   }
+  // The source rows are those the cube kept when it read its facts; a cube that kept
+  // none (read from a file, or not editable) says so instead of listing no rows.
+  if (!KeepsSourceRows(*FGrid)) {
+    Added[1]->SetEnabled(false);
+    Added[1]->SetCaption(Added[1]->Caption() + QStringLiteral(" (niedostępne: kostka nie zachowała wierszy źródłowych)"));
+  }
+}
+
+bool KeepsSourceRows(TVorantisGrid &Grid) {
+  const TCustomVorantis *Cube = Grid.GridInfo()->Cube();
+  return Cube && Cube->Options()->Editable() && Cube->SourceRows() && Cube->SourceRows()->IsActive();
 }
 
 void TCellTools::DrillThrough(TCellDrill Kind) {
@@ -165,9 +182,19 @@ bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vecto
   if (Info->IsCalculated())
     return false;
   const int32_t Source = Info->GetSummaryIndex();
+  // The fact table holds a Null as 0; the cube's kept source rows (when it kept them)
+  // tell the Nulls apart.
+  TDatasetArray *Kept = KeepsSourceRows(Grid) ? View->Cube()->SourceRows() : nullptr;
+  const int32_t KeptField = Kept ? Kept->IndexOfField(Info->FieldName()) : -1;
   Values.reserve(size_t(Rows->Count()));
   for (int32_t I = 0; I < Rows->Count(); ++I) {
-    const double V = Facts->GetValueAt(Rows->Items(I), Source);
+    const int32_t Row = Rows->Items(I);
+    if (KeptField >= 0) {
+      Kept->GoToRecord(Row);
+      if (Kept->IsNull(KeptField))
+        continue;
+    }
+    const double V = Facts->GetValueAt(Row, Source);
     if (!std::isnan(V)) // NaN is no value
       Values.push_back(V);
   }
@@ -175,7 +202,7 @@ bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vecto
 }
 
 void TCellTools::ShowDistributionChart() {
-  if (!FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive() || FChart->isVisible())
+  if (!FChart || !FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive() || FChart->isVisible())
     return;
   const int Row = FPopupRequest->Row, Col = FPopupRequest->Col;
   FChart->move(FPopupRequest->ScreenX, FPopupRequest->ScreenY);
@@ -199,6 +226,10 @@ void TCellTools::ShowDistributionChart() {
 }
 
 void TCellTools::AlphaTimerTimer() {
+  if (!FChart) {
+    FAlphaTimer.stop();
+    return;
+  }
   if (FChart->AlphaBlendValue() < ChartAlpha)
     FChart->SetAlphaBlendValue(FChart->AlphaBlendValue() + 1);
   if (FChart->AlphaBlendValue() >= ChartAlpha)

@@ -41,12 +41,18 @@ struct TDistributionPoint {
 // all. No values: no points.
 std::vector<TDistributionPoint> DistributionBins(const std::vector<double> &Values);
 
-// The values of the cell's summary over its fact rows (Nulls left out), as the summary's
-// field of the cell's drill data set holds them; FactRows (when given) the number of
+// The values of the cell's summary over its fact rows (Nulls left out where the cube
+// kept its source rows: its fact table holds a Null as 0), as the summary's field of
+// the cell's drill data set holds them; FactRows (when given) the number of
 // those rows. False for a calculated summary (the drill data set has no field for it)
 // or outside the data cells.
 bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vector<double> &Values,
                        int *FactRows = nullptr);
+
+// Whether the grid's cube kept its fact rows' source fields when it read them (an
+// editable cube read from its data set): the source rows' drill and the Nulls of its
+// summaries need them.
+bool KeepsSourceRows(TVorantisGrid &Grid);
 
 // The kind of fact rows a drill-through shows.
 enum class TCellDrill { Facts, SourceRows };

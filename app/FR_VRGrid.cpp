@@ -14,15 +14,18 @@
 #include "framework/ui/JSQBCube.h"
 #include "platform/data/Params.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalResult.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Scope.h"
 #include "cube/engine/xhDrillThrough.h"
 #include "cube/grid/xhChart.h"
 #include "cube/grid/xhInternalGridCube.h"
+#include "framework/controls/JAction.h"
 #include "framework/controls/JDBGrid.h"
 #include "framework/data/JDBBrowseShell.h"
 #include "framework/data/JSQB.h"
+#include "framework/data/JmSQBAdapter.h"
 #include "platform/data/MySQL.h"
 #include "platform/gui/Action.h"
 #include "platform/gui/ActionList.h"
@@ -31,6 +34,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -45,6 +49,14 @@ const QString TFRVRGrid::ConnectionCharacterSet = QStringLiteral("cp1250");
 const QString TFRVRGrid::LoginFailedText = QStringLiteral("Logowanie nie powiodło się\r\nSpróbuj później");
 
 // --- the statement servant
+
+namespace {
+
+// The statement's own query failed while the cube was built: an error of the statement,
+// not of the build.
+KELMO_EXCEPTION(EStatementQueryError, Exception)
+
+} // namespace
 
 TSQBEditorServant::TSQBEditorServant(TComponent *AOwner) : TSQBDesignEditorServant(AOwner) {
   FShell = new TPersistentDataSetBrowseShell(this);
@@ -87,6 +99,24 @@ bool TSQBEditorServant::OpenCurrentFile() {
     ShowProperties();
   }
   return Result;
+}
+
+void TSQBEditorServant::RecentFileClick(QObject *Sender, const QString &FileName) {
+  if (QFileInfo(FileName).isFile()) {
+    TSQBDesignEditorServant::RecentFileClick(Sender, FileName);
+    return;
+  }
+  // Deleted or moved since it was opened: said, and no longer offered.
+  QStringList Files = RecentFiles()->Files();
+  Files.removeAll(FileName);
+  RecentFiles()->SetFiles(Files);
+  UpdateRecentTargets();
+  if (OnRecentListChanged)
+    OnRecentListChanged(this, RecentFiles());
+  if (GuiSupport)
+    GuiSupport->ShowWarningHelp(
+        QStringLiteral("Nie ma pliku \"%1\".\r\nUsunięto go z listy ostatnio otwieranych plików.").arg(FileName),
+        QString());
 }
 
 bool TSQBEditorServant::SaveCurrentFile() {
@@ -132,6 +162,12 @@ bool TSQBEditorServant::RefreshDocument() {
   } catch (const EAbort &) {
     if (FCube)
       FCube->SetActive(false);
+  } catch (const EStatementQueryError &E) {
+    if (FCube)
+      FCube->SetActive(false);
+    if (!GuiSupport)
+      throw;
+    GuiSupport->ReportError(TSQBAdapter::ExecuteErrorText(), &E);
   } catch (const Exception &E) {
     if (FCube)
       FCube->SetActive(false);
@@ -143,19 +179,39 @@ bool TSQBEditorServant::RefreshDocument() {
   return true;
 }
 
+bool TSQBEditorServant::AskParamsBeforeRun() {
+  TSQB *Statement = GetSQB();
+  Statement->RefreshParams();
+  if (!Statement->ShowParams() || (Statement->Params()->Count() == 0 && Statement->ParamsHash()->Count() == 0))
+    return true;
+  if (::ShowSQBParamsDialog(Statement->Params(), Statement->ParamsHash()) != mrOk)
+    return false;
+  FParamsGiven = true;
+  return true;
+}
+
 void TSQBEditorServant::RefreshCube() {
   TSQB *Statement = GetSQB();
   if (!Statement || !FCube)
     return;
+  // The parameters are asked before anything changes: a cancel leaves the cube, the
+  // statement and the frame as they were. The run then takes the values given.
+  if (!AskParamsBeforeRun())
+    return;
+  const TScopeExit Asked([this] { FParamsGiven = false; });
+  // The flag is cleared only by a run that opened: a failed or cancelled one leaves the
+  // statement needing its structure as it did.
+  const bool NeedsStructure = Statement->GetPivotFlag();
   FCube->SetActive(false);
   StatementChanged();
-  if (Statement->GetPivotFlag())
+  if (NeedsStructure)
     BuildCubeStructure();
-  Statement->SetPivotFlag(false);
   FShell->Cancelled = false;
   // The adapter has reported a failed or cancelled open (a cancel says nothing): an
   // empty cube over whatever the query holds would look like a statement without rows.
-  if (!Statement->Execute(false) || FShell->Cancelled || !FQuery->Active())
+  const bool Opened = Statement->Execute(false) && !FShell->Cancelled && FQuery->Active();
+  Statement->SetPivotFlag(!Opened && NeedsStructure);
+  if (!Opened)
     return;
   Statement->ApplyToDataSet();
   FCube->SetActive(true);
@@ -178,11 +234,20 @@ void TSQBEditorServant::BuildCubeStructure() {
       P->SetValue(Null());
       P->SetBound(true);
     }
+  // Opened here for its fields: a failure is the statement's (a missing table, a wrong
+  // column), told as the run's failures are.
+  try {
+    FQuery->Open();
+  } catch (const Exception &E) {
+    throw EStatementQueryError(E.Message());
+  }
   if (FGrid)
     FGrid->SummarySettings()->Clear();
   Statement->RefreshParams();
   BuildCubeFromSQB(Statement, FCube, FGrid);
 }
+
+void TSQBEditorServant::RefreshFieldList() {}
 
 void TSQBEditorServant::InitGridLayout() {
   TSQB *Statement = GetSQB();
@@ -272,6 +337,9 @@ void TSQBEditorServant::StatementChanged() {
 }
 
 void TSQBEditorServant::ShowSQBParamsDialog() {
+  // Given already for this run (the refresh asks them before closing the cube).
+  if (FParamsGiven)
+    return;
   TSQB *Statement = GetSQB();
   if (::ShowSQBParamsDialog(Statement->Params(), Statement->ParamsHash()) == mrOk)
     return;
@@ -328,6 +396,10 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
       Font->SetName(QStringLiteral("Tahoma"));
     Visual->CaptionFont()->SetStyle(Visual->CaptionFont()->Style() | fsBold);
   }
+  // A double click on a data cell lists its fact rows; a data cell takes a typed value
+  // (GridBeforeEditCell decides which).
+  Grid->SetEditable(true);
+  Grid->SetOptions(Grid->Options() | hgEditing);
   Grid->SetAfterPivot([this](TObject *, TPivotEventArgs &) { GridAfterCubeSettings(); });
   Grid->SetAfterSwapDims([this](TObject *, int, int) { GridAfterSwapDims(); });
   Grid->SetAfterMoveDim([this](TObject *, int, TDimGroup, int) { GridAfterMoveDim(); });
@@ -350,6 +422,9 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
 
   Vorantis1 = new TVorantis(FComponents.get());
   Vorantis1->SetName(QStringLiteral("Vorantis1"));
+  // The cube keeps its fact rows' fields: a double click lists the rows behind a cell,
+  // the source rows are drilled, a value typed into a cell of one row reaches it.
+  Vorantis1->Options()->SetEditable(true);
   Vorantis1->BeforeClose = [this](TObject *) { Vorantis1BeforeClose(); };
 
   SQLConnection1 = new TMySQLConnection(FComponents.get());
@@ -414,9 +489,14 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
   AddAction(Action_DimEdit, QStringLiteral("Action_DimEdit"), QStringLiteral("Wymiary"));
   AddAction(Action_Summaries, QStringLiteral("Action_Summaries"), QStringLiteral("Agregacja"));
   AddAction(ActionBar3D, QStringLiteral("ActionBar3D"), QStringLiteral("Prezentacja 3D"));
-  connect(Action_DimEdit, &QAction::triggered, this, [this] { Action_DimEditExecute(); });
-  connect(Action_Summaries, &QAction::triggered, this, [this] { Action_SummariesExecute(); });
-  connect(ActionBar3D, &QAction::triggered, this, [this] { ActionBar3DExecute(); });
+  // Execute handlers, not the trigger signal: an action without one is disabled by the
+  // update pass.
+  Action_DimEdit->OnExecute = [this](TObject *) { Action_DimEditExecute(); };
+  Action_Summaries->OnExecute = [this](TObject *) { Action_SummariesExecute(); };
+  ActionBar3D->OnExecute = [this](TObject *) { ActionBar3DExecute(); };
+  // Both dialogs work on an open cube.
+  for (TAction *Action : {Action_DimEdit, Action_Summaries})
+    Action->OnUpdate = [this](TObject *Sender) { static_cast<TAction *>(Sender)->SetEnabled(Vorantis1->Active()); };
   // The grid shows the cube and the chart the grid from the start, so a cube or grid
   // file loaded before any statement is shown; the chart page's series menu takes the
   // three-dimensional action, so it comes after the actions.
@@ -446,6 +526,12 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
     UpdateCaption();
   };
   FServant->SetSQB(FSQB);
+  // Properties act only without a pivot definition (the open dialog), on a statement
+  // that needs its run or on a closed cube; otherwise they would do nothing.
+  FServant->PropertiesAction()->OnUpdate = [this](TObject *Sender) {
+    static_cast<TAction *>(Sender)->SetEnabled(!FServant->HasPivotDefinition(false) || FSQB->GetPivotFlag() ||
+                                               !Vorantis1->Active());
+  };
   Vorantis1->SetActive(false);
   FServant->SetCube(Vorantis1);
   FServant->SetGrid(Grid);
@@ -540,7 +626,7 @@ void TFRVRGrid::UpdateCaption() {
   const QString Caption = CaptionText();
   if (FCaptionTarget)
     FCaptionTarget->setWindowTitle(Caption);
-  QGuiApplication::setApplicationDisplayName(Caption);
+  SetApplicationTitle(Caption);
 }
 
 void TFRVRGrid::SQLConnection1BeforeConnect() {
@@ -573,10 +659,36 @@ void TFRVRGrid::GridAfterSwapDims() { FServant->StoreGridLayout(); }
 void TFRVRGrid::GridAfterMoveDim() { FServant->StoreGridLayout(); }
 void TFRVRGrid::Vorantis1BeforeClose() {}
 void TFRVRGrid::Action_DimEditExecute() { Grid->ShowDimMapEditor(); }
-void TFRVRGrid::Action_SummariesExecute() { Grid->ShowCellEditor(); }
+// The summaries and functions dialog: what the caption names (the in-place editor,
+// which a typed character, F2 or Enter opens, would do nothing on most cells).
+void TFRVRGrid::Action_SummariesExecute() { Grid->ShowSummariesDialog(); }
 
 void TFRVRGrid::GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args) {
   FCellTools->GridGetFactTableEditor(Sender, Args);
+}
+
+namespace {
+// The edit menu's copy while the keyboard is in the pivot grid (its in-place editor
+// copies its own text: it is asked first).
+bool IsGridCopy(TAction *Action, const QWidget *Grid) {
+  const auto *Copy = qobject_cast<TDBGUIViewerAction *>(Action);
+  const QWidget *Focus = QApplication::focusWidget();
+  return Copy && Copy->DBGUIType() == gtEditCopy && Focus && (Focus == Grid || Grid->isAncestorOf(Focus));
+}
+} // namespace
+
+bool TFRVRGrid::ExecuteAction(TAction *Action) {
+  if (!IsGridCopy(Action, Grid))
+    return false;
+  Grid->CopySelectionToClipboard();
+  return true;
+}
+
+bool TFRVRGrid::UpdateAction(TAction *Action) {
+  if (!IsGridCopy(Action, Grid))
+    return false;
+  Action->SetEnabled(Vorantis1->Active());
+  return true;
 }
 
 void TFRVRGrid::CopyRecentFiles() { JvMRUManager1->SetFiles(FServant->RecentFiles()->Files()); }

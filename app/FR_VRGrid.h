@@ -10,6 +10,7 @@
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "framework/ui/JmAppUtilsSQL.h"
+#include "platform/gui/Action.h"
 #include "platform/gui/ImageList.h"
 
 #include <QPointer>
@@ -126,6 +127,8 @@ public:
   // A statement with a pivot definition, once opened, is built at once (the cube
   // inactive first, then ShowProperties).
   bool OpenCurrentFile() override;
+  // A recent file that no longer exists is named in a warning and leaves the list.
+  void RecentFileClick(QObject *Sender, const QString &FileName) override;
   // A saved statement names its layout file: the document's name with ".vr".
   bool SaveCurrentFile() override;
   bool SaveFileAs() override;
@@ -136,15 +139,24 @@ public:
   // connection named as their process, the cube left inactive); otherwise ShowProperties.
   bool RefreshDocument() override;
   void StatementChanged() override;
+  // Nothing: the cube's build right after an open reads the statement's fields and
+  // reports their failure; a second structure query, asking no parameters, would only
+  // report the same failure again (or a missing parameter).
+  void RefreshFieldList() override;
   // The statement's OnNeedParamsDialog: the parameter dialog; Cancel ends the open
   // without a message (the shell's cancel flag set).
   void ShowSQBParamsDialog();
 
 private:
+  // The statement's parameter dialog when it asks one; false when it was cancelled.
+  bool AskParamsBeforeRun();
+
   QPointer<TVorantis> FCube;
   QPointer<TVorantisGrid> FGrid;
   TPersistentDataSetBrowseShell *FShell = nullptr;
   TMySQLQuery *FQuery = nullptr;
+  // The parameters were given for the run under way.
+  bool FParamsGiven = false;
 };
 
 // What the frame's files, exports and chart page name.
@@ -155,7 +167,7 @@ class TLabelNode;
 class TOpenDialog;
 class TSaveDialog;
 
-class TFRVRGrid : public QWidget {
+class TFRVRGrid : public QWidget, public IActionTarget {
   Q_OBJECT
 
 public:
@@ -182,6 +194,12 @@ public:
   // The window whose caption the frame writes (the main form; not owned).
   void SetCaptionTarget(QWidget *Value) { FCaptionTarget = Value; }
 
+  // The edit menu's copy with the keyboard in the pivot grid: the selected cells to the
+  // clipboard (TVorantisGrid::CopySelectionToClipboard), enabled while the cube is open.
+  // Other actions, and the copy elsewhere, go on to other targets.
+  bool ExecuteAction(TAction *Action) override;
+  bool UpdateAction(TAction *Action) override;
+
   TSQB *SQB() const { return FSQB; }
   TSQBEditorServant *Servant() const { return FServant; }
   TCellTools *CellTools() const { return FCellTools.get(); }
@@ -195,7 +213,12 @@ public:
   void SaveGridState();
   void LoadGridState();
   void ExportToXLS();
+  // Fills a workbook of the spreadsheet program (which runs without a window here), saves
+  // it beside the statement (WorkbookFileName) and says where.
   void ExportToExcel();
+  // The statement's folder and name with ".xlsx" (the current folder and "kostka"
+  // without a statement file); " (2)", " (3)" ... added while such a file exists.
+  static QString WorkbookFileName(const QString &Statement);
   void ExportToSimpleHTML();
   void ExportToAdvancedHTML();
   void ExportToXMLSpreadsheet();

@@ -27,6 +27,7 @@
 #include "platform/automation/CalcAutomation.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Action.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/InputQuery.h"
@@ -71,7 +72,7 @@ std::unique_ptr<ISpreadsheetApplication> &KeptSpreadsheet() {
   return App;
 }
 
-void ShowPlainMessage(const QString &Text) { ShowModalBox(MessageBoxOf(QApplication::applicationName(), Text, 0)); }
+void ShowPlainMessage(const QString &Text) { ShowModalBox(MessageBoxOf(ApplicationTitle(), Text, 0)); }
 
 // Bytes written whole or not at all: a failed write keeps the old file.
 void WriteWholeFile(const QString &FileName, const QByteArray &Bytes) {
@@ -399,7 +400,12 @@ void TFRVRGrid::GridSetEditText(TObject *, TSetEditTextEventArgs &Args) {
   Args.Result = true;
 }
 
-void TFRVRGrid::GridEditFactTable(TObject *, TOnEditFactTableEventArgs &Args) { Args.Result = true; }
+// The rows are read again only when the editor changed any: the drill-through form
+// shows them without changing them, and a read of every fact row after each look at a
+// cell's rows would cost seconds on a large cube.
+void TFRVRGrid::GridEditFactTable(TObject *, TOnEditFactTableEventArgs &Args) {
+  Args.Result = Args.DataSet && Args.DataSet->RecordCount() > 0;
+}
 
 int TFRVRGrid::GridCompareDimensionMembers(TObject *, TDimensionState *DimState, int Index1, int Index2) {
   if (!DimState || !DimState->Dimension() ||
@@ -574,16 +580,33 @@ void TFRVRGrid::ExportToExcel() {
       std::atexit([] { KeptSpreadsheet().reset(); });
     }
   }
+  QString Saved;
   try {
     // The office runs without windows: asking it to show one ends its connection, so the
-    // workbook stays in the running office without being shown.
+    // workbook is saved beside the statement and the user is told where.
     ExcelExport->ExportToApplication(App.get(), 1, 1);
+    Saved = WorkbookFileName(FServant->GetFileName());
+    App->ActiveWorkbook()->SaveAs(Saved);
   } catch (...) {
     // An office that failed (closed or ended meanwhile) is not used again: the next
     // export starts a new one.
     App.reset();
     throw;
   }
+  ShowPlainMessage(QStringLiteral("Eksport zakończony: arkusz zapisano w pliku \"%1\".")
+                       .arg(QDir::toNativeSeparators(Saved)));
+}
+
+QString TFRVRGrid::WorkbookFileName(const QString &Statement) {
+  const QFileInfo Info(Statement);
+  const bool Named = !Statement.isEmpty() && !TEditorServant::IsNewDocumentName(Statement);
+  const QDir Folder = Named ? Info.absoluteDir() : QDir::current();
+  const QString Base = Named ? Info.completeBaseName() : QStringLiteral("kostka");
+  // A workbook saved before (and maybe changed since) is not overwritten.
+  QString Name = Folder.filePath(Base + QStringLiteral(".xlsx"));
+  for (int N = 2; QFileInfo::exists(Name); ++N)
+    Name = Folder.filePath(QStringLiteral("%1 (%2).xlsx").arg(Base).arg(N));
+  return Name;
 }
 
 void TFRVRGrid::ExportToSimpleHTML() {

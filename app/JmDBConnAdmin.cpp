@@ -8,6 +8,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/StringList.h"
@@ -596,7 +597,7 @@ bool TJmConnectionAdmin::ListDatabases(const QString &Address, const QString &Po
     All.Password = Current->Password;
   } else {
     QString Name = User, Password;
-    if (!GuiSupport || !GuiSupport->LoginDialog(QCoreApplication::applicationName(), All.DatabaseName, Name,
+    if (!GuiSupport || !GuiSupport->LoginDialog(ApplicationTitle(), All.DatabaseName, Name,
                                                 Password, true))
       return false;
     All.UserName = Name;

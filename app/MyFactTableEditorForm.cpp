@@ -23,6 +23,8 @@ TMyFactTableEditor::TMyFactTableEditor(QWidget *Owner) : TForm(Owner) {
   GL = new TGridList(this);
   GL->setObjectName(QStringLiteral("GL"));
   GL->SetDataSource(DataSource1);
+  // The rows are shown, not edited: nothing writes a change back to the database.
+  GL->SetReadOnly(true);
   lbRecordCount = new QLabel(this);
   lbRecordCount->setObjectName(QStringLiteral("lbRecordCount"));
   btnOK = new QPushButton(QStringLiteral("OK"), this);

@@ -6,6 +6,7 @@
 #include "framework/core/JStartup.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalRunner.h"
 #include "framework/controls/ControlsStartup.h"
 #include "framework/core/JClasses.h"
@@ -131,7 +132,7 @@ bool TProgramApplication::notify(QObject *Receiver, QEvent *Event) {
 
 std::unique_ptr<TMainFRMQX> StartProgram(const TProgramOptions &Options) {
   InitializeUnits();
-  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
+  SetApplicationTitle(QString::fromUtf8(ProgramTitle));
   SetApplicationExceptionHandler([](const std::exception &E) {
     if (GuiSupport)
       GuiSupport->ShowException(&E);

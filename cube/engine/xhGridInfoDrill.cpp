@@ -165,7 +165,13 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Ro
     const TDimensionState *State = nullptr; // nil: a summary
     int32_t Summary = -1;                   // the cube summary; -1: linked to none
     QString Label;
+    int32_t Kept = -1; // the summary's field among the kept source rows; -1: none
   };
+  // The fact table holds a Null summary as 0; the source rows an editable cube keeps
+  // tell it apart.
+  TDatasetArray *Kept = FCube->Options()->Editable() && FCube->SourceRows() && FCube->SourceRows()->IsActive()
+                            ? FCube->SourceRows()
+                            : nullptr;
   auto DS = std::make_unique<TxhMemoDataSet>();
   std::vector<TColumn> Columns;
   QStringList Names;
@@ -192,7 +198,8 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Ro
       continue;
     Names << UniqueName(Names, Info->FieldName());
     DS->FieldDefs().Add(Names.back(), ftFloat);
-    Columns.push_back(TColumn{nullptr, Info->GetSummaryIndex(), Info->DisplayName()});
+    Columns.push_back(TColumn{nullptr, Info->GetSummaryIndex(), Info->DisplayName(),
+                              Kept ? Kept->IndexOfField(Info->FieldName()) : -1});
   }
   DS->SetCapacity(Rows.Count());
   DS->SetIncCapacity(1);
@@ -220,6 +227,11 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Ro
               Fields[C]->SetAsWideString(Col.State->GetMemberCaption(P));
           }
         } else if (Col.Summary >= 0) {
+          if (Col.Kept >= 0) {
+            Kept->GoToRecord(Row);
+            if (Kept->IsNull(Col.Kept))
+              continue;
+          }
           const double V = Facts.GetValueAt(Row, Col.Summary);
           if (!std::isnan(V)) // NaN is no value
             Fields[C]->SetAsFloat(V);

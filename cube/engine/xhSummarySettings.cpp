@@ -162,10 +162,12 @@ void TSummaryInfo::SetDisplayName(const QString &Value) {
 }
 
 void TSummaryInfo::SetDefaultFormat(const QString &Value) {
+  // The built-in mask is what a variant shows while no default is given, and what a
+  // saved layout keeps of it: a variant showing it still shows the default.
   for (TFunctionInfo *Function : FFunctions)
     for (int J = 0; J < TFunctionInfo::SubFunctionTypeCount; ++J) {
       TSubFunctionInfo *Sub = Function->SubFunction(TSubFunction(J));
-      if (Sub->FFormatString == FDefaultFormat)
+      if (Sub->FFormatString == FDefaultFormat || Sub->FFormatString == DefaultFormatString)
         Sub->FFormatString = Value;
     }
   FDefaultFormat = Value;

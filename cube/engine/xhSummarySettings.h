@@ -238,7 +238,8 @@ public:
   int DimensionMapIndex() const { return FDimensionMapIndex; }
   void SetDimensionMapIndex(int Value) { FDimensionMapIndex = Value; }
   QString DefaultFormat() const { return FDefaultFormat; }
-  // Every variant still showing the old default format takes the new one; no notification.
+  // Every variant still showing the old default format (or the built-in "0.00") takes
+  // the new one; no notification.
   void SetDefaultFormat(const QString &Value);
 
   bool IsCalculated() const { return FDimensionMapIndex == NoSourceIndex; }

@@ -21,6 +21,7 @@
 #include "cube/grid/xhVisualSettings.h"
 #include "platform/gui/CustomControl.h"
 
+class QMimeData;
 class TGridExportStructure;
 class TPivotStates;
 class TStream;
@@ -306,4 +307,9 @@ public:
   bool IsActive() const { return GridInfo()->IsActive(); }
   // Opens the editor on the current cell where editing is allowed, caret at the end.
   void ShowCellEditor();
+  // The selected cells as spreadsheets take them from the clipboard: tab-separated text,
+  // a line a row, and an HTML table; each cell's text as the grid shows it, a data cell's
+  // number beside it in the table. Empty while the view is inactive.
+  std::unique_ptr<QMimeData> SelectionMimeData();
+  void CopySelectionToClipboard();
 };

@@ -13,6 +13,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -323,11 +324,11 @@ void TVCLDBScreenApplication::ResetCursor() {
   BusyCount = 0;
 }
 
-QString TVCLDBScreenApplication::GetTitle() { return QGuiApplication::applicationDisplayName(); }
+QString TVCLDBScreenApplication::GetTitle() { return ApplicationTitle(); }
 
 void TVCLDBScreenApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TVCLDBScreenApplication::SetTitle(const QString &Title) { QGuiApplication::setApplicationDisplayName(Title); }
+void TVCLDBScreenApplication::SetTitle(const QString &Title) { SetApplicationTitle(Title); }
 
 // ---- Debug log
 

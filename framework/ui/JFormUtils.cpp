@@ -758,7 +758,7 @@ void TApplicationSupport_::ProcessMessages() { QCoreApplication::processEvents()
 
 QString TApplicationSupport_::GetTitle() { return ApplicationTitle(); }
 
-void TApplicationSupport_::SetTitle(const QString &Text) { QGuiApplication::setApplicationDisplayName(Text); }
+void TApplicationSupport_::SetTitle(const QString &Text) { SetApplicationTitle(Text); }
 
 QString TApplicationSupport_::GetExeName() { return QCoreApplication::applicationFilePath(); }
 
@@ -986,7 +986,7 @@ void FormUtilsInitialization() {
   delete TheWndList;
   TheWndList = new TWndList;
   if (!ProgramVersion.ProductName.isEmpty())
-    QGuiApplication::setApplicationDisplayName(ProgramVersion.ProductName);
+    SetApplicationTitle(ProgramVersion.ProductName);
   CompanyName = ProgramVersion.CompanyName;
   ApplicationSupport = std::make_shared<TApplicationSupport_>();
   ProgramDescription =

@@ -30,6 +30,10 @@ void AddSummary(TVorantis *Cube, const TViewDimItem *Item, TDimGroup Group) {
   if (TDimSum *Sum = Cube->SetFieldAsSummary(Item->FieldName())) {
     Sum->SetDisplayName(Item->StoredDisplayName());
     Sum->SetDimGroup(Group);
+    // The column's display format is the summary's: its values show as the statement
+    // declares them.
+    if (!Item->DisplayFormat().isEmpty())
+      Sum->SetDefaultFormat(Item->DisplayFormat());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/controls/E_OkCancelDlg.h"
 #include "platform/data/MySQL.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ModalRunner.h"
 
@@ -84,7 +85,7 @@ bool TELoginDialog::Run(QString &User, QString &Password) {
 
 bool TELoginDialog::Execute(QString &User, QString &Password, int) {
   // No user-rights service names a current database here.
-  Setup(QGuiApplication::applicationDisplayName(), QStringLiteral(".."), User, true);
+  Setup(ApplicationTitle(), QStringLiteral(".."), User, true);
   return Run(User, Password);
 }
 
@@ -97,7 +98,7 @@ bool LoginDialog(const QString &Resource, const QString &Database, QString &User
 void InstallLoginDialogHook() {
   SetLoginHook([](TMySQLConnection *Connection) {
     QString User = Connection->UserName, Password;
-    if (!LoginDialog(QGuiApplication::applicationDisplayName(), Connection->DatabaseName, User, Password, true))
+    if (!LoginDialog(ApplicationTitle(), Connection->DatabaseName, User, Password, true))
       return false;
     Connection->UserName = User;
     Connection->Password = Password;

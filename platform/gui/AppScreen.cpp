@@ -45,7 +45,16 @@ QList<QWidget *> OpenForms() {
   return Forms;
 }
 
-QString ApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
+namespace {
+QString &StoredTitle() {
+  static QString Title;
+  return Title;
+}
+} // namespace
+
+QString ApplicationTitle() { return StoredTitle().isEmpty() ? QCoreApplication::applicationName() : StoredTitle(); }
+
+void SetApplicationTitle(const QString &Title) { StoredTitle() = Title; }
 
 QString StandardCaption() {
   const QWidget *Active = ActiveForm();

@@ -17,7 +17,10 @@ void SetMainForm(QWidget *Form);
 QWidget *CurrentForm();
 // Every top-level window or dialog of the application (popups and tooltips aside), shown or not.
 QList<QWidget *> OpenForms();
-// The application's title (its display name).
+// The application's title (boxes, the login dialog, the window list), the program's
+// name until one is set. Kept apart from Qt's application display name, which the
+// platform would append to the caption of every window and dialog.
 QString ApplicationTitle();
+void SetApplicationTitle(const QString &Title);
 // The caption of the active form when it has one, else the application's title.
 QString StandardCaption();

@@ -154,6 +154,63 @@ TEST(DistributionBinsTest, CellValuesAreTheDrillSetsWithoutNulls) {
   EXPECT_TRUE(Values.empty());
 }
 
+// An editable cube over amounts with Nulls, as the frame reads its statement: the
+// distribution chart and the drill data set leave the Nulls out, as the server's
+// non-Null amounts (issue 65, item 5).
+TEST(DistributionBinsTest, NullAmountsStayOutOfTheChartAndTheDrillSetOnMariaDB) {
+  REQUIRE_TEST_SERVER();
+  GuiTest::App();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  Conn->ExecSQL(u"DROP TABLE IF EXISTS kt_nulls"_qs);
+  Conn->ExecSQL(u"CREATE TABLE kt_nulls (sklep INT, kwota DECIMAL(10,2) NULL)"_qs);
+  Conn->ExecSQL(u"INSERT INTO kt_nulls VALUES (1, 1), (1, NULL), (1, 4), (2, NULL), (2, NULL), (3, 0), (3, 2.5)"_qs);
+  auto *Cube = new TVorantis(&Owner);
+  Cube->Options()->SetShowProgressBar(false);
+  Cube->Options()->SetEditable(true);
+  Cube->SetDataSet(NewQuery(&Owner, Conn, u"Facts"_qs, u"SELECT sklep, kwota FROM kt_nulls"_qs));
+  ASSERT_TRUE(Cube->SyncDimensionMap());
+  Cube->SetFieldAsDimension(u"sklep"_qs, dgRow);
+  Cube->SetFieldAsSummary(u"kwota"_qs);
+  TVorantisGrid Grid;
+  Grid.SetVorantis(Cube);
+  Cube->SetActive(true);
+  QCoreApplication::sendPostedEvents();
+  TGridInfo *View = Grid.GridInfo();
+  ASSERT_EQ(View->DataRowCount(), 4); // three shops and the total
+  for (int Row = 0; Row < View->DataRowCount(); ++Row) {
+    const TLabelNode *Node = View->GetRowNode(Row);
+    const QString Where = Node->IsTotal() ? QString() : u" WHERE sklep = "_qs + Node->GetCaption();
+    SCOPED_TRACE(Where.toStdString());
+    std::vector<double> Server;
+    for (const QString &V : ServerRows(Conn, u"SELECT CAST(kwota AS CHAR) FROM kt_nulls"_qs + Where +
+                                                 (Where.isEmpty() ? u" WHERE"_qs : u" AND"_qs) + u" kwota IS NOT NULL"_qs))
+      Server.push_back(V.toDouble());
+    const int Nulls = ServerRows(Conn, u"SELECT COUNT(*) - COUNT(kwota) FROM kt_nulls"_qs + Where).value(0).toInt();
+    std::vector<double> Values;
+    int FactRows = -1;
+    ASSERT_TRUE(CellSummaryValues(Grid, Row, 0, Values, &FactRows));
+    std::sort(Values.begin(), Values.end());
+    std::sort(Server.begin(), Server.end());
+    EXPECT_EQ(Values, Server);
+    EXPECT_EQ(FactRows, int(Server.size()) + Nulls);
+    EXPECT_EQ(DistributionBins(Values), DistributionBins(Server));
+    // The drill data set shows a Null as no value, a 0 as 0.
+    const auto Drill = Grid.CreateCellDrillDataSet(Row, 0);
+    ASSERT_TRUE(Drill);
+    int Empty = 0;
+    std::vector<double> Shown;
+    for (Drill->First(); !Drill->Eof(); Drill->Next())
+      if (TField *F = Drill->FieldByName(u"kwota"_qs); F->IsNull())
+        ++Empty;
+      else
+        Shown.push_back(F->AsFloat());
+    std::sort(Shown.begin(), Shown.end());
+    EXPECT_EQ(Empty, Nulls);
+    EXPECT_EQ(Shown, Server);
+  }
+}
+
 TEST(CellFormsTest, DrillFormCountsItsRowsAndPreviewSavesAnEnhancedMetafile) {
   GuiTest::App();
   TMyFactTableEditor Form;

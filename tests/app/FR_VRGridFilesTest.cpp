@@ -708,7 +708,13 @@ TEST_F(FrameFiles, OnlyACellOfOneFactRowThatIsNoTotalTakesATypedValue) {
       After.push_back(Field->AsFloat());
     EXPECT_EQ(After, Expected ? std::vector<double>{123.45} : Before);
   }
+  // The fact table is read again only after an editor that changed rows: nothing was
+  // changed in a look at a cell's rows.
   TOnEditFactTableEventArgs Table;
+  Frame->GridEditFactTable(nullptr, Table);
+  EXPECT_FALSE(Table.Result);
+  std::unique_ptr<TxhMemoDataSet> Changed = View->CreateDrillDownDataSet(One.first, One.second);
+  Table.DataSet = Changed.get();
   Frame->GridEditFactTable(nullptr, Table);
   EXPECT_TRUE(Table.Result);
 }
@@ -907,11 +913,30 @@ TEST_F(FrameFiles, SpreadsheetProgramIsKeptAndOneThatWasKilledIsNamedAndReplaced
   if (CalcModulePath().isEmpty() || CalcOfficePath().isEmpty())
     GTEST_SKIP() << "LibreOffice Calc or its automation library is missing";
   auto Frame = LoadedFrame(60);
+  // The workbook, which the office holds without a window, is saved beside the
+  // statement and the user told where; a second one does not overwrite the first.
+  Frame->Servant()->SetFileName(Path(QStringLiteral("demo.sqb")));
   ASSERT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
+  const QString Workbook = Path(QStringLiteral("demo.xlsx"));
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(Workbook)) << Driver->Boxes[0].Text.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(Workbook));
   const std::vector<pid_t> Office = Descendants();
   ASSERT_FALSE(Office.empty());
   // A second export goes into the same office.
   ASSERT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
+  ASSERT_EQ(Driver->Boxes.size(), 2u);
+  EXPECT_TRUE(Driver->Boxes[1].Text.contains(Path(QStringLiteral("demo (2).xlsx")))) << Driver->Boxes[1].Text.toStdString();
+  // Read by another office run: the grand total is in the workbook.
+  {
+    QTemporaryDir Profile;
+    ASSERT_EQ(OfficeConvert(CalcOfficePath(), Profile, QStringLiteral("csv"), Dir.path(), {Workbook}), QString());
+    const QString Csv = QString::fromUtf8(FileBytes(Path(QStringLiteral("demo.csv"))));
+    bool Found = false;
+    for (const QString &Cell : Csv.split(QRegularExpression(QStringLiteral("[,\\n]"))))
+      Found = Found || std::abs(Cell.toDouble() - GrandTotal) < 0.005;
+    EXPECT_TRUE(Found) << GrandTotal << "\n" << Csv.toStdString();
+  }
   for (pid_t P : Descendants())
     EXPECT_NE(std::find(Office.begin(), Office.end(), P), Office.end()) << "a new process " << P;
   for (pid_t P : Office)
@@ -923,10 +948,23 @@ TEST_F(FrameFiles, SpreadsheetProgramIsKeptAndOneThatWasKilledIsNamedAndReplaced
   }
   const QString Error = ErrorOf([&] { Frame->ExportToExcel(); });
   EXPECT_TRUE(Error.startsWith(QStringLiteral("LibreOffice Calc failed"))) << Error.toStdString();
-  // The next export starts a new office.
+  // The next export starts a new office; the failed one said nothing of a workbook.
   EXPECT_EQ(ErrorOf([&] { Frame->ExportToExcel(); }), QStringLiteral("<no error>"));
   EXPECT_FALSE(Descendants().empty());
-  EXPECT_TRUE(Driver->Boxes.empty());
+  EXPECT_EQ(Driver->Boxes.size(), 3u);
+}
+
+TEST(FrameWorkbook, SavedBesideTheStatementWithoutOverwriting) {
+  QTemporaryDir Dir;
+  const QString Statement = Dir.filePath(QStringLiteral("sprzedaż.sqb"));
+  EXPECT_EQ(TFRVRGrid::WorkbookFileName(Statement), Dir.filePath(QStringLiteral("sprzedaż.xlsx")));
+  for (const char *Taken : {"sprzedaż.xlsx", "sprzedaż (2).xlsx"}) {
+    QFile F(Dir.filePath(QString::fromUtf8(Taken)));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(TFRVRGrid::WorkbookFileName(Statement), Dir.filePath(QStringLiteral("sprzedaż (3).xlsx")));
+  // No statement file (a cube read from its own file): the current folder.
+  EXPECT_EQ(TFRVRGrid::WorkbookFileName(QStringLiteral("Nowy.SQB")), QDir::current().filePath(QStringLiteral("kostka.xlsx")));
 }
 
 // --- Chart page -------------------------------------------------------------------------

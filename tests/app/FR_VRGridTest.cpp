@@ -19,13 +19,23 @@
 #include "framework/ui/JFormUtils.h"
 #include "framework/ui/Jdblogdlg.h"
 #include "platform/data/SQLConnections.h"
+#include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/MouseDrag.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/Scope.h"
+#include "app/CellTools.h"
+#include "app/MyFactTableEditorForm.h"
+#include "cube/engine/xhDimensionStates.h"
+#include "cube/grid/xhInternalGridCube.h"
+#include "framework/controls/JDBGrid.h"
+#include "platform/data/DataSet.h"
+
+#include "platform/rtl/FormatSettings.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -147,7 +157,7 @@ protected:
     GuiSupport = nullptr;
     SetConnectionsFileName(QString());
     ResetChosenDatabases();
-    QGuiApplication::setApplicationDisplayName(QString());
+    SetApplicationTitle(QString());
     DemoFixture::TearDown();
   }
 
@@ -177,6 +187,18 @@ protected:
   void OpenThroughAction(const QString &Path) {
     Driver->FileName = Path;
     Frame->Servant()->OpenAction()->Execute();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // F5 on a window holding the servant's refresh action, as the main form holds its copy.
+  void PressF5() {
+    QWidget Host;
+    Host.addAction(Frame->Servant()->RefreshAction());
+    Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
+    Host.show();
+    Host.activateWindow();
+    QApplication::setActiveWindow(&Host);
+    PressKey(&Host, Qt::Key_F5);
     QCoreApplication::sendPostedEvents();
   }
 
@@ -261,7 +283,7 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   // The caption, the title and the status panel; the recent files copied.
   const QString Caption = QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Path);
   EXPECT_EQ(MainForm.windowTitle(), Caption);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), Caption);
+  EXPECT_EQ(ApplicationTitle(), Caption);
   EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: demo - %1").arg(Database));
   EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Path});
 
@@ -282,16 +304,9 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_GT(Layout.size(), 10);
   EXPECT_NE(Layout, Before);
 
-  // F5 on a window holding the servant's refresh action rebuilds the cube in that layout.
-  QWidget Host;
-  Host.addAction(Frame->Servant()->RefreshAction());
-  Frame->Servant()->RefreshAction()->setShortcutContext(Qt::WindowShortcut);
-  Host.show();
-  Host.activateWindow();
-  QApplication::setActiveWindow(&Host);
+  // F5 rebuilds the cube in that layout.
   Frame->Vorantis1->SetActive(false);
-  PressKey(&Host, Qt::Key_F5);
-  QCoreApplication::sendPostedEvents();
+  PressF5();
   ASSERT_TRUE(Frame->Vorantis1->Active());
   EXPECT_FALSE(Frame->SQB()->GetPivotFlag());
   EXPECT_EQ(DimensionNames(dgRow), Moved);
@@ -313,6 +328,82 @@ TEST_F(FrameOnMariaDB, OpenedStatementBuildsTheCubeWithTheServersSumsAndKeepsIts
   EXPECT_EQ(DimensionNames(dgRow), Moved);
   ExpectServersSums();
   EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// The caption names the statement once: the application's title is the caption, kept
+// from Qt's display name, which the platform would add to every window's and dialog's
+// title (a second open showed both captions); boxes carry it (issue 65, item 15).
+TEST_F(FrameOnMariaDB, TheCaptionNamesTheStatementOnceAndBoxesCarryIt) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("drugi.sqb")));
+  const QString Last = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
+  OpenThroughAction(Last);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Caption = QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Last);
+  EXPECT_EQ(MainForm.windowTitle(), Caption);
+  EXPECT_EQ(ApplicationTitle(), Caption);
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+  Driver->Boxes.clear();
+  Driver->FileName = Dir.filePath(QStringLiteral("tytul.xls"));
+  Frame->ExportToXLS();
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_EQ(Driver->Boxes[0].Caption, Caption);
+}
+
+// A recent file deleted since it was opened: choosing it says so and drops it from the
+// list, the statement shown stays (issue 65, item 7).
+TEST_F(FrameOnMariaDB, AChosenRecentFileThatIsGoneIsNamedAndDropped) {
+  const QString Gone = CopyOfDemoStatement(QStringLiteral("pierwszy.sqb"));
+  const QString Kept = CopyOfDemoStatement(QStringLiteral("drugi.sqb"));
+  OpenThroughAction(Gone);
+  OpenThroughAction(Kept);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ASSERT_EQ(Frame->Servant()->RecentFiles()->Files(), (QStringList{Kept, Gone}));
+  ASSERT_TRUE(QFile::remove(Gone));
+  Driver->Boxes.clear();
+  const auto Items = [&] {
+    QStringList Hints;
+    for (int I = 0; I < RecentMenu.Count(); ++I)
+      Hints << RecentMenu.Items(I)->Hint();
+    return Hints;
+  };
+  ASSERT_EQ(Items(), (QStringList{Kept, Gone}));
+  RecentMenu.Items(1)->Click();
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(Gone)) << Driver->Boxes[0].Text.toStdString();
+  EXPECT_EQ(Frame->Servant()->RecentFiles()->Files(), QStringList{Kept});
+  EXPECT_EQ(Items(), QStringList{Kept});
+  EXPECT_EQ(Frame->JvMRUManager1->Files(), QStringList{Kept});
+  EXPECT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Kept));
+}
+
+// The demo statement's display formats ("#,##0.00" for amounts, "#,##0" for
+// quantities) in the texts the grid paints (issue 65, item 6).
+TEST_F(FrameOnMariaDB, TheStatementsDisplayFormatsReachThePaintedCells) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  std::map<int, QStringList> Texts; // by summary
+  Frame->Grid->SetOnDrawCell([&](TObject *S, TDrawCellEventArgs &A) {
+    Frame->GridDrawCell(S, A);
+    if (A.CellKind != gckData)
+      return;
+    int Summary = -1;
+    TFunction Fn;
+    TSubFunction Sub;
+    Frame->Grid->GridInfo()->GetColumnSummary(A.Col, Summary, Fn, Sub);
+    Texts[Summary] << A.Text;
+  });
+  Frame->Grid->InternalGrid()->grab();
+  ASSERT_EQ(Texts.size(), 2u);
+  // Groups of three digits apart, the amounts with two decimals; large enough to group.
+  const QRegularExpression Amount(QStringLiteral("^\\d{1,3}(\u00a0\\d{3})+,\\d{2}$")),
+      Quantity(QStringLiteral("^\\d{1,3}(\u00a0\\d{3})+$"));
+  for (const auto &[Summary, Shown] : Texts) {
+    SCOPED_TRACE(Summary);
+    for (const QString &T : Shown)
+      EXPECT_TRUE((Summary == 0 ? Amount : Quantity).match(T).hasMatch()) << T.toStdString();
+  }
 }
 
 // A statement file made from the demo statement by Change.
@@ -430,6 +521,276 @@ TEST_F(FrameOnMariaDB, FailedOrCancelledRunLeavesTheCubeInactive) {
   }
 }
 
+// A statement asking for a parameter, shown with the year typed; F5 with the dialog
+// cancelled keeps the cube, the statement and the frame as they were; the next statement
+// opened builds its own cube with its names and hierarchies (issue 65, item 1).
+TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
+  const QString Asking = ChangedDemoStatement(Dir.filePath(QStringLiteral("parametr.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("YEAR(z.data) >= :od_roku"), sjAnd));
+    S.SetShowParams(true);
+  });
+  // As the program starts: the demo statement open.
+  const QString Demo = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
+  OpenThroughAction(Demo);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  Driver->Script = [](TForm &F) {
+    ASSERT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
+    Type(F, QStringLiteral("2000"));
+    Key(F, Qt::Key_Return);
+  };
+  OpenThroughAction(Asking);
+  ASSERT_EQ(Driver->Forms, 1);
+  ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  ASSERT_EQ(BoxTexts(), QStringList());
+  ExpectServersSums();
+  const std::map<QString, double> Before = GridAmountsByYear();
+  const QByteArray Layout = Frame->SQB()->ExternalData().ToBytes();
+  const QStringList Rows = DimensionNames(dgRow);
+  const bool Flag = Frame->SQB()->GetPivotFlag();
+  const QString Caption = MainForm.windowTitle();
+
+  // F5, the dialog cancelled: nothing changes, nothing is said.
+  Driver->Script = [](TForm &F) { Key(F, Qt::Key_Escape); };
+  PressF5();
+  EXPECT_EQ(Driver->Forms, 2);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  EXPECT_EQ(GridAmountsByYear(), Before);
+  EXPECT_EQ(DimensionNames(dgRow), Rows);
+  EXPECT_EQ(Frame->SQB()->ExternalData().ToBytes(), Layout);
+  EXPECT_EQ(Frame->SQB()->GetPivotFlag(), Flag);
+  EXPECT_EQ(MainForm.windowTitle(), Caption);
+
+  // The demo statement opened next: its cube, named members and their hierarchy.
+  Driver->Script = nullptr;
+  OpenThroughAction(Demo);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  EXPECT_EQ(Driver->Forms, 2);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ExpectServersSums();
+  ASSERT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
+  // The customers under their regions: the row tree's top members are the regions the
+  // server names (no raw keys).
+  QStringList Regions =
+      ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT nazwa FROM klienci WHERE nadrzedny IS NULL"));
+  Regions.sort();
+  ASSERT_FALSE(Regions.isEmpty());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  QStringList Shown;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    if (const TLabelNode *Node = View->GetRowNode(R); Node && !Node->IsTotal() && !Node->Parent())
+      Shown << Node->GetCaption();
+  Shown.sort();
+  EXPECT_EQ(Shown, Regions);
+}
+
+// The server's order lines of a region (the top of the customers' chain) in a year.
+QString RegionYearCount(TMySQLConnection *C, const QString &Region, const QString &Year) {
+  return ServerRows(C, QStringLiteral("SELECT COUNT(*) FROM pozycje p JOIN zamowienia z ON z.id = p.zamowienie "
+                                      "JOIN klienci k ON k.id = z.klient JOIN klienci c ON c.id = k.nadrzedny "
+                                      "JOIN klienci n ON n.id = c.nadrzedny JOIN klienci r ON r.id = n.nadrzedny "
+                                      "WHERE r.nazwa = '%1' AND YEAR(z.data) = %2")
+                           .arg(Region, Year))
+      .value(0);
+}
+
+// The frame's cube keeps its fact rows: a double click on a data cell and the source
+// rows' drill of its context menu list the cell's order lines (issue 65, items 3 and 4).
+TEST_F(FrameOnMariaDB, DoubleClickAndTheSourceRowsDrillListTheCellsOrderLines) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  // The first region's row and the first year's amounts.
+  int Row = -1, Col = -1;
+  for (int R = 0; R < View->DataRowCount() && Row < 0; ++R)
+    if (!View->GetRowNode(R)->IsTotal())
+      Row = R;
+  for (int C = 0; C < int(View->DataColumns().size()) && Col < 0; ++C)
+    if (!View->GetColumnNode(C)->IsTotal())
+      Col = C;
+  ASSERT_GE(Row, 0);
+  ASSERT_GE(Col, 0);
+  const QString Count =
+      RegionYearCount(Frame->SQLConnection1, View->GetRowNode(Row)->GetCaption(), View->GetColumnNode(Col)->GetCaption());
+  ASSERT_GT(Count.toInt(), 1);
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  const QPoint Cell = DataCellCentre(Frame->Grid, Col, Row);
+  const auto Listed = [&](const std::function<void()> &Do) {
+    QString Label, Rows, Amount;
+    WhenModal<TMyFactTableEditor>([&](TMyFactTableEditor &Form) {
+      Label = Form.lbRecordCount->text();
+      TDataSet *DS = Form.GetDataSet();
+      Rows = DS ? QString::number(DS->RecordCount()) : QStringLiteral("no data set");
+      Amount = DS && DS->FindField(QStringLiteral("kwota")) ? QStringLiteral("kwota") : QString();
+      EXPECT_TRUE(Form.GL->ReadOnly());
+      Form.SetModalResult(mrOk);
+    });
+    Do();
+    QCoreApplication::sendPostedEvents();
+    return QStringList{Label, Rows, Amount};
+  };
+  const QStringList Expected{QStringLiteral("Liczba pozycji = ") + Count, Count, QStringLiteral("kwota")};
+  const double Before = GridAmountsByYear().at(QStringLiteral("Total"));
+  EXPECT_EQ(Listed([&] { GuiTest::DoubleClick(Inner, Cell); }), Expected);
+  EXPECT_EQ(GridAmountsByYear().at(QStringLiteral("Total")), Before);
+
+  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+    for (int I = 0; I < M.Items()->Count(); ++I)
+      if (M.Items()->Items(I)->Caption() == u"Drąż dane z celki dla wymiarów"_qs) {
+        EXPECT_TRUE(M.Items()->Items(I)->Enabled());
+        M.Items()->Items(I)->Click();
+      }
+  });
+  const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+  EXPECT_EQ(Listed([&] { GuiTest::Click(Inner, Cell, Qt::RightButton); }), Expected);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A frame made without the program's auxiliary forms (as here) takes the mouse over its
+// cells, the chart's menu item and the tools' actions without them (issue 67).
+TEST_F(FrameOnMariaDB, AFrameWithoutItsFormsTakesTheMouseAndTheCellTools) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  const QPoint Cell = DataCellCentre(Frame->Grid, 0, 0);
+  for (const QPoint At : {Cell - QPoint(3, 0), Cell}) {
+    QMouseEvent Move = GuiTest::MouseEvent(QEvent::MouseMove, Inner, At, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Inner, &Move);
+  }
+  int Items = 0;
+  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+    for (int I = 0; I < M.Items()->Count(); ++I)
+      if (M.Items()->Items(I)->Caption() == u"Pokaż diagram dystrybucji"_qs) {
+        ++Items;
+        M.Items()->Items(I)->Click();
+      }
+  });
+  const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+  GuiTest::Click(Inner, Cell, Qt::RightButton);
+  EXPECT_EQ(Items, 1);
+  Frame->CellTools()->ShowCellMonitor();
+  Frame->CellTools()->ShowVisualSettings();
+  Frame->CellTools()->AlphaTimerTimer();
+  EXPECT_FALSE(Frame->CellTools()->AlphaTimer().isActive());
+  EXPECT_EQ(Driver->Forms, 0);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A value typed into a data cell of one order line reaches the cell (and the totals);
+// a cell of several lines and a total take none (issue 65, item 4).
+TEST_F(FrameOnMariaDB, ATypedValueReachesACellOfOneOrderLineOnly) {
+  // One line of an order and the five lines of an order of another region or year.
+  const QStringList Orders = ServerRows(
+      Frame->SQLConnection1,
+      QStringLiteral("SELECT MIN(p.id), z.id, CONCAT(r.id, '/', YEAR(z.data)) FROM zamowienia z "
+                     "JOIN pozycje p ON p.zamowienie = z.id JOIN klienci k ON k.id = z.klient "
+                     "JOIN klienci c ON c.id = k.nadrzedny JOIN klienci n ON n.id = c.nadrzedny "
+                     "JOIN klienci r ON r.id = n.nadrzedny GROUP BY z.id, r.id, YEAR(z.data) ORDER BY z.id LIMIT 20"));
+  ASSERT_FALSE(Orders.isEmpty());
+  const QStringList One = Orders[0].split(u'|');
+  QString Other;
+  for (const QString &Row : Orders)
+    if (Other.isEmpty() && Row.section(u'|', 2) != One[2])
+      Other = Row.section(u'|', 1, 1);
+  ASSERT_FALSE(Other.isEmpty());
+  OpenThroughAction(ChangedDemoStatement(Dir.filePath(QStringLiteral("dwa.sqb")), [&](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("(p.id = %1 OR p.zamowienie = %2)").arg(One[0], Other),
+                                    sjAnd));
+  }));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  TGridInfo *View = Frame->Grid->GridInfo();
+  struct TCell {
+    int Row = -1, Col = -1;
+  } Single, Many, Total;
+  for (int R = 0; R < View->DataRowCount(); ++R)
+    for (int C = 0; C < int(View->DataColumns().size()); ++C) {
+      int Summary = -1;
+      TFunction Fn;
+      TSubFunction Sub;
+      View->GetColumnSummary(C, Summary, Fn, Sub);
+      if (Summary != 0)
+        continue;
+      const int Lines = View->CellFactRowsAt(R, C)->Count();
+      if (Lines == 0)
+        continue;
+      TCell &Kind = View->GetRowNode(R)->IsTotal() || View->GetColumnNode(C)->IsTotal() ? Total
+                    : Lines == 1                                                          ? Single
+                                                                                          : Many;
+      if (Kind.Row < 0)
+        Kind = {R, C};
+    }
+  ASSERT_GE(Single.Row, 0);
+  ASSERT_GE(Many.Row, 0);
+  ASSERT_GE(Total.Row, 0);
+  const auto Value = [&](const TCell &C) {
+    double V = NAN;
+    Frame->Grid->GetCellValue(View->GetRowNode(C.Row), View->GetColumnNode(C.Col), 0, stSum, sstValue, V);
+    return V;
+  };
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  Frame->activateWindow();
+  QApplication::setActiveWindow(Frame.get());
+  Inner->setFocus();
+  const double Grand = GridAmountsByYear().at(QStringLiteral("Total"));
+  const struct {
+    const char *Name;
+    TCell Cell;
+    bool Takes;
+  } Cases[] = {{"one line", Single, true}, {"several lines", Many, false}, {"a total", Total, false}};
+  double Added = 0;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const double Old = Value(C.Cell);
+    int Col = C.Cell.Col, Row = C.Cell.Row;
+    Inner->DataToGrid(Col, Row);
+    Inner->SetTopRow(Row);
+    Inner->SetLeftCol(Col);
+    GuiTest::Click(Inner, DataCellCentre(Frame->Grid, C.Cell.Col, C.Cell.Row));
+    ASSERT_EQ(Inner->Col(), Col);
+    ASSERT_EQ(Inner->Row(), Row);
+    // The grid or, when the click was on the current cell, its editor has the keys.
+    ASSERT_TRUE(Inner->hasFocus() || Inner->isAncestorOf(QApplication::focusWidget()));
+    // Key by key as a user types: the first opens the editor.
+    for (const QChar Digit : QStringLiteral("777")) {
+      Type(*Frame, QString(Digit));
+      QApplication::processEvents();
+    }
+    Key(*Frame, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(Inner->EditorOpen());
+    EXPECT_EQ(Value(C.Cell), C.Takes ? 777 : Old);
+    if (C.Takes)
+      Added += 777 - Old;
+  }
+  EXPECT_NEAR(GridAmountsByYear().at(QStringLiteral("Total")), Grand + Added, 0.005);
+  EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+// A statement whose table is missing, opened and refreshed on a connected frame: one box
+// each time, the statement's error with the server's message (issue 65, item 8).
+TEST_F(FrameOnMariaDB, AStatementOverAMissingTableGivesOneBoxWithTheServersMessage) {
+  OpenThroughAction(CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb")));
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QString Missing = ChangedDemoStatement(Dir.filePath(QStringLiteral("brak.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(S.GetSQLText().replace(QStringLiteral("pozycje p"), QStringLiteral("pozycje_usuniete p")));
+  });
+  const auto Boxes = [&](const std::function<void()> &Do) {
+    Driver->Boxes.clear();
+    Do();
+    QCoreApplication::sendPostedEvents();
+    return BoxTexts();
+  };
+  for (const auto &[Name, Do] : {std::pair<const char *, std::function<void()>>{"open", [&] { OpenThroughAction(Missing); }},
+                                {"refresh", [&] { Frame->Servant()->RefreshAction()->Execute(); }}}) {
+    SCOPED_TRACE(Name);
+    const QStringList Shown = Boxes(Do);
+    ASSERT_EQ(Shown.size(), 1) << Shown.join(u"\n---\n"_qs).toStdString();
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("Błąd przetwarzania SQB"))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("pozycje_usuniete"))) << Shown[0].toStdString();
+    EXPECT_FALSE(Frame->Vorantis1->Active());
+  }
+}
+
 // A refresh after the server dropped the session: the read connects again and the
 // cube comes at once, on a new session, with nothing to report.
 TEST_F(FrameOnMariaDB, RefreshAfterTheConnectionWasKilledReconnectsAtOnce) {
@@ -504,7 +865,7 @@ TEST_F(FrameOnMariaDB, ChosenConnectionGivesTheStatusTextAndTheCaption) {
     EXPECT_EQ(Driver->Forms, 1);
     EXPECT_EQ(Frame->SBPanel1->text(), C.Status);
     EXPECT_EQ(MainForm.windowTitle(), C.Caption);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), C.Caption);
+    EXPECT_EQ(ApplicationTitle(), C.Caption);
     EXPECT_EQ(Frame->CaptionText(), C.Caption);
   }
   EXPECT_TRUE(Frame->Vorantis1->Active());

@@ -11,6 +11,7 @@
 #include "app/MainFormQX.h"
 #include "app/Preview.h"
 #include "app/ProgramStart.h"
+#include "platform/gui/AppScreen.h"
 #include "app/SettingsForm.h"
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhAboutForm.h"
@@ -154,7 +155,7 @@ TEST_F(ProgramFixture, StartsTheUnitsTheTitleAndTheFiveFormsInOrder) {
     EXPECT_EQ(Names, It->second) << U.Name.toStdString();
   }
   EXPECT_EQ(Slots, 2);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"Kelmo Analiza danych 1.2"_qs);
+  EXPECT_EQ(ApplicationTitle(), u"Kelmo Analiza danych 1.2"_qs);
   ASSERT_NE(AppModule, nullptr);
   EXPECT_GT(AppModule->GetImageList16()->Count(), 0);
   EXPECT_TRUE(Driver->Boxes.empty());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -155,3 +156,24 @@ TEST(ProgramStart, InstallDepsAsksForNothingWhenEveryPackageIsThere) {
 }
 
 } // namespace
+
+// ./run builds the target kelmo alone: the library the program loads for its spreadsheet
+// export comes with it (issue 65, item 10).
+TEST(ProgramStart, TheProgramsTargetBringsTheSpreadsheetLibrary) {
+#ifndef KELMO_CALC_LIBRARY
+  GTEST_SKIP() << "the build makes no spreadsheet library (no LibreOffice SDK)";
+#else
+  const QString Build = QFileInfo(QStringLiteral(KELMO_DATA_DIR)).absolutePath();
+  if (!QFileInfo::exists(Build + QStringLiteral("/build.ninja")))
+    GTEST_SKIP() << "not a Ninja build";
+  QProcess Ninja;
+  Ninja.start(QStringLiteral("ninja"), {QStringLiteral("-C"), Build, QStringLiteral("-t"), QStringLiteral("query"),
+                                        QDir(Build).relativeFilePath(QStringLiteral(KELMO_PROGRAM))});
+  ASSERT_TRUE(Ninja.waitForFinished(60000));
+  ASSERT_EQ(Ninja.exitCode(), 0) << Ninja.readAllStandardError().toStdString();
+  // The inputs come before the outputs the program feeds.
+  const QString Inputs = QString::fromLocal8Bit(Ninja.readAllStandardOutput()).section(QStringLiteral("outputs:"), 0, 0);
+  EXPECT_TRUE(Inputs.contains(QStringLiteral("/" KELMO_CALC_LIBRARY))) << Inputs.toStdString();
+#endif
+}
+

@@ -12,6 +12,7 @@
 
 #include "PythonModule.h"
 #include "app/CellTools.h"
+#include "app/F_CubeExplorer.h"
 #include "app/GridHelper.h"
 #include "app/MyFactTableEditorForm.h"
 #include "app/Preview.h"
@@ -28,7 +29,14 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Scope.h"
 
+#include <QClipboard>
+#include <QDateTime>
 #include <QInputDialog>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPrinter>
@@ -145,6 +153,170 @@ protected:
     QCoreApplication::sendPostedEvents();
   }
 };
+
+// What a menu or toolbar entry may change that a user sees: the boxes, forms and file or
+// print dialogs asked, the modal windows shown outside the runner, the cube opened or
+// closed, the windows shown, the entries' check marks, the grid's settings, the
+// clipboard, the caption and the statement file.
+struct TVisibleState {
+  size_t Boxes = 0, FileDialogs = 0;
+  int Forms = 0, PrintDialogs = 0, OtherModals = 0, CubeOpens = 0;
+  bool CubeActive = false, MainShown = false, MonitorShown = false, DockView = false, DockEdit = false;
+  bool PivotVisible = false, AbsentTuples = false;
+  QString Checks, Clipboard, Caption;
+  QDateTime Statement;
+  friend bool operator==(const TVisibleState &, const TVisibleState &) = default;
+};
+
+// Every entry of the main form's menus and toolbar, the submenus' and the export
+// button's included (an entry in several places once).
+QList<QAction *> EntriesOf(TMainFRMQX &Main) {
+  QList<QAction *> Found;
+  std::function<void(const QList<QAction *> &)> Walk = [&](const QList<QAction *> &Actions) {
+    for (QAction *A : Actions) {
+      if (A->isSeparator() || Found.contains(A))
+        continue;
+      if (A->menu())
+        Walk(A->menu()->actions());
+      else
+        Found << A;
+    }
+  };
+  Walk(Main.menuBar()->actions());
+  for (QAction *A : Main.ToolBar1->actions())
+    if (auto *W = qobject_cast<QWidgetAction *>(A)) {
+      if (auto *B = qobject_cast<QToolButton *>(W->defaultWidget()))
+        Walk(B->menu() ? B->menu()->actions() : QList<QAction *>{B->defaultAction()});
+    } else if (auto *B = qobject_cast<QToolButton *>(Main.ToolBar1->widgetForAction(A)); B && B->defaultAction()) {
+      Walk({B->defaultAction()});
+    } else {
+      Walk({A});
+    }
+  return Found;
+}
+
+TEST_F(ProgramSteps, EveryEnabledMenuAndToolbarEntryDoesSomethingVisible) {
+  Start();
+  ASSERT_TRUE(Frame()->Vorantis1->Active());
+  Main->RebuildReopenMenu();
+  // The office's export fails at once, naming the missing program.
+  const QByteArray Office = qgetenv("KELMO_SOFFICE");
+  qputenv("KELMO_SOFFICE", Folder.filePath(u"bez-biura"_qs).toLocal8Bit());
+  const TScopeExit RestoreOffice([&] {
+    if (Office.isNull())
+      qunsetenv("KELMO_SOFFICE");
+    else
+      qputenv("KELMO_SOFFICE", Office);
+  });
+  TBrowserCatcher Browser;
+  int CubeOpens = 0;
+  Frame()->Vorantis1->AfterOpen = [&](TObject *) { ++CubeOpens; };
+  // Forms of the runner are cancelled by Escape, other modal windows closed by a timer.
+  Driver->Script = [](TForm &Form) { GuiTest::Key(Form, Qt::Key_Escape); };
+  int OtherModals = 0;
+  QTimer Closer;
+  Closer.setInterval(20);
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    // The cube's progress window is no answer: closing it cancels the build.
+    if (QWidget *M = QApplication::activeModalWidget(); M && !M->inherits("THProgressDlg")) {
+      ++OtherModals;
+      M->close();
+    }
+  });
+  Closer.start();
+  const auto State = [&] {
+    TVisibleState S{Driver->Boxes.size(), Driver->FileDialogs.size(), Driver->Forms, Driver->PrintDialogs,
+                    OtherModals, CubeOpens};
+    S.CubeActive = Frame()->Vorantis1->Active();
+    S.MainShown = Main->isVisible();
+    S.MonitorShown = Main->CellForms().Monitor->isVisible();
+    S.DockView = Main->Explorer()->IsDockViewShown();
+    S.DockEdit = Main->Explorer()->IsDockEditShown();
+    S.PivotVisible = Grid()->VisualSettings()->PivotVisible();
+    S.AbsentTuples = Grid()->VisualSettings()->ShowAbsentTuples();
+    for (QAction *A : EntriesOf(*Main))
+      S.Checks += A->isChecked() ? u'1' : u'0';
+    S.Clipboard = QApplication::clipboard()->text();
+    S.Caption = Main->windowTitle();
+    S.Statement = QFileInfo(Statement).lastModified();
+    return S;
+  };
+  QApplication::clipboard()->clear();
+  QStringList Entries, Dead;
+  QAction *Exit = nullptr;
+  for (QAction *A : EntriesOf(*Main)) {
+    // The entry that ends the program goes last.
+    if (A == Main->Action_Exit) {
+      Exit = A;
+      continue;
+    }
+    // "xxxx" and "yyyy" load the connection registry and keep nothing (kept as the
+    // program had them).
+    if (A == Main->MenuItemXxxx || A == Main->MenuItemYyyy)
+      continue;
+    // A statement and an open cube, the keyboard in the grid, for every entry.
+    if (!Frame()->Vorantis1->Active()) {
+      Main->Action_UpdateFactTable->Execute();
+      QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_TRUE(Frame()->Vorantis1->Active())
+        << A->text().toStdString() << ": " << (Driver->Boxes.empty() ? QString() : Driver->Boxes.back().Text).toStdString();
+    QApplication::setActiveWindow(Main.get());
+    Grid()->InternalGrid()->setFocus();
+    QCoreApplication::processEvents();
+    TActionList::UpdateAllActionLists();
+    if (!A->isEnabled() || !A->isVisible())
+      continue;
+    Entries << A->text();
+    const TVisibleState Before = State();
+    A->trigger();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (State() == Before)
+      Dead << A->text();
+  }
+  EXPECT_EQ(Dead, QStringList()) << "entries: " << Entries.join(u", "_qs).toStdString();
+  // Copy, the dialogs of the view menu, the exports: every kind of entry was tried.
+  for (const char *Caption : {"&Kopiuj", "Wymiary", "Agregacja", "Plik XLS", "Bezpośrednio na drukarkę"})
+    EXPECT_TRUE(Entries.contains(QString::fromUtf8(Caption))) << Caption;
+  ASSERT_TRUE(Exit);
+  TActionList::UpdateAllActionLists();
+  ASSERT_TRUE(Exit->isEnabled());
+  Exit->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Main->isVisible());
+}
+
+// Edytuj -> Kopiuj with the keyboard in the grid: the clicked cell as it is shown, in
+// text and as a table cell with its number; cut and paste take nothing from the grid
+// (issue 65, item 11).
+TEST_F(ProgramSteps, EditCopyPutsTheGridsCellOnTheClipboard) {
+  Start();
+  ASSERT_TRUE(Frame()->Vorantis1->Active());
+  QApplication::setActiveWindow(Main.get());
+  TInternalGrid *Inner = Grid()->InternalGrid();
+  Inner->setFocus();
+  TGridInfo *View = Grid()->GridInfo();
+  const int Row = View->DataRowCount() - 1, Col = 0; // the grand total's row, the first amount
+  ASSERT_TRUE(View->GetRowNode(Row)->IsTotal());
+  GuiTest::Click(Inner, DataCellCentre(Grid(), Col, Row));
+  double Value = 0;
+  ASSERT_TRUE(Grid()->GetCellValue(View->GetRowNode(Row), View->GetColumnNode(Col), 0, stSum, sstValue, Value));
+  TActionList::UpdateAllActionLists();
+  ASSERT_TRUE(Main->XEditCopy1->Enabled());
+  EXPECT_FALSE(Main->XEditCut1->Enabled());
+  EXPECT_FALSE(Main->XEditPaste1->Enabled());
+  QApplication::clipboard()->clear();
+  Main->XEditCopy1->trigger();
+  const QMimeData *Data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data);
+  const QString Text = Data->text();
+  EXPECT_TRUE(Text.endsWith(u'\n'));
+  EXPECT_FALSE(Text.contains(u'\t'));
+  EXPECT_TRUE(ShowsAmount(Text, Value)) << Text.toStdString() << " " << Value;
+  EXPECT_TRUE(Data->html().contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 17))))
+      << Data->html().toStdString();
+}
 
 TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   Start();
@@ -269,7 +441,8 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     for (const QJsonValue &Row : JsonOf(R.Out)[u"grid"].toArray())
       for (const QJsonValue &Cell : Row.toArray()) {
         Absent += Cell.toString() == u"N/A";
-        GrandShown = GrandShown || Cell.toString() == QString::number(Grand, 'f', 2);
+        // As the statement's "#,##0.00" shows it, thousands grouped.
+        GrandShown = GrandShown || (Cell.toString().size() > 3 && ShowsAmount(Cell.toString(), Grand));
       }
     EXPECT_EQ(Absent, 2 * Missing);
     EXPECT_TRUE(GrandShown);

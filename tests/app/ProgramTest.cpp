@@ -6,6 +6,8 @@
 
 #include "app/ProgramTestSupport.h"
 
+#include "platform/gui/AppScreen.h"
+
 namespace {
 
 class ProgramOnMariaDB : public WholeProgramFixture {};
@@ -17,7 +19,7 @@ TEST_F(ProgramOnMariaDB, FromTheStartToTheCubeAndItsGridFileAfterAFreshStart) {
   TFRVRGrid *Frame = Main->Frame();
   ASSERT_EQ(Forms.size(), 1);
   EXPECT_EQ(Frame->SQLConnection1->ConnectionName(), u"konto"_qs);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database));
+  EXPECT_EQ(ApplicationTitle(), QStringLiteral("Morvex - Baza: \"%1\"").arg(Database));
 
   // No statement: the ready actions are off.
   TActionList::UpdateAllActionLists();
@@ -42,8 +44,7 @@ TEST_F(ProgramOnMariaDB, FromTheStartToTheCubeAndItsGridFileAfterAFreshStart) {
   double Total = 0;
   ASSERT_TRUE(GrandTotal(Frame->Grid, Total));
   EXPECT_NEAR(Total, Server[0].toDouble(), 0.005);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(),
-            QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Statement));
+  EXPECT_EQ(ApplicationTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Statement));
   TActionList::UpdateAllActionLists();
   for (TAction *A : {Main->Action_CloseCube, Main->Action_SaveGridDataToFile, Main->Action_ExportToPDF})
     EXPECT_TRUE(A->Enabled()) << A->objectName().toStdString();

@@ -60,6 +60,31 @@ TEST(SummaryInfoTest, SetDefaultFormatChangesOnlyVariantsStillUsingTheOldOne) {
   EXPECT_TRUE(View.Changes.isEmpty());
 }
 
+// A summary read without a default shows the built-in "0.00", and a layout keeps it so;
+// a default given then reaches those variants (issue 65, item 6).
+TEST(SummaryInfoTest, ADefaultGivenLaterReachesTheVariantsShowingTheBuiltInMask) {
+  const struct {
+    const char *Name, *Default;
+  } Cases[] = {{"no default", ""}, {"a default of its own", "#,##0.000"}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestSummaryView View;
+    TSummaryInfo *Info = View.AddStored("b", "B", 1);
+    Info->SetDefaultFormat(QString::fromLatin1(C.Default));
+    // As a layout brings them: the built-in mask, and one of the user's own.
+    Info->FunctionSum()->SubFunctionValue()->SetFormatString("0.00");
+    Info->FunctionMin()->SubFunctionValue()->SetFormatString("#,##0");
+    Info->SetDefaultFormat("#,##0.00");
+    EXPECT_EQ(Info->FunctionSum()->SubFunctionValue()->FormatString(), "#,##0.00");
+    EXPECT_EQ(Info->FunctionMedian()->SubFunctionValue()->FormatString(), "#,##0.00");
+    EXPECT_EQ(Info->FunctionAverage()->SubFunctionCumulativeSumByRow()->FormatString(), "#,##0.00");
+    EXPECT_EQ(Info->FunctionMin()->SubFunctionValue()->FormatString(), "#,##0");
+    EXPECT_EQ(Info->FunctionCount()->SubFunctionValue()->FormatString(), "0");
+    EXPECT_EQ(Info->FunctionSum()->SubFunctionRankByRow()->FormatString(), "0");
+    EXPECT_EQ(Info->FunctionSum()->SubFunctionPercentByCol()->FormatString(), Percent);
+  }
+}
+
 TEST(SummaryInfoTest, VisibilityChangesNotifyOncePerBatch) {
   TTestSummaryView View;
   TSummaryInfo *Info = View.AddStored("a", "A", 0);

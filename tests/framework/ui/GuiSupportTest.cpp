@@ -42,8 +42,8 @@ const QString Rule(57, QLatin1Char('_'));
 
 class GuiSupportTest : public UiFixture {
 protected:
-  GuiSupportTest() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelmo próba")); }
-  ~GuiSupportTest() override { QGuiApplication::setApplicationDisplayName(QString()); }
+  GuiSupportTest() { SetApplicationTitle(QStringLiteral("Kelmo próba")); }
+  ~GuiSupportTest() override { SetApplicationTitle(QString()); }
   TDefaultDBScreenApplication Gui;
 };
 
@@ -891,7 +891,7 @@ TEST_F(GuiSupportTest, ApplicationSupport) {
   EXPECT_TRUE(Support.GetHostText(3).isNull());
   Support.SetTitle(QStringLiteral("Nowy tytuł"));
   EXPECT_EQ(Support.GetTitle(), QStringLiteral("Nowy tytuł"));
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Nowy tytuł"));
+  EXPECT_EQ(ApplicationTitle(), QStringLiteral("Nowy tytuł"));
   EXPECT_EQ(Support.GetExeName(), QCoreApplication::applicationFilePath());
   const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(Support.GetScreenWidth(), Screen.width());
@@ -911,7 +911,7 @@ TEST_F(GuiSupportTest, StartupEntryStoresBothServices) {
   EXPECT_NE(dynamic_cast<TDefaultDBScreenApplication *>(GuiSupport.get()), nullptr);
   EXPECT_NE(dynamic_cast<TApplicationSupport_ *>(ApplicationSupport.get()), nullptr);
   EXPECT_NE(WndList(), nullptr);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Kelmo Analizy"));
+  EXPECT_EQ(ApplicationTitle(), QStringLiteral("Kelmo Analizy"));
   EXPECT_EQ(CompanyName, QStringLiteral("Firma"));
   EXPECT_EQ(ProgramDescription,
             QStringLiteral("kelmo wersja z dnia: ") + DateTimeToStr(EncodeDateTime(2025, 11, 7, 9, 3, 0, 0)));

@@ -3,6 +3,7 @@
 
 #include "TestServer.h"
 
+#include "../GridInfoTestUtil.h"
 #include "../xhVorantisTestUtil.h"
 #include "cube/engine/xhVorantis.h"
 #include "platform/rtl/FormatSettings.h"
@@ -232,3 +233,47 @@ TEST(OwnServerCube, OpensAgainAfterTheServerWasKilled) {
   Cube->SetActive(true);
   EXPECT_EQ(Cube->FactTable()->Count(), 3);
 }
+
+namespace {
+
+// What the cube makes of a Null measure, held to the server: the fact pass stores it as
+// 0, so every function sees a 0 where the server's skips the row. Each of the cube's
+// sum, count, average, minimum and maximum equals the server's over IFNULL(v, 0) (and
+// COUNT(*)); they part from SUM(v), COUNT(v), AVG(v), MIN(v) and MAX(v) wherever a
+// Null is among the rows.
+TEST(CubeFromMariaDB, ANullSummaryIsZeroToEveryFunction) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  Conn->ExecSQL(u"DROP TABLE IF EXISTS cube_null_sums"_qs);
+  Conn->ExecSQL(u"CREATE TABLE cube_null_sums (g INT, v DOUBLE NULL)"_qs);
+  Conn->ExecSQL(u"INSERT INTO cube_null_sums VALUES (1, 1), (1, NULL), (1, 4), (2, NULL), (2, NULL), (3, -2), (3, 5)"_qs);
+  TViewFixture F;
+  F.View->FunctionDefs()->EnsureItems();
+  TVorantis *Cube = SimpleCube(&F.Owner, Conn, u"SELECT g, v FROM cube_null_sums"_qs, u"g"_qs, u"v"_qs);
+  F.View->SetCube(Cube);
+  Cube->SetActive(true);
+  ASSERT_TRUE(F.View->IsActive());
+  const TDimensionState &G = *F.View->ActiveState(0);
+  const TDimension &Keys = *Cube->Dimensions()->Items(0);
+  // Per group (the last row: all groups) the server's five functions over IFNULL(v, 0).
+  TMySQLQuery *Server = NewQuery(&Owner, Conn, u"Server"_qs,
+                                 u"SELECT g, SUM(IFNULL(v, 0)), COUNT(*), AVG(IFNULL(v, 0)), MIN(IFNULL(v, 0)), "
+                                 "MAX(IFNULL(v, 0)) FROM cube_null_sums GROUP BY g WITH ROLLUP"_qs);
+  const TFunction Functions[] = {stSum, stCount, stAverage, stMin, stMax};
+  int Groups = 0;
+  for (Server->Open(); !Server->Eof(); Server->Next(), ++Groups) {
+    TField *Group = Server->Fields()[0];
+    SCOPED_TRACE(Group->IsNull() ? std::string("all") : Group->AsString().toStdString());
+    const int32_t Position = Group->IsNull() ? -1 : G.PositionOfMember(Keys.Keys.IndexOf(Group->AsInteger()));
+    for (size_t I = 0; I < std::size(Functions); ++I) {
+      SCOPED_TRACE(SummaryTypeCaption(Functions[I]).toStdString());
+      double V = NAN;
+      ASSERT_TRUE(F.Value({Position}, 0, Functions[I], V));
+      EXPECT_NEAR(V, Server->Fields()[int(I) + 1]->AsFloat(), 1e-12);
+    }
+  }
+  EXPECT_EQ(Groups, 4);
+}
+
+} // namespace

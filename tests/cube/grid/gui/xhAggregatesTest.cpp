@@ -181,6 +181,28 @@ TEST_F(AggregatesTest, FormatsAndTheirExampleWithPolishSeparators) {
   EXPECT_EQ(Live().Items(0)->DefaultFormat(), u"#,##0"_qs);
 }
 
+// A summary's mask typed into its box reaches its variants at OK (issue 65, item 6).
+TEST_F(AggregatesTest, ATypedSummaryMaskReachesItsValuesAtOk) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  EXPECT_TRUE(Run([&] {
+    ClickNode(Form.tv, Top(0));
+    QLineEdit *Edit = Form.cbFormat1->lineEdit();
+    ASSERT_TRUE(Edit);
+    Edit->setFocus();
+    Edit->selectAll();
+    for (const QChar C : u"#,##0.00"_qs)
+      GuiTest::PressKey(Edit, 0, Qt::NoModifier, QString(C));
+    EXPECT_EQ(Form.lbExample1->text(), QStringLiteral("1\u00a0234\u00a0567,09"));
+    GuiTest::Click(Form.btnOk, Form.btnOk->rect().center());
+  }));
+  TSummaryInfo *A = Live().Items(0);
+  EXPECT_EQ(A->DefaultFormat(), u"#,##0.00"_qs);
+  EXPECT_EQ(A->FunctionSum()->SubFunctionValue()->FormatString(), u"#,##0.00"_qs);
+  EXPECT_EQ(A->FunctionMax()->SubFunctionValue()->FormatString(), u"#,##0.00"_qs);
+  EXPECT_EQ(A->FunctionCount()->SubFunctionValue()->FormatString(), u"0"_qs);
+  EXPECT_EQ(Live().Items(1)->FunctionSum()->SubFunctionValue()->FormatString(), u"0.00"_qs);
+}
+
 TEST_F(AggregatesTest, FormatMaskBoxesShowTheirWholeTextsInAnyFontAndSize) {
   TFormatSettingsScope Polish(TFormatSettings::Polish());
   for (const int Points : {0, 16}) {

@@ -9,8 +9,11 @@
 #include "cube/engine/xhPivotStates.h"
 #include "platform/classes/PublishedProperty.h"
 #include "platform/gui/MouseDrag.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -111,6 +114,50 @@ TEST_F(VorantisGridTest, EditableTravelsWithTheDoubleClickSetting) {
   EXPECT_EQ(Fresh.DefaultColWidth(), 64);
   EXPECT_EQ(Fresh.InternalGrid()->DefaultColWidth(), 100);
   EXPECT_EQ(Fresh.Options(), hgRangeSelect | hgColSizing | hgThumbTracking);
+}
+
+// A block of cells chosen with the mouse and Shift: tab-separated text a line a row and
+// an HTML table with each number beside its text (issue 65, item 11).
+TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTakeIt) {
+  TFormatSettingsScope Polish(TFormatSettings::Polish());
+  ASSERT_GE(View->DataRowCount(), 2);
+  ASSERT_GE(int(View->DataColumns().size()), 2);
+  int FirstCol = 0, FirstRow = 0, LastCol = 1, LastRow = 1;
+  Grid->DataToGrid(FirstCol, FirstRow);
+  Grid->DataToGrid(LastCol, LastRow);
+  GuiTest::Click(Grid, CellCentre(FirstCol, FirstRow));
+  GuiTest::Click(Grid, CellCentre(LastCol, LastRow), Qt::LeftButton, Qt::ShiftModifier);
+  Control->CopySelectionToClipboard();
+  const QMimeData *Data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data);
+  const QStringList Lines = Data->text().split(u'\n');
+  ASSERT_EQ(Lines.size(), 3) << Data->text().toStdString(); // two rows and the last line's end
+  EXPECT_EQ(Lines[2], QString());
+  QStringList Numbers;
+  for (int Row = 0; Row < 2; ++Row) {
+    const QStringList Cells = Lines[Row].split(u'\t');
+    ASSERT_EQ(Cells.size(), 2) << Lines[Row].toStdString();
+    for (int Col = 0; Col < 2; ++Col) {
+      int Summary = -1;
+      TFunction Fn;
+      TSubFunction Sub;
+      View->GetColumnSummary(Col, Summary, Fn, Sub);
+      double Value = 0;
+      if (!Control->GetCellValue(View->GetRowNode(Row), View->GetColumnNode(Col), Summary, Fn, Sub, Value)) {
+        EXPECT_EQ(Cells[Col], QString());
+        continue;
+      }
+      // The summaries' built-in mask, the Polish decimal comma.
+      EXPECT_EQ(Cells[Col], QString::number(Value, 'f', 2).replace(u'.', u',')) << Row << " " << Col;
+      Numbers << QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 17));
+    }
+  }
+  ASSERT_FALSE(Numbers.isEmpty());
+  const QString Html = Data->html();
+  EXPECT_EQ(Html.count(QStringLiteral("<tr>")), 2);
+  EXPECT_EQ(Html.count(QStringLiteral("<td")), 4);
+  for (const QString &N : Numbers)
+    EXPECT_TRUE(Html.contains(N)) << N.toStdString() << " in " << Html.toStdString();
 }
 
 TEST_F(VorantisGridTest, SplitFirstLineBreaksAfterBlanks) {

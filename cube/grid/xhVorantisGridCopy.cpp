@@ -1,0 +1,55 @@
+// The grid's copy: the selected cells onto the clipboard as spreadsheets take them.
+
+#include "cube/grid/xhVorantisGrid.h"
+
+#include "cube/engine/xhGridExportStructure.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <algorithm>
+
+std::unique_ptr<QMimeData> TVorantisGrid::SelectionMimeData() {
+  auto Data = std::make_unique<QMimeData>();
+  if (!IsActive())
+    return Data;
+  // The export structure holds every cell's text as painted, headers included, in the
+  // inner grid's coordinates.
+  const std::unique_ptr<TGridExportStructure> Cells = GetExportStructure();
+  if (!Cells)
+    return Data;
+  const TGridRect R = InternalGrid()->SelectedRect();
+  const int Left = std::max(R.Left, 0), Top = std::max(R.Top, 0);
+  const int Right = std::min(R.Right, Cells->ColCount() - 1), Bottom = std::min(R.Bottom, Cells->RowCount() - 1);
+  QString Text, Html = QStringLiteral("<table>");
+  for (int Row = Top; Row <= Bottom; ++Row) {
+    Html += QStringLiteral("<tr>");
+    for (int Col = Left; Col <= Right; ++Col) {
+      const TExportNode &Cell = Cells->GetCell(Col, Row);
+      // A cell covered by a span has no text of its own; a tab or a line break inside a
+      // text would start another cell or row.
+      QString Shown = Cell.Kind == gckNone ? QString() : Cell.Text;
+      Shown.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+      if (Col > Left)
+        Text += u'\t';
+      Text += Shown;
+      if (Cell.Kind == gckData && !Cell.IsEmpty) {
+        const QString Number = QString::number(Cell.Value, 'g', 17);
+        Html += QStringLiteral("<td sdval=\"%1\" x:num=\"%1\">%2</td>").arg(Number, Shown.toHtmlEscaped());
+      } else {
+        Html += QStringLiteral("<td>") + Shown.toHtmlEscaped() + QStringLiteral("</td>");
+      }
+    }
+    Text += u'\n';
+    Html += QStringLiteral("</tr>");
+  }
+  Html += QStringLiteral("</table>");
+  Data->setText(Text);
+  Data->setHtml(Html);
+  return Data;
+}
+
+void TVorantisGrid::CopySelectionToClipboard() {
+  if (IsActive())
+    QApplication::clipboard()->setMimeData(SelectionMimeData().release());
+}
