@@ -116,7 +116,7 @@ int TStringField::GetAsInteger() const {
   const QString S = GetAsString();
   int V = 0;
   if (!S.isEmpty() && !TryStrToInt(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -124,7 +124,7 @@ int64_t TStringField::GetAsLargeInt() const {
   const QString S = GetAsString();
   int64_t V = 0;
   if (!S.isEmpty() && !TryStrToInt64(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -134,7 +134,7 @@ double TStringField::GetAsFloat() const {
   const QString S = GetAsString();
   double V = 0;
   if (!S.isEmpty() && !TryStrToFloat(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -281,7 +281,7 @@ void TIntegerField::SetAsStringValue(const QString &Value) {
     return;
   int64_t V;
   if (!TryStrToInt64(Value.trimmed(), V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(Value, DisplayName()));
   SetAsLargeInt(V);
 }
 
@@ -406,7 +406,7 @@ void TFloatField::SetAsStringValue(const QString &Value) {
     return;
   double V;
   if (!TryStrToFloat(Value, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Value, DisplayName()));
   SetAsFloat(V);
 }
 
@@ -512,7 +512,7 @@ void TBCDField::SetAsStringValue(const QString &Value) {
     return;
   TBcd V;
   if (!TryStrToBcd(Value, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Value, DisplayName()));
   SetData(&V);
 }
 
@@ -610,7 +610,7 @@ void TBooleanField::SetAsStringValue(const QString &Value) {
   else if (Value.compare(FalseText(), Qt::CaseInsensitive) == 0)
     SetAsBoolean(false);
   else
-    DatabaseError(QString::fromLatin1(DBText::InvalidBoolValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidBoolValue).arg(Value, DisplayName()));
 }
 
 Variant TBooleanField::GetAsVariant() const {
@@ -710,7 +710,7 @@ void TDateTimeField::SetAsStringValue(const QString &Value) {
   }
   // The error names the field: a form or an import holds many date fields.
   if (!Valid)
-    DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(Value, DisplayName()));
   SetAsDateTime(V);
 }
 
@@ -733,7 +733,7 @@ void TDateTimeField::SetAsVariantValue(const Variant &Value) {
     const double Days = Value.AsDouble();
     const double MSecs = std::round(Days * MSecsPerDay);
     if (!std::isfinite(MSecs) || std::fabs(MSecs) > 9.0e18)
-      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+      DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
     const int64_t Stored = int64_t(MSecs);
     SetData(&Stored);
   } else {
@@ -741,7 +741,7 @@ void TDateTimeField::SetAsVariantValue(const Variant &Value) {
     try {
       V = VarToDateTime(Value);
     } catch (const EVariantError &) {
-      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+      DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
     }
     SetAsDateTime(V);
   }
