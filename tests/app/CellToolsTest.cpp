@@ -318,16 +318,13 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   Grid->SetOnGetPopupMenu([&](TObject *S, TGetPopupMenuArgs &A) { T.Tools->GridGetPopupMenu(S, A); });
   QStringList Shown;
   std::function<void(TPopupMenu &)> OnMenu;
-  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+  TPopupMenuCatcher Menus;
+  Menus.OnMenu = [&](TPopupMenu &M) {
     for (int I = 0; I < M.Items()->Count(); ++I)
       Shown << M.Items()->Items(I)->Caption();
     if (OnMenu)
       OnMenu(M);
-  });
-  struct TRestore {
-    TPopupMenu::TPopupHook Old;
-    ~TRestore() { TPopupMenu::SetPopupHook(Old); }
-  } Restore{Old};
+  };
   const QString Cat = Category(Demo.Connection);
   const QString March = Month(Demo.Connection, 3);
   int DataRow = -1, DataCol = -1;

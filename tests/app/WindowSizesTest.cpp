@@ -198,17 +198,9 @@ TEST_F(WindowSizes, DrillFormColumnsFitTheirTexts) {
   StartOnTheDemo();
   TFRVRGrid *Frame = Main->Frame();
   TInternalGrid *Grid = Inner();
-  std::function<void(TPopupMenu &)> OnMenu;
-  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
-    if (OnMenu)
-      OnMenu(M);
-  });
-  struct TRestore {
-    TPopupMenu::TPopupHook Old;
-    ~TRestore() { TPopupMenu::SetPopupHook(Old); }
-  } Restore{Old};
+  TPopupMenuCatcher Menus;
   bool Shown = false;
-  OnMenu = [&](TPopupMenu &M) {
+  Menus.OnMenu = [&](TPopupMenu &M) {
     WhenModal<TMyFactTableEditor>([&](TMyFactTableEditor &Form) {
       Shown = true;
       QCoreApplication::processEvents();
