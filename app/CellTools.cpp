@@ -201,6 +201,16 @@ bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vecto
   return true;
 }
 
+// The format the bounds of a cell's distribution show in: the values are the summary's
+// own, so its sum's value format (a column's function may count them instead).
+static QString DistributionFormat(TVorantisGrid &Grid, int DataCol) {
+  int Summary = 0;
+  TFunction Function = stSum;
+  TSubFunction SubFunction = sstValue;
+  Grid.GridInfo()->GetColumnSummary(DataCol, Summary, Function, SubFunction);
+  return Grid.SummarySettings()->Items(Summary)->GetFunctionInfo(stSum)->SubFunction(sstValue)->FormatString();
+}
+
 void TCellTools::ShowDistributionChart() {
   if (!FChart || !FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive() || FChart->isVisible())
     return;
@@ -221,8 +231,9 @@ void TCellTools::ShowDistributionChart() {
     return;
   }
   FChart->show();
+  const QString Format = DistributionFormat(*FGrid, Col);
   for (const TDistributionPoint &P : DistributionBins(Values))
-    FChart->Series1->Add(P.Count, FloatToStr(P.Bound));
+    FChart->Series1->Add(P.Count, ChartValueText(P.Bound, Format));
 }
 
 void TCellTools::AlphaTimerTimer() {

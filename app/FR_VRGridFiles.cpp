@@ -47,6 +47,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,7 +85,7 @@ void WriteWholeFile(const QString &FileName, const QByteArray &Bytes) {
 QByteArray ResourceBytes(const QString &Name) {
   QFile F(Name);
   if (!F.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("The program's resource \"%1\" is missing").arg(Name));
+    throw Exception(QStringLiteral("Brak zasobu programu \"%1\"").arg(Name));
   return F.readAll();
 }
 
@@ -93,7 +94,7 @@ void OpenInBrowser(const QString &FileName) {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   const TScopeExit Restore([] { QApplication::restoreOverrideCursor(); });
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)))
-    throw Exception(QStringLiteral("Cannot open \"%1\" in the browser").arg(FileName));
+    throw Exception(QStringLiteral("Nie można otworzyć pliku \"%1\" w przeglądarce").arg(FileName));
 }
 
 // The grid recorded as a picture, drawn as the metafile export draws it, for the preview.
@@ -769,8 +770,17 @@ void TFRVRGrid::ActionBar3DUpdate() {
 
 void TFRVRGrid::ChartPreviewBtnClick() {
   QPrinter Printer;
+  // A chart wider than tall goes on a landscape page, where it prints larger.
+  if (xChart->width() > xChart->height())
+    Printer.setPageOrientation(QPageLayout::Landscape);
   QPrintPreviewDialog Dialog(&Printer, this);
   Dialog.setObjectName(QStringLiteral("ChartPreview"));
+  // Most of the screen, so the page (fitted into the view) shows at a size to read; the
+  // dialog's own least size is a strip of toolbar.
+  if (const QScreen *On = screen()) {
+    const QRect Free = On->availableGeometry();
+    Dialog.resize(std::min(1100, Free.width() * 9 / 10), std::min(760, Free.height() * 9 / 10));
+  }
   connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *P) {
     QPainter Painter(P);
     const QRect Page = Painter.viewport();

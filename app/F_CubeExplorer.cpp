@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QToolBar>
 
 TFCubeExplorer::TFCubeExplorer(QWidget *Owner) : QMainWindow(Owner) {
@@ -77,6 +78,14 @@ void TFCubeExplorer::PopOut(TFDockPersist *Dock) {
     return;
   Dock->show();
   Dock->raise();
+  // The host opens as wide as its panel wants (its buttons with their captions), not at
+  // the dock area's least width.
+  QWidget *Panel = !FFrame ? nullptr : Dock == FDockView ? FFrame->PanelDockView : FFrame->PanelDockEdit;
+  if (Panel) {
+    const int Wanted = Panel->sizeHint().width() + 2 * Dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) + 4;
+    if (Dock->width() < Wanted)
+      resizeDocks({Dock}, {Wanted}, Qt::Horizontal);
+  }
   Dock->Client()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -10,6 +10,7 @@
 #include "cube/engine/xhVorantis.h"
 #include "cube/grid/xhAboutForm.h"
 #include "cube/grid/xhVisualSettings.h"
+#include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "framework/controls/JAction.h"
 #include "framework/controls/JGUITools.h"
@@ -18,6 +19,7 @@
 #include "framework/ui/JmAppUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/gui/ActionList.h"
+#include "platform/gui/Align.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/ModalRunner.h"
@@ -104,6 +106,9 @@ TMainFRMQX::TMainFRMQX(QWidget *Owner) : QMainWindow(Owner) {
   FFRVorantisGrid1->setObjectName(QStringLiteral("FFRVorantisGrid1"));
   SetAlign(FFRVorantisGrid1, alClient);
   FFRVorantisGrid1->SetCaptionTarget(this);
+  // The row labels show whole on the first screen: their columns widen to them.
+  if (FFRVorantisGrid1->Grid)
+    FFRVorantisGrid1->Grid->InternalGrid()->SetFitLabelColumns(true);
   if (TSQBEditorServant *Servant = FFRVorantisGrid1->Servant())
     Servant->RecentFiles()->SetRecentMenu(MenuItemReopen);
   // The frame's dimension and summary actions lead the view menu.
@@ -155,6 +160,8 @@ TMainFRMQX::TMainFRMQX(QWidget *Owner) : QMainWindow(Owner) {
         Action->SetImageIndex(AppModule->GetImageIndex(0, Key));
     }
     ApplyActionIcons();
+    // The icons widen the tabs: the bar takes their width again, so the last tab shows whole.
+    FitTabBar();
   }
 
   // 8. The frame's dock-panel buttons run the form's actions.
@@ -393,7 +400,7 @@ void TMainFRMQX::CreateTools() {
   JvTabBar1->setUsesScrollButtons(false);
   JvTabBar1->setElideMode(Qt::ElideNone);
   JvTabBar1->ensurePolished();
-  JvTabBar1->resize(JvTabBar1->sizeHint().width() + 24, JvTabBar1->sizeHint().height());
+  FitTabBar();
   SetAlign(JvTabBar1, alRight);
   PanelTools->resize(PanelTools->width(), std::max(ToolBar1->height(), JvTabBar1->sizeHint().height()) + 2);
   connect(JvTabBar1, &QTabBar::currentChanged, this, [this](int Index) {
@@ -401,6 +408,14 @@ void TMainFRMQX::CreateTools() {
     FTabIndex = Index;
     Guarded([this, Index](TObject *) { JvTabBar1TabSelected(Index); })(nullptr);
   });
+}
+
+void TMainFRMQX::FitTabBar() {
+  const QSize Hint = JvTabBar1->sizeHint();
+  JvTabBar1->resize(Hint.width() + 24, Hint.height());
+  // Aligned right: its left edge follows its width.
+  if (QWidget *Panel = JvTabBar1->parentWidget())
+    AlignControls(Panel, Panel->rect());
 }
 
 void TMainFRMQX::ApplyActionIcons() {

@@ -113,6 +113,8 @@ private:
   void CreateActions();
   void CreateMenus();
   void CreateTools();
+  // The tab bar as wide as its tabs (with their icons), at the panel's right edge.
+  void FitTabBar();
   // Every action's icon from the module's 16-pixel list by its image index.
   void ApplyActionIcons();
 

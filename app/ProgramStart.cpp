@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <cstdio>
 
 QString MissingDisplayText() {
@@ -119,6 +121,14 @@ QStringList LoadApplicationTables() {
     }
   }
   return Errors;
+}
+
+std::unique_ptr<QTranslator> ToolkitTranslations(const QString &Folder) {
+  auto Translator = std::make_unique<QTranslator>();
+  const QString From = Folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : Folder;
+  if (!Translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"), From))
+    return nullptr;
+  return Translator;
 }
 
 bool TProgramApplication::notify(QObject *Receiver, QEvent *Event) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <memory>
 
 // Empty when a window can open (DISPLAY or WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM
@@ -40,6 +41,12 @@ QString ApplicationDataFile(const QString &Name);
 // read is left out, the module released for "cores.cds", and one line naming the file
 // and the error returned for it; the program starts without it.
 QStringList LoadApplicationTables();
+
+// Qt's own Polish texts (its file, print and preview dialogs: "Zapisz jako", "Drukuj do
+// pliku (PDF)"), read from Folder, by default Qt's translations folder; null when the
+// file is missing or cannot be read: the toolkit's dialogs then stay English and the
+// program starts all the same. The caller installs it in the application.
+std::unique_ptr<QTranslator> ToolkitTranslations(const QString &Folder = QString());
 
 // The title of the application.
 inline constexpr const char *ProgramTitle = "Kelmo Analiza danych 1.2";

@@ -90,6 +90,8 @@ TColorPanel::TColorPanel(const QString &Name, bool WithFont, QWidget *Parent) : 
     FFontLabel->setObjectName(Name + QStringLiteral("Font"));
     FFontLabel->installEventFilter(this);
     auto *Layout = new QHBoxLayout(this);
+    // Narrow margins: the sample keeps the panel's height for its font.
+    Layout->setContentsMargins(4, 2, 4, 2);
     Layout->addWidget(FFontLabel, 0, Qt::AlignCenter);
   }
   ShowColor();
@@ -172,6 +174,14 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
   setObjectName(QStringLiteral("SettingsFRM"));
   setWindowTitle(QStringLiteral("Visual Settings"));
   auto *Main = new QVBoxLayout(this);
+  // Two columns, so the dialog stays lower than a small screen: the options on the left,
+  // the fonts, colours and visibility on the right.
+  auto *Columns = new QHBoxLayout;
+  auto *Left = new QVBoxLayout;
+  auto *Right = new QVBoxLayout;
+  Columns->addLayout(Left);
+  Columns->addLayout(Right);
+  Main->addLayout(Columns);
 
   auto *Options = new QGroupBox(QStringLiteral("Opcje"), this);
   auto *OptionsLayout = new QGridLayout(Options);
@@ -193,7 +203,7 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
   OptionsLayout->addWidget(udPivotWidth, 1, 1);
   OptionsLayout->addWidget(nPivotLines, 2, 0);
   OptionsLayout->addWidget(udPivotLines, 2, 1);
-  Main->addWidget(Options);
+  Left->addWidget(Options);
 
   auto *Styles = new QGroupBox(QStringLiteral(" Style wizualne"), this);
   auto *StylesLayout = new QVBoxLayout(Styles);
@@ -201,7 +211,7 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
   rbXP = Radio(Styles, "rbXP", QStringLiteral("Styl XP"));
   StylesLayout->addWidget(rbNormal);
   StylesLayout->addWidget(rbXP);
-  Main->addWidget(Styles);
+  Left->addWidget(Styles);
 
   auto *Schema = new QGroupBox(QStringLiteral(" Schemat kolorów wartości "), this);
   auto *SchemaLayout = new QVBoxLayout(Schema);
@@ -211,10 +221,11 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
   SchemaLayout->addWidget(rbHighestIsHot);
   SchemaLayout->addWidget(rbHighestIsCold);
   SchemaLayout->addWidget(cbShowColorHint);
-  Main->addWidget(Schema);
+  Left->addWidget(Schema);
 
   WordWrapCB = CheckBox(this, "WordWrapCB", QStringLiteral("Zawijaj"));
-  Main->addWidget(WordWrapCB);
+  Left->addWidget(WordWrapCB);
+  Left->addStretch(1);
 
   auto *Colors = new QGroupBox(QStringLiteral("Czcionki i kolory"), this);
   auto *ColorsLayout = new QGridLayout(Colors);
@@ -235,7 +246,7 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
     ColorsLayout->addWidget(new QLabel(QString::fromUtf8(Caption), Colors), Row, 0);
     ColorsLayout->addWidget(Panel, Row++, 1);
   }
-  Main->addWidget(Colors);
+  Right->addWidget(Colors);
 
   auto *Visibility = new QGroupBox(QStringLiteral("Visiblity Settings"), this);
   auto *VisibilityLayout = new QVBoxLayout(Visibility);
@@ -249,7 +260,8 @@ TSettingsFRM::TSettingsFRM(QWidget *Owner) : TForm(Owner) {
   for (QCheckBox *B :
        {cbShowPivot, cbShowPopups, cbShowPivotBtn, cbShowDimension, cbShowSummary, cbShowSavePivot, cbChartVisible})
     VisibilityLayout->addWidget(B);
-  Main->addWidget(Visibility);
+  Right->addWidget(Visibility);
+  Right->addStretch(1);
 
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setDefault(true);

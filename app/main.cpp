@@ -18,6 +18,10 @@ int main(int argc, char *argv[]) {
   }
   const std::unique_ptr<QTemporaryDir> RuntimeDir = EnsureRuntimeDir();
   TProgramApplication App(argc, argv);
+  // The toolkit's dialogs in Polish when Qt's translations are installed.
+  const std::unique_ptr<QTranslator> Translations = ToolkitTranslations();
+  if (Translations)
+    QCoreApplication::installTranslator(Translations.get());
   TProgramOptions Options;
   try {
     Options = ReadProgramOptions(QCoreApplication::arguments());

@@ -70,6 +70,13 @@ void TVorantisGridExportToCanvas::BeginExport() {
     FDrawRect.Top += GetColCaptionsHeight();
 }
 
+void TVorantisGridExportToCanvas::GrowPrintRect(double Width, double Height) {
+  FPrintRect.Right = std::max(FPrintRect.Right, FPrintRect.Left + Width);
+  FPrintRect.Bottom = std::max(FPrintRect.Bottom, FPrintRect.Top + Height);
+  FDrawRect.Right = FPrintRect.Right;
+  FDrawRect.Bottom = FPrintRect.Bottom;
+}
+
 void TVorantisGridExportToCanvas::ExportPage(int ColPage, int RowPage) {
   FPageLines.clear();
   struct TLinesGuard {

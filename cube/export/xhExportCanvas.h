@@ -60,6 +60,9 @@ protected:
   double GetColontitleHeight(TxhColontitle *Colontitle) override;
 
   void SetPageRect(const TRect &Value) { FPageRect = Value; }
+  // The print area (and the drawing area with it) grown to at least Width × Height Units
+  // from its top left corner: what a picture of the whole grid draws on.
+  void GrowPrintRect(double Width, double Height);
   // The metrics of a device drawn on later (what the canvas records is played there).
   void InitDeviceMetrics(const QPaintDevice &Device);
 

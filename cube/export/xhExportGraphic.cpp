@@ -1,5 +1,7 @@
 #include "cube/export/xhExportGraphic.h"
 
+#include <algorithm>
+
 const TClipboardFormat CF_PICTURE =
     RegisterClipboardFormat(QStringLiteral("Picture"), QStringLiteral("application/x-kelmo-picture"));
 
@@ -57,9 +59,14 @@ void TVorantisGridExportToGraphic::BeginExport() {
   // The picture's device measures before its size is known.
   BeginPainting();
   TVorantisGridExportToCanvas::BeginExport();
+  // One page holds the whole grid: a page narrower or shorter than the grid with its grid
+  // header and footer grows to it, so no column or row is cut at the page's edge.
+  const double Header = GridHeader()->Visible() ? GetColontitleHeight(GridHeader()) : 0;
+  const double Footer = GridFooter()->Visible() ? GetColontitleHeight(GridFooter()) : 0;
+  GrowPrintRect(TotalWidth(), Header + TotalHeight() + Footer);
   const TxhPageMargins &M = *Page()->Margins();
-  const int W = PageWidth() > 0 ? DeviceX(PageWidth()) : DeviceX(PrintRect().Right + M.Right());
-  const int H = PageHeight() > 0 ? DeviceY(PageHeight()) : DeviceY(PrintRect().Bottom + M.Bottom());
+  const int W = std::max(PageWidth() > 0 ? DeviceX(PageWidth()) : 0, DeviceX(PrintRect().Right + M.Right()));
+  const int H = std::max(PageHeight() > 0 ? DeviceY(PageHeight()) : 0, DeviceY(PrintRect().Bottom + M.Bottom()));
   SetPageRect({0, 0, W, H});
   SetImageSize(W + 1, H + 1);
   Canvas().Brush = {clWhite, bsSolid};

@@ -1,6 +1,13 @@
 #include "cube/export/xhExportRTF.h"
 
+#include "platform/gui/Screen.h"
+#include "platform/gui/TextMeasurer.h"
 #include "platform/rtl/Rounding.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -93,6 +100,12 @@ int TVorantisGridExportToRTF::ColorIndex(TColor Color) {
   return int(FColors.size() - 1);
 }
 
+QString TVorantisGridExportToRTF::FontWords(const TFont &Font) {
+  if (ExportOptions()->UseFontStyles())
+    return FontAttrs(Font);
+  return QStringLiteral("\\fs%1\\f%2").arg(Font.Size() * 2).arg(FontIndex(Font));
+}
+
 QString TVorantisGridExportToRTF::FontAttrs(const TFont &Font) {
   QString Result = QStringLiteral("\\fs%1").arg(Font.Size() * 2);
   if (Font.Style().testFlag(fsBold))
@@ -120,6 +133,93 @@ void TVorantisGridExportToRTF::AppendBorders(QString &Out, uint8_t Borders) {
   for (const auto &S : Sides)
     if (Borders & S.Side)
       Out += S.Line;
+}
+
+void TVorantisGridExportToRTF::CalcCellSizes() {
+  TVorantisGridExport::CalcCellSizes();
+  FitColumnsToTexts();
+}
+
+namespace {
+
+// Text widths in one font, each measured once. Every digit of a text is measured as the
+// font's widest digit, so all the numbers of one shape ("0000,00") are measured once and
+// a number is never measured narrower than it is.
+class TTextWidths {
+public:
+  TTextWidths(TTextMeasurer &Measurer, const TFont &Font) : FMeasurer(Measurer), FFont(Font) {
+    int Widest = -1;
+    for (char16_t D = u'0'; D <= u'9'; ++D)
+      if (const int W = FMeasurer.TextWidth(FFont, QString(QChar(D))); W > Widest) {
+        Widest = W;
+        FDigit = QChar(D);
+      }
+  }
+  int Width(const QString &Text) {
+    FKey = Text;
+    for (QChar &C : FKey)
+      if (C.isDigit())
+        C = FDigit;
+    const auto It = FWidths.constFind(FKey);
+    if (It != FWidths.constEnd())
+      return *It;
+    int W = 0;
+    for (const QString &Line : FKey.split(QLatin1Char('\n')))
+      W = std::max(W, FMeasurer.TextWidth(FFont, Line));
+    FWidths.insert(FKey, W);
+    return W;
+  }
+
+private:
+  TTextMeasurer &FMeasurer;
+  const TFont &FFont;
+  QChar FDigit = u'0';
+  QString FKey;
+  QHash<QString, int> FWidths;
+};
+
+} // namespace
+
+void TVorantisGridExportToRTF::FitColumnsToTexts() {
+  std::vector<int> Cols, Rows;
+  if (ExportOptions()->PrintRowCaptions())
+    for (int C = 0; C < FixedCols(); ++C)
+      Cols.push_back(C);
+  for (int C = FirstCol(); C <= LastCol(); ++C)
+    Cols.push_back(C);
+  if (ExportOptions()->PrintColCaptions())
+    for (int R = 0; R < FixedRows(); ++R)
+      Rows.push_back(R);
+  for (int R = FirstRow(); R <= LastRow(); ++R)
+    Rows.push_back(R);
+  // One table per font of the options (a cell's font depends only on its place).
+  std::map<const TFont *, TTextWidths> Widths;
+  // Twice the row's gap (\trgaph40) and one more for the reader's own cell padding.
+  const double Gaps = InchToUnits(3 * 40 / 1440.0);
+  for (const int C : Cols) {
+    const int Index = ExportedColIndex(C);
+    if (Index < 0 || Index >= ColWidths()->Count())
+      continue;
+    int Widest = 0; // pixels
+    for (const int R : Rows) {
+      const TExportNode &Cell = ExportStructure()->GetCell(C, R);
+      if (Cell.Kind == gckNone || Cell.ColSpan > 1)
+        continue;
+      PrepareCell(C, R);
+      const QString &Text = CellArgs().GetText();
+      if (Text.isEmpty())
+        continue;
+      const TFont &Font = GetCellFont(C, R);
+      auto It = Widths.find(&Font);
+      if (It == Widths.end())
+        It = Widths.try_emplace(&Font, TextMeasurer(), Font).first;
+      Widest = std::max(Widest, It->second.Width(Text));
+    }
+    // A tenth more for a reader that substitutes a wider font.
+    const double Needed = InchToUnits(Widest * 1.1 / ScreenPixelsPerInch()) + Gaps;
+    if (Widest > 0 && Needed > ColWidths()->Items(Index))
+      ColWidths()->SetItems(Index, Needed);
+  }
 }
 
 void TVorantisGridExportToRTF::CalcRowPageBreaks() {
@@ -250,8 +350,7 @@ void TVorantisGridExportToRTF::ExportCell(int Col, int Row) {
       return;
     FLine += QLatin1String("\\pard\\intbl{\\qc");
   }
-  if (ExportOptions()->UseFontStyles())
-    FLine += FontAttrs(*A.Font);
+  FLine += FontWords(*A.Font);
   FLine += QLatin1String("\\cb");
   FLine += QString::number(ColorIndex(A.Color) + 1);
   FLine += QLatin1Char(' ');
@@ -307,8 +406,7 @@ void TVorantisGridExportToRTF::ExportColontitle(TxhColontitle *Colontitle) {
     WriteText(QStringLiteral("\\pard\\intbl{%1\\sb%2\\sa%2").arg(AlignWord(A.Alignment)).arg(FParagraphSpace));
   else
     WriteText(u"\\pard\\intbl{\\qc");
-  WriteText((ExportOptions()->UseFontStyles() ? FontAttrs(*A.Font) : QString()) +
-            QStringLiteral("\\cb%1 ").arg(ColorIndex(A.Color) + 1));
+  WriteText(FontWords(*A.Font) + QStringLiteral("\\cb%1 ").arg(ColorIndex(A.Color) + 1));
   WriteText(RTFEncode(A.Text));
   WriteLine(u"\\cell}");
   WriteLine(u"\\pard\\intbl\\row}");
@@ -335,8 +433,7 @@ QString TVorantisGridExportToRTF::PageColontitleGroup(QLatin1String Word, TxhCol
       From = J + 1;
     }
   }
-  return QLatin1Char('{') + Word + QLatin1String("\\pard\\plain ") +
-         (ExportOptions()->UseFontStyles() ? FontAttrs(*Colontitle->Font()) : QString()) +
+  return QLatin1Char('{') + Word + QLatin1String("\\pard\\plain ") + FontWords(*Colontitle->Font()) +
          QLatin1String("\\cb2\\qc {") + Body + QLatin1String("\\par }}");
 }
 
@@ -350,7 +447,7 @@ void TVorantisGridExportToRTF::EndExport() {
     }
   WriteText(u"}");
   SetStream(FCallerStream);
-  WriteLine(u"{\\rtf0\\ansi");
+  WriteLine(u"{\\rtf0\\ansi\\deff0");
   QString Line = QStringLiteral("{\\colortbl;");
   for (const TColor C : FColors)
     Line += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(GetRValue(C)).arg(GetGValue(C)).arg(GetBValue(C));

@@ -3,7 +3,9 @@
 // between column pages (the reader paginates the rows), the page's size, orientation and
 // margins, the page header and footer as RTF header and footer groups, and the grid
 // header and footer as one-cell rows. Merged header cells are cell definitions spanning
-// their columns, and columns of cells without inner borders where they span rows.
+// their columns, and columns of cells without inner borders where they span rows. Every
+// paragraph names its font and size from the font table (styles and colours only with
+// UseFontStyles), and a column is never narrower than its widest text.
 
 #include "cube/export/xhExport.h"
 
@@ -34,6 +36,8 @@ public:
   static QString RTFEncode(QStringView Text);
 
 protected:
+  // The grid's widths, each column widened to its widest text (below).
+  void CalcCellSizes() override;
   void CalcRowPageBreaks() override;
   void BeginExport() override;
   void EndExport() override;
@@ -46,7 +50,14 @@ protected:
   QString GetMacroValue(const QString &Name, const QString &Value) override;
 
 private:
+  // A column at least as wide as the widest text of its cells that span no other column,
+  // measured in the cell's font, with the cell's gaps on both sides and room for a
+  // reader whose font runs a little wider: the reader wraps a cell's text at the cell's
+  // width, and a number must never break in two.
+  void FitColumnsToTexts();
   int FontIndex(const TFont &Font);
+  // The font's size and face, and with UseFontStyles its styles and colour.
+  QString FontWords(const TFont &Font);
   int ColorIndex(TColor Color);
   QString FontAttrs(const TFont &Font);
   // The border lines of a cell definition: left, top, bottom, right.

@@ -6,6 +6,10 @@
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/engine/xhSummarySettings.h"
 #include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/WideText.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -188,8 +192,11 @@ void TInternalGrid::Relayout() {
   SetFixedCols(Size.FixedCols);
   SetFixedRows(Size.FixedRows);
   FViewActive = View && View->IsActive();
-  if (FViewActive)
+  if (FViewActive) {
+    if (FFitLabelColumns)
+      FitRowLabelColumns();
     UpdateRowHeights();
+  }
   // Rectangles of the last frame name places of the old layout.
   if (View)
     View->NewPaintGeneration();
@@ -203,6 +210,75 @@ void TInternalGrid::UpdateRowHeights() {
   Measure.Font().Assign(*LabelFont());
   SetAllRowHeights(RowHeightsOf(Measure, *FViewModel, FLayout, Geometry().Cols, DefaultRowHeight(),
                                 FViewModel->WordWrap()));
+}
+
+namespace {
+
+// As PaintLabel places a label: its buttons, then its text inside 2 pixels and a line.
+int LabelWidthIn(TCanvas &Measure, const TLabelNode &Node) {
+  const int Buttons = (Node.NextButton() ? 1 : 0) + (Node.HierarchyButton() ? 1 : 0);
+  return 17 * Buttons + Measure.TextWidth(WideTrim(Node.GetCaption())) + 6;
+}
+
+} // namespace
+
+int TInternalGrid::LabelWidth(const TLabelNode *Node) const {
+  if (!Node)
+    return 0;
+  TCanvas Measure;
+  Measure.Font().Assign(*LabelFont());
+  return LabelWidthIn(Measure, *Node);
+}
+
+void TInternalGrid::FitRowLabelColumns() {
+  if (Loading())
+    return;
+  constexpr int Rows = 500; // the first ones: a long grid is not measured whole
+  TGridInfo *View = FViewModel;
+  TCanvas Measure;
+  Measure.Font().Assign(*LabelFont());
+  for (int C = 0; C < FixedCols(); ++C) {
+    if (ColWidths(C) != DefaultColWidth())
+      continue; // the user's or the program's own width stays
+    int Widest = 0;
+    const TLabelNode *Last = nullptr;
+    for (int R = FixedRows(); R < std::min(RowCount(), FixedRows() + Rows); ++R) {
+      if (FLayout.CellKind(C, R) != TInternalCellKind::RowLabel)
+        continue;
+      int DataCol = C, DataRow = R;
+      GridToData(DataCol, DataRow);
+      const TLabelNode *N = LabelNodeAt(View->GetRowNode(DataRow), C);
+      if (!N || N == Last)
+        continue;
+      Last = N;
+      Widest = std::max(Widest, LabelWidthIn(Measure, *N));
+    }
+    if (Widest > DefaultColWidth())
+      SetColWidths(C, std::min(Widest, 3 * DefaultColWidth()));
+  }
+}
+
+void TInternalGrid::ShowLabelToolTip(const QPoint &At, const QPoint &Global) {
+  if (!Interactive()) {
+    QToolTip::hideText();
+    return;
+  }
+  PlaceHeaderNodes();
+  const TPoint P{At.x(), At.y()};
+  for (const auto *Placed : {&FFrame.RowLabels, &FFrame.ColumnLabels})
+    for (const auto &L : *Placed) {
+      const TRect &R = L.Rect;
+      if (P.X < R.Left || P.X >= R.Right || P.Y < R.Top || P.Y >= R.Bottom)
+        continue;
+      // The part of the label the grid shows: a scrolled label may reach out of it.
+      const int Shown = std::min(R.Right, width()) - std::max(R.Left, 0);
+      if (LabelWidth(L.Node) > Shown)
+        QToolTip::showText(Global, WideTrim(L.Node->GetCaption()), this);
+      else
+        QToolTip::hideText();
+      return;
+    }
+  QToolTip::hideText();
 }
 
 void TInternalGrid::ViewChanged(TWParam WParam) {
@@ -256,6 +332,11 @@ void TInternalGrid::ViewChanged(TWParam WParam) {
 }
 
 bool TInternalGrid::event(QEvent *Event) {
+  if (Event->type() == QEvent::ToolTip) {
+    const auto *Help = static_cast<QHelpEvent *>(Event);
+    ShowLabelToolTip(Help->pos(), Help->globalPos());
+    return true;
+  }
   if (Event->type() == TMessageEvent::EventType()) {
     const TMessage &M = static_cast<TMessageEvent *>(Event)->Message();
     if (M.Msg == WM_GRIDINFOCHANGED) {

@@ -213,6 +213,14 @@ public:
   void SetShowExtraAttributes(bool Value) { FShowExtraAttributes = Value; }
   bool EditOnDoubleClick() const { return FEditOnDoubleClick; }
   void SetEditOnDoubleClick(bool Value) { FEditOnDoubleClick = Value; }
+  // On: at a relayout a row-label column still at the default width widens to the widest
+  // label of the first rows (at most three default widths). Off by default, so a grid's
+  // columns are its default widths unless asked. Whether on or off, a label wider than
+  // its place shows its whole text as a tooltip.
+  bool FitLabelColumns() const { return FFitLabelColumns; }
+  void SetFitLabelColumns(bool Value) { FFitLabelColumns = Value; }
+  // The width a label takes whole: its buttons and its caption in the labels' font.
+  int LabelWidth(const TLabelNode *Node) const;
   // The hot/cold colouring is shown now (the view model's coloured cells).
   bool ColorHintOn() const { return FColorHintOn; }
   void SetColorHintOn(bool Value);
@@ -333,6 +341,9 @@ private:
   void DropHotPart();
   void HintTimerFired();
   void ShowAttributeHint();
+  void FitRowLabelColumns();
+  // The whole caption of a label cut short under the point, as a tooltip.
+  void ShowLabelToolTip(const QPoint &At, const QPoint &Global);
   void HideHints();
   // Whether the cell's summary can take a typed value: not calculated and kept in the
   // cube's source rows; Summary is that summary.
@@ -364,6 +375,7 @@ private:
   bool FShowPopups = true;
   bool FShowExtraAttributes = true;
   bool FEditOnDoubleClick = false;
+  bool FFitLabelColumns = false;
   QPointer<QWidget> FCornerControl;
   // Set by a member operation of the label menu for the change message it causes.
   bool FKeepOffsetsForMembers = false;

@@ -126,7 +126,7 @@ void TSQB::LoadFromFile(const QString &FileName) {
   // leaves this one as it was.
   try {
     if (Text.trimmed().isEmpty())
-      throw EReadError(QStringLiteral("it holds no object text"));
+      throw EReadError(QStringLiteral("plik nie zawiera tekstu zestawienia"));
     TSQB Check;
     Check.SetName(Name());
     Check.ClearStored();
@@ -141,7 +141,7 @@ void TSQB::LoadFromFile(const QString &FileName) {
     Check.LoadProps();
   } catch (const std::exception &E) {
     const auto *Known = dynamic_cast<const Exception *>(&E);
-    throw EReadError(QStringLiteral("The statement \"%1\" cannot be read: %2")
+    throw EReadError(QStringLiteral("Nie można odczytać zestawienia \"%1\": %2")
                          .arg(FileName, Known ? Known->Message() : QString::fromUtf8(E.what())));
   }
   ClearStored();

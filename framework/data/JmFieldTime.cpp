@@ -172,7 +172,7 @@ void TNumericFieldCalculator::SetFieldText(const QString &Text) {
   }
   Currency Value;
   if (!Currency::TryFromDouble(Table().ParseValue(Text, QString()), Value))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Text, FField->DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Text, FField->DisplayName()));
   FField->SetAsCurrency(Value);
 }
 

@@ -128,7 +128,7 @@ void TJFloatField::SetTextValue(const QString &Text) {
     }
   } catch (const EInvalidOp &) {
     // A number beyond what a duration or a currency holds.
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Text, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Text, DisplayName()));
   }
   TFloatField::SetTextValue(Text);
 }

@@ -162,7 +162,8 @@ public:
 // Raises EDatabaseError with Message, prefixed by the component's name when it has one.
 [[noreturn]] void DatabaseError(const QString &Message, const TComponent *Component = nullptr);
 
-// The model's texts.
+// The model's texts. The ones a user meets when a typed value does not fit its field are
+// Polish (UTF-8: read them with QString::fromUtf8); the others are the platform's own.
 namespace DBText {
 inline const char *const NotEditing = "Dataset not in edit or insert mode";
 inline const char *const FieldReadOnly = "Field '%1' cannot be modified";
@@ -178,11 +179,11 @@ inline const char *const FieldTypeMismatch = "Type mismatch for field '%1', expe
 inline const char *const FieldAccessError = "Cannot access field '%1' as type %2";
 inline const char *const DuplicateFieldName = "Duplicate field name '%1'";
 inline const char *const FieldIndexError = "Field index out of range";
-inline const char *const InvalidIntegerValue = "'%1' is not a valid integer value for field '%2'";
-inline const char *const InvalidFloatValue = "'%1' is not a valid floating point value for field '%2'";
-inline const char *const InvalidBoolValue = "'%1' is not a valid boolean value for field '%2'";
-inline const char *const InvalidDateValue = "'%1' is not a valid date and time value for field '%2'";
-inline const char *const FieldRangeError = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
+inline const char *const InvalidIntegerValue = "'%1' nie jest poprawną liczbą całkowitą dla pola '%2'";
+inline const char *const InvalidFloatValue = "'%1' nie jest poprawną liczbą dla pola '%2'";
+inline const char *const InvalidBoolValue = "'%1' nie jest poprawną wartością logiczną dla pola '%2'";
+inline const char *const InvalidDateValue = "'%1' nie jest poprawną datą ani godziną dla pola '%2'";
+inline const char *const FieldRangeError = "%1 nie jest poprawną wartością dla pola '%2'. Dozwolony zakres: od %3 do %4";
 inline const char *const FieldSizeTooLarge = "Field '%1' of type %2 is too large for a record (%3 bytes)";
 inline const char *const InvalidFieldSize = "Field '%1' has an invalid size (%2)";
 inline const char *const RecordTooLarge = "The record of %1 bytes exceeds the limit of %2 bytes";

@@ -130,7 +130,7 @@ int TStringField::GetAsInteger() const {
   const QString S = GetAsString();
   int V = 0;
   if (!S.isEmpty() && !TryStrToInt(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -138,7 +138,7 @@ int64_t TStringField::GetAsLargeInt() const {
   const QString S = GetAsString();
   int64_t V = 0;
   if (!S.isEmpty() && !TryStrToInt64(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -148,7 +148,7 @@ double TStringField::GetAsFloat() const {
   const QString S = GetAsString();
   double V = 0;
   if (!S.isEmpty() && !TryStrToFloat(S, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(S, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(S, DisplayName()));
   return V;
 }
 
@@ -296,7 +296,7 @@ void TIntegerField::SetAsStringValue(const QString &Value) {
     return;
   int64_t V;
   if (!TryStrToInt64(Value.trimmed(), V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(Value, DisplayName()));
   SetAsLargeInt(V);
 }
 
@@ -421,7 +421,7 @@ void TFloatField::SetAsStringValue(const QString &Value) {
     return;
   double V;
   if (!TryStrToFloat(Value, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Value, DisplayName()));
   SetAsFloat(V);
 }
 
@@ -527,7 +527,7 @@ void TBCDField::SetAsStringValue(const QString &Value) {
     return;
   TBcd V;
   if (!TryStrToBcd(Value, V))
-    DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Value, DisplayName()));
   SetData(&V);
 }
 
@@ -625,7 +625,7 @@ void TBooleanField::SetAsStringValue(const QString &Value) {
   else if (Value.compare(FalseText(), Qt::CaseInsensitive) == 0)
     SetAsBoolean(false);
   else
-    DatabaseError(QString::fromLatin1(DBText::InvalidBoolValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidBoolValue).arg(Value, DisplayName()));
 }
 
 Variant TBooleanField::GetAsVariant() const {
@@ -725,7 +725,7 @@ void TDateTimeField::SetAsStringValue(const QString &Value) {
   }
   // The error names the field: a form or an import holds many date fields.
   if (!Valid)
-    DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(Value, DisplayName()));
+    DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(Value, DisplayName()));
   SetAsDateTime(V);
 }
 
@@ -748,7 +748,7 @@ void TDateTimeField::SetAsVariantValue(const Variant &Value) {
     const double Days = Value.AsDouble();
     const double MSecs = std::round(Days * MSecsPerDay);
     if (!std::isfinite(MSecs) || std::fabs(MSecs) > 9.0e18)
-      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+      DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
     const int64_t Stored = int64_t(MSecs);
     SetData(&Stored);
   } else {
@@ -756,7 +756,7 @@ void TDateTimeField::SetAsVariantValue(const Variant &Value) {
     try {
       V = VarToDateTime(Value);
     } catch (const EVariantError &) {
-      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
+      DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(VarToStr(Value), DisplayName()));
     }
     SetAsDateTime(V);
   }

@@ -289,7 +289,7 @@ void TField::AccessError(const char *TypeName) const {
 }
 
 void TField::RangeError(double Value, double Min, double Max) const {
-  DatabaseError(QString::fromLatin1(DBText::FieldRangeError)
+  DatabaseError(QString::fromUtf8(DBText::FieldRangeError)
                     .arg(QString::number(Value, 'g', 15), DisplayName(), QString::number(Min, 'g', 15),
                          QString::number(Max, 'g', 15)));
 }

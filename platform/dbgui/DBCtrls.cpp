@@ -273,11 +273,11 @@ TDBCalcEdit::TDBCalcEdit(QWidget *AOwner) : TCalcEdit(AOwner), TDBFieldControl(t
     const bool Number = ReadDecimalText(Text, V);
     if (IsIntegerField(F)) {
       if (!Number || V != std::floor(V) || std::fabs(V) > 9.2e18)
-        DatabaseError(QString::fromLatin1(DBText::InvalidIntegerValue).arg(Text, F->DisplayName()));
+        DatabaseError(QString::fromUtf8(DBText::InvalidIntegerValue).arg(Text, F->DisplayName()));
       F->SetAsLargeInt(int64_t(V));
     } else {
       if (!Number)
-        DatabaseError(QString::fromLatin1(DBText::InvalidFloatValue).arg(Text, F->DisplayName()));
+        DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Text, F->DisplayName()));
       F->SetAsFloat(V);
     }
   };
@@ -298,7 +298,7 @@ TDBDateEdit::TDBDateEdit(QWidget *AOwner) : TDateEdit(AOwner), TDBFieldControl(t
     }
     TDateTime V = 0;
     if (!ReadDateTimeText(Text, DateTextKind(F, FShowTime), V))
-      DatabaseError(QString::fromLatin1(DBText::InvalidDateValue).arg(Text, F->DisplayName()));
+      DatabaseError(QString::fromUtf8(DBText::InvalidDateValue).arg(Text, F->DisplayName()));
     F->SetAsDateTime(V);
   };
   connect(this, &QLineEdit::textChanged, this, [this] { FLink->Modify(); });

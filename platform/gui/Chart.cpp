@@ -62,7 +62,8 @@ std::vector<TChart::TLegendEntry> TChart::LegendEntries() const {
   if (First && !First->UsesAxes()) {
     for (int I = 0; I < First->Count(); ++I)
       if (!First->IsNull(I))
-        Entries.push_back({First->Label(I).isEmpty() ? FloatToStr(First->Value(I)) : First->Label(I),
+        Entries.push_back({First->Label(I).isEmpty() ? ChartValueText(First->Value(I), First->ValueFormat())
+                                                     : First->Label(I),
                            First->DrawColor(I)});
     return Entries;
   }

@@ -12,6 +12,12 @@
 #include <QPolygonF>
 #include <cmath>
 
+QString ChartValueText(double Value, const QString &Format) {
+  if (!Format.isEmpty())
+    return FormatFloat(Format, Value);
+  return FloatToStrGeneral(Value, 12, FormatSettings());
+}
+
 TChartSeries::TChartSeries(QObject *Owner) : QObject(Owner) {}
 
 TChartSeries::~TChartSeries() { SetParentChart(nullptr); }
@@ -40,6 +46,11 @@ void TChartSeries::SetActive(bool Value) {
   if (Value == FActive)
     return;
   FActive = Value;
+  Changed();
+}
+
+void TChartSeries::SetValueFormat(const QString &Value) {
+  FValueFormat = Value;
   Changed();
 }
 
@@ -89,7 +100,7 @@ double TChartSeries::Total() const {
 QString TChartSeries::MarkText(int Index) const {
   const TChartPoint &P = FPoints[size_t(Index)];
   const double Sum = Total();
-  const QString Value = FloatToStr(P.Value);
+  const QString Value = ChartValueText(P.Value, FValueFormat);
   const QString Percent = FormatFloat(QStringLiteral("0.##"), Sum > 0 ? std::fabs(P.Value) * 100 / Sum : 0) + u" %"_qs;
   switch (FMarks.Style) {
   case smsValue: return Value;

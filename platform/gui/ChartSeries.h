@@ -41,6 +41,11 @@ Q_ENUM_NS(TVertAxis)
 
 using namespace ChartEnums;
 
+// A value as a chart shows it: through Format (a FormatFloat mask) when there is one,
+// else in the general format with at most 12 significant digits, so the rounding noise
+// a sum of doubles carries past them never shows ("97213,61", not "97213,6100000001").
+QString ChartValueText(double Value, const QString &Format = QString());
+
 struct TSeriesMarks {
   bool Visible = false;
   TSeriesMarksStyle Style = smsValue;
@@ -71,6 +76,9 @@ public:
   void SetHorizAxis(THorizAxis Value) { FHorizAxis = Value; }
   TVertAxis VertAxis() const { return FVertAxis; }
   void SetVertAxis(TVertAxis Value) { FVertAxis = Value; }
+  // The mask of the values the marks and the legend show (ChartValueText).
+  QString ValueFormat() const { return FValueFormat; }
+  void SetValueFormat(const QString &Value);
 
   // Appends a point; returns its index. NaN or an infinity is a null point.
   int Add(double Value, const QString &Label = QString(), TColor Color = clDefault);
@@ -118,6 +126,7 @@ private:
   bool FActive = true;
   TColor FColor = clDefault;
   TSeriesMarks FMarks;
+  QString FValueFormat;
   THorizAxis FHorizAxis = aBottomAxis;
   TVertAxis FVertAxis = aLeftAxis;
 };

@@ -28,6 +28,7 @@
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/rtl/FormatFloat.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -388,16 +389,13 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   Grid->SetOnGetPopupMenu([&](TObject *S, TGetPopupMenuArgs &A) { T.Tools->GridGetPopupMenu(S, A); });
   QStringList Shown;
   std::function<void(TPopupMenu &)> OnMenu;
-  const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+  TPopupMenuCatcher Menus;
+  Menus.OnMenu = [&](TPopupMenu &M) {
     for (int I = 0; I < M.Items()->Count(); ++I)
       Shown << M.Items()->Items(I)->Caption();
     if (OnMenu)
       OnMenu(M);
-  });
-  struct TRestore {
-    TPopupMenu::TPopupHook Old;
-    ~TRestore() { TPopupMenu::SetPopupHook(Old); }
-  } Restore{Old};
+  };
   const QString Cat = Category(Demo.Connection);
   const QString March = Month(Demo.Connection, 3);
   int DataRow = -1, DataCol = -1;
@@ -459,6 +457,12 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
                                                   "ON z.id = p.zamowienie JOIN produkty t ON t.id = p.produkt "
                                                   "WHERE t.kategoria = 2 AND MONTH(z.data) = 3")))
     Amounts.push_back(V.toDouble());
+  const QString AmountFormat = Grid->SummarySettings()
+                                   ->Items(Grid->GridInfo()->DataColumns()[size_t(DataCol)]->SummaryIndex())
+                                   ->GetFunctionInfo(stSum)
+                                   ->SubFunction(sstValue)
+                                   ->FormatString();
+  ASSERT_FALSE(AmountFormat.isEmpty());
   OnMenu = [&](TPopupMenu &M) { M.Items()->Items(M.Items()->Count() - 1)->Click(); };
   GuiTest::Click(Inner, Data, Qt::RightButton);
   EXPECT_TRUE(T.Chart.isVisible());
@@ -467,7 +471,8 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   for (int K = 0; K < 9; ++K) {
     SCOPED_TRACE(K);
     EXPECT_EQ(int(T.Chart.Series1->Value(K)), Reference[size_t(K)].Count);
-    EXPECT_NEAR(StrToFloat(T.Chart.Series1->Label(K)), Reference[size_t(K)].Bound, 1e-6);
+    // The bound in the amount's format, without a double's noise ("72,91", not "72,9066666666667").
+    EXPECT_EQ(T.Chart.Series1->Label(K), FormatFloat(AmountFormat, Reference[size_t(K)].Bound));
   }
   // Fading by hand: one step a tick up to 120, where the timer stops.
   T.Tools->AlphaTimer().stop();

@@ -9,10 +9,12 @@
 #include "app/DemoSales.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "platform/data/DataSet.h"
+#include "platform/gui/PopupMenu.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -80,6 +82,24 @@ template <class T, class TBody> void WhenModal(TBody Body) {
     Body(*Form);
   });
 }
+
+// While it lives every popup menu goes to OnMenu (when set) instead of its loop.
+class TPopupMenuCatcher {
+public:
+  TPopupMenuCatcher()
+      : FOld(TPopupMenu::SetPopupHook([this](TPopupMenu &Menu, QPoint) {
+          if (OnMenu)
+            OnMenu(Menu);
+        })) {}
+  ~TPopupMenuCatcher() { TPopupMenu::SetPopupHook(FOld); }
+  TPopupMenuCatcher(const TPopupMenuCatcher &) = delete;
+  TPopupMenuCatcher &operator=(const TPopupMenuCatcher &) = delete;
+
+  std::function<void(TPopupMenu &)> OnMenu;
+
+private:
+  TPopupMenu::TPopupHook FOld;
+};
 
 class DemoFixture : public GuiTest::Fixture {
 protected:

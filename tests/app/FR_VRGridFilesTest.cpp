@@ -602,6 +602,18 @@ TEST_F(FrameFiles, ExportsReadBackByOtherReadersHoldTheServersSums) {
 }
 
 // RTF and WMF read back by LibreOffice (Writer and Draw), one conversion run.
+// A page the desktop cannot open in its browser is reported in Polish naming the file; the
+// file stays written.
+TEST_F(FrameFiles, BrowserThatDoesNotOpenIsNamed) {
+  auto Frame = LoadedFrame(60);
+  Driver->FileName = Path(QStringLiteral("bez-przegladarki.htm"));
+  // No handler takes the page, and the offscreen platform opens no document.
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(ErrorOf([&] { Frame->ExportToSimpleHTML(); }),
+            u"Nie można otworzyć pliku \""_qs + Path(QStringLiteral("bez-przegladarki.htm")) + u"\" w przeglądarce"_qs);
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("bez-przegladarki.htm"))));
+}
+
 TEST_F(FrameFiles, RTFAndMetafileReadBackByLibreOffice) {
   const QString Office = Tool(QStringLiteral("soffice"));
   if (Office.isEmpty())

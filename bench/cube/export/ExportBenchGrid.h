@@ -8,6 +8,7 @@
 #include "cube/export/xhExport.h"
 #include "platform/gui/Screen.h"
 
+#include <QGuiApplication>
 #include <QObject>
 #include <cstring>
 #include <vector>
@@ -97,7 +98,19 @@ inline int64_t ExportOnce(TVorantisGridExport &E, QByteArray *Bytes = nullptr) {
 
 // Exports of the common grid into memory, in cells and bytes per second; an error when the
 // output is shorter than MinBytes.
+// Fonts, text measuring and images need the GUI application (offscreen).
+inline void GuiBenchApp() {
+  if (QCoreApplication::instance())
+    return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int Argc = 1;
+  static char Name[] = "bench";
+  static char *Argv[] = {Name, nullptr};
+  new QGuiApplication(Argc, Argv);
+}
+
 template <class TExporter> void RunExport(benchmark::State &State, int64_t MinBytes) {
+  GuiBenchApp(); // writers measure texts
   TScreenPixelsPerInchScope Dpi(96);
   TExporter E;
   E.SetGrid(&Grid());

@@ -38,6 +38,7 @@ void BM_RTF(benchmark::State &State) { RunExport<TVorantisGridExportToRTF>(State
 
 // The first export of each writer in this process, before any warm loop.
 void BM_FirstExport(benchmark::State &State) {
+  GuiBenchApp();
   TScreenPixelsPerInchScope Dpi(96);
   static double Seconds[2] = {-1, -1};
   const int Which = int(State.range(0));

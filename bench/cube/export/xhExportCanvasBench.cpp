@@ -17,17 +17,6 @@ using namespace ExportBench;
 
 namespace {
 
-// Fonts and images need the GUI application (offscreen).
-void CanvasBenchApp() {
-  if (QCoreApplication::instance())
-    return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int Argc = 1;
-  static char Name[] = "bench";
-  static char *Argv[] = {Name, nullptr};
-  new QGuiApplication(Argc, Argv);
-}
-
 // Every page onto one image, cleared for each.
 class TImagePageExport : public TVorantisGridExportToCanvas {
 public:
@@ -59,7 +48,7 @@ private:
 };
 
 void BM_Canvas(benchmark::State &State) {
-  CanvasBenchApp();
+  GuiBenchApp();
   TScreenPixelsPerInchScope Dpi(96);
   TImagePageExport E;
   E.SetGrid(&Grid());
@@ -73,7 +62,7 @@ void BM_Canvas(benchmark::State &State) {
 }
 
 void BM_CanvasFirst(benchmark::State &State) {
-  CanvasBenchApp();
+  GuiBenchApp();
   TScreenPixelsPerInchScope Dpi(96);
   static double Seconds = -1;
   if (Seconds < 0) {
@@ -91,7 +80,7 @@ void BM_CanvasFirst(benchmark::State &State) {
 // Floor: per cell a fill, its text clipped to it and two border lines, straight through
 // QPainter on pages of the same size (cells of 64 × 21 pixels, 10 columns and 45 rows a page).
 void BM_CanvasFloor(benchmark::State &State) {
-  CanvasBenchApp();
+  GuiBenchApp();
   QImage Image(794, 1123, QImage::Format_RGB32);
   QFont Font(QStringLiteral("DejaVu Sans"));
   Font.setPixelSize(11);

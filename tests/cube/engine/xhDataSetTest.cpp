@@ -393,7 +393,7 @@ TEST_F(xhDataSetTest, VariantAndOtherTypesRoundTrip) {
   EXPECT_EQ(ErrorText([&] { D.FieldByName(QStringLiteral("BY"))->SetAsString(QStringLiteral("abcdef")); }),
             QStringLiteral("Field 'BY': the value of 6 bytes is longer than the 4 the field holds"));
   EXPECT_EQ(ErrorText([&] { D.FieldByName(QStringLiteral("S"))->SetAsInteger(32768); }),
-            QStringLiteral("32768 is not a valid value for field 'S'. The allowed range is -32768 to 32767"));
+            QStringLiteral("32768 nie jest poprawną wartością dla pola 'S'. Dozwolony zakres: od -32768 do 32767"));
   D.FieldByName(QStringLiteral("V"))->SetAsVariant(Variant::Null());
   D.Post();
   EXPECT_TRUE(D.FieldByName(QStringLiteral("V"))->IsNull());

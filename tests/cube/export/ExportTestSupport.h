@@ -8,12 +8,14 @@
 #include "cube/export/xhExportGrid.h"
 #include "platform/automation/SpreadsheetAutomation.h"
 #include "platform/gui/Font.h"
+#include "platform/rtl/FormatFloat.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -115,6 +117,59 @@ public:
   bool Active = true;
   int Made = 0;
 };
+
+// A grid wider and taller than the print area of an A4 page at 96 pixels per inch:
+// customers × months on the rows (each customer with its total, then the grand total),
+// the years 2023 to 2025 and the total, each with an amount and a quantity, on 8 data
+// columns. Every amount is above 10,000 and differs from the others in its first digits,
+// so a text cut on its left reads as no amount of the grid.
+struct TWideGrid {
+  static constexpr int Customers = 5, Months = 12, DataCols = 8;
+  static constexpr int Rows = Customers * (Months + 1) + 1;
+
+  static TGridExportStructure Structure() {
+    TGridExportStructure S(2 + DataCols, 2 + Rows, 2, 2);
+    SetText(S, 0, 0, gckDimensionCaption, QStringLiteral("Klient"));
+    SetText(S, 1, 0, gckDimensionCaption, QStringLiteral("Miesiąc"));
+    const QString Years[] = {u"2023"_qs, u"2024"_qs, u"2025"_qs, u"Total"_qs};
+    for (int Y = 0; Y < 4; ++Y) {
+      SetText(S, 2 + 2 * Y, 0, gckLabel, Years[Y], 2);
+      SetText(S, 2 + 2 * Y, 1, gckSummaryCaption, QStringLiteral("Kwota"));
+      SetText(S, 3 + 2 * Y, 1, gckSummaryCaption, QStringLiteral("Ilość"));
+    }
+    for (int C = 0; C < Customers; ++C) {
+      const int First = 2 + C * (Months + 1);
+      SetText(S, 0, First, gckLabel, QStringLiteral("Hurtownia Spożywcza nr %1").arg(C + 1), 1, Months + 1);
+      for (int M = 0; M <= Months; ++M)
+        SetText(S, 1, First + M, gckLabel, M < Months ? QLocale(QLocale::Polish).standaloneMonthName(M + 1) : u"Total"_qs);
+    }
+    SetText(S, 0, 2 + Rows - 1, gckLabel, QStringLiteral("Total"), 2);
+    for (int R = 0; R < Rows; ++R)
+      for (int C = 0; C < DataCols; ++C)
+        SetData(S, 2 + C, 2 + R, Value(C, R), C % 2 == 0 ? QStringLiteral("0.00") : QStringLiteral("0"));
+    return S;
+  }
+  static double Value(int Col, int Row) {
+    return Col % 2 == 0 ? 10000 + 1013.27 * Row + 97.5 * Col : 100 + 3 * Row + Col;
+  }
+  // The texts of the data cells (Polish decimal comma), row by row.
+  static QStringList DataTexts() {
+    const TGridExportStructure S = Structure();
+    QStringList Texts;
+    for (int R = 0; R < Rows; ++R)
+      for (int C = 0; C < DataCols; ++C)
+        Texts << FormatFloat(S.GetCell(2 + C, 2 + R).FormatString, Value(C, R));
+    return Texts;
+  }
+  // The grid over the structure: label columns 190 and 80 pixels, data columns 100.
+  static void Fill(TFixtureGrid &Grid);
+};
+
+inline void TWideGrid::Fill(TFixtureGrid &Grid) {
+  Grid.Structure = Structure();
+  Grid.ColWidths = {190, 80};
+  Grid.ColWidths.resize(2 + DataCols, 100);
+}
 
 // A picture on a QImage of a given resolution (what a printer or a screen of that many
 // dots per inch shows); it is saved as PNG.

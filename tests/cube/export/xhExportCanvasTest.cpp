@@ -195,3 +195,34 @@ TEST_F(CanvasExport, GraphicNeedsAPicture) {
   }
 }
 
+
+// A grid wider and taller than its A4 page: the picture grows to hold all of it, every data
+// cell with its text, the last column's border line at the grid's right edge; the page's
+// size stays the least (a grid that fits keeps the page's picture, as the metafile tests
+// show).
+TEST_F(CanvasExport, PictureHoldsTheWholeGrid) {
+  TWideGrid::Fill(Grid);
+  TImageGraphic Picture(96, 96);
+  TImageExport E;
+  E.SetGrid(&Grid);
+  E.Page()->SetWidth(210);
+  E.Page()->SetHeight(297);
+  E.SetGraphic(&Picture);
+  E.ExportToStream(nullptr);
+  const QImage &Image = Picture.Image;
+  const int Margin = int(std::lround(20 / 25.4 * 96));
+  const int Width = 190 + 80 + 100 * TWideGrid::DataCols, Height = 21 * (2 + TWideGrid::Rows);
+  EXPECT_NEAR(Image.width(), Margin + Width + Margin + 1, 2);
+  EXPECT_NEAR(Image.height(), Margin + Height + Margin + 1, 2);
+  int Empty = 0;
+  for (int R = 0; R < TWideGrid::Rows; ++R)
+    for (int C = 0; C < TWideGrid::DataCols; ++C) {
+      const int Left = Margin + 270 + 100 * C, Top = Margin + 21 * (2 + R);
+      Empty += DarkPixels(Image, {Left + 3, Top + 3, Left + 97, Top + 18}) == 0;
+    }
+  EXPECT_EQ(Empty, 0) << "data cells without text";
+  int Border = 0;
+  for (int Y = Margin + 3; Y < Margin + Height - 3; ++Y)
+    Border += DarkPixels(Image, {Margin + Width - 1, Y, Margin + Width + 1, Y + 1}) > 0;
+  EXPECT_GT(Border, (Height - 6) * 9 / 10);
+}

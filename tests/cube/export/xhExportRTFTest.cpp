@@ -1,13 +1,17 @@
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportRTF.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TextMeasurer.h"
 #include "platform/rtl/FormatSettings.h"
+
+#include <QRegularExpression>
 
 using namespace ExportTest;
 
 namespace {
 
-class RtfExport : public ::testing::Test {
+class RtfExport : public GuiTest::Fixture {
 protected:
   void SetUp() override { Exporter.SetGrid(&Grid); }
   QByteArray Export() {
@@ -18,6 +22,8 @@ protected:
 
   TScreenPixelsPerInchScope Dpi{96};
   TFormatSettingsScope Polish{TFormatSettings::Polish()};
+  // Texts 4 pixels a character wide on any machine: the fixture's columns hold them.
+  TTextMeasurerScope Measurer{std::make_unique<TFixedWidthMeasurer>(4, 13)};
   TFixtureGrid Grid;
   TVorantisGridExportToRTF Exporter;
 };
@@ -81,13 +87,46 @@ TEST_F(RtfExport, MergedCells) {
   EXPECT_FALSE(FirstCellDefinition(Rows[3]).contains(u"\\clbrdrt"_qs));
   EXPECT_FALSE(FirstCellDefinition(Rows[3]).contains(u"\\clbrdrb"_qs));
   EXPECT_TRUE(FirstCellDefinition(Rows[4]).contains(u"\\clbrdrb"_qs));
-  EXPECT_TRUE(Rows[3].contains(u"\\pard\\intbl{\\qc\\cb2 \\cell}\r\n"_qs)); // the empty cell under the label
-  EXPECT_TRUE(Rows[3].contains(u"\\pard\\intbl{\\ql\\sb12\\sa12\\cb2 A<B & \"C\" \\\\ \\{x\\}\\cell}"_qs));
-  EXPECT_TRUE(Rows[2].contains(u"\\pard\\intbl{\\qr\\sb12\\sa12\\cb2 1234,50\\cell}"_qs));
+  EXPECT_TRUE(Rows[3].contains(u"\\pard\\intbl{\\qc\\fs16\\f0\\cb2 \\cell}\r\n"_qs)); // the empty cell under the label
+  EXPECT_TRUE(Rows[3].contains(u"\\pard\\intbl{\\ql\\sb12\\sa12\\fs16\\f0\\cb2 A<B & \"C\" \\\\ \\{x\\}\\cell}"_qs));
+  EXPECT_TRUE(Rows[2].contains(u"\\pard\\intbl{\\qr\\sb12\\sa12\\fs16\\f0\\cb2 1234,50\\cell}"_qs));
   // Every row has as many cells as cell definitions, also with an empty corner cell.
   Grid.Structure.GetCell(1, 1) = TExportNode();
   for (const QString &Row : QString::fromLatin1(Export()).split(u"\\trowd"_qs).mid(1))
     EXPECT_EQ(Row.count(u"\\cellx"_qs), Row.count(u"\\cell}"_qs)) << Row.toStdString();
+}
+
+// Columns as wide as the grid's while their texts fit them; with texts 10 pixels a character
+// wide, each column at least as wide as its widest text that spans no other column, with
+// the row's gaps (40 twips) on both sides.
+TEST_F(RtfExport, ColumnsFitTheirTexts) {
+  const int GridTwips[] = {1200, 1800, 960, 960, 960}; // 80, 120, 64, 64, 64 pixels
+  for (const int CharWidth : {4, 10}) {
+    SCOPED_TRACE(CharWidth);
+    TTextMeasurerScope Wide(std::make_unique<TFixedWidthMeasurer>(CharWidth, 13));
+    // The second header row spans nothing: its cell edges are the columns' edges.
+    const QString Row = QString::fromLatin1(Export()).split(u"\\trowd"_qs).value(2);
+    const QRegularExpression Edge(u"\\\\cellx(\\d+)"_qs);
+    std::vector<int> Widths;
+    int Left = 0;
+    for (auto It = Edge.globalMatch(Row); It.hasNext();) {
+      const int Right = It.next().captured(1).toInt();
+      Widths.push_back(Right - Left);
+      Left = Right;
+    }
+    ASSERT_EQ(Widths.size(), 5u);
+    const std::vector<QStringList> Texts = FixtureTexts();
+    for (int C = 0; C < 5; ++C) {
+      qsizetype Longest = 0;
+      for (int R = 1; R < 5; ++R) // row 0 holds the spanning captions
+        Longest = std::max(Longest, Texts[size_t(R)][C].size());
+      const int Needed = int(Longest) * CharWidth * 15 + 80;
+      if (CharWidth == 4)
+        EXPECT_EQ(Widths[size_t(C)], GridTwips[C]) << C;
+      else
+        EXPECT_GE(Widths[size_t(C)], std::max(Needed, GridTwips[C])) << C;
+    }
+  }
 }
 
 // The page line: size, paper code, orientation and margins in twips.

@@ -224,7 +224,7 @@ TEST_F(RecordClipboard, FailingLineLeavesTheDataSetBrowsingWithTheEarlierRecords
     QByteArray Second;
     QString Error;
   } Cases[] = {
-      {"number", "abc\t\t\t", u"Pasted record 2: 'abc' is not a valid integer value for field 'N'"_qs},
+      {"number", "abc\t\t\t", u"Pasted record 2: 'abc' nie jest poprawną liczbą całkowitą dla pola 'N'"_qs},
       {"post", "2\trefuse\t\t", u"Pasted record 2: refused by the rule"_qs},
       {"escape", "2\ta\\q\t\t", u"Pasted record 2: unknown escape \"\\q\" in the value of field 'S'"_qs},
       {"lone backslash", "2\ta\\\t\t", u"Pasted record 2: the value of field 'S' ends in a lone backslash"_qs},

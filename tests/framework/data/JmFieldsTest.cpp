@@ -153,7 +153,7 @@ TEST_F(TFloatFixture, TimeModeShowsAndParsesDurations) {
   for (const char *Huge : {"99999999999999999999", "9999999999999999 h"}) {
     SCOPED_TRACE(Huge);
     EXPECT_EQ(ErrorOf<EDatabaseError>([&] { F->SetText(QLatin1String(Huge)); }),
-              QStringLiteral("'%1' is not a valid floating point value for field 'T'").arg(QLatin1String(Huge)));
+              QStringLiteral("'%1' nie jest poprawną liczbą dla pola 'T'").arg(QLatin1String(Huge)));
     EXPECT_TRUE(F->IsNull());
   }
   // Digits only in edit texts.

@@ -166,12 +166,12 @@ TEST(FieldProperties, DateConversionErrorsNameTheField) {
     QString Error;
   };
   const TCase Cases[] = {
-      {"Dzien", Variant(u"2024-02-30"), u"'2024-02-30' is not a valid date and time value for field 'Dzien'"_qs},
-      {"Dzien", Variant(u"jutro"), u"'jutro' is not a valid date and time value for field 'Dzien'"_qs},
-      {"Godzina", Variant(u"25:61"), u"'25:61' is not a valid date and time value for field 'Godzina'"_qs},
+      {"Dzien", Variant(u"2024-02-30"), u"'2024-02-30' nie jest poprawną datą ani godziną dla pola 'Dzien'"_qs},
+      {"Dzien", Variant(u"jutro"), u"'jutro' nie jest poprawną datą ani godziną dla pola 'Dzien'"_qs},
+      {"Godzina", Variant(u"25:61"), u"'25:61' nie jest poprawną datą ani godziną dla pola 'Godzina'"_qs},
       {"Chwila", Variant(u"2024-02-29 12:00 x"),
-       u"'2024-02-29 12:00 x' is not a valid date and time value for field 'Chwila'"_qs},
-      {"Chwila", Variant(u"; DROP"), u"'; DROP' is not a valid date and time value for field 'Chwila'"_qs},
+       u"'2024-02-29 12:00 x' nie jest poprawną datą ani godziną dla pola 'Chwila'"_qs},
+      {"Chwila", Variant(u"; DROP"), u"'; DROP' nie jest poprawną datą ani godziną dla pola 'Chwila'"_qs},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(std::string(C.Field) + " " + C.Value.AsString().toStdString());
@@ -239,7 +239,7 @@ TEST(FieldProperties, TimeVariantsKeepSignAndDays) {
   EXPECT_EQ(D.FieldByName(QStringLiteral("T"))->AsString(), u"18:00:00"_qs);
   D.Edit();
   EXPECT_EQ(ErrorOf([&] { D.FieldByName(QStringLiteral("T"))->SetAsVariant(Variant(1e300)); }),
-            u"'1E300' is not a valid date and time value for field 'T'"_qs);
+            u"'1E300' nie jest poprawną datą ani godziną dla pola 'T'"_qs);
   D.Cancel();
 }
 

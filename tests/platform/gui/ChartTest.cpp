@@ -222,6 +222,38 @@ TEST_F(ChartTest, MarksShowValueLabelAndPercent) {
   }
 }
 
+// A sum of doubles carries rounding noise past its 12th digit: a value's mark shows it
+// without the noise, or through the series' mask.
+TEST_F(ChartTest, MarksShowValuesWithoutRoundingNoise) {
+  double Sum = 0;
+  for (int I = 0; I < 1000; ++I)
+    Sum += 97.21361; // 97213.61000000148
+  struct TCase {
+    const char *Name;
+    double Value;
+    const char *Format;
+    const char *Text;
+  } const Cases[] = {
+      {"sum", Sum, "", "97213.61"},
+      {"sum through a mask", Sum, "#,##0.00", "97,213.61"},
+      {"small", 1e-7 * 3, "", "3E-7"},
+      {"whole", 2100011, "", "2100011"},
+      {"mask keeps zeros", 1356556.1, "0.00", "1356556.10"},
+  };
+  TFormatSettingsScope English(TFormatSettings::English());
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBarSeries S;
+    S.SetValueFormat(QString::fromLatin1(C.Format));
+    S.Add(C.Value, u"a"_qs);
+    for (const TSeriesMarksStyle Style : {smsValue, smsLabelValue}) {
+      S.Marks().Style = Style;
+      EXPECT_EQ(S.MarkText(0), (Style == smsValue ? QString() : u"a "_qs) + QString::fromUtf8(C.Text));
+    }
+    EXPECT_EQ(ChartValueText(C.Value, QString::fromLatin1(C.Format)), QString::fromUtf8(C.Text));
+  }
+}
+
 TEST_F(ChartTest, InactiveAndDestroyedSeriesLeaveTheChart) {
   auto *A = Fill(new TLineSeries(&Chart));
   auto *B = Fill(new TBarSeries(&Chart));

@@ -1,12 +1,16 @@
 // Metafiles read back by LibreOffice: the fixture as EMF and as WMF converted to PNG in one
 // run and compared coarsely with the same grid drawn on an image: the fills, the border
-// lines within a few pixels, and text in the cells that have one.
+// lines within a few pixels, and text in the cells that have one. A grid larger than its
+// page converted to PDF in another run and its text read by pdftotext.
 
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportMF.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Screen.h"
 #include "platform/rtl/FormatSettings.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace ExportTest;
 
@@ -59,8 +63,22 @@ protected:
     E.SetGraphic(&Graphic);
     E.ExportToStream(nullptr);
     Drawn = new QImage(Graphic.Image);
+    // The wide grid on an A4 page, read back as text.
+    TFixtureGrid Wide;
+    TWideGrid::Fill(Wide);
+    for (const bool Enhanced : {true, false}) {
+      TVorantisGridExportToMF E;
+      E.SetGrid(&Wide);
+      E.Page()->SetWidth(210);
+      E.Page()->SetHeight(297);
+      E.SetEnhanced(Enhanced);
+      E.ExportToFile(Dir->filePath(Enhanced ? u"wide-emf.emf"_qs : u"wide-wmf.wmf"_qs));
+    }
     Failure = OfficeConvert(Office, *Dir, u"png"_qs, Dir->path(),
                             {Dir->filePath(u"grid-emf.emf"_qs), Dir->filePath(u"grid-wmf.wmf"_qs)});
+    if (Failure.isEmpty())
+      Failure = OfficeConvert(Office, *Dir, u"pdf"_qs, Dir->path(),
+                              {Dir->filePath(u"wide-emf.emf"_qs), Dir->filePath(u"wide-wmf.wmf"_qs)});
     Converted = Failure.isEmpty();
   }
   static void TearDownTestSuite() {
@@ -135,5 +153,26 @@ TEST_F(MetafileOffice, ReadBackLikeTheCanvas) {
             Found += Dark(Read.pixel(X, Y));
         EXPECT_EQ(DrawnDark > 0, Found > 0) << DrawnDark << " " << Found;
       }
+  }
+}
+
+// A grid wider and taller than its A4 page: every amount and quantity of every row reads
+// whole, the last column (the total's quantity) and the last row (the grand total) too.
+TEST_F(MetafileOffice, WholeGridOnALargerPage) {
+  if (Tool(u"pdftotext"_qs).isEmpty())
+    GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+  const QStringList Expected = TWideGrid::DataTexts();
+  for (const char *Name : {"wide-emf", "wide-wmf"}) {
+    SCOPED_TRACE(Name);
+    const QString Text = PdfText(Dir->filePath(QString::fromLatin1(Name) + u".pdf"_qs));
+    const QStringList Words = Text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+    const QSet<QString> Read(Words.begin(), Words.end());
+    QStringList Missing;
+    for (const QString &T : Expected)
+      if (!Read.contains(T))
+        Missing << T;
+    EXPECT_TRUE(Missing.isEmpty()) << Missing.size() << " of " << Expected.size() << " missing, e.g. "
+                                   << Missing.mid(0, 8).join(u' ').toStdString();
+    EXPECT_EQ(Text.count(u"Hurtownia"_qs), TWideGrid::Customers);
   }
 }

@@ -3,7 +3,9 @@
 
 #include "cube/export/ExportTestSupport.h"
 #include "cube/export/xhExportRTF.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Screen.h"
+#include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QImage>
@@ -35,9 +37,12 @@ const TVariant Variants[] = {
     {"landscape", [](auto &E) { E.Page()->SetOrientation(poLandscape); }},
 };
 
+double BigAmount(int Col, int Row) { return 1122208.89 + 15157332.93 * (Col - 2) + 1000000 * (Row - 2); }
+
 class RtfOffice : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    GuiTest::App(); // texts are measured in their fonts
     Office = QStandardPaths::findExecutable(u"soffice"_qs);
     if (Office.isEmpty() || QStandardPaths::findExecutable(u"pdfinfo"_qs).isEmpty())
       return;
@@ -51,6 +56,17 @@ protected:
       E.SetGrid(&Grid);
       V.Set(E);
       Files << Dir->filePath(QString::fromLatin1(V.Name) + u".rtf"_qs);
+      E.ExportToFile(Files.last());
+    }
+    // Large amounts in the fixture's narrow columns, as a user's grid holds them.
+    TFixtureGrid Numbers;
+    for (int R = 2; R < 5; ++R)
+      for (int C = 2; C < 5; ++C)
+        SetData(Numbers.Structure, C, R, BigAmount(C, R), QStringLiteral("0.00"));
+    {
+      TVorantisGridExportToRTF E;
+      E.SetGrid(&Numbers);
+      Files << Dir->filePath(u"numbers.rtf"_qs);
       E.ExportToFile(Files.last());
     }
     for (const QString &Target : {u"txt:Text (encoded):UTF8"_qs, u"pdf"_qs}) {
@@ -134,4 +150,16 @@ TEST_F(RtfOffice, DocumentsReadBack) {
     for (int X = 0; X < Image.width(); ++X)
       Dark += qGray(Image.pixel(X, Y)) < 96;
   EXPECT_LT(double(Dark) / (qint64(Image.width()) * Image.height()), 0.08);
+}
+
+// Amounts of eight digits and more in columns narrower than their texts: the columns grow
+// to the texts, so the reader lays every amount out whole on one line.
+TEST_F(RtfOffice, AmountsStayWhole) {
+  const QString Text = QString::fromUtf8(RunProgram(u"pdftotext"_qs, {Dir->filePath(u"numbers.pdf"_qs), u"-"_qs}).Out);
+  const QStringList Words = Text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+  for (int R = 2; R < 5; ++R)
+    for (int C = 2; C < 5; ++C) {
+      const QString Amount = FormatFloat(u"0.00"_qs, BigAmount(C, R));
+      EXPECT_TRUE(Words.contains(Amount)) << Amount.toStdString() << " in:\n" << Text.toStdString();
+    }
 }
