@@ -758,6 +758,6 @@ void TFRVRGrid::ChartPreviewBtnClick() {
     Painter.scale(Scale, Scale);
     xChart->render(&Painter);
   });
-  Dialog.exec();
+  ShowModalDialog(Dialog);
   xChart->update();
 }

@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/SQLConnections.h"
 #include "platform/gui/ModalRunner.h"
+#include "platform/gui/TextFormatPolicy.h"
 #include "framework/controls/ControlsStartup.h"
 #include "framework/core/JClasses.h"
 #include "framework/data/JDBPersist.h"
@@ -128,6 +129,8 @@ bool TProgramApplication::notify(QObject *Receiver, QEvent *Event) {
 }
 
 std::unique_ptr<TMainFRMQX> StartProgram(const TProgramOptions &Options) {
+  // Before any window: a text from data or a file shows as text wherever it is shown.
+  InstallTextFormatPolicy();
   InitializeUnits();
   QGuiApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
   SetApplicationExceptionHandler([](const std::exception &E) {

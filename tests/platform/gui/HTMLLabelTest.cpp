@@ -1,5 +1,5 @@
-// The HTML label: the platform's blue-first colours become web colours, and the
-// rendered text really carries the colour.
+// The HTML label: the platform's blue-first colours become web colours, the rendered text
+// really carries the colour, and only the simple markup it is for is rendered.
 
 #include "GuiTestSupport.h"
 
@@ -27,6 +27,26 @@ TEST_F(HTMLLabel, PlatformColoursReadAsWebColours) {
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(PlatformColorsToHtml(QString::fromUtf8(C.Text)), QString::fromUtf8(C.Html));
+  }
+}
+
+TEST_F(HTMLLabel, OnlySimpleMarkupIsKept) {
+  struct TCase {
+    const char *Html, *Kept;
+  } const Cases[] = {
+      {"Pozycji: <b>12</b>, <i>a</i> <u>b</u><br/>c", "Pozycji: <b>12</b>, <i>a</i> <u>b</u><br>c"},
+      {R"(<b><FONT COLOR="#000051">3</FONT></b>)", R"(<b><font color="#000051">3</font></b>)"},
+      {R"_(<font color='red' style="background-image:url(/tmp/a.png)">x</font>)_", R"(<font color="red">x</font>)"},
+      {R"_(<font color="url(/tmp/a.png)">x</font>)_", "<font>x</font>"},
+      {R"(<img src="/tmp/a.png" width="4000"><b>Suma</b>)", R"(&lt;img src="/tmp/a.png" width="4000"><b>Suma</b>)"},
+      {R"(<a href="file:///etc">x</a>)", R"(&lt;a href="file:///etc">x&lt;/a>)"},
+      {R"(<table background="/tmp/a.png"><tr><td>x)", R"(&lt;table background="/tmp/a.png">&lt;tr>&lt;td>x)"},
+      {"a < b && c > d; <b", "a &lt; b && c > d; &lt;b"},
+      {"", ""},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Html);
+    EXPECT_EQ(SimpleHtml(QString::fromUtf8(C.Html)), QString::fromUtf8(C.Kept));
   }
 }
 

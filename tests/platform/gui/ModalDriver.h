@@ -1,8 +1,9 @@
 #pragma once
 // A modal runner for tests: boxes are recorded and answered by Answer (the default
 // button without one); a form runs its real modal loop while Script drives it with
-// keys and clicks; a form the script leaves open fails the test and is cancelled. File
-// dialogs answer with FileName (cancelled when it is empty).
+// keys and clicks; a form the script leaves open fails the test and is cancelled. Any
+// other dialog runs its real modal loop under DialogScript the same way. File dialogs
+// answer with FileName (cancelled when it is empty).
 
 #include "GuiTestSupport.h"
 
@@ -53,6 +54,23 @@ public:
       return false;
     Printer(P);
     return true;
+  }
+
+  std::function<void(QDialog &)> DialogScript;
+  // The object names of the dialogs run, in order.
+  QStringList Dialogs;
+  int RunDialog(QDialog &Dialog) override {
+    Dialogs << Dialog.objectName();
+    QTimer::singleShot(0, &Dialog, [this, &Dialog] {
+      QApplication::processEvents();
+      if (DialogScript)
+        DialogScript(Dialog);
+      if (Dialog.isVisible()) {
+        ADD_FAILURE() << "the script left " << Dialog.objectName().toStdString() << " open";
+        Dialog.reject();
+      }
+    });
+    return Dialog.exec();
   }
 
   bool RunFileDialog(TFileDialogRequest &Request) override {
