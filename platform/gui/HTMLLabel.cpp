@@ -41,7 +41,8 @@ QString SimpleHtml(const QString &Html) {
       ++I;
       continue;
     }
-    const bool Closing = !M.captured(1).isEmpty();
+    // A line break has no end: "</br>" breaks the line as "<br>" does.
+    const bool Closing = !M.captured(1).isEmpty() && Name != u"br";
     QString Attributes;
     if (Name == u"font" && !Closing) {
       const QRegularExpressionMatch C = Color.match(M.captured(3));

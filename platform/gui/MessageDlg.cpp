@@ -47,10 +47,6 @@ TBoxIcon IconOf(TMsgDlgType Type) {
   }
 }
 
-} // namespace
-
-TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Value) { return std::exchange(MessageHook(), std::move(Value)); }
-
 TModalBox MessageDlgBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   const QWidget *Active = QApplication::activeWindow();
   TModalBox Box;
@@ -77,6 +73,10 @@ TModalBox MessageDlgBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons 
     Box.EscapeButton = 0;
   return Box;
 }
+
+} // namespace
+
+TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Value) { return std::exchange(MessageHook(), std::move(Value)); }
 
 TModalResult MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   if (MessageHook())

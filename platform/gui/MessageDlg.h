@@ -32,11 +32,7 @@ enum TMsgDlgBtn : unsigned {
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 
-struct TModalBox;
-
 TModalResult MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
-// The box MessageDlg shows.
-TModalBox MessageDlgBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 
 using TMessageDlgHook = std::function<TModalResult(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)>;
 // Installs Hook (an empty one shows boxes again) and returns the former one.

@@ -466,15 +466,7 @@ TEST_F(CellToolsTest, ItsDialogsRunThroughTheModalRunner) {
       Ran = QString::fromLatin1(F.metaObject()->className());
       F.SetModalResult(mrCancel);
     };
-    // Without the runner the form would wait for a user: ended here, so the case fails
-    // rather than hangs.
-    QTimer Fallback;
-    Fallback.setSingleShot(true);
-    QObject::connect(&Fallback, &QTimer::timeout, [] {
-      if (auto *F = qobject_cast<TForm *>(QApplication::activeModalWidget()))
-        F->SetModalResult(mrCancel);
-    });
-    Fallback.start(3000);
+    const GuiTest::TModalFallback Fallback;
     C.Open();
     EXPECT_EQ(Driver->Forms, 1);
     EXPECT_EQ(Ran, C.Form);

@@ -82,6 +82,23 @@ public:
   }
 };
 
+// Ends the modal dialog still open after Ms, while the scope lasts: a dialog shown past
+// the runner would wait for a user, so the case fails rather than hangs.
+class TModalFallback {
+public:
+  explicit TModalFallback(int Ms = 3000) {
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, [] {
+      if (auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        D->reject();
+    });
+    FTimer.start(Ms);
+  }
+
+private:
+  QTimer FTimer;
+};
+
 // Installs a driver for the scope.
 struct TDriverScope {
   std::shared_ptr<TModalDriver> Driver = std::make_shared<TModalDriver>();

@@ -131,6 +131,7 @@ TEST_F(ModalRunnerTest, MessageDlgGoesThroughTheRunnerWithItsHelpContext) {
     SCOPED_TRACE(C.Name);
     GuiTest::TDriverScope Driver;
     Driver->Answer = [&](const TModalBox &Box) { return Box.Buttons.back().Result; };
+    const GuiTest::TModalFallback Fallback;
     EXPECT_EQ(MessageDlg(u"Zapisać <b>zmiany</b>?"_qs, C.Type, C.Buttons, C.HelpContext), C.Results.back());
     ASSERT_EQ(Driver->Boxes.size(), 1u);
     const TModalBox &Box = Driver->Boxes[0];
@@ -193,15 +194,7 @@ TEST_F(ModalRunnerTest, PlatformDialogsRunThroughTheRunner) {
         C.Answer(D);
         Accept ? D.accept() : D.reject();
       };
-      // Without the runner the dialog would wait for a user: ended here, so the case fails
-      // rather than hangs.
-      QTimer Fallback;
-      Fallback.setSingleShot(true);
-      QObject::connect(&Fallback, &QTimer::timeout, [] {
-        if (auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-          D->reject();
-      });
-      Fallback.start(3000);
+      const GuiTest::TModalFallback Fallback;
       EXPECT_EQ(C.Run(), Accept ? C.Accepted : C.Rejected);
       EXPECT_EQ(Driver->Dialogs, QStringList{QString::fromLatin1(C.Dialog)});
     }
