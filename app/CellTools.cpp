@@ -14,6 +14,7 @@
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"
 #include "platform/gui/ChartSeries.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/rtl/FloatText.h"
 
@@ -86,7 +87,7 @@ void TCellTools::ShowVisualSettings() {
   TVisualSettings &Settings = *FGrid->VisualSettings();
   FSettings->SetGrid(FGrid);
   FSettings->SetValues(TGridVisualValues::Read(Settings, FChartFollowsMouse));
-  if (FSettings->ShowModal() != mrOk)
+  if (ShowModalForm(*FSettings) != mrOk)
     return;
   const TGridVisualValues Values = FSettings->Values();
   Values.WriteTo(Settings);
@@ -155,7 +156,7 @@ void TCellTools::DrillThrough(TCellDrill Kind) {
   std::unique_ptr<TxhMemoDataSet> DataSet = Kind == TCellDrill::Facts ? FGrid->CreateCellDrillDataSet(Row, Col)
                                                                       : FGrid->CreateCellSourceDataSet(Row, Col);
   Form->SetDataSet(DataSet.get());
-  Form->ShowModal();
+  ShowModalForm(*Form);
   // The form lets go of the data set before it is freed.
   Form.reset();
 }

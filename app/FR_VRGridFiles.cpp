@@ -791,6 +791,6 @@ void TFRVRGrid::ChartPreviewBtnClick() {
     Painter.scale(Scale, Scale);
     xChart->render(&Painter);
   });
-  Dialog.exec();
+  ShowModalDialog(Dialog);
   xChart->update();
 }

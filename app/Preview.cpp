@@ -2,6 +2,7 @@
 
 #include "framework/core/JClasses.h"
 #include "platform/gui/Metafile.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ReplacingFileStream.h"
 
@@ -111,5 +112,5 @@ void ShowMetafilePreview(const QPicture &Picture) {
   Form->Image->SetPicture(Picture);
   Form->acStretch->toggle();
   Form->ApplyStretch();
-  Form->ShowModal();
+  ShowModalForm(*Form);
 }

@@ -8,6 +8,7 @@
 #include "platform/data/SQLConnections.h"
 #include "platform/gui/AppScreen.h"
 #include "platform/gui/ModalRunner.h"
+#include "platform/gui/TextFormatPolicy.h"
 #include "framework/controls/ControlsStartup.h"
 #include "framework/core/JClasses.h"
 #include "framework/data/JDBPersist.h"
@@ -141,6 +142,8 @@ bool TProgramApplication::notify(QObject *Receiver, QEvent *Event) {
 }
 
 std::unique_ptr<TMainFRMQX> StartProgram(const TProgramOptions &Options) {
+  // Before any window: a text from data or a file shows as text wherever it is shown.
+  InstallTextFormatPolicy();
   InitializeUnits();
   SetApplicationTitle(QString::fromUtf8(ProgramTitle));
   SetApplicationExceptionHandler([](const std::exception &E) {

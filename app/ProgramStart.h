@@ -62,9 +62,10 @@ public:
   bool notify(QObject *Receiver, QEvent *Event) override;
 };
 
-// The main block after the units are installed, up to the shown main form: the units'
-// initialisations, the title, the exception display, the options' connections file, the
-// application tables (a failure shown naming file and error), the five forms (the main
-// form first), the start connection and file handed to the main form, which is shown.
-// The caller owns the main form; FinalizeUnits ends what this started.
+// The main block after the units are installed, up to the shown main form: the plain-text
+// policy of labels and rich texts (TextFormatPolicy.h), the units' initialisations, the
+// title, the exception display, the options' connections file, the application tables (a
+// failure shown naming file and error), the five forms (the main form first), the start
+// connection and file handed to the main form, which is shown. The caller owns the main
+// form; FinalizeUnits ends what this started.
 std::unique_ptr<TMainFRMQX> StartProgram(const TProgramOptions &Options);

@@ -2,13 +2,13 @@
 
 #include "cube/grid/xhVisualSettings.h"
 #include "cube/grid/xhVorantisGrid.h"
+#include "platform/gui/ColorDialog.h"
+#include "platform/gui/FontDialog.h"
 #include "platform/gui/UpDown.h"
 #include "platform/rtl/FloatText.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,33 +120,17 @@ void TColorPanel::ShowColor() {
 
 void TColorPanel::mouseReleaseEvent(QMouseEvent *Event) {
   QFrame::mouseReleaseEvent(Event);
-  const QColor Picked = QColorDialog::getColor(ColorToQColor(FColor), this);
-  if (Picked.isValid())
-    SetColor(QColorToColor(Picked));
+  TColor Picked = FColor;
+  if (ExecuteColorDialog(Picked))
+    SetColor(Picked);
 }
 
 bool TColorPanel::eventFilter(QObject *Watched, QEvent *Event) {
   if (Watched == FFontLabel && Event->type() == QEvent::MouseButtonRelease) {
-    bool Ok = false;
-    const QFont Picked = QFontDialog::getFont(&Ok, FFont->Handle(), this);
-    if (Ok) {
-      TFont F;
-      F.Assign(*FFont);
-      F.SetName(Picked.family());
-      if (Picked.pointSize() > 0)
-        F.SetSize(Picked.pointSize());
-      TFontStyles Style;
-      if (Picked.bold())
-        Style |= fsBold;
-      if (Picked.italic())
-        Style |= fsItalic;
-      if (Picked.underline())
-        Style |= fsUnderline;
-      if (Picked.strikeOut())
-        Style |= fsStrikeOut;
-      F.SetStyle(Style);
+    TFont F;
+    F.Assign(*FFont);
+    if (ExecuteFontDialog(F))
       SetLabelFont(F);
-    }
     return true;
   }
   return QFrame::eventFilter(Watched, Event);

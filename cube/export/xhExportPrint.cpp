@@ -1,10 +1,10 @@
 #include "cube/export/xhExportPrint.h"
 
+#include "platform/gui/ModalRunner.h"
 #include "platform/rtl/Rounding.h"
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 
 TVorantisGridPrint::TVorantisGridPrint(TComponent *AOwner) : TVorantisGridExportToCanvas(AOwner) {}
@@ -32,11 +32,8 @@ void TVorantisGridPrint::PrintTo(QPrinter *APrinter) {
     FPrinter->setPageOrientation(Page()->Orientation() == poLandscape ? QPageLayout::Landscape
                                                                      : QPageLayout::Portrait);
   }
-  if (FShowDialog) {
-    QPrintDialog Dialog(FPrinter);
-    if (Dialog.exec() != QDialog::Accepted)
-      return;
-  }
+  if (FShowDialog && !ShowPrintDialog(*FPrinter))
+    return;
   Export();
 }
 

@@ -1,6 +1,7 @@
 #include "cube/grid/xhAboutForm.h"
 
 #include "platform/gui/Button.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -101,7 +102,7 @@ TAboutFRM::TAboutFRM(QWidget *Owner) : TForm(Owner) {
 TModalResult TAboutFRM::ShowAbout(const QString &BigText, const QString &SmallText) {
   lblBig->setText(BigText);
   lblSmall->setText(SmallText);
-  return ShowModal();
+  return ShowModalForm(*this);
 }
 
 void TAboutFRM::showEvent(QShowEvent *Event) {

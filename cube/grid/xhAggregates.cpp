@@ -15,6 +15,7 @@
 #include "platform/gui/CheckListBox.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/InputQuery.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/PageControl.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
@@ -357,7 +358,7 @@ bool TfmAggregates::Execute(TCustomVorantisGrid *Grid, const QString &Page) {
   FInputFont = Grid->font();
   Prepare(Grid->GridInfo(), Page, Grid->ComponentState().testFlag(csDesigning));
   // The grid may be gone when the loop ends: only the watched view is used after it.
-  if (ShowModal() != mrOk || FWatch.Lost())
+  if (ShowModalForm(*this) != mrOk || FWatch.Lost())
     return false;
   FEditSettings->ApplyTo(FView->SummarySettings());
   return true;
@@ -366,7 +367,7 @@ bool TfmAggregates::Execute(TCustomVorantisGrid *Grid, const QString &Page) {
 bool TfmAggregates::Execute(TGridInfo *View, const QString &Page) {
   const TComponent *Owner = View->ViewOwner();
   Prepare(View, Page, Owner && Owner->ComponentState().testFlag(csDesigning));
-  if (ShowModal() != mrOk || FWatch.Lost())
+  if (ShowModalForm(*this) != mrOk || FWatch.Lost())
     return false;
   FEditSettings->ApplyTo(View->SummarySettings());
   return true;

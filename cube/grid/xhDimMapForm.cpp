@@ -11,6 +11,7 @@
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/gui/UpDown.h"
 #include "platform/rtl/FloatText.h"
 
@@ -244,7 +245,7 @@ void TfmDimMap::Prepare(TGridInfo *View) {
 
 TModalResult TfmDimMap::Execute(TGridInfo *View) {
   Prepare(View);
-  return ShowModal();
+  return ShowModalForm(*this);
 }
 
 void TfmDimMap::tvDimMapChange(TTreeNode *Node) {

@@ -9,6 +9,7 @@
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/ModalRunner.h"
 #include "platform/rtl/TextCompare.h"
 
 #include <QComboBox>
@@ -664,7 +665,7 @@ TModalResult ShowDimensionMembersDialog(TDimensionState *State) {
     return mrNone;
   TDimValuesFRM Form;
   Form.Init(State);
-  return Form.ShowModal();
+  return ShowModalForm(Form);
 }
 
 TModalResult ShowDimensionMembersDialogAt(TDimensionState *State, const QPoint &ScreenPoint) {
@@ -674,5 +675,5 @@ TModalResult ShowDimensionMembersDialogAt(TDimensionState *State, const QPoint &
   Form.SetPosition(poDesigned);
   Form.move(ScreenPoint);
   Form.Init(State);
-  return Form.ShowModal();
+  return ShowModalForm(Form);
 }

@@ -26,6 +26,22 @@ namespace {
 
 const QString RangeTitle = QStringLiteral("Wybierz zakres dat ... ");
 
+// The pages, in their order.
+enum class TRangeKind { Dates, Month, Quarter, Year };
+
+// The whole period of Kind around Date: its month, quarter or year; the dates page keeps
+// the range as it is.
+void PeriodAround(TRangeKind Kind, TDateTime Date, TDateTime &From, TDateTime &To) {
+  int Year = 0, Month = 0;
+  YearMonthOf(Date, Year, Month);
+  switch (Kind) {
+  case TRangeKind::Month: MonthPeriod(Month, Year, From, To); break;
+  case TRangeKind::Quarter: QuarterPeriod(QuarterOf(Date), Year, From, To); break;
+  case TRangeKind::Year: YearPeriod(Year, From, To); break;
+  case TRangeKind::Dates: break;
+  }
+}
+
 QDate AsQDate(TDateTime Value) { return DateTimeToQDateTime(Value).date(); }
 TDateTime AsDateTime(const QDate &Value) { return QDateTimeToDateTime(QDateTime(Value, QTime(0, 0))); }
 
@@ -190,21 +206,27 @@ TEDateRange::TEDateRange(QWidget *AOwner) : TForm(AOwner ? AOwner : QApplication
     connect(Box, &QListWidget::currentRowChanged, this, [this] { Recompute(); });
   for (QDateEdit *E : {dtFrom, dtTo})
     connect(E, &QDateEdit::dateChanged, this, [this] { Recompute(); });
-  Pages->OnChange = [this](TPageControl *) { Recompute(); };
+  // A page of its own kind: the whole period around the range's start.
+  Pages->OnChange = [this](TPageControl *) {
+    if (FSetting > 0)
+      return;
+    PeriodAround(TRangeKind(Kind()), FFrom, FFrom, FTo);
+    Synchronise();
+  };
 }
 
 int TEDateRange::Kind() const { return Pages->ActivePageIndex(); }
 
 void TEDateRange::Setup(int Kind, TDateTime DateFrom, TDateTime DateTo) {
-  FFrom = DateFrom;
-  FTo = DateTo;
-  Synchronise();
   if (Kind >= 0 && Kind <= 3) {
     ++FSetting;
     const TScopeExit Done([this] { --FSetting; });
     Pages->SetActivePage(Pages->Page(Kind));
   }
-  lblHeader->setText(Header());
+  FFrom = DateFrom;
+  FTo = DateTo;
+  PeriodAround(TRangeKind(this->Kind()), FFrom, FFrom, FTo);
+  Synchronise();
 }
 
 QString TEDateRange::Header() const {

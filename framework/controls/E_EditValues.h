@@ -195,7 +195,9 @@ class TEDateRange : public TForm {
 
 public:
   explicit TEDateRange(QWidget *AOwner = nullptr);
-  // Copies the range in and opens the page of Kind (above 3: the current page stays).
+  // Opens the page of Kind (above 3: the current page stays) and takes the whole period of
+  // that page's kind around DateFrom (the dates page: DateFrom to DateTo). Choosing
+  // another page does the same from the range's start.
   void Setup(int Kind, TDateTime DateFrom, TDateTime DateTo);
   int Kind() const;
   TDateTime DateFrom() const { return FFrom; }

@@ -135,7 +135,7 @@ public:
   // One of Items; returns and stores in Index the choice, -1 on cancel.
   virtual int ChooseOption(const QString &Caption, const QStringList &Items, int &Index) = 0;
   virtual int ChooseOptionText(const QString &Caption, const QString &ItemsText, int &Index) = 0;
-  // Over name=value lines showing the values; Name receives the chosen name.
+  // Over name=value lines showing the values; Name receives the chosen name, "-1" on cancel.
   virtual int ChooseOptionName(const QString &Caption, const QString &NameValueText, QString &Name) = 0;
   // Index := the chosen menu item's Tag; False when Menu is no popup menu.
   virtual bool ChoosePrintFromMenu(int &Index, QObject *Menu, const QString &Caption, const QPixmap &Picture) = 0;

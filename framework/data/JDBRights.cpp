@@ -269,6 +269,11 @@ QString ChooseDatabase(TMySQLConnection *Connection) {
   return Schemas[Index];
 }
 
+QString RememberedDatabase(const TMySQLConnection *Connection) {
+  const auto Found = ChosenDatabases().find(HostKey(Connection));
+  return Found != ChosenDatabases().end() ? Found->second : QStringLiteral("*");
+}
+
 void ResetChosenDatabases() { ChosenDatabases().clear(); }
 
 void PrepareConnectionParams(TMySQLConnection *Connection) {

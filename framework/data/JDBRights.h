@@ -116,6 +116,9 @@ void PrepareConnectionParams(TMySQLConnection *Connection);
 // host and port. Cancelling, or a login the server refuses, ends the program
 // with exit code 1; any other error reaches the caller.
 QString ChooseDatabase(TMySQLConnection *Connection);
+// The database remembered for the connection's host and port; "*" while none is, and
+// ChooseDatabase would ask.
+QString RememberedDatabase(const TMySQLConnection *Connection);
 // Forgets the remembered choices.
 void ResetChosenDatabases();
 

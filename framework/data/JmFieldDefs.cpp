@@ -160,7 +160,7 @@ void TFieldDefsItem::Assign(TPersistent *Source) {
   FDefaultExpression = S->FDefaultExpression;
   FOrigin = S->FOrigin;
   FProviderFlags = S->FProviderFlags;
-  FTag = S->FTag;
+  // Tag is the holder's own mark, not part of the definition: it stays.
   FIsNumeric = S->FIsNumeric;
   FTimeOptions->Assign(S->FTimeOptions);
   FNumericCalculator->Assign(S->FNumericCalculator);

@@ -120,9 +120,8 @@ bool TERadioChoice::eventFilter(QObject *Watched, QEvent *Event) {
 int ChooseOptionDialog(const QString &Caption, const QStringList &Items, int &Index) {
   TERadioChoice Form;
   Form.Setup(Caption, Items, Index);
-  if (ShowModalForm(Form) != mrOk || Form.lbItems->ItemIndex() < 0)
-    return -1;
-  Index = Form.lbItems->ItemIndex();
+  // The answer is also the index: -1 tells a cancel.
+  Index = ShowModalForm(Form) == mrOk ? Form.lbItems->ItemIndex() : -1;
   return Index;
 }
 
@@ -140,7 +139,7 @@ int ChooseOptionNameDialog(const QString &Caption, const QString &NameValueText,
   for (int I = 0; I < Lines.Count(); ++I)
     Values << Lines.ValueFromIndex(I);
   const int Chosen = ChooseOptionDialog(Caption, Values, Index);
-  if (Chosen >= 0)
-    Name = Lines.Names(Chosen);
+  // Callers test the name for "-1": a cancel.
+  Name = Chosen >= 0 ? Lines.Names(Chosen) : QStringLiteral("-1");
   return Chosen;
 }

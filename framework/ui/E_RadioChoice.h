@@ -26,9 +26,9 @@ protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
-// The chosen index, -1 on cancel; on OK Index := the result, on cancel Index stays.
+// The chosen index, -1 on cancel; Index := the result either way.
 int ChooseOptionDialog(const QString &Caption, const QStringList &Items, int &Index);
 // The items as lines of a text.
 int ChooseOptionTextDialog(const QString &Caption, const QString &ItemsText, int &Index);
-// Lines name=value show their values; on OK Name := the chosen line's name.
+// Lines name=value show their values; Name := the chosen line's name, "-1" on cancel.
 int ChooseOptionNameDialog(const QString &Caption, const QString &NameValueText, QString &Name);

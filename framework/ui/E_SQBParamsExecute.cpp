@@ -132,16 +132,9 @@ QString TESQBParamsExecute::RowLabel(const QString &DisplayLabel) {
   return DisplayLabel.contains(QLatin1Char(':')) ? DisplayLabel : DisplayLabel + QLatin1Char(':');
 }
 
-TParamValueKind TESQBParamsExecute::FieldKind(const TField *Field) const {
-  TParamValueKind Kind = pvkNone;
-  bool Found = false;
-  ForEachParam(FParams.get(), FParams2.get(), [&](TSQBParamPersist *P) {
-    if (!Found && P->FilterName().isEmpty() && P->Name() == Field->FieldName()) {
-      Kind = P->ValueKind();
-      Found = true;
-    }
-  });
-  return Kind;
+TParamValueKind TESQBParamsExecute::FieldKind(const TField *Field) {
+  // The field's own type: a parameter of no type has a text field, and so a text editor.
+  return ParamValueKind(Field->DataType());
 }
 
 void TESQBParamsExecute::LoadParams(TSQBParams *Params, TSQBParams *Params2) {
@@ -169,6 +162,9 @@ void TESQBParamsExecute::LoadParams(TSQBParams *Params, TSQBParams *Params2) {
     if (!Class)
       Class = &FieldClassOf<TStringField>;
     TField *F = CreateField(Class, cdsParams, P->Name(), TProviderFlags(), fkInternalCalc, P->DisplayLabel);
+    // One blob class serves pictures and formatted texts too: the field keeps the kind.
+    if (F->IsBlob() && P->DataType() != ftUnknown)
+      F->SetDataTypeInternal(P->DataType());
     if (auto *S = dynamic_cast<TStringField *>(F))
       S->SetSize(TextSize(P->Name()));
   });

@@ -63,7 +63,8 @@ protected:
 private:
   void AddRow(TField *Field);
   void OkClick();
-  TParamValueKind FieldKind(const TField *Field) const;
+  // The editor's kind: the category of the field made for the parameter.
+  static TParamValueKind FieldKind(const TField *Field);
 
   std::unique_ptr<TComponent> FComponents; // owns the data set and its source
   std::unique_ptr<TSQBParams> FParams;

@@ -1,15 +1,18 @@
 #include "framework/ui/E_ShowMessageHTML.h"
 
+#include "platform/gui/TextFormatPolicy.h"
+
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
 
-// Images, style sheets and pages come from nowhere: not from files, not from the network.
+// Images, style sheets and pages come from nowhere: not from files, not from the network
+// (an empty answer would let Qt read a named file itself).
 class TClosedBrowser : public QTextBrowser {
 public:
   explicit TClosedBrowser(QWidget *Parent) : QTextBrowser(Parent) {}
-  QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+  QVariant loadResource(int Type, const QUrl &) override { return NoResource(Type); }
 };
 
 } // namespace

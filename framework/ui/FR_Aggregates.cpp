@@ -400,6 +400,15 @@ TAggregatesDlg::TAggregatesDlg(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
     move(S->availableGeometry().center() - QPoint(230, 155));
 }
 
+void TAggregatesDlg::SetModalResult(TModalResult Value) {
+  // Shown without a modal loop (as the browser shows it), OK, Escape and the title bar's
+  // close button close the window; a form's result alone would leave it open.
+  if (!InModalLoop() && Value != mrNone)
+    done(Value);
+  else
+    TEOkCancelDlg::SetModalResult(Value);
+}
+
 void TAggregatesDlg::changeEvent(QEvent *Event) {
   TEOkCancelDlg::changeEvent(Event);
   if (Event->type() == QEvent::ActivationChange && isActiveWindow()) {
@@ -415,7 +424,6 @@ TAggregatesDlg *ShowAggregatesWindow(TClientDataSetBrowseShell *Shell) {
   auto *Dlg = new TAggregatesDlg();
   Dlg->Frame()->SetShell(Shell);
   Dlg->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-  Dlg->pnlButtons()->hide();
   Dlg->show();
   return Dlg;
 }

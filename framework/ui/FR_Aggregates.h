@@ -94,12 +94,14 @@ private:
   bool FBusy = false;
 };
 
+// The frame in a window "Podsumowanie", with "OK" alone in the place of "Anuluj".
 class TAggregatesDlg : public TEOkCancelDlg {
   Q_OBJECT
 
 public:
   explicit TAggregatesDlg(QWidget *AOwner = nullptr);
   TFRAggregates *Frame() const { return FFrame; }
+  void SetModalResult(TModalResult Value) override;
 
 protected:
   void changeEvent(QEvent *Event) override;
@@ -108,5 +110,6 @@ private:
   TFRAggregates *FFrame;
 };
 
-// The floating, stay-on-top, non-modal aggregates window of Shell; nil for nil.
+// The floating, stay-on-top, non-modal aggregates window of Shell (OK, Escape and the
+// title bar's button close it); nil for nil.
 TAggregatesDlg *ShowAggregatesWindow(TClientDataSetBrowseShell *Shell);

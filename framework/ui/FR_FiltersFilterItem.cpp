@@ -696,14 +696,11 @@ void TFRFiltersFilterItem::LoadValues() {
       if (Flag == ffBetween)
         E_S2L->SetEditValue(FItem->ValueUp());
     } else {
+      // The text to match as the item holds it; only typing changes it.
       try {
-        FItem->UpdateLookupText();
-        const QString Text = FItem->ValueDownText().isEmpty() ? VarToStr(FItem->ValueDown()) : FItem->ValueDownText();
-        E_S1L->SetText(Text);
-        FItem->SetValueDown(Text);
+        E_S1L->SetText(VarToStr(FItem->ValueDown()));
       } catch (const std::exception &) {
         E_S1L->SetText(QString());
-        FItem->SetValueDown(QString());
       }
     }
     if (GL->Search())
@@ -1036,6 +1033,38 @@ void TFRFiltersFilterItem::ClearSelected() {
   UpdateActions();
 }
 
+void TFRFiltersFilterItem::TakeListChoice(TDataSet &Lookup) {
+  const QString ResultField = FItem->LookUpResultFieldName().section(u';', 0, 0);
+  const TFilterFlag Flag = FItem->Flag();
+  if (Flag == ffIN && cdsSel->Active()) {
+    QStringList Texts;
+    Variant Key;
+    const TBookmark Here = cdsSel->GetBookmark();
+    {
+      TControlsScope Controls(cdsSel);
+      cdsSel->First();
+      while (!cdsSel->Eof() && Texts.size() < 5) {
+        if (TField *R = cdsSel->FindField(ResultField))
+          Texts << R->AsString();
+        if (TField *K = cdsSel->FindField(FItem->LookUpFieldName()))
+          Key = K->Value();
+        if (Texts.size() < 5)
+          cdsSel->Next();
+      }
+      if (!Here.isEmpty() && cdsSel->BookmarkValid(Here))
+        cdsSel->GotoBookmark(Here);
+    }
+    const QString Summary = FilterInSummary(Texts);
+    FItem->SetValueDown(Key);
+    FItem->SetValueDownText(Summary);
+  } else if ((Flag == ffEqu || Flag == ffLike || Flag == ffLikeBegin) && !Lookup.IsEmpty()) {
+    if (TField *R = Lookup.FindField(ResultField))
+      FItem->SetValueDownText(R->AsString());
+    if (TField *K = Lookup.FindField(FItem->LookUpFieldName()))
+      FItem->SetValueDown(K->Value());
+  }
+}
+
 void TFRFiltersFilterItem::RefreshInfo() {
   if (!FItem)
     return;
@@ -1045,39 +1074,16 @@ void TFRFiltersFilterItem::RefreshInfo() {
   if (FEditorKind == TFilterEditorKind::Lookup &&
       (FPageMode == TFilterPageMode::LookupList || FPageMode == TFilterPageMode::LookupListIN) && Lookup &&
       Lookup->Active()) {
-    const QString ResultField = FItem->LookUpResultFieldName().section(u';', 0, 0);
-    const TFilterFlag Flag = FItem->Flag();
     if (FItem->IsLookUpSQLItem()) {
       PanelSel->setVisible(false);
-    } else if (Flag == ffIN && cdsSel->Active()) {
+    } else if (FItem->Flag() == ffIN && cdsSel->Active()) {
       BtnAdd->setVisible(true);
       BtnRemove->setVisible(true);
-      QStringList Texts;
-      Variant Key;
-      const TBookmark Here = cdsSel->GetBookmark();
-      {
-        TControlsScope Controls(cdsSel);
-        cdsSel->First();
-        while (!cdsSel->Eof() && Texts.size() < 5) {
-          if (TField *R = cdsSel->FindField(ResultField))
-            Texts << R->AsString();
-          if (TField *K = cdsSel->FindField(FItem->LookUpFieldName()))
-            Key = K->Value();
-          if (Texts.size() < 5)
-            cdsSel->Next();
-        }
-        if (!Here.isEmpty() && cdsSel->BookmarkValid(Here))
-          cdsSel->GotoBookmark(Here);
-      }
-      const QString Summary = FilterInSummary(Texts);
-      FItem->SetValueDown(Key);
-      FItem->SetValueDownText(Summary);
-    } else if ((Flag == ffEqu || Flag == ffLike || Flag == ffLikeBegin) && !Lookup->IsEmpty()) {
-      if (TField *R = Lookup->FindField(ResultField))
-        FItem->SetValueDownText(R->AsString());
-      if (TField *K = Lookup->FindField(FItem->LookUpFieldName()))
-        FItem->SetValueDown(K->Value());
     }
+    // While an item is loaded the lists only show it: where they stand (the bound "abc"
+    // in an integer key stands the list on its first record) is no choice of the user's.
+    if (!FUpdating && !FItem->IsLookUpSQLItem())
+      TakeListChoice(*Lookup);
   }
   PanelInfo->setText(InfoPrefix + FItem->GetDescription());
   PanelInfo->setToolTip(InfoPrefix + FItem->GetSQLCondition());

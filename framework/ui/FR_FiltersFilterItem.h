@@ -155,7 +155,12 @@ public:
   // The value editors (not the nested page) follow the item's Active state.
   void SetEditorEnabled(bool Value);
   void SetFlag(TFilterFlag Flag);
+  // The description line; outside loading, the lookup list's choice goes into the item
+  // first (TakeListChoice).
   void RefreshInfo();
+  // The item takes the lists' choice: the summary of the IN values, or the lookup list's
+  // current record as the value.
+  void TakeListChoice(TDataSet &Lookup);
   void EditNestedFilters();
   // A character typed in the filter list: the page's first editor takes it.
   bool ForwardKey(const QString &Text);

@@ -13,6 +13,7 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/ModalRunner.h"
+#include "platform/gui/TextFormatPolicy.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/RtfText.h"
 
@@ -150,7 +151,7 @@ struct TFRSectionEdit::TPlaced {
 
 TFRSectionEdit::TFRSectionEdit(QWidget *AOwner)
     : QFrame(AOwner), FSource(std::make_unique<TDataSource>()), FStrip(new QWidget(this)), FToggle(new QToolButton(FStrip)),
-      FHeader(new QLabel(this)), FScroll(new QScrollArea(this)), FContents(new QWidget),
+      FHeader(NewPlainLabel(QString(), this)), FScroll(new QScrollArea(this)), FContents(new QWidget),
       FBindingEdit(new TDBEdit(this)) {
   setObjectName(QStringLiteral("FRSectionEdit"));
   setAutoFillBackground(true);
@@ -299,7 +300,7 @@ void TFRSectionEdit::MakeEditor(QWidget *Box, TEditFieldItem *Item, int &LocalBo
   TRepFieldPropsItem *Props = FieldItem(Item->FieldName());
   if (Item->EditDataType() == edtLabel) {
     // Only the caption, where the item says, with or without a field item.
-    auto *L = new QLabel(LabelText(Item, Props), Box);
+    auto *L = NewPlainLabel(LabelText(Item, Props), Box);
     L->setObjectName(QStringLiteral("L%1%2").arg(Item->FieldName()).arg(FCount));
     ApplyFont(L, Item->Font());
     L->setAlignment(MappedAlignment(Item->Alignment()) | Qt::AlignVCenter);
@@ -329,7 +330,7 @@ void TFRSectionEdit::MakeCaptionLabel(QWidget *Box, TEditFieldItem *Item, TRepFi
                                       const QWidget *Control) {
   if (!Props)
     return;
-  auto *L = new QLabel(LabelText(Item, Props), Box);
+  auto *L = NewPlainLabel(LabelText(Item, Props), Box);
   L->setObjectName(QStringLiteral("L%1%2").arg(Item->FieldName()).arg(FCount));
   ApplyFont(L, Item->Font());
   L->setAlignment(MappedAlignment(Item->Alignment()) | Qt::AlignVCenter);

@@ -5,10 +5,10 @@
 #include "framework/ui/JDBHistComboBox.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/ColorDialog.h"
 #include "platform/gui/ModalRunner.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
@@ -73,7 +73,8 @@ const int TitleHistorySubId = 1001;
 
 std::function<bool(QPrinter &Printer)> ReportPageSetupDialog = [](QPrinter &Printer) {
   QPageSetupDialog Dialog(&Printer);
-  return Dialog.exec() == QDialog::Accepted;
+  Dialog.setObjectName(QStringLiteral("PageSetupDialog"));
+  return ShowModalDialog(Dialog) == QDialog::Accepted;
 };
 
 void PaintStyleCell(QPainter &Painter, const QRect &Rect, const TReportStyle &Style, const QString &Text,
@@ -405,6 +406,9 @@ void TECustomWDReport::PrinterChanged(const QPrinter &Printer) {
 }
 
 void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
+  // The papers are the report's printer's: a list never reset has no report yet.
+  if (!List.Report())
+    List.ResetReport();
   FLoading = true;
   FList = &List;
   FPage = &Page;
@@ -463,6 +467,8 @@ void TECustomWDReport::LoadFrom(TReportPage &Page, TColumnList &List) {
 }
 
 void TECustomWDReport::ApplyTo(TReportPage &Page, TColumnList &List) {
+  if (!List.Report())
+    List.ResetReport();
   const QString Title = cbTitle->currentText();
   if (cbTitle->HistSource())
     cbTitle->StoreValue(Title);
@@ -561,11 +567,8 @@ TEStylesWDReport::TEStylesWDReport(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
     TReportStyle *S = Current();
     if (!S)
       return;
-    const QColor C = QColorDialog::getColor(ColorToQColor(S->Color), this, QStringLiteral("Kolory ..."));
-    if (C.isValid()) {
-      S->Color = RGBColor(C.red(), C.green(), C.blue());
+    if (ExecuteColorDialog(S->Color))
       pbPreview->update();
-    }
   });
   connect(btTop, &QPushButton::clicked, this, [this] { ToggleSide(ftTop); });
   connect(btBottom, &QPushButton::clicked, this, [this] { ToggleSide(ftBottom); });

@@ -25,7 +25,8 @@ public:
   explicit TECustomWDReport(QWidget *AOwner = nullptr);
   ~TECustomWDReport() override;
 
-  // Fills the controls from Page and List (the change handlers quiet meanwhile).
+  // Fills the controls from Page and List (the change handlers quiet meanwhile); a list
+  // without a report is reset first (its printer gives the papers).
   void LoadFrom(TReportPage &Page, TColumnList &List);
   // Writes the controls back.
   void ApplyTo(TReportPage &Page, TColumnList &List);

@@ -32,6 +32,7 @@
 #include "platform/gui/ProgramRun.h"
 #include "platform/rtl/DateTimeFormat.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/ProcessInfo.h"
 #include "platform/rtl/ReplacingFileStream.h"
 #include "platform/rtl/RtfText.h"
@@ -368,10 +369,11 @@ void TDefaultDBScreenApplication::ShowMessage(const QString &Text) {
   ShowModalBox(Box);
 }
 
-int TDefaultDBScreenApplication::HelpBox(const QString &Text, const QString &, int DlgType,
+int TDefaultDBScreenApplication::HelpBox(const QString &Text, const QString &HelpTopic, int DlgType,
                                          std::vector<TBoxButton> Buttons, int EscapeButton) {
-  // Help contexts open nothing here, so the topic's number is not needed.
   TModalBox Box;
+  // The topic as a number, 0 when it is none.
+  Box.HelpContext = StrToIntDef(HelpTopic, 0);
   Box.Caption = StandardCaption();
   Box.Text = Text;
   Box.Icon = IconOfDlgType(DlgType);

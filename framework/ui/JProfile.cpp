@@ -133,6 +133,7 @@ void TDProfile::SetOwnerGUID(const QString &Value) {
 }
 
 void TDProfile::OpenProfile(int Kind, const QString &IdStored, const QString &Version) {
+  FFoundIsCurrent = false;
   FKind = Kind;
   FIdStored = IdStored;
   FVersion = Version.isEmpty() ? sVersion : Version;
@@ -158,6 +159,7 @@ void TDProfile::OpenProfile(int Kind, const QString &IdStored, const QString &Ve
 
 bool TDProfile::SelectByIdn(const QString &Idn) {
   FIdn = Idn;
+  FFoundIsCurrent = false;
   if (!FProfiles->Active() || !FProfiles->FindField(QStringLiteral("idn")))
     return false;
   const bool Found = FProfiles->Locate(QStringLiteral("idn"), Variant(Idn), {});
@@ -194,6 +196,7 @@ void TDProfile::FindProfileSQL() {
   FFoundSet.reset(ConnectSupport->OpenClientDataSet(
       BuildProfileWhere(QStringLiteral("SELECT * FROM profile "), FKind, FVersion, QString(), FIdStored), nullptr));
   TClientDataSet &D = *FFoundSet;
+  FFoundIsCurrent = true;
   FFound = !D.IsEmpty();
   if (FFound) {
     // The row found, not the module's own current row.
@@ -215,10 +218,17 @@ QString TDProfile::GetProfileText() {
   return Text;
 }
 
+TDataSet &TDProfile::CurrentRows() const {
+  if (FFoundIsCurrent && FFoundSet)
+    return *FFoundSet;
+  return *FProfiles;
+}
+
 void TDProfile::GetSectionText(QString &Text) {
-  const bool HasRecord = FProfiles->Active() && !FProfiles->IsEmpty();
+  TDataSet &D = CurrentRows();
+  const bool HasRecord = D.Active() && !D.IsEmpty();
   FFound = HasRecord;
-  FText = HasRecord ? FProfiles->FieldByName(QStringLiteral("valuex"))->AsString() : QString();
+  FText = HasRecord ? D.FieldByName(QStringLiteral("valuex"))->AsString() : QString();
   Text = SectionOf(FText);
 }
 
@@ -230,8 +240,8 @@ void TDProfile::SetProfileText(const QString &Text) {
 void TDProfile::AppendSection(const QString &Text) { FText += QStringLiteral(">/") + Text + QStringLiteral("/<"); }
 
 bool TDProfile::IsEmptyValue() {
-  return !FProfiles->Active() || FProfiles->IsEmpty() ||
-         FProfiles->FieldByName(QStringLiteral("valuex"))->AsString().isEmpty();
+  TDataSet &D = CurrentRows();
+  return !D.Active() || D.IsEmpty() || D.FieldByName(QStringLiteral("valuex"))->AsString().isEmpty();
 }
 
 void TDProfile::SaveValue() {

@@ -92,6 +92,9 @@ private:
   // The template dialog over the loaded profiles; afterwards its filter is off and the
   // changes applied.
   bool RunTemplateDialog(IProfileStored *Store, TProfileDialogMode Mode, QString &Idn);
+  // The rows the current profile is read from: those SelectByKind found until another
+  // selection, else the module's own.
+  TDataSet &CurrentRows() const;
   void BindOwners();
   // ApplyChanges with a failure shown to the user.
   void ApplyAndReport();
@@ -100,6 +103,7 @@ private:
 
   std::unique_ptr<TBreloSQLClientDataSet> FProfiles;
   std::unique_ptr<TClientDataSet> FFoundSet;
+  bool FFoundIsCurrent = false;
   bool FFound = false;
   int FKind = 0;
   QString FText;

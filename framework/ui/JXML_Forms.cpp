@@ -59,6 +59,15 @@ TRepFields::~TRepFields() = default;
 
 // --- Editors and sections ---------------------------------------------------------------
 
+void SetXMLFormReferenceFont(TFont &Font) {
+  Font.SetName(QStringLiteral("MS Sans Serif"));
+  Font.SetSize(8);
+  Font.SetPitch(fpDefault);
+  Font.SetStyle({});
+  Font.SetCharset(DEFAULT_CHARSET);
+  Font.SetColor(clWindowText);
+}
+
 TEditFieldItem::TEditFieldItem(TCollection *Collection) : TCollectionItem(Collection), FFont(new TFont(this)) {}
 
 void TEditFieldItem::Assign(TPersistent *Source) {
@@ -269,7 +278,10 @@ void ReadEditor(const TXmlElement &E, TEditFieldItem &Item) {
   Item.SetWidth(R.Integer(u"Width", Item.Width()));
   Item.SetHeight(R.Integer(u"Height", Item.Height()));
   R.Property(u"EditDataType", &Item, u"EditDataType");
+  // An attribute left out is the reference font's (the item is new: its font is still
+  // this platform's default).
   TFont &F = *Item.Font();
+  SetXMLFormReferenceFont(F);
   F.SetName(R.Text(u"Font_Name", F.Name()));
   F.SetSize(R.Integer(u"Font_Size", F.Size()));
   R.Property(u"Font_Pitch", &F, u"Pitch");
@@ -471,7 +483,8 @@ void TXMLForm::WriteToXML() {
   }
   if (TXmlElement *Sections = Root.Find(sSections)) {
     Sections->Clear();
-    const TFont Reference;
+    TFont Reference;
+    SetXMLFormReferenceFont(Reference);
     WriteSections(*Sections, FSections.get(), Reference);
   }
 }

@@ -16,7 +16,11 @@
 //   </root>
 // Attributes equal to an item's value at creation are not written (FieldName,
 // FieldIndex and DisplayWidth always are). Enumerations, sets and colours are their
-// identifiers ("edtMemo", "[fsBold]", "clRed"), Booleans "True" and "False".
+// identifiers ("edtMemo", "[fsBold]", "clRed"), Booleans "True" and "False". An
+// editor's font attributes are written where they differ from the format's reference
+// font (MS Sans Serif, 8 points, default pitch and character set, no style, the window
+// text colour), and an editor read without them has that font, whatever this platform's
+// default font is.
 //
 // Reading converts the whole document into fresh collections and takes them over only
 // when every value converted: a value that does not raises EConvertError naming the
@@ -127,6 +131,9 @@ public:
 private:
   std::unique_ptr<TRepFieldPropsCollection> FFPC;
 };
+
+// Sets Font to the format's reference font.
+void SetXMLFormReferenceFont(TFont &Font);
 
 // One editor of a section: the field it edits, where and how.
 class TEditFieldItem : public TCollectionItem {

@@ -1,5 +1,7 @@
 #include "platform/gui/ColorDialog.h"
 
+#include "platform/gui/ModalRunner.h"
+
 #include <QApplication>
 #include <QColorDialog>
 
@@ -13,7 +15,11 @@ TColorDialogHook &ColorHook() {
 bool StandardColorDialog(TColor &Color) {
   const TColor Rgb = ColorToRGB(Color);
   const QColor Start(int(Rgb & 0xFF), int(Rgb >> 8 & 0xFF), int(Rgb >> 16 & 0xFF));
-  const QColor Chosen = QColorDialog::getColor(Start, QApplication::activeWindow());
+  QColorDialog Dialog(Start, QApplication::activeWindow());
+  Dialog.setObjectName(QStringLiteral("ColorDialog"));
+  if (ShowModalDialog(Dialog) != QDialog::Accepted)
+    return false;
+  const QColor Chosen = Dialog.selectedColor();
   if (!Chosen.isValid())
     return false;
   Color = RGBColor(Chosen.red(), Chosen.green(), Chosen.blue());

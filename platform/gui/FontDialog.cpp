@@ -4,6 +4,7 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -16,10 +17,11 @@ TFontDialogHook &FontHook() {
 }
 
 bool StandardFontDialog(TFont &Font) {
-  bool Ok = false;
-  const QFont Chosen = QFontDialog::getFont(&Ok, Font.Handle(), QApplication::activeWindow());
-  if (!Ok)
+  QFontDialog Dialog(Font.Handle(), QApplication::activeWindow());
+  Dialog.setObjectName(QStringLiteral("FontDialog"));
+  if (ShowModalDialog(Dialog) != QDialog::Accepted)
     return false;
+  const QFont Chosen = Dialog.selectedFont();
   TFontStyles Style;
   if (Chosen.bold())
     Style |= fsBold;

@@ -1,10 +1,13 @@
-// The input query on QInputDialog (object name "InputQuery", so tests find it).
+// The input query on QInputDialog (object name "InputQuery", so tests find it), run
+// through the modal runner; its prompt is plain text.
 
 #include "platform/gui/InputQuery.h"
 
+#include "platform/gui/ModalRunner.h"
 #include "platform/rtl/Scope.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QPointer>
 
 bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Value, QWidget *Parent, const QFont *Font) {
@@ -17,9 +20,11 @@ bool WideInputQuery(const QString &Caption, const QString &Prompt, QString &Valu
   Dialog->setObjectName(QStringLiteral("InputQuery"));
   Dialog->setWindowTitle(Caption);
   Dialog->setLabelText(Prompt);
+  for (QLabel *Label : Dialog->findChildren<QLabel *>())
+    Label->setTextFormat(Qt::PlainText);
   Dialog->setInputMode(QInputDialog::TextInput);
   Dialog->setTextValue(Value);
-  if (Dialog->exec() != QDialog::Accepted || !Dialog)
+  if (ShowModalDialog(*Dialog) != QDialog::Accepted || !Dialog)
     return false;
   Value = Dialog->textValue();
   return true;

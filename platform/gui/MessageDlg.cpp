@@ -1,9 +1,13 @@
-// The message box on QMessageBox (object name "MessageDlg", so tests find it).
+// The message box of the platform, shown through the modal runner.
 
 #include "platform/gui/MessageDlg.h"
 
+#include "platform/gui/ModalRunner.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,52 +18,68 @@ TMessageDlgHook &MessageHook() {
 
 struct TButtonMap {
   TMsgDlgBtn Button;
-  QMessageBox::StandardButton Qt;
+  const char *Caption;
   TModalResult Result;
 };
 
+// In the platform's order; Help answers nothing (mrNone).
 constexpr TButtonMap ButtonMap[] = {
-    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbHelp, QMessageBox::Help, mrNone},
+    {mbYes, "&Tak", mrYes},
+    {mbNo, "&Nie", mrNo},
+    {mbOK, "OK", mrOk},
+    {mbCancel, "Anuluj", mrCancel},
+    {mbAbort, "&Przerwij", mrAbort},
+    {mbRetry, "&Ponów próbę", mrRetry},
+    {mbIgnore, "&Ignoruj", mrIgnore},
+    {mbAll, "&Wszystkie", mrAll},
+    {mbNoToAll, "N&ie dla wszystkich", mrNoToAll},
+    {mbYesToAll, "T&ak dla wszystkich", mrYesToAll},
+    {mbHelp, "Pomoc", mrNone},
 };
 
-QMessageBox::Icon IconOf(TMsgDlgType Type) {
+TBoxIcon IconOf(TMsgDlgType Type) {
   switch (Type) {
-  case mtWarning: return QMessageBox::Warning;
-  case mtError: return QMessageBox::Critical;
-  case mtInformation: return QMessageBox::Information;
-  case mtConfirmation: return QMessageBox::Question;
-  default: return QMessageBox::NoIcon;
+  case mtWarning: return TBoxIcon::Warning;
+  case mtError: return TBoxIcon::Error;
+  case mtInformation: return TBoxIcon::Information;
+  case mtConfirmation: return TBoxIcon::Question;
+  default: return TBoxIcon::None;
   }
+}
+
+TModalBox MessageDlgBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+  const QWidget *Active = QApplication::activeWindow();
+  TModalBox Box;
+  Box.Caption = Active ? Active->windowTitle() : QApplication::applicationName();
+  Box.Text = Msg;
+  Box.Icon = IconOf(DlgType);
+  Box.HelpContext = HelpCtx;
+  for (const TButtonMap &M : ButtonMap)
+    if (Buttons.testFlag(M.Button))
+      Box.Buttons.push_back({QString::fromUtf8(M.Caption), M.Result});
+  if (Box.Buttons.empty())
+    Box.Buttons.push_back({QStringLiteral("OK"), mrOk});
+  // Enter: OK or Yes when there is one, else the first button; Escape: Cancel, else No,
+  // else a button standing alone.
+  const auto IndexOf = [&Box](TModalResult Result) {
+    for (size_t I = 0; I < Box.Buttons.size(); ++I)
+      if (Box.Buttons[I].Result == Result)
+        return int(I);
+    return -1;
+  };
+  Box.DefaultButton = std::max({IndexOf(mrOk), IndexOf(mrYes), 0});
+  Box.EscapeButton = IndexOf(mrCancel) >= 0 ? IndexOf(mrCancel) : IndexOf(mrNo);
+  if (Box.EscapeButton < 0 && Box.Buttons.size() == 1)
+    Box.EscapeButton = 0;
+  return Box;
 }
 
 } // namespace
 
 TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Value) { return std::exchange(MessageHook(), std::move(Value)); }
 
-TModalResult MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+TModalResult MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   if (MessageHook())
     return MessageHook()(Msg, DlgType, Buttons);
-  QWidget *Active = QApplication::activeWindow();
-  QMessageBox Box(IconOf(DlgType), Active ? Active->windowTitle() : QApplication::applicationName(), Msg,
-                  QMessageBox::NoButton, Active);
-  Box.setObjectName(QStringLiteral("MessageDlg"));
-  // mbAll and mbYesToAll share Qt's button: the first one asked for keeps it.
-  QMessageBox::StandardButtons Used;
-  for (const TButtonMap &M : ButtonMap)
-    if (Buttons.testFlag(M.Button) && !Used.testFlag(M.Qt)) {
-      Box.addButton(M.Qt);
-      Used |= M.Qt;
-    }
-  if (Used == QMessageBox::NoButton)
-    Box.addButton(QMessageBox::Ok);
-  const auto Answer = QMessageBox::StandardButton(Box.exec());
-  for (const TButtonMap &M : ButtonMap)
-    if (M.Qt == Answer && (Buttons.testFlag(M.Button) || Used == QMessageBox::NoButton))
-      return M.Result;
-  return mrCancel;
+  return TModalResult(ShowModalBox(MessageDlgBox(Msg, DlgType, Buttons, HelpCtx)));
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The message box of the platform: a text, a kind (its icon) and a set of buttons; the
 // answer is the modal result of the button chosen (mrCancel when the box was closed).
-// The caption is the active window's title, else the application's name.
+// The caption is the active window's title, else the application's name. The box goes
+// through the modal runner, help context included.
 //
-// Tests answer boxes through a hook (SetMessageDlgHook): while one is installed no box
-// is shown and the hook's answer is returned.
+// Tests answer boxes through the modal runner or through a hook (SetMessageDlgHook):
+// while one is installed no box is shown and the hook's answer is returned.
 
 #include "platform/gui/ModalResult.h"
 

@@ -1,5 +1,5 @@
-// The standard runner: QMessageBox for boxes (object name "ModalBox"), the form's own
-// modal loop for dialogs.
+// The standard runner: QMessageBox for boxes (object name "ModalBox", plain text), the
+// form's or dialog's own modal loop for dialogs.
 
 #include "platform/gui/ModalRunner.h"
 
@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -69,8 +70,13 @@ TModalBox MessageBoxOf(const QString &Caption, const QString &Text, unsigned Fla
 }
 
 int TModalRunner::RunBox(const TModalBox &Box) {
-  QMessageBox Dialog(QtIcon(Box.Icon), Box.Caption, Box.Text, QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox Dialog(QApplication::activeWindow());
   Dialog.setObjectName(QStringLiteral("ModalBox"));
+  // Before the text: a text that looks like markup would otherwise be rendered as such.
+  Dialog.setTextFormat(Qt::PlainText);
+  Dialog.setIcon(QtIcon(Box.Icon));
+  Dialog.setWindowTitle(Box.Caption);
+  Dialog.setText(Box.Text);
   std::vector<QPushButton *> Buttons;
   for (const TBoxButton &B : Box.Buttons)
     Buttons.push_back(Dialog.addButton(B.Caption, QMessageBox::ActionRole));
@@ -136,6 +142,10 @@ bool TModalRunner::RunPrintDialog(QPrinter &Printer) {
 }
 
 bool ShowPrintDialog(QPrinter &Printer) { return Runner().RunPrintDialog(Printer); }
+
+int TModalRunner::RunDialog(QDialog &Dialog) { return Dialog.exec(); }
+
+int ShowModalDialog(QDialog &Dialog) { return Runner().RunDialog(Dialog); }
 
 int ShowModalBox(const TModalBox &Box) { return Runner().RunBox(Box); }
 

@@ -3,8 +3,12 @@
 //
 // A box is described by its caption, text, icon and buttons (caption and result each),
 // with the default button (Enter) and the Escape button; a dialog is a TForm whose modal
-// loop the runner runs. Tests install a runner of their own to read what a box shows and
-// answer it, or to drive a dialog inside its real modal loop.
+// loop the runner runs; any other dialog (an input query, a print preview, the colour
+// dialog) is run through it too. Tests install a runner of their own to read what a box
+// shows and answer it, or to drive a dialog inside its real modal loop.
+//
+// A box shows its caption and text as plain text: they often carry data, a file's or the
+// user's words.
 
 #include "platform/gui/ModalResult.h"
 
@@ -12,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QPrinter;
 class TForm;
 
@@ -30,6 +35,8 @@ struct TModalBox {
   // Indexes into Buttons; EscapeButton -1: Escape and closing give the result 2 (Cancel).
   int DefaultButton = 0;
   int EscapeButton = -1;
+  // The help topic's number (0: none); no help system opens it here, the box carries it.
+  int HelpContext = 0;
 };
 
 // The standard message-box flags: buttons in the low four bits (0 OK, 1 OK/Cancel,
@@ -63,6 +70,9 @@ public:
   virtual bool RunFileDialog(TFileDialogRequest &Request);
   // The print dialog: True when the user set Printer up and asked to print.
   virtual bool RunPrintDialog(QPrinter &Printer);
+  // Any other dialog: runs its modal loop and returns its result (QDialog::Accepted, ...).
+  // The dialog may be destroyed meanwhile (its parent going); the result is then Rejected.
+  virtual int RunDialog(QDialog &Dialog);
 };
 
 // Shows a box / runs a form through the installed runner.
@@ -70,6 +80,7 @@ int ShowModalBox(const TModalBox &Box);
 TModalResult ShowModalForm(TForm &Form);
 bool ShowFileDialog(TFileDialogRequest &Request);
 bool ShowPrintDialog(QPrinter &Printer);
+int ShowModalDialog(QDialog &Dialog);
 
 // Installs Runner (null: the standard one) and returns the former one.
 std::shared_ptr<TModalRunner> SetModalRunner(std::shared_ptr<TModalRunner> Runner);

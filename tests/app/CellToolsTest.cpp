@@ -5,6 +5,7 @@
 
 #include "app/DemoTestSupport.h"
 #include "SaveRules.h"
+#include "platform/gui/ModalDriver.h"
 
 #include "app/CellTools.h"
 #include "app/ChartForm.h"
@@ -29,6 +30,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/Scope.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -507,6 +509,44 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   });
   GuiTest::DoubleClick(Inner, Data);
   EXPECT_EQ(Label, u"Liczba pozycji = "_qs + Server[1]);
+}
+
+// The visual settings, the drill-through form and the metafile preview run through the
+// modal runner: a test answers them, and a run without a user is never left waiting.
+TEST_F(CellToolsTest, ItsDialogsRunThroughTheModalRunner) {
+  TDemo Demo;
+  TTools T;
+  OpenTools(Demo, T);
+  TVorantisGrid *Grid = Demo.Window->Grid();
+  Grid->SetOnGetPopupMenu([&](TObject *S, TGetPopupMenuArgs &A) { T.Tools->GridGetPopupMenu(S, A); });
+  const auto Old = TPopupMenu::SetPopupHook([](TPopupMenu &, QPoint) {});
+  const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+  GuiTest::Click(Grid->InternalGrid(), CellPoint(Grid, Month(Demo.Connection, 3), Category(Demo.Connection)),
+                 Qt::RightButton);
+  ASSERT_TRUE(T.Tools->PopupRequest());
+  const struct {
+    const char *Name;
+    std::function<void()> Open;
+    QString Form; // the class the runner ran
+  } Cases[] = {
+      {"visual settings", [&] { T.Tools->ShowVisualSettings(); }, T.Settings.metaObject()->className()},
+      {"drill-through", [&] { T.Tools->DrillThrough(TCellDrill::Facts); },
+       TMyFactTableEditor::staticMetaObject.className()},
+      {"metafile preview", [] { ShowMetafilePreview(QPicture()); }, TfmPreview::staticMetaObject.className()},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GuiTest::TDriverScope Driver;
+    QString Ran;
+    Driver->Script = [&](TForm &F) {
+      Ran = QString::fromLatin1(F.metaObject()->className());
+      F.SetModalResult(mrCancel);
+    };
+    const GuiTest::TModalFallback Fallback;
+    C.Open();
+    EXPECT_EQ(Driver->Forms, 1);
+    EXPECT_EQ(Ran, C.Form);
+  }
 }
 
 TEST_F(CellToolsTest, SettingsRoundTripCancelAndAWrongNumber) {

@@ -264,6 +264,7 @@ TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
     SCOPED_TRACE(C.Name);
     auto Frame = NewFrame();
     Driver->Boxes.clear();
+    Driver->Dialogs.clear();
     Driver->FileName = Path(QString::fromLatin1(C.File));
     bool Asked = false;
     QTimer::singleShot(0, [&] {
@@ -282,6 +283,8 @@ TEST_F(FrameFiles, WrongCancelledOrMissingPasswordLoadsNothing) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(Frame->Vorantis1->Active());
     EXPECT_EQ(Asked, !C.Message);
+    // The password box runs through the modal runner.
+    EXPECT_EQ(Driver->Dialogs, C.Message ? QStringList() : QStringList{u"InputQuery"_qs});
     ASSERT_EQ(Driver->Boxes.size(), C.Message ? 1u : 0u);
     if (C.Message) {
       EXPECT_TRUE(Driver->Boxes[0].Text.contains(QStringLiteral("plain.vr"))) << Driver->Boxes[0].Text.toStdString();

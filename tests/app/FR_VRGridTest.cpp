@@ -917,6 +917,7 @@ TEST_F(FrameOnMariaDB, PasswordAccountLogsInBeforeTheDatabaseChoiceAndKeepsItsCh
   EXPECT_EQ(ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT CURRENT_USER(), DATABASE()")),
             QStringList{User + QStringLiteral("@localhost|") + Database});
   EXPECT_EQ(Frame->SBPanel1->text(), QStringLiteral("Baza danych: konto - %1").arg(Database));
+  EXPECT_EQ(RememberedDatabase(Frame->SQLConnection1), Database);
 
   // The connections file asks for utf8mb4; the frame's connection is cp1250 after
   // every connect, also after a statement that changed it and a reconnect.

@@ -7,6 +7,7 @@
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/ModalRunner.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -209,7 +210,7 @@ void TfmFormula::Prepare(TSummaryView *View, TSummaryInfo *Item) {
 
 std::unique_ptr<TFormulaParser> TfmFormula::Execute(TSummaryView *View, TSummaryInfo *Item) {
   Prepare(View, Item);
-  if (ShowModal() != mrOk || FWatch.Lost())
+  if (ShowModalForm(*this) != mrOk || FWatch.Lost())
     return nullptr;
   return std::move(FParser);
 }

@@ -7,6 +7,7 @@
 #include "cube/engine/gui/xhEditWatch.h"
 #include "cube/engine/gui/xhFactTableEditor.h"
 #include "cube/engine/xhVorantis.h"
+#include "platform/gui/ModalRunner.h"
 
 namespace {
 // Sorted, without duplicates.
@@ -77,7 +78,7 @@ bool TGridInfo::EditFactTable(int GridRow, int GridCol, int DataRow, int DataCol
   if (Args.Editor) {
     // A replacement form asked to be freed goes however the dialog ends.
     std::unique_ptr<TForm> Replacement(Args.FreeEditor && Args.Editor != Editor.get() ? Args.Editor : nullptr);
-    Result = Args.Editor->ShowModal();
+    Result = ShowModalForm(*Args.Editor);
   }
   if (Result != mrOk || !Self || Watch.Lost())
     return false;

@@ -395,6 +395,52 @@ TEST_F(EditValuesTest, EdgeCases) {
   }
 }
 
+// The range is the whole period of the page's kind around the date, on opening and after
+// choosing another page; the header, the range label and the answer agree.
+TEST_F(EditValuesTest, DateRangeTakesTheWholePeriodOfItsKind) {
+  const TDateTime May10 = EncodeDate(2024, 5, 10), May20 = EncodeDate(2024, 5, 20);
+  struct TCase {
+    const char *Name;
+    int Kind;
+    int PageKey; // 0: no other page chosen; else the page's Alt key
+    int Page;    // the page and kind afterwards
+    TDateTime From, To;
+    const char *Header;
+  } const Cases[] = {
+      {"quarter", 2, 0, 2, EncodeDate(2024, 4, 1), EncodeDate(2024, 6, 30), " w przeciągu II kwartału 2024 roku"},
+      {"month", 1, 0, 1, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), " w przeciągu maja 2024 roku"},
+      {"year", 3, 0, 3, EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), " w przeciągu całego 2024 roku"},
+      {"dates", 0, 0, 0, May10, May20, " od daty do daty"},
+      {"a kind above 3 keeps the first page", 7, 0, 0, May10, May20, " od daty do daty"},
+      {"dates, then the quarter page", 0, Qt::Key_K, 2, EncodeDate(2024, 4, 1), EncodeDate(2024, 6, 30),
+       " w przeciągu II kwartału 2024 roku"},
+      {"month, then the year page", 1, Qt::Key_R, 3, EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31),
+       " w przeciągu całego 2024 roku"},
+      {"year, then the month page", 3, Qt::Key_M, 1, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31),
+       " w przeciągu stycznia 2024 roku"},
+      {"quarter, then the dates page", 2, Qt::Key_D, 0, EncodeDate(2024, 4, 1), EncodeDate(2024, 6, 30),
+       " od daty do daty"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDriverScope Driver;
+    Driver->Script = [&](TForm &F) {
+      if (C.PageKey)
+        Key(F, C.PageKey, Qt::AltModifier);
+      EXPECT_EQ(Child<TPageControl>(F, "Pages")->ActivePageIndex(), C.Page);
+      EXPECT_EQ(Child<QLabel>(F, "lblHeader")->text(), QStringLiteral("Wybierz zakres dat ... ") + QString::fromUtf8(C.Header));
+      EXPECT_EQ(Child<QLabel>(F, "lblRange")->text(), PeriodText(false, C.From, C.To));
+      ClickButton(F, "btOK");
+    };
+    int Kind = C.Kind;
+    TDateTime From = May10, To = May20;
+    EXPECT_EQ(EditDateRangeDialog(QString(), Kind, From, To), mrOk);
+    EXPECT_EQ(Kind, C.Page);
+    EXPECT_EQ(DateToStr(From), DateToStr(C.From));
+    EXPECT_EQ(DateToStr(To), DateToStr(C.To));
+  }
+}
+
 TEST_F(EditValuesTest, FloatTexts) {
   struct TCase {
     const char *Text;

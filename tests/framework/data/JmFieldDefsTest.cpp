@@ -528,7 +528,7 @@ TEST(FieldDefsItem, ReadFromFieldAndApplyToFieldCarryTheSettings) {
   EXPECT_EQ(Q->Tag(), 5);
 }
 
-TEST(FieldDefsItem, AssignCopiesEverythingButThePosition) {
+TEST(FieldDefsItem, AssignCopiesEverythingButThePositionAndTheTag) {
   TFieldDefsHolder Holder;
   TFieldDefsCollection *Defs = Holder.FieldDefs();
   Defs->Add();
@@ -537,10 +537,12 @@ TEST(FieldDefsItem, AssignCopiesEverythingButThePosition) {
   Source->OnChange = [](TField *) {};
   TFieldDefsCollection Copy(nullptr);
   TFieldDefsItem *Target = Copy.Add();
+  Target->SetTag(7);
   Target->Assign(Source);
   EXPECT_EQ(Target->Index(), 0);
+  EXPECT_EQ(Target->Tag(), 7) << "the target keeps its own tag";
   for (const TPropInfo &Info : GetPropInfos(Source->metaObject()))
-    if (Info.Kind != TTypeKind::Class && Info.Name != u"FieldIndex") {
+    if (Info.Kind != TTypeKind::Class && Info.Name != u"FieldIndex" && Info.Name != u"Tag") {
       EXPECT_EQ(PropText(Target, Info.Prop.name()), PropText(Source, Info.Prop.name())) << Info.Prop.name();
     }
   for (const char *Sub : {"ExtOptions", "SummaryOptions", "EditorOptions", "TimeOptions", "NumericCalculator"})

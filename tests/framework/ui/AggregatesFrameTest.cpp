@@ -194,12 +194,24 @@ TEST_F(AggregatesFrame, TheWindow) {
   EXPECT_TRUE(W->isVisible());
   EXPECT_FALSE(W->isModal());
   EXPECT_TRUE(W->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_FALSE(W->pnlButtons()->isVisible());
   EXPECT_FALSE(W->btCancel()->isVisible());
   EXPECT_EQ(W->Frame()->Shell(), Data.Shell);
   EXPECT_TRUE(W->Frame()->Timer2()->isActive());
   W->Frame()->Timer2Timer();
   EXPECT_EQ(Table(*W->Frame()), QStringList{QStringLiteral("Kwota - suma:|97,50|0,00")});
+  // "OK" stands where "Anuluj" stands in a dialog of the same size, and closes the window.
+  TEOkCancelDlg Plain;
+  Plain.resize(W->size());
+  Plain.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(W->btOK()->isVisible());
+  EXPECT_EQ(W->btOK()->mapTo(W.get(), QPoint()), Plain.btCancel()->mapTo(&Plain, QPoint()));
+  GuiTest::Click(W->btOK(), W->btOK()->rect().center());
+  EXPECT_FALSE(W->isVisible());
+  // The title bar's button closes it as well.
+  W->show();
+  W->close();
+  EXPECT_FALSE(W->isVisible());
 }
 
 } // namespace AggregatesFrameTest

@@ -128,6 +128,26 @@ TEST_F(DBReportDialogs, CancelChangesNothing) {
   EXPECT_FALSE(List.Group_Active);
 }
 
+// A column list whose report was never reset gets one for the dialog (the papers are its
+// printer's) and takes the settings as any other.
+TEST_F(DBReportDialogs, AListWithoutAReportIsResetFirst) {
+  for (const bool Landscape : {false, true}) {
+    SCOPED_TRACE(Landscape ? "landscape" : "portrait");
+    TColumnList Fresh;
+    ASSERT_EQ(Fresh.Report(), nullptr);
+    TReportPage Page;
+    Driver->Script = [&](TForm &F) {
+      if (Landscape)
+        Toggle(F, "rbLandscape");
+      GuiTest::ClickButton(F, "btOK");
+    };
+    EXPECT_TRUE(ShowReportSettings(Page, Fresh, QStringLiteral("R")));
+    ASSERT_NE(Fresh.Report(), nullptr);
+    EXPECT_EQ(Page.Orientation, Landscape ? poLandscape : poPortrait);
+    EXPECT_EQ(Fresh.Title, QStringLiteral("Zawartość przeglądarki"));
+  }
+}
+
 TEST_F(DBReportDialogs, GroupingEnablesItsOptions) {
   List.Group_Active = false;
   List.Group_ShowFooter = List.Group_BreakPage = true;

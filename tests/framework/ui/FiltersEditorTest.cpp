@@ -360,6 +360,55 @@ TEST_F(FiltersDialog, PositioningTheLookupNeverWritesIntoTheItem) {
   }
 }
 
+// Loading an item into the editor only shows it: whatever its operator and bound, and
+// wherever that leaves the lookup list, the item holds what it held.
+TEST_F(FiltersDialog, LoadingAnItemNeverChangesIt) {
+  TFilterItem *K = Container.Filters()->FindByName(QStringLiteral("kontr"));
+  K->SetAvaibleFlags({ffEqu, ffIN, ffLike, ffBetween});
+  struct TCase {
+    const char *Name;
+    TFilterFlag Flag;
+    Variant Down, Up;
+    std::vector<int> In;
+  };
+  const TCase Cases[] = {
+      {"= a text in an integer key", ffEqu, Variant(u"abc"_qs), Variant(), {}},
+      {"= a key as text", ffEqu, Variant(u"6"_qs), Variant(), {}},
+      {"= a key", ffEqu, Variant(5), Variant(), {}},
+      {"= no bound", ffEqu, Variant(), Variant(), {}},
+      {"in two keys", ffIN, Variant(), Variant(), {2, 4}},
+      {"like a text", ffLike, Variant(u"K1"_qs), Variant(), {}},
+      {"between two keys", ffBetween, Variant(2), Variant(u"4"_qs), {}},
+  };
+  // What the condition is made of, types included.
+  const auto State = [](TFilterItem &I) {
+    QStringList S{QString::number(int(I.Flag())), QString::number(int(VarType(I.ValueDown()))),
+                  VarToStr(I.ValueDown()), QString::number(int(VarType(I.ValueUp()))), VarToStr(I.ValueUp()),
+                  I.ValueDownText()};
+    for (int J = 0; J < I.ValueArrayIN()->Count(); ++J)
+      S << VarToStr(I.ValueArrayIN()->GetValue(J));
+    return S << I.GetSQLCondition();
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TFilterCollection Owner;
+    TFilterItem *Item = Owner.Add();
+    Item->Assign(K);
+    Item->SetFlag(C.Flag);
+    Item->SetValueDown(C.Down);
+    Item->SetValueUp(C.Up);
+    Item->ValueArrayIN()->Clear();
+    for (const int V : C.In)
+      Item->ValueArrayIN()->AddValue(Variant(V));
+    const QStringList Before = State(*Item);
+    Lookup.DataSet.Last();
+    TFRFiltersFilterItem E;
+    E.SetItem(Item);
+    QApplication::processEvents();
+    EXPECT_EQ(State(*Item), Before);
+  }
+}
+
 TEST_F(FiltersDialog, OkWritesTheNormalizedCopyAndCancelChangesNothing) {
   TModalDriver Driver;
   auto Runner = std::shared_ptr<TModalRunner>(&Driver, [](TModalRunner *) {});

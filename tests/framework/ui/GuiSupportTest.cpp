@@ -313,32 +313,33 @@ TEST_F(GuiSupportTest, HelpDialogsButtonsAndResults) {
     int Escape;
     int Answer;
     int Sent, Opened;
+    int HelpContext; // the topic as a number the box carries, 0 when it is none
   } const Cases[] = {
       {"error, no topic", [&] { Gui.ShowErrorHelp(QStringLiteral("Błąd"), QString()); }, {QStringLiteral("OK")}, {1},
-       TBoxIcon::Error, 0, 1, 0, 0},
+       TBoxIcon::Error, 0, 1, 0, 0, 0},
       {"error, topic abc",
        [&] { Gui.ShowErrorHelp(QStringLiteral("Błąd"), QStringLiteral("abc")); },
        {QStringLiteral("OK"), QStringLiteral("&Help"), QStringLiteral("Wyślij")}, {1, 0, 6012}, TBoxIcon::Error, 1, 1,
-       0, 0},
+       0, 0, 0},
       {"error, send",
        [&] { Gui.ShowErrorHelp(QStringLiteral("Błąd"), QStringLiteral("12")); },
        {QStringLiteral("OK"), QStringLiteral("&Help"), QStringLiteral("Wyślij")}, {1, 0, 6012}, TBoxIcon::Error, 1,
-       6012, 1, 0},
+       6012, 1, 0, 12},
       {"info, no topic", [&] { Gui.ShowInfoHelp(QStringLiteral("Info"), QString()); }, {QStringLiteral("OK")}, {1},
-       TBoxIcon::Information, 0, 1, 0, 0},
+       TBoxIcon::Information, 0, 1, 0, 0, 0},
       {"info", [&] { Gui.ShowInfoHelp(QStringLiteral("Info"), QStringLiteral("3")); },
-       {QStringLiteral("OK"), QStringLiteral("&Pomoc")}, {1, 0}, TBoxIcon::Information, -1, 0, 0, 0},
+       {QStringLiteral("OK"), QStringLiteral("&Pomoc")}, {1, 0}, TBoxIcon::Information, -1, 0, 0, 0, 3},
       {"warning, no topic", [&] { Gui.ShowWarningHelp(QStringLiteral("Uwaga"), QString()); }, {QStringLiteral("OK")},
-       {1}, TBoxIcon::Warning, 0, 1, 0, 0},
-      {"warning", [&] { Gui.ShowWarningHelp(QStringLiteral("Uwaga"), QStringLiteral("3")); },
-       {QStringLiteral("OK"), QStringLiteral("&Pomoc")}, {1, 0}, TBoxIcon::Warning, -1, 1, 0, 0},
+       {1}, TBoxIcon::Warning, 0, 1, 0, 0, 0},
+      {"warning", [&] { Gui.ShowWarningHelp(QStringLiteral("Uwaga"), QStringLiteral("31")); },
+       {QStringLiteral("OK"), QStringLiteral("&Pomoc")}, {1, 0}, TBoxIcon::Warning, -1, 1, 0, 0, 31},
       {"message, OK", [&] { Gui.ShowMessageHelp(QStringLiteral("Tekst"), QStringLiteral("Filtry"), 2); },
-       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Information, -1, 1, 0, 0},
-      {"message, escape", [&] { Gui.ShowMessageHelp(QStringLiteral("Tekst"), QStringLiteral("Filtry"), 1); },
-       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Error, -1, 2, 0, 0},
+       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Information, -1, 1, 0, 0, 0},
+      {"message, escape", [&] { Gui.ShowMessageHelp(QStringLiteral("Tekst"), QStringLiteral("405"), 1); },
+       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Error, -1, 2, 0, 0, 405},
       {"message, online help",
        [&] { Gui.ShowMessageHelp(QStringLiteral("Tekst"), QStringLiteral("Zestawienia i filtry & co"), 0x103); },
-       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Question, -1, 6012, 0, 1},
+       {QStringLiteral("OK"), QStringLiteral("Pomoc online")}, {1, 6012}, TBoxIcon::Question, -1, 6012, 0, 1, 0},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -354,6 +355,7 @@ TEST_F(GuiSupportTest, HelpDialogsButtonsAndResults) {
     EXPECT_EQ(Box.Icon, C.Icon);
     EXPECT_EQ(Box.DefaultButton, 0);
     EXPECT_EQ(Box.EscapeButton, C.Escape);
+    EXPECT_EQ(Box.HelpContext, C.HelpContext);
     EXPECT_EQ(Support->Sent.size(), C.Sent);
     if (C.Sent) {
       EXPECT_EQ(Support->Sent[0], QStringLiteral("|Błąd|Kelmo próba"));
@@ -410,6 +412,8 @@ struct TSlot {
   const char *Name;
   const char *Form; // the object name of the dialog
   std::function<bool(IGuiSupport &, TVars &)> Call;
+  // What a cancel writes: the choices say so in their var (-1, "-1"); the others nothing.
+  std::function<void(TVars &)> Cancelled = [](TVars &) {};
 };
 
 const TSlot Slots[] = {
@@ -432,13 +436,16 @@ const TSlot Slots[] = {
      [](IGuiSupport &G, TVars &V) {
        return G.ChooseOption(QStringLiteral("Opcja"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
                              V.Index) >= 0;
-     }},
+     },
+     [](TVars &V) { V.Index = -1; }},
     {"ChooseOptionText", "ERadioChoice",
-     [](IGuiSupport &G, TVars &V) { return G.ChooseOptionText(QStringLiteral("Opcja"), QStringLiteral("A\nB\nC"), V.Index) >= 0; }},
+     [](IGuiSupport &G, TVars &V) { return G.ChooseOptionText(QStringLiteral("Opcja"), QStringLiteral("A\nB\nC"), V.Index) >= 0; },
+     [](TVars &V) { V.Index = -1; }},
     {"ChooseOptionName", "ERadioChoice",
      [](IGuiSupport &G, TVars &V) {
        return G.ChooseOptionName(QStringLiteral("Opcja"), QStringLiteral("a=Alfa\nb=Beta\nc=Gamma"), V.Name) >= 0;
-     }},
+     },
+     [](TVars &V) { V.Name = QStringLiteral("-1"); }},
     {"EditCheckList", "ECheckList",
      [](IGuiSupport &G, TVars &V) {
        return G.EditCheckList(V.Checked, QStringLiteral("alfa;beta;gamma"), QStringLiteral(";"), QStringLiteral(";"),
@@ -561,7 +568,7 @@ TEST_F(GuiSupportTest, DialogSlotsByKeys) {
   }
 }
 
-TEST_F(GuiSupportTest, CancelAndEscapeLeaveEveryVarUnchanged) {
+TEST_F(GuiSupportTest, CancelAndEscapeChangeNoVarButTheChoicesCancelMark) {
   for (const TSlot &S : Slots) {
     for (const bool Escape : {true, false}) {
       SCOPED_TRACE(testing::Message() << S.Name << (Escape ? " Escape" : " Cancel"));
@@ -581,7 +588,9 @@ TEST_F(GuiSupportTest, CancelAndEscapeLeaveEveryVarUnchanged) {
       if (std::strcmp(S.Name, "InputBox") != 0) {
         EXPECT_FALSE(Result);
       }
-      EXPECT_EQ(Vars, TVars());
+      TVars Expected;
+      S.Cancelled(Expected);
+      EXPECT_EQ(Vars, Expected);
     }
   }
 }

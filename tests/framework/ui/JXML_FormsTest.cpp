@@ -157,9 +157,12 @@ TEST(XMLForm, WritesAttributesInOrderAndLeavesDefaultsOut) {
   Rich->SetListValues(u"1"_qs);
   Rich->SetEditFormat(u"0.0"_qs);
   TSectionItem *S = Form.Sections()->Add();
-  S->Fields()->Add()->SetFieldName(u"Nazwa"_qs);
+  TEditFieldItem *Default = S->Fields()->Add();
+  Default->SetFieldName(u"Nazwa"_qs);
+  SetXMLFormReferenceFont(*Default->Font());
   TEditFieldItem *E = S->Fields()->Add();
   E->SetFieldName(u"Kwota"_qs);
+  SetXMLFormReferenceFont(*E->Font());
   E->SetAlignment(taCenter);
   E->SetTop(60);
   E->SetHeight(21);
@@ -203,6 +206,49 @@ TEST(XMLForm, WritesAttributesInOrderAndLeavesDefaultsOut) {
   ASSERT_EQ(Second.Count(), 1);
   EXPECT_EQ(Second.Items(0)->Name, u"SECTION"_qs);
   EXPECT_EQ(Attributes(*Second.Items(0)), QStringList({u"Title=Section 1"_qs, u"Number=1"_qs}));
+}
+
+// An editor's font attributes are written where the font differs from the format's
+// reference font (MS Sans Serif 8), whatever this platform's default is; an editor read
+// without them has the reference font, and every font reads back as written.
+TEST(XMLForm, EditorFontsAgainstTheReferenceFont) {
+  TFont PlatformDefault;
+  const struct {
+    const char *Name;
+    std::function<void(TFont &)> Set;
+    QStringList Written;
+  } Cases[] = {
+      {"the reference font", [](TFont &) {}, {}},
+      {"the platform's default font", [&](TFont &F) { F.Assign(PlatformDefault); },
+       {u"Font_Name="_qs + PlatformDefault.Name()}},
+      {"size 12", [](TFont &F) { F.SetSize(12); }, {u"Font_Size=12"_qs}},
+      {"bold and red", [](TFont &F) { F.SetStyle(fsBold); F.SetColor(clRed); },
+       {u"Font_Style=[fsBold]"_qs, u"Font_Color=clRed"_qs}},
+      {"another name, fixed pitch, Central European", [](TFont &F) {
+         F.SetName(u"Courier New"_qs);
+         F.SetPitch(fpFixed);
+         F.SetCharset(238);
+       },
+       {u"Font_Name=Courier New"_qs, u"Font_Pitch=fpFixed"_qs, u"Font_Charset=238"_qs}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TXMLForm Form;
+    PrepareDocument(Form);
+    TEditFieldItem *E = Form.Sections()->Add()->Fields()->Add();
+    E->SetFieldName(u"Kwota"_qs);
+    SetXMLFormReferenceFont(*E->Font());
+    C.Set(*E->Font());
+    Form.WriteToXML();
+    const TXmlElement &Editor = *Form.Document().Root().Find(u"SECTIONS")->Items(0)->Find(u"EDITFIELDS")->Items(0);
+    EXPECT_EQ(Attributes(Editor), QStringList{u"FieldName=Kwota"_qs} + C.Written);
+
+    TXMLForm Back;
+    Back.Document().LoadFromString(Form.Document().SaveToString());
+    Back.ReadFromXML();
+    const TFont &Read = *Back.Sections()->GetItem(0)->Fields()->GetItem(0)->Font();
+    EXPECT_TRUE(Read.SameAs(*E->Font())) << Read.Name().toStdString() << " " << Read.Size();
+  }
 }
 
 // Every field-item and editor kind written, read into a fresh form and written again:
@@ -254,7 +300,7 @@ TEST(XMLForm, EveryKindRoundTripsAndOtherReadersAgree) {
   ASSERT_EQ(Py.ExitCode, 0) << Py.Err.toStdString();
   EXPECT_EQ(Py.Out, u"Zamówienie \"pilne\" <&>\n16 16\n[('FieldName', 'Pole_10'), ('Alignment', 'taRightJustify'), "
                     "('Left', '96'), ('Top', '324'), ('Width', '200'), ('EditDataType', 'edtDatePickerAndTime'), "
-                    "('Font_Name', 'MS Sans Serif'), ('Font_Size', '12'), ('Font_Pitch', 'fpFixed'), "
+                    "('Font_Size', '12'), ('Font_Pitch', 'fpFixed'), "
                     "('Font_Style', '[fsBold,fsItalic]'), ('Font_Charset', '238'), ('Font_Color', 'clRed')]\n"_qs);
 }
 

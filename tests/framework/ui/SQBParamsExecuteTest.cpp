@@ -66,7 +66,8 @@ TEST_F(SQBParamsDialog, EachDataTypeGetsItsEditorInItsPlace) {
       {"PT", ftTime, "TDBDateEdit", 140, true},       {"PDT", ftDateTime, "TDBDateEdit", 140, true},
       {"PTS", ftTimeStamp, "TDBDateEdit", 140, true}, {"PB", ftBoolean, "TDBCheckBox", 369, false},
       {"PBL", ftBlob, "TDBBlobEdit", 369, false},     {"PG", ftGraphic, "TDBImage", 369, false},
-      {"PU", ftUnknown, nullptr, 0, false},
+      // No type: a text field, so a text editor.
+      {"PU", ftUnknown, "TDBEdit", 369, false},
   };
   TSQBParams L;
   for (const TCase &C : Cases)
@@ -108,7 +109,7 @@ TEST_F(SQBParamsDialog, EachDataTypeGetsItsEditorInItsPlace) {
       EXPECT_EQ(B->text(), QStringLiteral("Tak/Nie"));
     }
   }
-  EXPECT_EQ(Form.LastEditor()->objectName(), QStringLiteral("edPG"));
+  EXPECT_EQ(Form.LastEditor()->objectName(), QStringLiteral("edPU"));
 }
 
 TEST_F(SQBParamsDialog, LabelsTakeAColonOnlyWhenTheyHaveNone) {
@@ -180,6 +181,7 @@ struct TLists {
     AddParam(Hash, "CHWILA", ftDateTime, QStringLiteral("Chwila"));
     AddParam(Hash, "GODZ", ftTime, QStringLiteral("Godzina"));
     AddParam(Params, "NOTA", ftBlob, QStringLiteral("Nota"));
+    AddParam(Hash, "UWAGI", ftUnknown, QStringLiteral("Uwagi"));
   }
 };
 
@@ -210,6 +212,7 @@ TEST_F(SQBParamsDialog, TypedValuesReachBothListsOnEnterAndOk) {
     Retype(F, QStringLiteral("CHWILA"), QStringLiteral("2026-12-13 14:05:00"));
     Retype(F, QStringLiteral("GODZ"), QStringLiteral("7:30"));
     Retype(F, QStringLiteral("NOTA"), QStringLiteral("zażółć"));
+    Retype(F, QStringLiteral("UWAGI"), QStringLiteral("pilne"));
     Retype(F, QStringLiteral("KWOTA"), QStringLiteral("1 234,75"));
     Key(F, Qt::Key_Return); // writes the number, then the default button
   };
@@ -222,6 +225,7 @@ TEST_F(SQBParamsDialog, TypedValuesReachBothListsOnEnterAndOk) {
   EXPECT_EQ(Param(L.Hash, "CHWILA")->DataType(), ftDateTime);
   EXPECT_NEAR(Param(L.Hash, "GODZ")->Value().AsDateTime(), 7.5 / 24, 1e-8);
   EXPECT_EQ(Param(L.Params, "NOTA")->Value(), Variant(QStringLiteral("zażółć")));
+  EXPECT_EQ(Param(L.Hash, "UWAGI")->Value(), Variant(QStringLiteral("pilne")));
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 
   // A value longer than the minimum text size comes back whole.

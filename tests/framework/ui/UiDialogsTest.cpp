@@ -66,16 +66,21 @@ using TEntry = std::function<int(TDialogVars &)>;
 struct TEntryRow {
   const char *Name;
   TEntry Run;
+  // What a cancel writes: the choices say so in their var (-1, "-1"); the others nothing.
+  std::function<void(TDialogVars &)> Cancelled = [](TDialogVars &) {};
 };
 
 const QStringList Three = {QStringLiteral("&Pierwsza"), QStringLiteral("&Druga"), QStringLiteral("&Trzecia")};
 
 const TEntryRow Entries[] = {
-    {"ChooseOptionDialog", [](TDialogVars &V) { return ChooseOptionDialog(QStringLiteral("Wybierz"), Three, V.Index); }},
+    {"ChooseOptionDialog", [](TDialogVars &V) { return ChooseOptionDialog(QStringLiteral("Wybierz"), Three, V.Index); },
+     [](TDialogVars &V) { V.Index = -1; }},
     {"ChooseOptionTextDialog",
-     [](TDialogVars &V) { return ChooseOptionTextDialog(QString(), QStringLiteral("&alfa\r\n&beta\r\n&gamma"), V.Index); }},
+     [](TDialogVars &V) { return ChooseOptionTextDialog(QString(), QStringLiteral("&alfa\r\n&beta\r\n&gamma"), V.Index); },
+     [](TDialogVars &V) { V.Index = -1; }},
     {"ChooseOptionNameDialog",
-     [](TDialogVars &V) { return ChooseOptionNameDialog(QString(), QStringLiteral("a=Alfa\nb=Beta\nc=Gamma"), V.Name); }},
+     [](TDialogVars &V) { return ChooseOptionNameDialog(QString(), QStringLiteral("a=Alfa\nb=Beta\nc=Gamma"), V.Name); },
+     [](TDialogVars &V) { V.Name = QStringLiteral("-1"); }},
     {"ChoosePrintFromMenuDialog",
      [](TDialogVars &V) {
        TReportMenu M;
@@ -232,7 +237,7 @@ TEST_F(UiDialogsTest, EveryEntryByKeysAndClicks) {
   }
 }
 
-TEST_F(UiDialogsTest, CancelAndEscapeLeaveEveryVarUnchanged) {
+TEST_F(UiDialogsTest, CancelAndEscapeChangeNoVarButTheChoicesCancelMark) {
   const std::function<void(TForm &)> Ways[] = {
       [](TForm &F) { Key(F, Qt::Key_Escape); },
       [](TForm &F) { ClickButton(F, "btCancel"); },
@@ -250,7 +255,9 @@ TEST_F(UiDialogsTest, CancelAndEscapeLeaveEveryVarUnchanged) {
       TDialogVars Vars;
       const int Result = E.Run(Vars);
       EXPECT_TRUE(Result == 0 || Result == -1) << Result;
-      EXPECT_EQ(Vars, TDialogVars());
+      TDialogVars Expected;
+      E.Cancelled(Expected);
+      EXPECT_EQ(Vars, Expected);
     }
 }
 
@@ -364,8 +371,10 @@ TEST_F(UiDialogsTest, HtmlWindowRunsLoadsAndFollowsNothing) {
   QApplication::processEvents();
   QTextBrowser *B = Form.Browser;
   EXPECT_FALSE(B->toPlainText().contains(QStringLiteral("skrypt")));
-  // Every resource the page asks for comes back empty.
-  EXPECT_FALSE(B->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+  // Every picture the page asks for comes back empty (not nothing: Qt would then read the
+  // file itself).
+  EXPECT_EQ(B->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).value<QImage>().size(),
+            QSize(1, 1));
   // The link activated by keys: nothing is opened, the page stays.
   int Clicked = 0;
   QObject::connect(B, &QTextBrowser::anchorClicked, B, [&] { ++Clicked; });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/TextFormatPolicy.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +27,8 @@ inline QApplication &App() {
     static char Name[] = "kelmo-test";
     static char *Argv[] = {Name, nullptr};
     new QApplication(Argc, Argv);
+    // As the program runs: texts from data shown as text.
+    InstallTextFormatPolicy();
   }
   // An application made first without widgets (a cube test's, say) cannot
   // serve widget tests: say so rather than use it as one.

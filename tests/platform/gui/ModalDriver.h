@@ -1,8 +1,9 @@
 #pragma once
 // A modal runner for tests: boxes are recorded and answered by Answer (the default
 // button without one); a form runs its real modal loop while Script drives it with
-// keys and clicks; a form the script leaves open fails the test and is cancelled. File
-// dialogs answer with FileName (cancelled when it is empty).
+// keys and clicks; a form the script leaves open fails the test and is cancelled. Any
+// other dialog runs its real modal loop under DialogScript the same way. File dialogs
+// answer with FileName (cancelled when it is empty).
 
 #include "GuiTestSupport.h"
 
@@ -55,6 +56,23 @@ public:
     return true;
   }
 
+  std::function<void(QDialog &)> DialogScript;
+  // The object names of the dialogs run, in order.
+  QStringList Dialogs;
+  int RunDialog(QDialog &Dialog) override {
+    Dialogs << Dialog.objectName();
+    QTimer::singleShot(0, &Dialog, [this, &Dialog] {
+      QApplication::processEvents();
+      if (DialogScript)
+        DialogScript(Dialog);
+      if (Dialog.isVisible()) {
+        ADD_FAILURE() << "the script left " << Dialog.objectName().toStdString() << " open";
+        Dialog.reject();
+      }
+    });
+    return Dialog.exec();
+  }
+
   bool RunFileDialog(TFileDialogRequest &Request) override {
     FileDialogs.push_back(Request);
     if (FileName.isEmpty())
@@ -62,6 +80,23 @@ public:
     Request.FileName = FileName;
     return true;
   }
+};
+
+// Ends the modal dialog still open after Ms, while the scope lasts: a dialog shown past
+// the runner would wait for a user, so the case fails rather than hangs.
+class TModalFallback {
+public:
+  explicit TModalFallback(int Ms = 3000) {
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, [] {
+      if (auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        D->reject();
+    });
+    FTimer.start(Ms);
+  }
+
+private:
+  QTimer FTimer;
 };
 
 // Installs a driver for the scope.

@@ -1,10 +1,20 @@
 // The modal runner's boxes: the standard flags as buttons, default, Escape and icon, and
-// the standard runner's QMessageBox answering Enter and Escape as those say.
+// the standard runner's QMessageBox answering Enter and Escape as those say; the message
+// box and the platform's dialogs (input query, colour, font) run through the runner.
 
 #include "GuiTestSupport.h"
+#include "ModalDriver.h"
 
+#include "platform/gui/ColorDialog.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/FontDialog.h"
+#include "platform/gui/InputQuery.h"
+#include "platform/gui/MessageDlg.h"
 #include "platform/gui/ModalRunner.h"
 
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +28,13 @@ std::vector<int> Results(const TModalBox &Box) {
   for (const TBoxButton &B : Box.Buttons)
     R.push_back(B.Result);
   return R;
+}
+
+QStringList Captions(const TModalBox &Box) {
+  QStringList C;
+  for (const TBoxButton &B : Box.Buttons)
+    C << B.Caption;
+  return C;
 }
 
 } // namespace
@@ -88,4 +105,97 @@ TEST_F(ModalRunnerTest, FileFilters) {
   };
   for (const TCase &C : Cases)
     EXPECT_EQ(QtFileFilter(QString::fromUtf8(C.Filter)), QString::fromUtf8(C.Qt)) << C.Filter;
+}
+
+// The platform's message box goes through the runner: its buttons in the platform's order,
+// Enter on OK or Yes, Escape on Cancel or No, its icon and its help context.
+TEST_F(ModalRunnerTest, MessageDlgGoesThroughTheRunnerWithItsHelpContext) {
+  struct TCase {
+    const char *Name;
+    TMsgDlgType Type;
+    TMsgDlgButtons Buttons;
+    int HelpContext;
+    QStringList Captions;
+    std::vector<int> Results;
+    int Default, Escape;
+    TBoxIcon Icon;
+  } const Cases[] = {
+      {"OK and Cancel", mtConfirmation, mbOK | mbCancel, 0, {u"OK"_qs, u"Anuluj"_qs}, {1, 2}, 0, 1, TBoxIcon::Question},
+      {"Yes, No, help", mtWarning, mbYes | mbNo | mbHelp, 120, {u"&Tak"_qs, u"&Nie"_qs, u"Pomoc"_qs}, {6, 7, 0}, 0, 1,
+       TBoxIcon::Warning},
+      {"Abort, Retry, Ignore", mtError, mbAbort | mbRetry | mbIgnore, 7,
+       {u"&Przerwij"_qs, u"&Ponów próbę"_qs, u"&Ignoruj"_qs}, {3, 4, 5}, 0, -1, TBoxIcon::Error},
+      {"no buttons", mtInformation, {}, 0, {u"OK"_qs}, {1}, 0, 0, TBoxIcon::Information},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GuiTest::TDriverScope Driver;
+    Driver->Answer = [&](const TModalBox &Box) { return Box.Buttons.back().Result; };
+    const GuiTest::TModalFallback Fallback;
+    EXPECT_EQ(MessageDlg(u"Zapisać <b>zmiany</b>?"_qs, C.Type, C.Buttons, C.HelpContext), C.Results.back());
+    ASSERT_EQ(Driver->Boxes.size(), 1u);
+    const TModalBox &Box = Driver->Boxes[0];
+    EXPECT_EQ(Box.Text, u"Zapisać <b>zmiany</b>?"_qs);
+    EXPECT_EQ(Captions(Box), C.Captions);
+    EXPECT_EQ(Results(Box), C.Results);
+    EXPECT_EQ(Box.DefaultButton, C.Default);
+    EXPECT_EQ(Box.EscapeButton, C.Escape);
+    EXPECT_EQ(Box.Icon, C.Icon);
+    EXPECT_EQ(Box.HelpContext, C.HelpContext);
+  }
+}
+
+// The input query and the colour and font dialogs run their real modal loops through the
+// runner: a script answers them, and only an accepted one changes the value.
+TEST_F(ModalRunnerTest, PlatformDialogsRunThroughTheRunner) {
+  struct TCase {
+    const char *Name;
+    const char *Dialog;
+    std::function<void(QDialog &)> Answer;
+    std::function<QString()> Run; // the value afterwards
+    QString Accepted, Rejected;
+  };
+  TColor Color = clRed;
+  TFont Font;
+  QString Text;
+  const TCase Cases[] = {
+      {"input query", "InputQuery", [](QDialog &D) { static_cast<QInputDialog &>(D).setTextValue(u"zażółć"_qs); },
+       [&] {
+         Text = u"start"_qs;
+         WideInputQuery(u"Hasło"_qs, u"Podaj hasło"_qs, Text);
+         return Text;
+       },
+       u"zażółć"_qs, u"start"_qs},
+      {"colour", "ColorDialog", [](QDialog &D) { static_cast<QColorDialog &>(D).setCurrentColor(QColor(0x12, 0x34, 0x56)); },
+       [&] {
+         Color = clRed;
+         ExecuteColorDialog(Color);
+         return QString::number(Color, 16);
+       },
+       u"563412"_qs, QString::number(clRed, 16)},
+      {"font", "FontDialog",
+       [](QDialog &D) {
+         QFont F(u"Courier"_qs);
+         F.setPointSize(14);
+         static_cast<QFontDialog &>(D).setCurrentFont(F);
+       },
+       [&] {
+         Font.SetSize(8);
+         ExecuteFontDialog(Font);
+         return QString::number(Font.Size());
+       },
+       u"14"_qs, u"8"_qs},
+  };
+  for (const TCase &C : Cases)
+    for (const bool Accept : {true, false}) {
+      SCOPED_TRACE(std::string(C.Name) + (Accept ? " accepted" : " rejected"));
+      GuiTest::TDriverScope Driver;
+      Driver->DialogScript = [&](QDialog &D) {
+        C.Answer(D);
+        Accept ? D.accept() : D.reject();
+      };
+      const GuiTest::TModalFallback Fallback;
+      EXPECT_EQ(C.Run(), Accept ? C.Accepted : C.Rejected);
+      EXPECT_EQ(Driver->Dialogs, QStringList{QString::fromLatin1(C.Dialog)});
+    }
 }

@@ -121,6 +121,14 @@ TEST_F(ChooseDatabaseTest, OwnServerLoginFirstThenTheListOncePerHost) {
   PrepareConnectionParams(Second);
   EXPECT_EQ(Second->DatabaseName, u"kc_zeta"_qs);
   EXPECT_EQ(Gui->Calls.size(), 1) << "asked once per host";
+  // What is remembered for the host, until forgotten; another host has nothing yet.
+  TMySQLConnection Other;
+  Other.HostName = u"127.0.0.1"_qs;
+  Other.Port = TTestServer::Own().Port;
+  EXPECT_EQ(RememberedDatabase(Second), u"kc_zeta"_qs);
+  EXPECT_EQ(RememberedDatabase(&Other), u"*"_qs);
+  ResetChosenDatabases();
+  EXPECT_EQ(RememberedDatabase(Second), u"*"_qs);
 }
 
 TEST_F(ChooseDatabaseTest, OwnServerOtherErrorsReachTheCaller) {

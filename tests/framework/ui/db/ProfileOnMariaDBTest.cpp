@@ -145,6 +145,43 @@ TEST_F(ProfileOnMariaDB, StoredTextsRoundTripUnderHostileNames) {
   EXPECT_LT(Default, Other) << Text.toStdString();
 }
 
+// A selection by kind and identity answers the found flag and the section of the row it
+// found, not of the row the module stood on; another selection goes back to the module's.
+TEST_F(ProfileOnMariaDB, SelectionByKindReadsTheRowItFound) {
+  Conn->ExecSQL(QStringLiteral(
+      "INSERT INTO profile (idn, id, useridn, OwnerGUID, typ, name, valuex, IdStored, lastused, wersja) VALUES "
+      "('{A}', 0, 'jan', '{OWNER}', 1, '<domyślny>', '>/ta/<', 'SA', 1, '6.0'),"
+      "('{B}', 0, 'jan', '{OWNER}', 5, 'Raport', '>/tb/<', 'SB', 1, '6.0'),"
+      "('{C}', 0, 'jan', '{OWNER}', 6, 'Raport', '', 'SC', 1, '6.0')"));
+  const struct {
+    const char *Name;
+    int Kind;
+    const char *IdStored;
+    bool Found;
+    const char *Section;
+    bool Empty;
+  } Cases[] = {
+      {"a row with a section", 5, "SB", true, "tb", false},
+      {"a row with an empty text", 6, "SC", true, "", true},
+      {"no row", 7, "SD", false, "", true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto M = Module();
+    M->OpenProfile(1, u"SA"_qs, u"6.0"_qs);
+    M->SelectByKind(C.Kind, QString::fromLatin1(C.IdStored));
+    QString Text = u"?"_qs;
+    M->GetSectionText(Text);
+    EXPECT_EQ(M->GetFound(), C.Found);
+    EXPECT_EQ(Text, QString::fromLatin1(C.Section));
+    EXPECT_EQ(M->IsEmptyValue(), C.Empty);
+    M->OpenProfile(1, u"SA"_qs, u"6.0"_qs);
+    M->GetSectionText(Text);
+    EXPECT_EQ(Text, u"ta"_qs);
+    EXPECT_TRUE(M->GetFound());
+  }
+}
+
 // A reload marks the default row of each identity as last used and every other row as
 // not; a user switch reads the new user's rows and never restamps the old ones.
 TEST_F(ProfileOnMariaDB, ReloadMarksDefaultsAndAUserSwitchKeepsOtherUsersRows) {
