@@ -225,8 +225,13 @@ TEST_F(ProgramSteps, EveryEnabledMenuAndToolbarEntryDoesSomethingVisible) {
   });
   Closer.start();
   const auto State = [&] {
-    TVisibleState S{Driver->Boxes.size(), Driver->FileDialogs.size(), Driver->Forms, Driver->PrintDialogs,
-                    OtherModals, CubeOpens};
+    TVisibleState S;
+    S.Boxes = Driver->Boxes.size();
+    S.FileDialogs = Driver->FileDialogs.size();
+    S.Forms = Driver->Forms;
+    S.PrintDialogs = Driver->PrintDialogs;
+    S.OtherModals = OtherModals;
+    S.CubeOpens = CubeOpens;
     S.CubeActive = Frame()->Vorantis1->Active();
     S.MainShown = Main->isVisible();
     S.MonitorShown = Main->CellForms().Monitor->isVisible();

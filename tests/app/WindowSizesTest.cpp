@@ -176,7 +176,10 @@ TEST_F(WindowSizes, ChartPreviewShowsThePage) {
   Main->JvTabBar1->setCurrentIndex(1);
   QCoreApplication::processEvents();
   bool Shown = false;
-  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog &Dialog) {
+  Driver->DialogScript = [&](QDialog &Shown_) {
+    auto *Found = qobject_cast<QPrintPreviewDialog *>(&Shown_);
+    ASSERT_NE(Found, nullptr);
+    QPrintPreviewDialog &Dialog = *Found;
     Shown = true;
     QCoreApplication::processEvents();
     ExpectFitsTheScreen(Dialog);
@@ -187,7 +190,7 @@ TEST_F(WindowSizes, ChartPreviewShowsThePage) {
     // The page (297 mm wide in landscape, about 1,120 pixels) at least a third of its size.
     EXPECT_GE(Preview->zoomFactor(), 0.33);
     Dialog.reject();
-  });
+  };
   Frame->ChartPreviewBtn->click();
   EXPECT_TRUE(Shown);
 }

@@ -80,7 +80,7 @@ void BM_AddSQLConditionSelect(benchmark::State &State) {
   QString Out;
   for (auto _ : State)
     benchmark::DoNotOptimize(Out = AddSQLCondition(S, Cond));
-  if (!Out.contains(QStringLiteral(" AND f.region='Mazowsze\\''  GROUP BY")))
+  if (!Out.contains(QStringLiteral(" AND f.region='Mazowsze'''  GROUP BY")))
     State.SkipWithError("wrong splice");
   State.SetBytesProcessed(State.iterations() * S.size() * 2);
 }

@@ -233,7 +233,7 @@ TEST_F(SQBFile, UnknownPropertiesAreRefusedNamingTheLine) {
     S.LoadFromFile(Golden("forms.sqb"));
     const QString Before = StatementText(S);
     EXPECT_EQ(ErrorOf<EReadError>([&] { S.LoadFromFile(Path); }),
-              QStringLiteral("The statement \"%1\" cannot be read: %2").arg(Path, QLatin1String(C.Error)));
+              QStringLiteral("Nie można odczytać zestawienia \"%1\": %2").arg(Path, QLatin1String(C.Error)));
     EXPECT_EQ(StatementText(S), Before);
   }
   // Other readers of object text still skip what they do not know.
