@@ -14,6 +14,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/framework/FrameworkSchema.h"
 #include "framework/data/JDBClient.h"
 #include "framework/data/JSqlExecutor.h"
 #include "platform/data/Fields.h"
@@ -33,13 +34,9 @@ struct TCdsData : TBenchServer {
     if (!Conn)
       return;
     // Saving writes its receipt into the framework's table.
-    QFile File(QStringLiteral(KELMO_SOURCE_DIR "/tools/framework-schema.sql"));
-    if (!File.open(QIODevice::ReadOnly)) {
-      Why = QStringLiteral("cannot read ") + File.fileName();
-      Conn = nullptr;
+    LoadFrameworkSchema(*this);
+    if (!Conn)
       return;
-    }
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
     if (BenchTableRows(Conn, QStringLiteral("bench_cds_open")) != OpenRows) {
       Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS bench_cds_open"));
       Conn->ExecSQL(QStringLiteral("CREATE TABLE bench_cds_open (id INT PRIMARY KEY, name VARCHAR(30) CHARACTER SET "

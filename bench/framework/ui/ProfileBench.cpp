@@ -12,6 +12,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchSize.h"
+#include "bench/framework/FrameworkSchema.h"
 #include "bench/FreshProcess.h"
 
 #include "framework/data/JDBIntf.h"
@@ -33,13 +34,9 @@ struct TProfileServer : TBenchServer {
   TProfileServer() : TBenchServer(33780) {
     if (!Conn)
       return;
-    QFile File(QStringLiteral(KELMO_SOURCE_DIR "/tools/framework-schema.sql"));
-    if (!File.open(QIODevice::ReadOnly)) {
-      Why = QStringLiteral("cannot read ") + File.fileName();
-      Conn = nullptr;
+    LoadFrameworkSchema(*this);
+    if (!Conn)
       return;
-    }
-    TSQLStatementExecutor::ExecuteScript(Conn, QString::fromUtf8(File.readAll()), nullptr, nullptr);
     Conn->ExecSQL(QStringLiteral("DELETE FROM profile WHERE OwnerGUID = '%1'").arg(ProfileOwner));
     Conn->ExecSQL(QStringLiteral("INSERT INTO profile (idn, id, useridn, OwnerGUID, typ, name, valuex, uwagi, "
                                  "utworzona, IdStored, lastused, wersja) "
