@@ -377,6 +377,65 @@ TEST_F(FrameOnMariaDB, AChosenRecentFileThatIsGoneIsNamedAndDropped) {
   EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Kept));
 }
 
+// A recent file damaged since it was opened, chosen while another statement is shown:
+// the error names the file, and the statement, its cube and the caption stay as they were.
+TEST_F(FrameOnMariaDB, AChosenRecentFileThatIsDamagedIsNamedAndTheShownStatementStays) {
+  QByteArray Demo;
+  {
+    QFile F(DemoStatementFile());
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    Demo = F.readAll();
+  }
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+  } Cases[] = {
+      {"cut in half", Demo.left(Demo.size() / 2)},
+      {"empty", QByteArray()},
+      {"not a statement", QByteArray("\x01\x02garbage<xml>\0\xff", 16)},
+      {"a statement of another class", QByteArray("object TFoo\r\n  Bar = 1\r\nend\r\n")},
+  };
+  const QString Damaged = CopyOfDemoStatement(QStringLiteral("uszkodzony.sqb"));
+  const QString Shown = CopyOfDemoStatement(QStringLiteral("pokazany.sqb"));
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(QFile::remove(Damaged));
+    ASSERT_TRUE(QFile::copy(DemoStatementFile(), Damaged));
+    QFile(Damaged).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenThroughAction(Damaged);
+    OpenThroughAction(Shown);
+    ASSERT_TRUE(Frame->Vorantis1->Active());
+    const QString Text = Frame->SQB()->GetSQLText();
+    const QString Caption = MainForm.windowTitle();
+    {
+      QFile F(Damaged);
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      F.write(C.Bytes);
+    }
+    Driver->Boxes.clear();
+    ASSERT_EQ(RecentMenu.Items(1)->Hint(), Damaged);
+    // The error goes to the application's handler (the program's one box), naming the file.
+    QString Error;
+    try {
+      RecentMenu.Items(1)->Click();
+    } catch (const Exception &E) {
+      Error = E.Message();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(Error.contains(Damaged)) << Error.toStdString();
+    EXPECT_EQ(BoxTexts(), QStringList());
+    EXPECT_TRUE(Frame->Vorantis1->Active());
+    EXPECT_EQ(Frame->Servant()->GetFileName(), Shown);
+    EXPECT_EQ(Frame->SQB()->GetSQLText(), Text);
+    EXPECT_EQ(MainForm.windowTitle(), Caption);
+    // The statement shown still runs as it did.
+    Driver->Boxes.clear();
+    Frame->Servant()->RefreshAction()->Execute();
+    ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+    ExpectServersSums();
+  }
+}
+
 // The demo statement's display formats ("#,##0.00" for amounts, "#,##0" for
 // quantities) in the texts the grid paints (issue 65, item 6).
 TEST_F(FrameOnMariaDB, TheStatementsDisplayFormatsReachThePaintedCells) {
