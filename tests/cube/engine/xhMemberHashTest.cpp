@@ -14,6 +14,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -336,6 +337,94 @@ TEST(MembersOfOneHash, RandomLayoutsComeBackAsSaved) {
       const bool Named = !Notices.Texts.isEmpty() && Notices.Texts.back().contains(u"Name: "_qs + Names[I]);
       EXPECT_TRUE(Loaded[I] == Shown[I] || (Loaded[I] == u'+' && Named)) << Names[I].toStdString();
     }
+  }
+}
+
+// Random facts over names and kinds of shared hashes, written in any case (one
+// member without regard to case), random members of both dimensions hidden:
+// after a grid file is loaded into a fresh view over the same rows, every
+// visible cell, row, column and the grand total equal a plain map over the
+// facts less the hidden members.
+TEST(MembersOfOneHash, VisibleTotalsAfterAFileEqualAMapOfTheFacts) {
+  const QStringList Names{u"NA"_qs, u"La"_qs, u"Ci"_qs, u"DY"_qs, u"Ba "_qs, u"ła "_qs, u"x"_qs, u"Zb"_qs};
+  const QStringList Kinds{u"Ci"_qs, u"DY"_qs, u"La"_qs, u"NA"_qs, u"k"_qs};
+  const auto Spelled = [](const QString &S, uint32_t Bits) {
+    QString T = S;
+    for (int I = 0; I < T.size(); ++I)
+      T[I] = Bits >> I & 1 ? T[I].toLower() : T[I].toUpper();
+    return T;
+  };
+  for (uint32_t Seed = 1; Seed <= 25; ++Seed) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 R(Seed);
+    // Each name and kind first as written, so the members of a pair share their hash.
+    std::vector<THashFact> Facts;
+    for (int I = 0; I < Names.size(); ++I)
+      Facts.push_back({Names[I], Kinds[I % Kinds.size()], double(R() % 1000) / 4});
+    std::shuffle(Facts.begin(), Facts.end(), R);
+    for (int I = 0, N = 20 + int(R() % 120); I < N; ++I)
+      Facts.push_back({Spelled(Names[int(R() % Names.size())], R()), Spelled(Kinds[int(R() % Kinds.size())], R()),
+                       double(R() % 1000) / 4});
+    // Members are named by the first spelling the facts give.
+    std::map<QString, QString> Caption, KindCaption;
+    for (const THashFact &F : Facts) {
+      Caption.emplace(F.Name.toCaseFolded(), F.Name);
+      KindCaption.emplace(F.Kind.toCaseFolded(), F.Kind);
+    }
+    THashView V(Facts);
+    TDimensionState &KindState = *V.F.View->DimensionState(1);
+    const auto KindPosition = [&](const QString &Folded) {
+      return KindState.PositionOfName(u'[' + KindCaption.at(Folded) + u']');
+    };
+    std::set<QString> HiddenNames, HiddenKinds;
+    for (const auto &[Folded, Shown] : Caption)
+      if (R() % 3 == 0) {
+        V.Hide(Shown);
+        if (!V.Names().IsMemberVisible(V.Position(Shown)))
+          HiddenNames.insert(Folded);
+      }
+    for (const auto &[Folded, Shown] : KindCaption)
+      if (R() % 3 == 0) {
+        KindState.SetMemberVisible(KindPosition(Folded), false);
+        if (!KindState.IsMemberVisible(KindPosition(Folded)))
+          HiddenKinds.insert(Folded);
+      }
+    // The reference: by folded name and kind, "" standing for every one.
+    std::map<std::pair<QString, QString>, double> Expected;
+    for (const THashFact &F : Facts) {
+      const QString N = F.Name.toCaseFolded(), K = F.Kind.toCaseFolded();
+      if (HiddenNames.count(N) || HiddenKinds.count(K))
+        continue;
+      for (const auto &Cell :
+           {std::pair(N, K), std::pair(N, QString()), std::pair(QString(), K), std::pair(QString(), QString())})
+        Expected[Cell] += F.Amount;
+    }
+    THashView Fresh(Facts);
+    TNotices Notices;
+    Fresh.LoadLayout(V.SaveLayout());
+    EXPECT_EQ(Notices.Texts, QStringList());
+    TDimensionState &FreshKinds = *Fresh.F.View->DimensionState(1);
+    std::set<QString> NamesOf{QString()}, KindsOf{QString()};
+    for (const THashFact &F : Facts) {
+      NamesOf.insert(F.Name.toCaseFolded());
+      KindsOf.insert(F.Kind.toCaseFolded());
+    }
+    for (const QString &N : NamesOf)
+      for (const QString &K : KindsOf) {
+        const int NP = N.isEmpty() ? -1 : Fresh.Position(Caption.at(N));
+        const int KP = K.isEmpty() ? -1 : FreshKinds.PositionOfName(u'[' + KindCaption.at(K) + u']');
+        ASSERT_TRUE(N.isEmpty() || NP >= 0) << N.toStdString();
+        ASSERT_TRUE(K.isEmpty() || KP >= 0) << K.toStdString();
+        const bool Shown = (NP < 0 || Fresh.Names().IsMemberVisible(NP)) && (KP < 0 || FreshKinds.IsMemberVisible(KP));
+        EXPECT_EQ(Shown, !HiddenNames.count(N) && !HiddenKinds.count(K)) << N.toStdString() << "/" << K.toStdString();
+        if (!Shown)
+          continue;
+        double Value = 0;
+        if (!Fresh.F.Value(Fresh.F.At({{0, NP}, {1, KP}}), 0, stSum, Value))
+          Value = 0;
+        const auto It = Expected.find({N, K});
+        EXPECT_DOUBLE_EQ(Value, It == Expected.end() ? 0.0 : It->second) << N.toStdString() << "/" << K.toStdString();
+      }
   }
 }
 
