@@ -3,7 +3,8 @@
 // "NA"). A layout must hide and open the members it was saved with, never
 // another one of the same hash: read from a file by the order of the members
 // of one hash, kept in memory exactly; when the members of a hash are not the
-// ones saved, the layout says so and leaves them as they are.
+// ones saved, the layout says so and leaves them as they are. So too for the
+// NULL member of a lookup table and a row that holds the key it is saved with.
 
 #include "GridInfoTestUtil.h"
 #include "xhVorantisTestUtil.h"
@@ -425,6 +426,72 @@ TEST(MembersOfOneHash, VisibleTotalsAfterAFileEqualAMapOfTheFacts) {
         const auto It = Expected.find({N, K});
         EXPECT_DOUBLE_EQ(Value, It == Expected.end() ? 0.0 : It->second) << N.toStdString() << "/" << K.toStdString();
       }
+  }
+}
+
+// A lookup table's row may hold the key the NULL member is saved with: a
+// layout read from a file hides exactly the member that was hidden, and the
+// shown totals are the facts' without it.
+TEST(MembersOfOneKey, TheNullMemberAndARowOfItsKeyThroughAFile) {
+  const Variant N = Variant::Null();
+  struct TCase {
+    const char *Name;
+    TFieldType Type;
+    std::vector<std::vector<Variant>> Table; // Id, Name
+    std::vector<std::vector<Variant>> Facts; // Id, Amount
+    const char16_t *Hide;
+    double Total;
+  };
+  const TCase Cases[] = {
+      {"integer keys, the NULL member hidden", ftInteger, {{INT_MIN, u"min"_qs}, {7, u"seven"_qs}},
+       {{INT_MIN, 1.0}, {N, 2.0}, {7, 4.0}, {N, 8.0}}, u"--- Null ---", 5},
+      {"integer keys, the row hidden", ftInteger, {{INT_MIN, u"min"_qs}, {7, u"seven"_qs}},
+       {{INT_MIN, 1.0}, {N, 2.0}, {7, 4.0}, {N, 8.0}}, u"min", 14},
+      {"text keys, the NULL member hidden", ftWideString, {{u". "_qs, u"dot"_qs}, {u"a"_qs, u"A"_qs}},
+       {{u". "_qs, 1.0}, {N, 2.0}, {u"a"_qs, 4.0}}, u"--- Null ---", 5},
+      {"text keys, the row hidden", ftWideString, {{u". "_qs, u"dot"_qs}, {u"a"_qs, u"A"_qs}},
+       {{u". "_qs, 1.0}, {N, 2.0}, {u"a"_qs, 4.0}}, u"dot", 6},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const auto Open = [&](TViewFixture &F) {
+      TDataSet *Facts = MakeTable(&F.Owner, u"Facts"_qs, {{u"Id", C.Type}, {u"Amount", ftFloat}}, C.Facts);
+      TDataSet *Table = MakeTable(&F.Owner, u"Keys"_qs, {{u"Id", C.Type}, {u"Name", ftWideString}}, C.Table);
+      F.Cube->SetDataSet(Facts);
+      TDimSum *Id = AddItem(*F.Cube, u"Id"_qs, C.Type, dsDimension);
+      Id->SetDimGroup(dgRow);
+      F.Cube->SetLookupTable(Id, Table, u"Id"_qs, u"Name"_qs, QString());
+      AddItem(*F.Cube, u"Amount"_qs, ftFloat, dsSummary);
+      F.Cube->Options()->SetDimMemberIsNull(dnCreateEmptyMember);
+      F.Cube->SetActive(true);
+    };
+    const auto Shown = [](TViewFixture &F) {
+      std::map<QString, bool> Members;
+      TDimensionState &S = *F.View->DimensionState(0);
+      for (int P = 0; P < S.ViewSize(); ++P)
+        Members[S.GetMemberCaption(P)] = S.IsMemberVisible(P);
+      return Members;
+    };
+    TViewFixture Saved;
+    Open(Saved);
+    TDimensionState &S = *Saved.View->DimensionState(0);
+    for (int P = 0; P < S.ViewSize(); ++P)
+      if (S.GetMemberCaption(P) == QString::fromUtf16(C.Hide))
+        S.SetMemberVisible(P, false);
+    double Total = 0;
+    ASSERT_TRUE(Saved.Value(std::vector<int32_t>(size_t(Saved.View->ActiveCount()), -1), 0, stSum, Total));
+    ASSERT_EQ(Total, C.Total);
+    TMemoryStream Image;
+    Saved.View->SaveToStream(Image, TGridSection::CurrentState, false, {});
+    TViewFixture Loaded;
+    Open(Loaded);
+    TNotices Notices;
+    TBytesStream Read(Image.ToBytes());
+    Loaded.View->LoadFromStream(Read);
+    EXPECT_EQ(Shown(Loaded), Shown(Saved));
+    EXPECT_TRUE(Loaded.Value(std::vector<int32_t>(size_t(Loaded.View->ActiveCount()), -1), 0, stSum, Total));
+    EXPECT_EQ(Total, C.Total);
+    EXPECT_EQ(Notices.Texts, QStringList());
   }
 }
 
