@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <algorithm>
+#include <cmath>
 
 std::unique_ptr<QMimeData> TVorantisGrid::SelectionMimeData() {
   auto Data = std::make_unique<QMimeData>();
@@ -33,7 +34,8 @@ std::unique_ptr<QMimeData> TVorantisGrid::SelectionMimeData() {
       if (Col > Left)
         Text += u'\t';
       Text += Shown;
-      if (Cell.Kind == gckData && !Cell.IsEmpty) {
+      // A value that is no number goes as its text alone, as the exports write it.
+      if (Cell.Kind == gckData && !Cell.IsEmpty && std::isfinite(Cell.Value)) {
         const QString Number = QString::number(Cell.Value, 'g', 17);
         Html += QStringLiteral("<td sdval=\"%1\" x:num=\"%1\">%2</td>").arg(Number, Shown.toHtmlEscaped());
       } else {

@@ -3,7 +3,8 @@
 // "NA"). A layout must hide and open the members it was saved with, never
 // another one of the same hash: read from a file by the order of the members
 // of one hash, kept in memory exactly; when the members of a hash are not the
-// ones saved, the layout says so and leaves them as they are.
+// ones saved, the layout says so and leaves them as they are. So too for the
+// NULL member of a lookup table and a row that holds the key it is saved with.
 
 #include "GridInfoTestUtil.h"
 #include "xhVorantisTestUtil.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -336,6 +338,160 @@ TEST(MembersOfOneHash, RandomLayoutsComeBackAsSaved) {
       const bool Named = !Notices.Texts.isEmpty() && Notices.Texts.back().contains(u"Name: "_qs + Names[I]);
       EXPECT_TRUE(Loaded[I] == Shown[I] || (Loaded[I] == u'+' && Named)) << Names[I].toStdString();
     }
+  }
+}
+
+// Random facts over names and kinds of shared hashes, written in any case (one
+// member without regard to case), random members of both dimensions hidden:
+// after a grid file is loaded into a fresh view over the same rows, every
+// visible cell, row, column and the grand total equal a plain map over the
+// facts less the hidden members.
+TEST(MembersOfOneHash, VisibleTotalsAfterAFileEqualAMapOfTheFacts) {
+  const QStringList Names{u"NA"_qs, u"La"_qs, u"Ci"_qs, u"DY"_qs, u"Ba "_qs, u"ła "_qs, u"x"_qs, u"Zb"_qs};
+  const QStringList Kinds{u"Ci"_qs, u"DY"_qs, u"La"_qs, u"NA"_qs, u"k"_qs};
+  const auto Spelled = [](const QString &S, uint32_t Bits) {
+    QString T = S;
+    for (int I = 0; I < T.size(); ++I)
+      T[I] = Bits >> I & 1 ? T[I].toLower() : T[I].toUpper();
+    return T;
+  };
+  for (uint32_t Seed = 1; Seed <= 25; ++Seed) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 R(Seed);
+    // Each name and kind first as written, so the members of a pair share their hash.
+    std::vector<THashFact> Facts;
+    for (int I = 0; I < Names.size(); ++I)
+      Facts.push_back({Names[I], Kinds[I % Kinds.size()], double(R() % 1000) / 4});
+    std::shuffle(Facts.begin(), Facts.end(), R);
+    for (int I = 0, N = 20 + int(R() % 120); I < N; ++I)
+      Facts.push_back({Spelled(Names[int(R() % Names.size())], R()), Spelled(Kinds[int(R() % Kinds.size())], R()),
+                       double(R() % 1000) / 4});
+    // Members are named by the first spelling the facts give.
+    std::map<QString, QString> Caption, KindCaption;
+    for (const THashFact &F : Facts) {
+      Caption.emplace(F.Name.toCaseFolded(), F.Name);
+      KindCaption.emplace(F.Kind.toCaseFolded(), F.Kind);
+    }
+    THashView V(Facts);
+    TDimensionState &KindState = *V.F.View->DimensionState(1);
+    const auto KindPosition = [&](const QString &Folded) {
+      return KindState.PositionOfName(u'[' + KindCaption.at(Folded) + u']');
+    };
+    std::set<QString> HiddenNames, HiddenKinds;
+    for (const auto &[Folded, Shown] : Caption)
+      if (R() % 3 == 0) {
+        V.Hide(Shown);
+        if (!V.Names().IsMemberVisible(V.Position(Shown)))
+          HiddenNames.insert(Folded);
+      }
+    for (const auto &[Folded, Shown] : KindCaption)
+      if (R() % 3 == 0) {
+        KindState.SetMemberVisible(KindPosition(Folded), false);
+        if (!KindState.IsMemberVisible(KindPosition(Folded)))
+          HiddenKinds.insert(Folded);
+      }
+    // The reference: by folded name and kind, "" standing for every one.
+    std::map<std::pair<QString, QString>, double> Expected;
+    for (const THashFact &F : Facts) {
+      const QString N = F.Name.toCaseFolded(), K = F.Kind.toCaseFolded();
+      if (HiddenNames.count(N) || HiddenKinds.count(K))
+        continue;
+      for (const auto &Cell :
+           {std::pair(N, K), std::pair(N, QString()), std::pair(QString(), K), std::pair(QString(), QString())})
+        Expected[Cell] += F.Amount;
+    }
+    THashView Fresh(Facts);
+    TNotices Notices;
+    Fresh.LoadLayout(V.SaveLayout());
+    EXPECT_EQ(Notices.Texts, QStringList());
+    TDimensionState &FreshKinds = *Fresh.F.View->DimensionState(1);
+    std::set<QString> NamesOf{QString()}, KindsOf{QString()};
+    for (const THashFact &F : Facts) {
+      NamesOf.insert(F.Name.toCaseFolded());
+      KindsOf.insert(F.Kind.toCaseFolded());
+    }
+    for (const QString &N : NamesOf)
+      for (const QString &K : KindsOf) {
+        const int NP = N.isEmpty() ? -1 : Fresh.Position(Caption.at(N));
+        const int KP = K.isEmpty() ? -1 : FreshKinds.PositionOfName(u'[' + KindCaption.at(K) + u']');
+        ASSERT_TRUE(N.isEmpty() || NP >= 0) << N.toStdString();
+        ASSERT_TRUE(K.isEmpty() || KP >= 0) << K.toStdString();
+        const bool Shown = (NP < 0 || Fresh.Names().IsMemberVisible(NP)) && (KP < 0 || FreshKinds.IsMemberVisible(KP));
+        EXPECT_EQ(Shown, !HiddenNames.count(N) && !HiddenKinds.count(K)) << N.toStdString() << "/" << K.toStdString();
+        if (!Shown)
+          continue;
+        double Value = 0;
+        if (!Fresh.F.Value(Fresh.F.At({{0, NP}, {1, KP}}), 0, stSum, Value))
+          Value = 0;
+        const auto It = Expected.find({N, K});
+        EXPECT_DOUBLE_EQ(Value, It == Expected.end() ? 0.0 : It->second) << N.toStdString() << "/" << K.toStdString();
+      }
+  }
+}
+
+// A lookup table's row may hold the key the NULL member is saved with: a
+// layout read from a file hides exactly the member that was hidden, and the
+// shown totals are the facts' without it.
+TEST(MembersOfOneKey, TheNullMemberAndARowOfItsKeyThroughAFile) {
+  const Variant N = Variant::Null();
+  struct TCase {
+    const char *Name;
+    TFieldType Type;
+    std::vector<std::vector<Variant>> Table; // Id, Name
+    std::vector<std::vector<Variant>> Facts; // Id, Amount
+    const char16_t *Hide;
+    double Total;
+  };
+  const TCase Cases[] = {
+      {"integer keys, the NULL member hidden", ftInteger, {{INT_MIN, u"min"_qs}, {7, u"seven"_qs}},
+       {{INT_MIN, 1.0}, {N, 2.0}, {7, 4.0}, {N, 8.0}}, u"--- Null ---", 5},
+      {"integer keys, the row hidden", ftInteger, {{INT_MIN, u"min"_qs}, {7, u"seven"_qs}},
+       {{INT_MIN, 1.0}, {N, 2.0}, {7, 4.0}, {N, 8.0}}, u"min", 14},
+      {"text keys, the NULL member hidden", ftWideString, {{u". "_qs, u"dot"_qs}, {u"a"_qs, u"A"_qs}},
+       {{u". "_qs, 1.0}, {N, 2.0}, {u"a"_qs, 4.0}}, u"--- Null ---", 5},
+      {"text keys, the row hidden", ftWideString, {{u". "_qs, u"dot"_qs}, {u"a"_qs, u"A"_qs}},
+       {{u". "_qs, 1.0}, {N, 2.0}, {u"a"_qs, 4.0}}, u"dot", 6},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const auto Open = [&](TViewFixture &F) {
+      TDataSet *Facts = MakeTable(&F.Owner, u"Facts"_qs, {{u"Id", C.Type}, {u"Amount", ftFloat}}, C.Facts);
+      TDataSet *Table = MakeTable(&F.Owner, u"Keys"_qs, {{u"Id", C.Type}, {u"Name", ftWideString}}, C.Table);
+      F.Cube->SetDataSet(Facts);
+      TDimSum *Id = AddItem(*F.Cube, u"Id"_qs, C.Type, dsDimension);
+      Id->SetDimGroup(dgRow);
+      F.Cube->SetLookupTable(Id, Table, u"Id"_qs, u"Name"_qs, QString());
+      AddItem(*F.Cube, u"Amount"_qs, ftFloat, dsSummary);
+      F.Cube->Options()->SetDimMemberIsNull(dnCreateEmptyMember);
+      F.Cube->SetActive(true);
+    };
+    const auto Shown = [](TViewFixture &F) {
+      std::map<QString, bool> Members;
+      TDimensionState &S = *F.View->DimensionState(0);
+      for (int P = 0; P < S.ViewSize(); ++P)
+        Members[S.GetMemberCaption(P)] = S.IsMemberVisible(P);
+      return Members;
+    };
+    TViewFixture Saved;
+    Open(Saved);
+    TDimensionState &S = *Saved.View->DimensionState(0);
+    for (int P = 0; P < S.ViewSize(); ++P)
+      if (S.GetMemberCaption(P) == QString::fromUtf16(C.Hide))
+        S.SetMemberVisible(P, false);
+    double Total = 0;
+    ASSERT_TRUE(Saved.Value(std::vector<int32_t>(size_t(Saved.View->ActiveCount()), -1), 0, stSum, Total));
+    ASSERT_EQ(Total, C.Total);
+    TMemoryStream Image;
+    Saved.View->SaveToStream(Image, TGridSection::CurrentState, false, {});
+    TViewFixture Loaded;
+    Open(Loaded);
+    TNotices Notices;
+    TBytesStream Read(Image.ToBytes());
+    Loaded.View->LoadFromStream(Read);
+    EXPECT_EQ(Shown(Loaded), Shown(Saved));
+    EXPECT_TRUE(Loaded.Value(std::vector<int32_t>(size_t(Loaded.View->ActiveCount()), -1), 0, stSum, Total));
+    EXPECT_EQ(Total, C.Total);
+    EXPECT_EQ(Notices.Texts, QStringList());
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -158,6 +159,27 @@ TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTak
   EXPECT_EQ(Html.count(QStringLiteral("<td")), 4);
   for (const QString &N : Numbers)
     EXPECT_TRUE(Html.contains(N)) << N.toStdString() << " in " << Html.toStdString();
+}
+
+// A value that is no number (an infinite or undefined sum) is copied as its text alone:
+// a spreadsheet takes "inf" or "nan" beside a cell for no number, or for text.
+TEST_F(VorantisGridTest, CopyGivesNoNumberForANonFiniteValue) {
+  const double Inf = std::numeric_limits<double>::infinity();
+  // North sums +inf and -inf in 2023 (undefined), South +inf in 2024.
+  TinyCube({{2, 0, 0, Inf, 1}, {3, 1, 0, -Inf, 2}, {3, 0, 1, 30, 3}, {4, 2, 1, Inf, 4}}).LoadInto(*Cube);
+  Flush();
+  GuiTest::Click(Grid, CellCentre(Grid->FixedCols(), Grid->FixedRows()));
+  GuiTest::Click(Grid, CellCentre(Grid->ColCount() - 1, Grid->RowCount() - 1), Qt::LeftButton, Qt::ShiftModifier);
+  Control->CopySelectionToClipboard();
+  const QMimeData *Data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data);
+  const QString Html = Data->html();
+  ASSERT_TRUE(Html.contains(u"<td"_qs)) << Html.toStdString();
+  for (const QRegularExpressionMatch &M : QRegularExpression(u"(sdval|x:num)=\"([^\"]*)\""_qs).globalMatch(Html)) {
+    bool Ok = false;
+    const double Value = M.captured(2).toDouble(&Ok);
+    EXPECT_TRUE(Ok && std::isfinite(Value)) << M.captured(0).toStdString();
+  }
 }
 
 TEST_F(VorantisGridTest, SplitFirstLineBreaksAfterBlanks) {
