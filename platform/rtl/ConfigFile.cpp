@@ -37,13 +37,19 @@ QString TooLargeReason(int64_t Size, int64_t MaxSize) {
 }
 
 void CheckConfigStat(const QString &FileName, const struct stat &Info, int64_t MaxSize) {
-  if (!S_ISREG(Info.st_mode))
-    RefuseConfigFile(FileName, QStringLiteral("It is %1, not a regular file").arg(FileKindName(Info.st_mode)));
+  if (const QString Reason = NotRegularFileReason(Info.st_mode); !Reason.isEmpty())
+    RefuseConfigFile(FileName, Reason);
   if (int64_t(Info.st_size) > MaxSize)
     RefuseConfigFile(FileName, TooLargeReason(int64_t(Info.st_size), MaxSize));
 }
 
 } // namespace
+
+QString NotRegularFileReason(unsigned Mode) {
+  if (S_ISREG(Mode))
+    return QString();
+  return QStringLiteral("It is %1, not a regular file").arg(FileKindName(Mode));
+}
 
 void CheckConfigFile(const QString &FileName, int64_t MaxSize) {
   struct stat Info;

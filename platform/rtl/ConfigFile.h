@@ -14,6 +14,10 @@
 
 inline constexpr int64_t MaxConfigFileSize = int64_t(64) << 20;
 
+// Empty for the st_mode of a regular file, else why such a file is not read ("It is
+// a named pipe, not a regular file").
+QString NotRegularFileReason(unsigned Mode);
+
 // Raises EFOpenError naming FileName and the reason unless it is a regular file of at
 // most MaxSize bytes (a missing file raises too).
 void CheckConfigFile(const QString &FileName, int64_t MaxSize = MaxConfigFileSize);
