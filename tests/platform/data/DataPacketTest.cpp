@@ -283,8 +283,14 @@ TEST(DataPacket, ValuesAPacketCannotHoldStopTheSave) {
   ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(Kept.readAll(), QByteArray("old contents")); // the file is replaced only by a whole packet
   EXPECT_THROW(D->LoadFromFile(Dir.filePath(QStringLiteral("missing.cds"))), EFOpenError);
-  // A pipe or a device in the file's place is refused at once, naming it.
-  EXPECT_EQ(SpecialFiles::CheckRefused([&](const QString &P) { D->LoadFromFile(P); }, File, SpecialFiles::Devices),
+}
+
+// A pipe or a device in a data set file's place is refused at once, naming it.
+TEST(DataPacket, PipesAndDevicesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  TClientDataSet D;
+  EXPECT_EQ(SpecialFiles::CheckRefused([&](const QString &P) { D.LoadFromFile(P); },
+                                       Dir.filePath(QStringLiteral("dane.cds")), SpecialFiles::Devices),
             QString());
 }
 
