@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,10 @@ inline constexpr TCase Cases[] = {
     {"folder", TKind::Folder, "It is a folder, not a regular file"},
     {"64 MB and one byte", TKind::TooLarge, "more than the 67108864 a configuration file may hold"},
 };
+
+// The pipe and the device only: what every reader of a file refuses, those of files
+// without a size limit (data sets, grid and cube files) too.
+inline constexpr std::span<const TCase> Devices{Cases, 2};
 
 // Puts the special file of Kind at Path (nothing may be there); false when it cannot.
 inline bool Make(TKind Kind, const QString &Path) {
@@ -55,11 +60,12 @@ inline void Remove(const QString &Path) {
     QDir(Path).removeRecursively();
 }
 
-// Each case at Path in turn: what went wrong, empty when every one was refused with an
-// error naming Path and the reason.
-inline QString CheckRefused(const std::function<void(const QString &)> &Read, const QString &Path) {
+// Each case (of Which) at Path in turn: what went wrong, empty when every one was
+// refused with an error naming Path and the reason.
+inline QString CheckRefused(const std::function<void(const QString &)> &Read, const QString &Path,
+                            std::span<const TCase> Which = Cases) {
   QStringList Faults;
-  for (const TCase &C : Cases) {
+  for (const TCase &C : Which) {
     Remove(Path);
     if (!Make(C.Kind, Path)) {
       Faults << QStringLiteral("%1: cannot be made").arg(QLatin1String(C.Name));

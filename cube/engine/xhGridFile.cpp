@@ -161,8 +161,7 @@ QByteArray TGridInfo::LoadFromStream(TStream &Stream, TMemberRestoreMode Restore
 }
 
 QByteArray TGridInfo::LoadFromFile(const QString &FileName, TMemberRestoreMode RestoreMode) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  return LoadFromStream(File, RestoreMode);
+  return ReadSavedFile(FileName, [&](TStream &File) { return LoadFromStream(File, RestoreMode); });
 }
 
 void TGridInfo::ApplyInitPivotState() {

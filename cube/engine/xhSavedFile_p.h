@@ -16,3 +16,15 @@ void CheckSavedVersion(TStream &Stream);
 // decompressed copy the caller keeps; "Invalid stream format" when Stream
 // holds no saved container.
 std::unique_ptr<TMemoryStream> OpenSavedContainer(TStream &Stream, TStream *&Container);
+
+// Read(Stream) on the saved file FileName; a format error it raises is raised again
+// naming the file ("Invalid stream format: "/path""), the failed check kept in its
+// Detail: the users' text alone did not say which file was damaged.
+template <class F> auto ReadSavedFile(const QString &FileName, F &&Read) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  try {
+    return Read(File);
+  } catch (const EStreamError &E) {
+    throw EStreamError(QStringLiteral("%1: \"%2\"").arg(E.Message(), FileName), E.Detail());
+  }
+}

@@ -276,24 +276,24 @@ void TCustomVorantis::SaveToFile(const QString &FileName, const QByteArray &User
 }
 
 QByteArray TCustomVorantis::LoadFromFile(const QString &FileName) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  return LoadFromStream(File);
+  return ReadSavedFile(FileName, [this](TStream &File) { return LoadFromStream(File); });
 }
 
 QByteArray TCustomVorantis::ReadUserDataFromFile(const QString &FileName) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  TStream *S = nullptr;
-  auto Holder = OpenSavedContainer(File, S);
-  CheckTag(*S, tagContainer);
-  QByteArray Result;
-  for (;;) {
-    const uint16_t Tag = ReadTag(*S);
-    if (Tag == tagContainerEnd)
-      break;
-    if (Tag == tagUserData) {
-      Result = ReadBinary(*S);
-    } else
-      SkipValue(*S);
-  }
-  return Result;
+  return ReadSavedFile(FileName, [](TStream &File) {
+    TStream *S = nullptr;
+    auto Holder = OpenSavedContainer(File, S);
+    CheckTag(*S, tagContainer);
+    QByteArray Result;
+    for (;;) {
+      const uint16_t Tag = ReadTag(*S);
+      if (Tag == tagContainerEnd)
+        break;
+      if (Tag == tagUserData) {
+        Result = ReadBinary(*S);
+      } else
+        SkipValue(*S);
+    }
+    return Result;
+  });
 }

@@ -1,14 +1,12 @@
 #include "platform/rtl/ConfigFile.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/Scope.h"
+#include "platform/rtl/Stream.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,13 +35,19 @@ QString TooLargeReason(int64_t Size, int64_t MaxSize) {
 }
 
 void CheckConfigStat(const QString &FileName, const struct stat &Info, int64_t MaxSize) {
-  if (!S_ISREG(Info.st_mode))
-    RefuseConfigFile(FileName, QStringLiteral("It is %1, not a regular file").arg(FileKindName(Info.st_mode)));
+  if (const QString Reason = NotRegularFileReason(Info.st_mode); !Reason.isEmpty())
+    RefuseConfigFile(FileName, Reason);
   if (int64_t(Info.st_size) > MaxSize)
     RefuseConfigFile(FileName, TooLargeReason(int64_t(Info.st_size), MaxSize));
 }
 
 } // namespace
+
+QString NotRegularFileReason(unsigned Mode) {
+  if (S_ISREG(Mode))
+    return QString();
+  return QStringLiteral("It is %1, not a regular file").arg(FileKindName(Mode));
+}
 
 void CheckConfigFile(const QString &FileName, int64_t MaxSize) {
   struct stat Info;
@@ -54,28 +58,12 @@ void CheckConfigFile(const QString &FileName, int64_t MaxSize) {
 
 QByteArray ReadConfigFile(const QString &FileName, int64_t MaxSize) {
   CheckConfigFile(FileName, MaxSize);
-  // Without waiting: the name may have been given to a pipe since the check.
-  const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (Handle < 0)
-    RefuseConfigFile(FileName, ConfigSystemReason(errno));
-  const TScopeExit Close([Handle] { ::close(Handle); });
-  struct stat Info;
-  if (::fstat(Handle, &Info) != 0)
-    RefuseConfigFile(FileName, ConfigSystemReason(errno));
-  CheckConfigStat(FileName, Info, MaxSize);
-  QByteArray Bytes;
-  Bytes.reserve(qsizetype(Info.st_size) + 1);
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t N = ::read(Handle, Buffer, sizeof Buffer);
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N < 0)
-      throw EReadError(QStringLiteral("Stream read error: \"%1\". %2").arg(FileName, ConfigSystemReason(errno)));
-    if (N == 0)
-      return Bytes;
-    if (int64_t(Bytes.size()) + N > MaxSize)
-      RefuseConfigFile(FileName, TooLargeReason(int64_t(Bytes.size()) + N, MaxSize));
-    Bytes.append(Buffer, qsizetype(N));
-  }
+  // The stream refuses a pipe or a device the name was given to since the check.
+  TFileStream File(FileName, fmOpenRead);
+  const int64_t Size = File.Size();
+  if (Size > MaxSize)
+    RefuseConfigFile(FileName, TooLargeReason(Size, MaxSize));
+  QByteArray Bytes(qsizetype(Size), Qt::Uninitialized);
+  Bytes.truncate(qsizetype(File.Read(Bytes.data(), Size)));
+  return Bytes;
 }

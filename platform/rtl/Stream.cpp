@@ -1,4 +1,5 @@
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/ConfigFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/LargeBlock.h"
 #include "platform/rtl/ReplacingFileStream.h"
@@ -158,23 +159,36 @@ TFileStream::TFileStream(const QString &FileName, unsigned Mode) : FFileName(Fil
                               .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
     return;
   }
+  // A file opened for reading is opened without waiting: a named pipe would block
+  // the open for ever.
+  const bool ReadOnly = (Mode & 3) != fmOpenWrite && (Mode & 3) != fmOpenReadWrite;
   int Flags = O_CLOEXEC;
   switch (Mode & 3) {
   case fmOpenWrite: Flags |= O_WRONLY; break;
   case fmOpenReadWrite: Flags |= O_RDWR; break;
-  default: Flags |= O_RDONLY; break;
+  default: Flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
   }
   FHandle = ::open(Path.constData(), Flags);
   if (FHandle < 0)
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                           .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
-  // A folder opens for reading on POSIX; only its first read would fail.
-  struct stat Info;
-  if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+  const auto Refuse = [&](const QString &Reason) {
     ::close(FHandle);
     FHandle = -1;
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(FileName, QString::fromLocal8Bit(std::strerror(EISDIR))));
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, Reason));
+  };
+  struct stat Info;
+  if (::fstat(FHandle, &Info) != 0)
+    Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+  // A folder opens for reading on POSIX; only its first read would fail.
+  if (S_ISDIR(Info.st_mode))
+    Refuse(QString::fromLocal8Bit(std::strerror(EISDIR)));
+  // Only regular files are read: a pipe never ends or never begins, a device such
+  // as /dev/zero never ends. Writing to a device (/dev/full, /dev/null) stays allowed.
+  if (ReadOnly) {
+    if (const QString Reason = NotRegularFileReason(Info.st_mode); !Reason.isEmpty())
+      Refuse(Reason);
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   }
 }
 

@@ -412,10 +412,9 @@ TEST_F(FrameFiles, DamagedGridFileLeavesTheGridAsItWas) {
     for (void (TFRVRGrid::*Load)() : {&TFRVRGrid::LoadGridFromFile, &TFRVRGrid::LoadGridState}) {
       const QString Error = ErrorOf([&] { (Frame.get()->*Load)(); });
       if (*C.Error) {
-        EXPECT_EQ(Error, QString::fromLatin1(C.Error));
-      } else {
-        EXPECT_NE(Error, QStringLiteral("<no error>"));
+        EXPECT_EQ(Error, QStringLiteral("%1: \"%2\"").arg(QLatin1String(C.Error), Damaged));
       }
+      EXPECT_TRUE(Error.contains(u'"' + Damaged + u'"')) << Error.toStdString();
       EXPECT_TRUE(Frame->Vorantis1->Active());
       EXPECT_NEAR(FactSum(*Frame->Vorantis1), GrandTotal, 0.005);
       EXPECT_TRUE(HasOwnLayout(*Frame));

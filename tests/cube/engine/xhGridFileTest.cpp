@@ -12,6 +12,7 @@
 #include "cube/engine/xhCompress.h"
 #include "cube/engine/xhPivotStates.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <random>
@@ -322,6 +323,22 @@ TEST(GridFile, DamagedFilesChangeNothing) {
   }
   EXPECT_GT(Refused, 500);
   EXPECT_GT(Loaded, 0);
+}
+
+// A damaged file loaded into an open view: refused naming the file, the view as it was.
+TEST(GridFile, ADamagedFileIsNamedAndChangesNothing) {
+  TTinyView F;
+  Arrange(F);
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(u"układ.grd"_qs);
+  F.View->SaveToFile(Path, Everything);
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(File.resize(File.size() / 2));
+  File.close();
+  const QByteArray Before = Snapshot(*F.View);
+  EXPECT_EQ(ErrorOf([&] { F.View->LoadFromFile(Path); }), QStringLiteral("Invalid stream format: \"%1\"").arg(Path));
+  EXPECT_TRUE(SameBytes(Snapshot(*F.View), Before));
 }
 
 } // namespace

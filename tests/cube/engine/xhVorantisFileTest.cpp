@@ -86,6 +86,18 @@ TEST_F(CubeFile, SaveAndLoadRoundTripsEveryMemberFactAndSetting) {
   EXPECT_TRUE(Loaded.Active());
 }
 
+// A damaged cube file names itself, also when only its user data is read.
+TEST_F(CubeFile, ADamagedFileIsNamed) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("kostka.vr"));
+  const QByteArray Half = Plain(Cube).left(200);
+  TFileStream(File, fmCreate).WriteBuffer(Half.constData(), Half.size());
+  const QString Expected = QStringLiteral("Invalid stream format: \"%1\"").arg(File);
+  EXPECT_EQ(ErrorOf([&] { Cube.LoadFromFile(File); }), Expected);
+  EXPECT_TRUE(Cube.Active());
+  EXPECT_EQ(ErrorOf([&] { TCustomVorantis::ReadUserDataFromFile(File); }), Expected);
+}
+
 TEST_F(CubeFile, ContainerStartAndProbe) {
   const QByteArray Bytes = Plain(Cube);
   EXPECT_TRUE(Bytes.startsWith(Hex("00 12 1E 12 05 BD 01")));

@@ -6,6 +6,7 @@
 #include "ClientDataSetTestSupport.h"
 #include "ErrorOf.h"
 #include "SaveRules.h"
+#include "SpecialFiles.h"
 
 #include "platform/data/FieldReader.h"
 #include "platform/rtl/FormatSettings.h"
@@ -282,6 +283,15 @@ TEST(DataPacket, ValuesAPacketCannotHoldStopTheSave) {
   ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(Kept.readAll(), QByteArray("old contents")); // the file is replaced only by a whole packet
   EXPECT_THROW(D->LoadFromFile(Dir.filePath(QStringLiteral("missing.cds"))), EFOpenError);
+}
+
+// A pipe or a device in a data set file's place is refused at once, naming it.
+TEST(DataPacket, PipesAndDevicesAreRefusedAtOnce) {
+  QTemporaryDir Dir;
+  TClientDataSet D;
+  EXPECT_EQ(SpecialFiles::CheckRefused([&](const QString &P) { D.LoadFromFile(P); },
+                                       Dir.filePath(QStringLiteral("dane.cds")), SpecialFiles::Devices),
+            QString());
 }
 
 // A small valid packet the damaged ones below start from.

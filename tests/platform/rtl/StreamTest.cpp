@@ -1,6 +1,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -72,4 +74,14 @@ TEST(FileStream, SystemErrorsNameTheFileAndTheReason) {
   const char Bytes[16] = {};
   EXPECT_EQ(Message([&] { Full.WriteBuffer(Bytes, sizeof Bytes); }),
             QStringLiteral("Stream write error: \"/dev/full\". No space left on device"));
+}
+
+// Every reader of a file goes through TFileStream: a named pipe (an open that waits
+// for a writer) and a link to /dev/zero (a read that never ends) are refused at the
+// open, also when the name was checked before and swapped since.
+TEST(FileStream, PipesAndDevicesAreRefusedForReading) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(SpecialFiles::CheckRefused([](const QString &P) { TFileStream F(P, fmOpenRead | fmShareDenyWrite); },
+                                       Dir.filePath(QStringLiteral("special.bin")), SpecialFiles::Devices),
+            QString());
 }
