@@ -1,4 +1,5 @@
 #include "ErrorOf.h"
+#include "TcpForwarder.h"
 #include "TestServer.h"
 #include "platform/data/ClientDataSetTestSupport.h"
 
@@ -697,6 +698,58 @@ TEST_F(ProviderTest, AFillHandedToItsSinkIsFetchedAgainOnDemand) {
     EXPECT_EQ(C->FilledSink() == Sink, !Case.Handed && !Case.Filtered);
     C->ClearFillSinkFactory(this);
     delete C;
+  }
+}
+
+// Handed rows fetched again while the server fails (before the statement
+// reaches it, or in the middle of its rows): the reader gets the error, and
+// the next read fetches them all again; never an empty or partial data set
+// passing for the result.
+TEST_F(ProviderTest, HandedRowsFetchedAgainThroughAFailureComeWhole) {
+  Fill(3000);
+  const double Sum = ServerValue(Other, QStringLiteral("SELECT SUM(amount) FROM %1").arg(Table)).toDouble();
+  TTcpForwarder Forwarder(TTestServer::Get().Port);
+  auto *Tcp = new TMySQLConnection(&Owner);
+  Tcp->HostName = u"127.0.0.1"_qs;
+  Tcp->Port = Forwarder.Port();
+  Tcp->UserName = u"root"_qs;
+  Tcp->DatabaseName = TTestServer::DatabaseName();
+  Tcp->LoginPrompt = false;
+  Tcp->ReadTimeout = 2;
+  struct TCase {
+    const char *Name;
+    TTcpForwarder::TCut How;
+  };
+  const TCase Cases[] = {{"cut before the statement", TTcpForwarder::TCut::Before},
+                         {"cut in the middle of the rows", TTcpForwarder::TCut::MidReply}};
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::unique_ptr<TSQLClientDataSet> C{Client(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Table))};
+    C->SetConnection(Tcp);
+    C->SetHandsFillToSink(true);
+    C->SetFillSinkFactory(this, [](const std::vector<TFillColumn> &Columns) {
+      for (const TFillColumn &Column : Columns)
+        if (Column.Name == u"amount"_qs)
+          return std::unique_ptr<TFillSink>(std::make_unique<TKeepingSink>(Column.Offset));
+      return std::unique_ptr<TFillSink>();
+    });
+    C->Open();
+    ASSERT_EQ(C->HandedRecordCount(), 3000);
+    const auto Walk = [&C](int &Count) {
+      double Total = 0;
+      for (C->First(); !C->Eof(); C->Next(), ++Count)
+        Total += C->FieldByName(u"amount"_qs)->AsFloat();
+      return Total;
+    };
+    Forwarder.CutAt("SELECT", Case.How, 1, 30000);
+    int Count = 0;
+    EXPECT_THROW(Walk(Count), EMySQLError);
+    EXPECT_TRUE(Forwarder.CutDone());
+    Count = 0;
+    EXPECT_EQ(Walk(Count), Sum);
+    EXPECT_EQ(Count, 3000);
+    EXPECT_EQ(C->RecordCount(), 3000);
+    C->ClearFillSinkFactory(this);
   }
 }
 
