@@ -25,6 +25,8 @@ const char *const SCommitRolledBack =
 const char *const SCommitUnknown =
     "The connection was lost before the server's answer to COMMIT, and the server cannot be asked whether it "
     "committed (receipt %1): %2";
+const char *const SNoReceiptTable =
+    "The save writes a receipt into table %1, which the server refused, so nothing was saved: %2";
 const char *const SNoReceiptConnection = "Provider %1: its data set has no connection to ask about receipt %2";
 
 // The connection of a data set that is a query.
@@ -372,9 +374,17 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         Receipt.ThreadId = C->ThreadId();
       TParams Params;
       Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Receipt.Token);
-      S->PSExecuteStatement(QStringLiteral("INSERT INTO %1 (token) VALUES (:token)")
-                                .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
-                            &Params);
+      try {
+        S->PSExecuteStatement(QStringLiteral("INSERT INTO %1 (token) VALUES (:token)")
+                                  .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
+                              &Params);
+      } catch (const EMySQLError &E) {
+        // A database older than the table, or a user without rights to it:
+        // the server's bare text would not say it was the save that failed.
+        if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+          throw;
+        throw EDatabaseError(QString::fromLatin1(SNoReceiptTable).arg(CommitReceiptTable, E.Message()));
+      }
     }
     Done = true;
     try {

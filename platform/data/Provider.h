@@ -16,7 +16,8 @@
 // server may have committed. With a receipt table the apply writes a receipt
 // (a unique token) in the same transaction; after a lost answer it ends the
 // old session on the server, asks a new one whether the receipt is there and
-// reports which (LastCommitOutcome, ECommitLost). A receipt is removed once
+// reports which (LastCommitOutcome, ECommitLost). A receipt the server refuses
+// (no such table) fails the apply before COMMIT. A receipt is removed once
 // its answer is known; receipts older than 30 days go with the next removal.
 
 #include "platform/classes/Component.h"

@@ -21,6 +21,7 @@
 #include "framework/data/JmSQBAdapter.h"
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
+#include "platform/rtl/Scope.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -476,6 +477,34 @@ TEST_F(ASaveThroughForwarder, AnUnknownOutcomeIsAskedAboutBeforeAnythingIsSentAg
   EXPECT_EQ(D->ChangeCount(), 0);
   EXPECT_EQ(Server(), u"1|a2,2|b2,new|d2"_qs);
   EXPECT_EQ(LocalRows(D.get()), u"1|a2,2|b2,4|d2"_qs);
+}
+
+// A database made before the receipts' table: a save fails before anything
+// is written, telling what is missing, and every change waits in the log; once
+// the table is there the same changes are saved.
+TEST_F(ASaveThroughForwarder, AMissingReceiptTableFailsTheSaveAndKeepsTheChanges) {
+  Direct->ExecSQL(u"RENAME TABLE _apply_receipts TO sf_receipts_away"_qs);
+  bool Away = true;
+  const auto Restore = [this, &Away] {
+    if (std::exchange(Away, false))
+      Direct->ExecSQL(u"RENAME TABLE sf_receipts_away TO _apply_receipts"_qs);
+  };
+  TScopeExit Back(Restore);
+  std::unique_ptr<TClientDataSet> D = Prepare();
+  try {
+    D->ApplyUpdates(0);
+    ADD_FAILURE() << "a save without its receipts' table fails";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(u"_apply_receipts"_qs)) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().contains(u"nothing was saved"_qs)) << E.Message().toStdString();
+  }
+  EXPECT_EQ(D->ChangeCount(), 3);
+  EXPECT_EQ(Server(), Base);
+  Restore();
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(D->ChangeCount(), 0);
+  EXPECT_EQ(Server(), Saved);
+  EXPECT_TRUE(ExitCodes.isEmpty());
 }
 
 // Receipts do not pile up: an answered save removes its own, and with it any
