@@ -479,6 +479,27 @@ TEST_F(ASaveThroughForwarder, AnUnknownOutcomeIsAskedAboutBeforeAnythingIsSentAg
   EXPECT_EQ(LocalRows(D.get()), u"1|a2,2|b2,4|d2"_qs);
 }
 
+// The COMMIT's answer lost twice in a row with the server out of reach each
+// time: each save's outcome is asked about before the next sends anything, so
+// every row is there once and what changed between the saves is kept.
+TEST_F(ASaveThroughForwarder, TwoLostCommitAnswersInARowWriteEachRowOnce) {
+  std::unique_ptr<TClientDataSet> D = Prepare();
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  Forwarder->Accept();
+  Edit(D.get(), 2, u"b2"_qs);
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  EXPECT_EQ(Server(), u"1|a2,2|b2,new|d"_qs) << "both saves did commit";
+  Forwarder->Accept();
+  Edit(D.get(), 1, u"a3"_qs);
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(D->ChangeCount(), 0);
+  EXPECT_EQ(Server(), u"1|a3,2|b2,new|d"_qs);
+  EXPECT_EQ(ServerValue(Direct, u"SELECT COUNT(*) FROM sf_apply"_qs), u"3"_qs);
+  EXPECT_TRUE(ExitCodes.isEmpty());
+}
+
 // A database made before the receipts' table: a save fails before anything
 // is written, telling what is missing, and every change waits in the log; once
 // the table is there the same changes are saved.
