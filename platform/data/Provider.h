@@ -160,7 +160,7 @@ public:
   // Whether the server holds Receipt: its session is ended first (a COMMIT
   // still on its way must not land after the answer), then a session of the
   // data set's connection looks it up; a receipt found is removed. Raises
-  // when the server cannot be asked.
+  // when the server cannot be asked or the session cannot be ended.
   bool CommitReceived(const TCommitReceipt &Receipt);
 
   // The current row of Key's table as the server holds it now, through the

@@ -753,6 +753,35 @@ TEST_F(ProviderTest, HandedRowsFetchedAgainThroughAFailureComeWhole) {
   }
 }
 
+// Whether a receipt is on the server is answered only once the session that
+// wrote it has ended: one this user cannot end (another user's, which it does
+// not even see in the process list) may still commit, so the question fails
+// naming it instead of answering "no".
+TEST_F(ProviderTest, AReceiptIsNotAnsweredWhileItsSessionLives) {
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1_r (token CHAR(36) PRIMARY KEY)").arg(Table));
+  Other->ExecSQL(u"CREATE USER IF NOT EXISTS 'kt_stranger'@'localhost' IDENTIFIED BY 'kt'"_qs);
+  Other->ExecSQL(QStringLiteral("GRANT SELECT ON `%1`.* TO 'kt_stranger'@'localhost'").arg(TTestServer::DatabaseName()));
+  auto *Stranger = new TMySQLConnection(&Owner);
+  Stranger->HostName = u"127.0.0.1"_qs;
+  Stranger->Port = TTestServer::Get().Port;
+  Stranger->UserName = u"kt_stranger"_qs;
+  Stranger->Password = u"kt"_qs;
+  Stranger->DatabaseName = TTestServer::DatabaseName();
+  Stranger->LoginPrompt = false;
+  std::unique_ptr<TSQLClientDataSet> C{Client(QStringLiteral("SELECT * FROM %1").arg(Table))};
+  C->SetConnection(Stranger);
+  C->Open();
+  C->InnerProvider()->CommitReceiptTable = Table + u"_r"_qs;
+  const TCommitReceipt Receipt{u"kt-token"_qs, Other->ThreadId()};
+  try {
+    C->InnerProvider()->CommitReceived(Receipt);
+    ADD_FAILURE() << "answered while the session lives";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(QString::number(Receipt.ThreadId))) << E.Message().toStdString();
+  }
+  EXPECT_EQ(ServerValue(Other, u"SELECT 1"_qs), u"1"_qs);
+}
+
 // A text field (VARCHAR) and a memo (TEXT) of a utf8mb4 connection keep Polish, Cyrillic,
 // CJK and an emoji whole through the open, new records applied and the data packet
 // (a file and a text, a pending change log included); the server's own bytes (HEX) are
