@@ -178,11 +178,15 @@ std::shared_ptr<TClientDataStore> TClientDataSet::OpenFromProvider() {
 int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
   if (!FProvider || FProviderEOF || FFetching)
     return 0;
-  if (Live && d->Handed >= 0) {
-    // The last fill handed its records to its sink: they come again, from the
-    // start (the sink stays, its records no longer the data set's).
+  const int64_t WasHanded = Live ? d->Handed : -1;
+  if (WasHanded >= 0) {
+    // The last fill handed its records to its sink: they come again, all at
+    // once as at the fill (the sink stays, its records no longer the data
+    // set's). Until all are in they stay handed: a failure leaves none, and
+    // the next need fetches them again.
+    FProvider->OpenForClient(CommandText(), &FParams, true);
     d->Handed = -1;
-    FProvider->OpenForClient(CommandText(), &FParams, FPacketRecords < 0);
+    Count = -1;
   }
   TDataSet *Source = FProvider->DataSet();
   if (!Source || !Source->Active()) {
@@ -257,6 +261,13 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     FProvider->CloseForClient();
     return Hand ? 0 : N;
   }
+  TScopeExit Partial([&] {
+    if (WasHanded < 0)
+      return;
+    Store.Empty();
+    d->Handed = WasHanded;
+    FProvider->CloseForClient();
+  });
   FProviderEOF = FProvider->FetchRows(Count, [&](TDataSet *S) {
     if (Live) {
       CopyRow(L, From, S, Image.Bytes.data(), Image.Side.data());
@@ -273,6 +284,7 @@ int TClientDataSet::FetchPacket(TClientDataStore &Store, int Count, bool Live) {
     }
     ++N;
   });
+  Partial.Release();
   // Every row is in: the source lets its copy go.
   if (FProviderEOF) {
     Store.ReleaseSpareChunk();

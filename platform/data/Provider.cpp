@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
+#include <mysqld_error.h>
 #include <thread>
 
 namespace {
@@ -25,6 +26,9 @@ const char *const SCommitRolledBack =
 const char *const SCommitUnknown =
     "The connection was lost before the server's answer to COMMIT, and the server cannot be asked whether it "
     "committed (receipt %1): %2";
+const char *const SNoReceiptTable =
+    "The save writes a receipt into table %1, which the server refused, so nothing was saved: %2";
+const char *const SSessionNotEnded = "The server's session %1, which sent the COMMIT, could not be ended: %2";
 const char *const SNoReceiptConnection = "Provider %1: its data set has no connection to ask about receipt %2";
 
 // The connection of a data set that is a query.
@@ -34,16 +38,20 @@ TMySQLConnection *ConnectionOf(TDataSet *DataSet) {
 }
 
 // Ends the server's session ThreadId (a COMMIT it received is then done or
-// undone for good) and waits, a few seconds at most, until it is gone.
+// undone for good) and waits, a few seconds at most, until it is gone. A
+// session that cannot be ended, or outlives the wait, may still commit: the
+// receipt's absence would then say nothing, so that raises.
 void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
   if (ThreadId == 0 || ThreadId == Connection->ThreadId())
     return;
   try {
     Connection->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(ThreadId));
   } catch (const EMySQLError &E) {
+    if (E.ErrorCode() == ER_NO_SUCH_THREAD)
+      return; // it ended already
     if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
       throw;
-    // 1094: the session ended already.
+    throw EDatabaseError(QString::fromLatin1(SSessionNotEnded).arg(ThreadId).arg(E.Message()));
   }
   TMySQLQuery Alive;
   Alive.SetConnection(Connection);
@@ -55,6 +63,7 @@ void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  throw EDatabaseError(QString::fromLatin1(SSessionNotEnded).arg(ThreadId).arg(QStringLiteral("still running")));
 }
 
 // Two values of one field are the same (a Null only as a Null).
@@ -372,9 +381,17 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         Receipt.ThreadId = C->ThreadId();
       TParams Params;
       Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Receipt.Token);
-      S->PSExecuteStatement(QStringLiteral("INSERT INTO %1 (token) VALUES (:token)")
-                                .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
-                            &Params);
+      try {
+        S->PSExecuteStatement(QStringLiteral("INSERT INTO %1 (token) VALUES (:token)")
+                                  .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
+                              &Params);
+      } catch (const EMySQLError &E) {
+        // A database older than the table, or a user without rights to it:
+        // the server's bare text would not say it was the save that failed.
+        if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+          throw;
+        throw EDatabaseError(QString::fromLatin1(SNoReceiptTable).arg(CommitReceiptTable, E.Message()));
+      }
     }
     Done = true;
     try {

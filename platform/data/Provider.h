@@ -16,7 +16,8 @@
 // server may have committed. With a receipt table the apply writes a receipt
 // (a unique token) in the same transaction; after a lost answer it ends the
 // old session on the server, asks a new one whether the receipt is there and
-// reports which (LastCommitOutcome, ECommitLost). A receipt is removed once
+// reports which (LastCommitOutcome, ECommitLost). A receipt the server refuses
+// (no such table) fails the apply before COMMIT. A receipt is removed once
 // its answer is known; receipts older than 30 days go with the next removal.
 
 #include "platform/classes/Component.h"
@@ -159,7 +160,7 @@ public:
   // Whether the server holds Receipt: its session is ended first (a COMMIT
   // still on its way must not land after the answer), then a session of the
   // data set's connection looks it up; a receipt found is removed. Raises
-  // when the server cannot be asked.
+  // when the server cannot be asked or the session cannot be ended.
   bool CommitReceived(const TCommitReceipt &Receipt);
 
   // The current row of Key's table as the server holds it now, through the

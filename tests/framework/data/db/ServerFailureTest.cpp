@@ -21,6 +21,7 @@
 #include "framework/data/JmSQBAdapter.h"
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
+#include "platform/rtl/Scope.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -277,16 +278,21 @@ TEST_F(ThroughForwarder, AFailedIncrementalRefreshKeepsEveryRowAndTheMark) {
 // question (the forwarder drops the connection there). The open connects again
 // by itself; the init text runs again on the new session, so the rows are
 // the ones the variable selects, not none. When the second session is lost
-// too, the open fails naming the lost session.
+// too, the open fails naming the lost session. An init text whose answer is
+// lost is not run again (it may not bear running twice): the open fails
+// before the question, saying the connection was lost.
 TEST_F(ThroughForwarder, AnInitTextRunsAgainWhenItsSessionWasLost) {
   Direct->ExecSQL(u"CREATE OR REPLACE TABLE sf_items (id INT PRIMARY KEY, name VARCHAR(20))"_qs);
   Direct->ExecSQL(u"INSERT INTO sf_items SELECT seq, CONCAT('n', seq) FROM seq_1_to_30"_qs);
   struct TCase {
     const char *Name;
-    bool LostIdle, LostTwice;
-  } const Cases[] = {{"lost while the question is open", false, false},
-                     {"lost while the program stood idle, and again at the question", true, false},
-                     {"lost again after the init text ran again", false, true}};
+    bool LostIdle, LostTwice, CutInit;
+    int Questions;
+    const char *Report; // nullptr: the statement opens
+  } const Cases[] = {{"lost while the question is open", false, false, false, 1, nullptr},
+                     {"lost while the program stood idle, and again at the question", true, false, false, 1, nullptr},
+                     {"lost again after the init text ran again", false, true, false, 1, "Sesja serwera"},
+                     {"lost in the middle of the init text", false, false, true, 0, "Lost connection"}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
     TSQBInfo Info;
@@ -315,19 +321,21 @@ TEST_F(ThroughForwarder, AnInitTextRunsAgainWhenItsSessionWasLost) {
     };
     if (C.LostTwice)
       Forwarder->CutAt("set @sf_limit", TTcpForwarder::TCut::AfterReply, 2);
+    if (C.CutInit)
+      Forwarder->CutAt("set @sf_limit", TTcpForwarder::TCut::LoseReply, 1);
     if (C.LostIdle) {
       Forwarder->DropAll();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Gui->Calls.clear();
     const bool Opened = Adapter.Execute(false);
-    EXPECT_EQ(Questions, 1) << "the question is not asked again";
+    EXPECT_EQ(Questions, C.Questions) << "the question is not asked again";
     const QStringList Reports = Gui->Calls.filter(u"ReportError("_qs);
-    if (C.LostTwice) {
+    if (C.Report) {
       EXPECT_FALSE(Opened);
       EXPECT_FALSE(Data->Active()) << "no result read without the init text";
       ASSERT_EQ(Reports.size(), 1) << Gui->Calls.join(u'\n').toStdString();
-      EXPECT_TRUE(Reports[0].contains(u"Sesja serwera"_qs)) << Reports[0].toStdString();
+      EXPECT_TRUE(Reports[0].contains(QString::fromLatin1(C.Report))) << Reports[0].toStdString();
     } else {
       ASSERT_TRUE(Opened) << Gui->Calls.join(u'\n').toStdString();
       EXPECT_EQ(QString::number(Data->RecordCount()), ServerValue(Direct, u"SELECT COUNT(*) FROM sf_items WHERE id <= 7"_qs));
@@ -476,6 +484,55 @@ TEST_F(ASaveThroughForwarder, AnUnknownOutcomeIsAskedAboutBeforeAnythingIsSentAg
   EXPECT_EQ(D->ChangeCount(), 0);
   EXPECT_EQ(Server(), u"1|a2,2|b2,new|d2"_qs);
   EXPECT_EQ(LocalRows(D.get()), u"1|a2,2|b2,4|d2"_qs);
+}
+
+// The COMMIT's answer lost twice in a row with the server out of reach each
+// time: each save's outcome is asked about before the next sends anything, so
+// every row is there once and what changed between the saves is kept.
+TEST_F(ASaveThroughForwarder, TwoLostCommitAnswersInARowWriteEachRowOnce) {
+  std::unique_ptr<TClientDataSet> D = Prepare();
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  Forwarder->Accept();
+  Edit(D.get(), 2, u"b2"_qs);
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  EXPECT_EQ(Server(), u"1|a2,2|b2,new|d"_qs) << "both saves did commit";
+  Forwarder->Accept();
+  Edit(D.get(), 1, u"a3"_qs);
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(D->ChangeCount(), 0);
+  EXPECT_EQ(Server(), u"1|a3,2|b2,new|d"_qs);
+  EXPECT_EQ(ServerValue(Direct, u"SELECT COUNT(*) FROM sf_apply"_qs), u"3"_qs);
+  EXPECT_TRUE(ExitCodes.isEmpty());
+}
+
+// A database made before the receipts' table: a save fails before anything
+// is written, telling what is missing, and every change waits in the log; once
+// the table is there the same changes are saved.
+TEST_F(ASaveThroughForwarder, AMissingReceiptTableFailsTheSaveAndKeepsTheChanges) {
+  Direct->ExecSQL(u"RENAME TABLE _apply_receipts TO sf_receipts_away"_qs);
+  bool Away = true;
+  const auto Restore = [this, &Away] {
+    if (std::exchange(Away, false))
+      Direct->ExecSQL(u"RENAME TABLE sf_receipts_away TO _apply_receipts"_qs);
+  };
+  TScopeExit Back(Restore);
+  std::unique_ptr<TClientDataSet> D = Prepare();
+  try {
+    D->ApplyUpdates(0);
+    ADD_FAILURE() << "a save without its receipts' table fails";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(u"_apply_receipts"_qs)) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().contains(u"nothing was saved"_qs)) << E.Message().toStdString();
+  }
+  EXPECT_EQ(D->ChangeCount(), 3);
+  EXPECT_EQ(Server(), Base);
+  Restore();
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(D->ChangeCount(), 0);
+  EXPECT_EQ(Server(), Saved);
+  EXPECT_TRUE(ExitCodes.isEmpty());
 }
 
 // Receipts do not pile up: an answered save removes its own, and with it any

@@ -1,4 +1,5 @@
 #include "ErrorOf.h"
+#include "TcpForwarder.h"
 #include "TestServer.h"
 #include "platform/data/ClientDataSetTestSupport.h"
 
@@ -698,6 +699,87 @@ TEST_F(ProviderTest, AFillHandedToItsSinkIsFetchedAgainOnDemand) {
     C->ClearFillSinkFactory(this);
     delete C;
   }
+}
+
+// Handed rows fetched again while the server fails (before the statement
+// reaches it, or in the middle of its rows): the reader gets the error, and
+// the next read fetches them all again; never an empty or partial data set
+// passing for the result.
+TEST_F(ProviderTest, HandedRowsFetchedAgainThroughAFailureComeWhole) {
+  Fill(3000);
+  const double Sum = ServerValue(Other, QStringLiteral("SELECT SUM(amount) FROM %1").arg(Table)).toDouble();
+  TTcpForwarder Forwarder(TTestServer::Get().Port);
+  auto *Tcp = new TMySQLConnection(&Owner);
+  Tcp->HostName = u"127.0.0.1"_qs;
+  Tcp->Port = Forwarder.Port();
+  Tcp->UserName = u"root"_qs;
+  Tcp->DatabaseName = TTestServer::DatabaseName();
+  Tcp->LoginPrompt = false;
+  Tcp->ReadTimeout = 2;
+  struct TCase {
+    const char *Name;
+    TTcpForwarder::TCut How;
+  };
+  const TCase Cases[] = {{"cut before the statement", TTcpForwarder::TCut::Before},
+                         {"cut in the middle of the rows", TTcpForwarder::TCut::MidReply}};
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::unique_ptr<TSQLClientDataSet> C{Client(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Table))};
+    C->SetConnection(Tcp);
+    C->SetHandsFillToSink(true);
+    C->SetFillSinkFactory(this, [](const std::vector<TFillColumn> &Columns) {
+      for (const TFillColumn &Column : Columns)
+        if (Column.Name == u"amount"_qs)
+          return std::unique_ptr<TFillSink>(std::make_unique<TKeepingSink>(Column.Offset));
+      return std::unique_ptr<TFillSink>();
+    });
+    C->Open();
+    ASSERT_EQ(C->HandedRecordCount(), 3000);
+    const auto Walk = [&C](int &Count) {
+      double Total = 0;
+      for (C->First(); !C->Eof(); C->Next(), ++Count)
+        Total += C->FieldByName(u"amount"_qs)->AsFloat();
+      return Total;
+    };
+    Forwarder.CutAt("SELECT", Case.How, 1, 30000);
+    int Count = 0;
+    EXPECT_THROW(Walk(Count), EMySQLError);
+    EXPECT_TRUE(Forwarder.CutDone());
+    Count = 0;
+    EXPECT_EQ(Walk(Count), Sum);
+    EXPECT_EQ(Count, 3000);
+    EXPECT_EQ(C->RecordCount(), 3000);
+    C->ClearFillSinkFactory(this);
+  }
+}
+
+// Whether a receipt is on the server is answered only once the session that
+// wrote it has ended: one this user cannot end (another user's, which it does
+// not even see in the process list) may still commit, so the question fails
+// naming it instead of answering "no".
+TEST_F(ProviderTest, AReceiptIsNotAnsweredWhileItsSessionLives) {
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1_r (token CHAR(36) PRIMARY KEY)").arg(Table));
+  Other->ExecSQL(u"CREATE USER IF NOT EXISTS 'kt_stranger'@'localhost' IDENTIFIED BY 'kt'"_qs);
+  Other->ExecSQL(QStringLiteral("GRANT SELECT ON `%1`.* TO 'kt_stranger'@'localhost'").arg(TTestServer::DatabaseName()));
+  auto *Stranger = new TMySQLConnection(&Owner);
+  Stranger->HostName = u"127.0.0.1"_qs;
+  Stranger->Port = TTestServer::Get().Port;
+  Stranger->UserName = u"kt_stranger"_qs;
+  Stranger->Password = u"kt"_qs;
+  Stranger->DatabaseName = TTestServer::DatabaseName();
+  Stranger->LoginPrompt = false;
+  std::unique_ptr<TSQLClientDataSet> C{Client(QStringLiteral("SELECT * FROM %1").arg(Table))};
+  C->SetConnection(Stranger);
+  C->Open();
+  C->InnerProvider()->CommitReceiptTable = Table + u"_r"_qs;
+  const TCommitReceipt Receipt{u"kt-token"_qs, Other->ThreadId()};
+  try {
+    C->InnerProvider()->CommitReceived(Receipt);
+    ADD_FAILURE() << "answered while the session lives";
+  } catch (const EDatabaseError &E) {
+    EXPECT_TRUE(E.Message().contains(QString::number(Receipt.ThreadId))) << E.Message().toStdString();
+  }
+  EXPECT_EQ(ServerValue(Other, u"SELECT 1"_qs), u"1"_qs);
 }
 
 // A text field (VARCHAR) and a memo (TEXT) of a utf8mb4 connection keep Polish, Cyrillic,
