@@ -21,6 +21,7 @@
 #include "platform/data/MySQL.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -102,6 +103,32 @@ private:
   }
   std::vector<TSegment> FSegments;
 };
+
+// Seeded random short values of characters that break literals, patterns and macros
+// (no ";", which makes a filter list, and no blank or letter-case twin, which the
+// server's collations would take as equal), and rows near each of them: the value, it
+// between two characters, it less its last character, and its twin that a "%" or "_"
+// read as a wildcard would match.
+const QStringList &RandomValues() {
+  static const QStringList List = [] {
+    const QString Alphabet = u"'\"\\%_!#`[]\n\r\t\x1A\u017C\u0142a-/*~.:?"_qs + QChar(0);
+    std::mt19937 Random(20261214);
+    auto Pick = [&] { return Alphabet[std::uniform_int_distribution<qsizetype>(0, Alphabet.size() - 1)(Random)]; };
+    QStringList Values;
+    for (int I = 0; I < 30; ++I) {
+      QString V;
+      for (int N = std::uniform_int_distribution<int>(1, 8)(Random); N > 0; --N)
+        V += Pick();
+      Values << V;
+    }
+    return Values;
+  }();
+  return List;
+}
+QStringList RowsNear(const QString &V) {
+  const QString Twin = QString(V).replace(u'_', u'.').replace(u'%', u"~."_qs);
+  return {V, u'a' + V + u'.', V.chopped(1), Twin};
+}
 
 QString Hex(const QString &Text) { return QString::fromLatin1(Text.toUtf8().toHex().toUpper()); }
 
@@ -220,6 +247,8 @@ protected:
       for (const QString &Row : {V, V + u'~', u'~' + V})
         Table.push_back(Row);
     Table << u"abc"_qs << u"zzz"_qs << u"~"_qs;
+    for (const QString &V : RandomValues())
+      Table << RowsNear(V);
     for (int I = 0; I < Table.size(); ++I) {
       TMySQLQuery Insert;
       Insert.SetConnection(Conn);
@@ -250,11 +279,15 @@ protected:
   TMySQLConnection *Conn = nullptr;
   QString SavedMode;
   QStringList Table;
+
+  // Each writer's statement for each value, on the server, against the rows or text
+  // the same value gives here.
+  void CheckWriters(const QStringList &Values);
 };
 
-TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) {
+void SqlWriters::CheckWriters(const QStringList &Values) {
   for (const TWriter &W : Writers()) {
-    for (const QString &V : Values()) {
+    for (const QString &V : Values) {
       SCOPED_TRACE(std::string(W.Name) + ", value " + (V.size() > 40 ? "of 1 MB" : Hex(V).toStdString()));
       QString SQL;
       try {
@@ -292,6 +325,10 @@ TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) {
   }
   EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM w"_qs), QString::number(Table.size()));
 }
+
+TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) { CheckWriters(Values()); }
+
+TEST_P(SqlWriters, SeededRandomValuesReadAsHere) { CheckWriters(RandomValues()); }
 
 INSTANTIATE_TEST_SUITE_P(SharedServer, SqlWriters,
                          ::testing::Values(TSetting{"Cp1250", TSessionMode::Off, "cp1250"},
