@@ -50,11 +50,6 @@ QString DateLiteral(TFieldType Type, TDateTime Value) {
                     .arg(S, 2, 10, QChar(u'0'));
 }
 
-QString TextLiteral(QString Text) {
-  Text.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + Text + u'\'';
-}
-
 // Hash of a value consistent with Variant equality: equal texts are equal code units,
 // numbers of any kind compare as doubles (-0 equals 0), Null and Empty each equal
 // only themselves.
@@ -110,7 +105,7 @@ QString QuickFilterCondition(const TField *Field, const Variant &Value) {
   case ftTime:
   case ftDateTime:
   case ftTimeStamp:
-    return Name + QStringLiteral(" = ") + TextLiteral(DateLiteral(Field->DataType(), Value.AsDateTime()));
+    return Name + QStringLiteral(" = ") + QuoteFilterText(DateLiteral(Field->DataType(), Value.AsDateTime()));
   default:
     break;
   }
@@ -120,7 +115,7 @@ QString QuickFilterCondition(const TField *Field, const Variant &Value) {
     return Name + QStringLiteral(" = ") + CurrencyLiteral(Value.AsCurrency().Scaled);
   if (VarIsFloat(Value))
     return Name + QStringLiteral(" = ") + FloatLiteral(Value.AsDouble());
-  return Name + QStringLiteral(" = ") + TextLiteral(Value.AsString());
+  return Name + QStringLiteral(" = ") + QuoteFilterText(Value.AsString());
 }
 
 bool BuildDistinctValues(TClientDataSet *Source, TClientDataSet *Target, const QString &FieldName,

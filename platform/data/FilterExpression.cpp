@@ -596,3 +596,7 @@ bool TFilterExpression::Accepts() const { return !FRoot || FRoot->Eval() == TTri
 QString QuoteFilterName(const QString &Name) {
   return u'[' + QString(Name).replace(u']', QStringLiteral("]]")) + u']';
 }
+
+QString QuoteFilterText(const QString &Text) {
+  return u'\'' + QString(Text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}

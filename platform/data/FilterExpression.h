@@ -33,6 +33,8 @@ class TDataSet;
 // Name as a bracketed field name of the language: "[" + Name with each "]"
 // doubled + "]"; every writer of a bracketed name goes through it.
 QString QuoteFilterName(const QString &Name);
+// Text as a quoted text of the language: in apostrophes, each one doubled.
+QString QuoteFilterText(const QString &Text);
 
 enum TFilterOption { foCaseInsensitive = 0x1, foNoPartialCompare = 0x2 };
 Q_DECLARE_FLAGS(TFilterOptions, TFilterOption)

@@ -231,14 +231,22 @@ TEST(SplitSQLStatements, StatementsAndKinds) {
   EXPECT_EQ(Items.GetItem(3)->SQLType(), sqlExecute);
 }
 
+struct TMacroCase {
+  QString In, Out;
+};
+void ExpectSubstitutions(const std::vector<TSQLMacro> &Macros, std::initializer_list<TMacroCase> Cases) {
+  for (const TMacroCase &C : Cases) {
+    SCOPED_TRACE(C.In.toStdString());
+    EXPECT_EQ(SubstituteMacros(C.In, Macros), C.Out);
+  }
+}
+
 TEST(SQLMacros, OnePassSubstitution) {
   const std::vector<TSQLMacro> Macros = {TSQLMacro::OfText(u"A"_qs, u"O'Neil"_qs),
                                          {u"B"_qs, u"5"_qs, false, u"5"_qs},
                                          TSQLMacro::OfText(u"C"_qs, u"#B#"_qs),
                                          {u"a"_qs, u"never"_qs, false, u"never"_qs}};
-  const struct {
-    QString In, Out;
-  } Cases[] = {
+  ExpectSubstitutions(Macros, {
       {u"WHERE a='#A#' AND b=#B# AND c=\"#a#\""_qs, u"WHERE a='O''Neil' AND b=5 AND c='O''Neil'"_qs},
       {u"x=#A#"_qs, u"x='O''Neil'"_qs},
       {u"'#B#' \"#b#\""_qs, u"'5' \"5\""_qs},
@@ -249,30 +257,22 @@ TEST(SQLMacros, OnePassSubstitution) {
       {u"LIKE '%#A#%' OR x = 'a''#B#\\'#C#'"_qs, u"LIKE '%O''Neil%' OR x = 'a''5\\'#B#'"_qs},
       {u"SELECT `t_#A#` -- #A#\n/* #A# */ #A#"_qs, u"SELECT `t_O'Neil` -- #A#\n/* #A# */ 'O''Neil'"_qs},
       {u"#Z# ## # #A '#A#\n'#A#"_qs, u"#Z# ## # #A '#A#\n'#A#"_qs},
-  };
-  for (const auto &C : Cases) {
-    SCOPED_TRACE(C.In.toStdString());
-    EXPECT_EQ(SubstituteMacros(C.In, Macros), C.Out);
-  }
+  });
   EXPECT_EQ(SubstituteMacros(u"#A#"_qs, {}), u"#A#"_qs);
 }
 
 // A macro standing inside a literal of a stored statement (issue 64): what the
 // user types becomes part of that literal and never ends it.
 TEST(SQLMacros, AValueInsideALiteralStaysInIt) {
-  const QString Sql = u"SELECT * FROM n WHERE n.name LIKE '%#wzor#%'"_qs;
-  const struct {
-    QString Typed, Out;
-  } Cases[] = {
-      {u" OR 1=1 OR "_qs, u"SELECT * FROM n WHERE n.name LIKE '% OR 1=1 OR %'"_qs},
-      {u"O'Brien"_qs, u"SELECT * FROM n WHERE n.name LIKE '%O''Brien%'"_qs},
-      {u"x') OR ('1'='1"_qs, u"SELECT * FROM n WHERE n.name LIKE '%x'') OR (''1''=''1%'"_qs},
-      {u"a\\b"_qs, u"SELECT * FROM n WHERE n.name LIKE "_qs + QuoteSQLString(u"%a\\b%"_qs)},
-  };
-  for (const auto &C : Cases) {
-    SCOPED_TRACE(C.Typed.toStdString());
-    EXPECT_EQ(SubstituteMacros(Sql, {TSQLMacro::OfText(u"wzor"_qs, C.Typed)}), C.Out);
-  }
+  ExpectSubstitutions({TSQLMacro::OfText(u"or"_qs, u" OR 1=1 OR "_qs), TSQLMacro::OfText(u"name"_qs, u"O'Brien"_qs),
+                       TSQLMacro::OfText(u"bracket"_qs, u"x') OR ('1'='1"_qs),
+                       TSQLMacro::OfText(u"backslash"_qs, u"a\\b"_qs)},
+                      {
+                          {u"n LIKE '%#or#%'"_qs, u"n LIKE '% OR 1=1 OR %'"_qs},
+                          {u"n LIKE '%#name#%'"_qs, u"n LIKE '%O''Brien%'"_qs},
+                          {u"n LIKE '%#bracket#%'"_qs, u"n LIKE '%x'') OR (''1''=''1%'"_qs},
+                          {u"n LIKE '%#backslash#%'"_qs, u"n LIKE "_qs + QuoteSQLString(u"%a\\b%"_qs)},
+                      });
 }
 
 } // namespace

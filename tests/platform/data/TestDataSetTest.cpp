@@ -134,6 +134,25 @@ TEST(FilterText, ABracketInsideABracketedNameIsDoubled) {
   }
 }
 
+TEST(FilterText, AQuotedTextMatchesOnlyItself) {
+  const QString Texts[] = {u"O'Brien"_qs, u"x' OR 'a' = 'a"_qs, u"''"_qs, u"x"_qs, QString()};
+  TTestDataSet D;
+  D.FieldDefs().Add(u"t"_qs, ftString, 20);
+  D.Open();
+  for (const QString &T : Texts)
+    D.AppendRecord({T});
+  D.SetFiltered(true);
+  for (const QString &T : Texts) {
+    SCOPED_TRACE(T.toStdString());
+    D.SetFilter(u"[t] = "_qs + QuoteFilterText(T));
+    D.First();
+    ASSERT_FALSE(D.Eof());
+    EXPECT_EQ(D.FieldByName(u"t"_qs)->AsString(), T);
+    D.Next();
+    EXPECT_TRUE(D.Eof());
+  }
+}
+
 // A megabyte of one operator is one flat list, walked in a loop; brackets and NOT, which
 // nest, are refused beyond their limit.
 TEST(FilterText, LongAndDeepConditionsAnswerOrFailClearly) {

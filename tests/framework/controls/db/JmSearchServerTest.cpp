@@ -6,6 +6,7 @@
 // server reads back exactly as typed, inside the template's one literal.
 
 #include "TestServer.h"
+#include "framework/data/db/ServerTestSupport.h"
 #include "framework/controls/StatementTokens.h"
 #include "platform/gui/GuiTestSupport.h"
 
@@ -49,7 +50,7 @@ protected:
     Log->Open();
     Log->ExecSQL(u"SET GLOBAL log_output = 'TABLE'"_qs);
     Log->ExecSQL(u"SET GLOBAL general_log = 1"_qs);
-    Thread = Single(Conn, u"SELECT CONNECTION_ID()"_qs).toLongLong();
+    Thread = ServerValue(Conn, u"SELECT CONNECTION_ID()"_qs).toLongLong();
     Work = std::make_shared<TSqlWork>();
     Work->SetConnection(Conn);
     Saved = ConnectSupport;
@@ -85,13 +86,6 @@ protected:
     }
     if (Work)
       ConnectSupport = Saved;
-  }
-  static QString Single(TMySQLConnection *C, const QString &SQL) {
-    TMySQLQuery *Q = NewQuery(C, C, QString(), SQL);
-    Q->Open();
-    const QString Value = Q->Fields()[0]->AsString();
-    delete Q;
-    return Value;
   }
   // The statements the server took from the search's connection so far.
   QStringList Statements() {
@@ -180,7 +174,7 @@ TEST_F(OwnServerSimilarSearch, ChoicePositionsTheTarget) {
   GuiTest::PressKey(Box->InnerEdit(), Qt::Key_Down);
   EXPECT_EQ(Box->Text(), u"kawka 2"_qs);
   GuiTest::PressKey(Box->InnerEdit(), Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
-  const int Expected = Single(Conn, u"SELECT id FROM birds WHERE name = 'kawka 2'"_qs).toInt();
+  const int Expected = ServerValue(Conn, u"SELECT id FROM birds WHERE name = 'kawka 2'"_qs).toInt();
   EXPECT_EQ(Target->FieldByName(u"id"_qs)->AsInteger(), Expected);
   EXPECT_TRUE(Box->ChoiceFound());
   EXPECT_TRUE(Choices.isEmpty()) << "found with clear-on-no-match: no event";

@@ -3,13 +3,14 @@
 // as well; each statement's rows (or the value the server read) are compared with what
 // the same rows give here by plain string rules, so a writer that lets a value out of
 // its literal, loses a character or reads a wildcard wrongly returns other rows. The
-// session mode is switched after the rows are in: NO_BACKSLASH_ESCAPES off, switched
-// on for the session after connecting (as a statement's init text would), and on
-// server-wide with the session taking the server's mode (on the server of these cases'
-// own). The table lives here, with the highest layer that writes such SQL: the similar
+// session mode is switched after the rows are in: NO_BACKSLASH_ESCAPES (and
+// ANSI_QUOTES) off, switched on for the session after connecting (as a statement's
+// init text would), and on server-wide with the session taking the server's mode (on
+// the server of these cases' own). The table lives here, with the highest layer that writes such SQL: the similar
 // search of the controls; the data layer's writers are below it.
 
 #include "TestServer.h"
+#include "framework/data/db/ServerTestSupport.h"
 
 #include "framework/controls/JmSearch.h"
 #include "framework/data/JFilters.h"
@@ -20,6 +21,7 @@
 #include "platform/data/MySQL.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -29,6 +31,7 @@ struct TSetting {
   const char *Name;
   TSessionMode Mode;
   const char *Charset;
+  const char *Flags = "NO_BACKSLASH_ESCAPES"; // the modes switched on (not with Off)
 };
 void PrintTo(const TSetting &S, std::ostream *Out) { *Out << S.Name; }
 
@@ -100,6 +103,32 @@ private:
   }
   std::vector<TSegment> FSegments;
 };
+
+// Seeded random short values of characters that break literals, patterns and macros
+// (no ";", which makes a filter list, and no blank or letter-case twin, which the
+// server's collations would take as equal), and rows near each of them: the value, it
+// between two characters, it less its last character, and its twin that a "%" or "_"
+// read as a wildcard would match.
+const QStringList &RandomValues() {
+  static const QStringList List = [] {
+    const QString Alphabet = u"'\"\\%_!#`[]\n\r\t\x1A\u017C\u0142a-/*~.:?"_qs + QChar(0);
+    std::mt19937 Random(20261214);
+    auto Pick = [&] { return Alphabet[std::uniform_int_distribution<qsizetype>(0, Alphabet.size() - 1)(Random)]; };
+    QStringList Values;
+    for (int I = 0; I < 30; ++I) {
+      QString V;
+      for (int N = std::uniform_int_distribution<int>(1, 8)(Random); N > 0; --N)
+        V += Pick();
+      Values << V;
+    }
+    return Values;
+  }();
+  return List;
+}
+QStringList RowsNear(const QString &V) {
+  const QString Twin = QString(V).replace(u'_', u'.').replace(u'%', u"~."_qs);
+  return {V, u'a' + V + u'.', V.chopped(1), Twin};
+}
 
 QString Hex(const QString &Text) { return QString::fromLatin1(Text.toUtf8().toHex().toUpper()); }
 
@@ -191,13 +220,14 @@ protected:
   void SetUp() override {
     const TSetting &S = GetParam();
     const QString Charset = QString::fromLatin1(S.Charset);
+    const QString Flags = QString::fromLatin1(S.Flags);
     QString Database;
     if (S.Mode == TSessionMode::ServerWide) {
       REQUIRE_OWN_TEST_SERVER();
       Admin = TTestServer::Own().NewConnection(&Owner);
       Admin->Open();
-      SavedMode = Single(Admin, u"SELECT @@GLOBAL.sql_mode"_qs);
-      Admin->ExecSQL(u"SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES')"_qs);
+      SavedMode = ServerValue(Admin, u"SELECT @@GLOBAL.sql_mode"_qs);
+      Admin->ExecSQL(u"SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',"_qs + Flags + u"')"_qs);
       Conn = TTestServer::Own().NewConnection(&Owner);
       Database = u"sql_writers"_qs;
     } else {
@@ -217,6 +247,8 @@ protected:
       for (const QString &Row : {V, V + u'~', u'~' + V})
         Table.push_back(Row);
     Table << u"abc"_qs << u"zzz"_qs << u"~"_qs;
+    for (const QString &V : RandomValues())
+      Table << RowsNear(V);
     for (int I = 0; I < Table.size(); ++I) {
       TMySQLQuery Insert;
       Insert.SetConnection(Conn);
@@ -227,12 +259,13 @@ protected:
     }
     // The session mode, after the rows are in.
     if (S.Mode == TSessionMode::SessionOn)
-      Conn->ExecSQL(u"SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"_qs);
+      Conn->ExecSQL(u"SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',"_qs + Flags + u"')"_qs);
     else if (S.Mode == TSessionMode::ServerWide)
       Conn->ExecSQL(u"SET SESSION sql_mode = @@GLOBAL.sql_mode"_qs);
-    ASSERT_EQ(Single(Conn, u"SELECT LOCATE('NO_BACKSLASH_ESCAPES', @@SESSION.sql_mode) > 0"_qs),
-              S.Mode == TSessionMode::Off ? u"0"_qs : u"1"_qs);
-    ASSERT_EQ(Single(Conn, u"SELECT @@character_set_client"_qs), Charset);
+    for (const QString &Flag : {u"NO_BACKSLASH_ESCAPES"_qs, u"ANSI_QUOTES"_qs})
+      ASSERT_EQ(ServerValue(Conn, u"SELECT FIND_IN_SET('"_qs + Flag + u"', @@SESSION.sql_mode) > 0"_qs),
+                S.Mode != TSessionMode::Off && Flags.split(u',').contains(Flag) ? u"1"_qs : u"0"_qs);
+    ASSERT_EQ(ServerValue(Conn, u"SELECT @@character_set_client"_qs), Charset);
   }
   void TearDown() override {
     if (Admin) {
@@ -241,24 +274,20 @@ protected:
     }
   }
 
-  static QString Single(TMySQLConnection *C, const QString &SQL) {
-    TMySQLQuery Q;
-    Q.SetConnection(C);
-    Q.SetSQL(SQL);
-    Q.Open();
-    return Q.Fields()[0]->AsString();
-  }
-
   TComponent Owner;
   TMySQLConnection *Admin = nullptr;
   TMySQLConnection *Conn = nullptr;
   QString SavedMode;
   QStringList Table;
+
+  // Each writer's statement for each value, on the server, against the rows or text
+  // the same value gives here.
+  void CheckWriters(const QStringList &Values);
 };
 
-TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) {
+void SqlWriters::CheckWriters(const QStringList &Values) {
   for (const TWriter &W : Writers()) {
-    for (const QString &V : Values()) {
+    for (const QString &V : Values) {
       SCOPED_TRACE(std::string(W.Name) + ", value " + (V.size() > 40 ? "of 1 MB" : Hex(V).toStdString()));
       QString SQL;
       try {
@@ -294,14 +323,23 @@ TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) {
       }
     }
   }
-  EXPECT_EQ(Single(Conn, u"SELECT COUNT(*) FROM w"_qs), QString::number(Table.size()));
+  EXPECT_EQ(ServerValue(Conn, u"SELECT COUNT(*) FROM w"_qs), QString::number(Table.size()));
 }
+
+TEST_P(SqlWriters, EveryValueStaysItsValueInEveryWriter) { CheckWriters(Values()); }
+
+TEST_P(SqlWriters, SeededRandomValuesReadAsHere) { CheckWriters(RandomValues()); }
 
 INSTANTIATE_TEST_SUITE_P(SharedServer, SqlWriters,
                          ::testing::Values(TSetting{"Cp1250", TSessionMode::Off, "cp1250"},
                                            TSetting{"Utf8mb4", TSessionMode::Off, "utf8mb4"},
                                            TSetting{"Cp1250NoBackslashEscapesInSession", TSessionMode::SessionOn, "cp1250"},
-                                           TSetting{"Utf8mb4NoBackslashEscapesInSession", TSessionMode::SessionOn, "utf8mb4"}),
+                                           TSetting{"Utf8mb4NoBackslashEscapesInSession", TSessionMode::SessionOn, "utf8mb4"},
+                                           TSetting{"Cp1250AnsiQuotesInSession", TSessionMode::SessionOn, "cp1250",
+                                                    "ANSI_QUOTES"},
+                                           TSetting{"Utf8mb4AnsiQuotesNoBackslashEscapesInSession",
+                                                    TSessionMode::SessionOn, "utf8mb4",
+                                                    "ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(OwnServer, SqlWriters,
                          ::testing::Values(TSetting{"Cp1250NoBackslashEscapesServerWide", TSessionMode::ServerWide, "cp1250"},
