@@ -4,6 +4,7 @@
 #include "framework/core/JStartup.h"
 #include "framework/data/JDBClient.h"
 #include "framework/data/JDBUtils.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/ActionList.h"
@@ -36,12 +37,6 @@ int SizeSlot(int SizeIndex) {
 }
 
 QString FoldKey(const QString &Key) { return Key.toCaseFolded(); }
-
-QString QuotedFilterText(const QString &Text) {
-  QString Doubled = Text;
-  Doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + Doubled + QLatin1Char('\'');
-}
 
 bool IsXmlName(const QString &Text) {
   if (Text.isEmpty())
@@ -399,7 +394,7 @@ void TDAppModule::ExportCoreTree(TXmlDocument &Document, TClientDataSet *DataSet
   };
   QSet<QString> Visited;
   std::function<void(TXmlElement *, const QString &)> WriteNodes = [&](TXmlElement *Parent, const QString &ParentId) {
-    const QString Condition = QStringLiteral("ParentId=") + QuotedFilterText(ParentId);
+    const QString Condition = QStringLiteral("ParentId=") + QuoteFilterText(ParentId);
     DataSet->SetFiltered(false);
     DataSet->SetFilter(StartFiltered && !StartFilter.isEmpty()
                            ? QLatin1Char('(') + StartFilter + QStringLiteral(") and (") + Condition + QLatin1Char(')')

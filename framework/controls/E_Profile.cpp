@@ -9,6 +9,7 @@
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDBSortAgent.h"
 #include "framework/data/JSql.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -25,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-// A text as the data sets' filter grammar reads it back: in apostrophes, each doubled.
-QString FilterLiteral(const QString &Text) {
-  QString Quoted = Text;
-  Quoted.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + Quoted + u'\'';
-}
 
 QString Condition(const QString &UserId, const QString &Name, const QString &StoredId, int Kind) {
   return QStringLiteral("useridn = %1 AND `name` = %2 AND IdStored = %3 AND typ = %4 ")
@@ -127,9 +121,9 @@ TEProfile::~TEProfile() { Source.OnDataChange = nullptr; }
 
 QString TEProfile::FilterText(const QString &StoredId, int Kind, const QString &UserId) {
   return QStringLiteral("IdStored = %1 AND typ = %2 AND useridn = %3 AND name <> %4 ")
-      .arg(FilterLiteral(StoredId))
+      .arg(QuoteFilterText(StoredId))
       .arg(Kind)
-      .arg(FilterLiteral(UserId), FilterLiteral(QString::fromUtf16(DefaultName)));
+      .arg(QuoteFilterText(UserId), QuoteFilterText(QString::fromUtf16(DefaultName)));
 }
 
 void TEProfile::Setup(TProfileDialogMode Mode, TDataSet *Profiles, const QString &AUserId, int Kind,

@@ -5,6 +5,7 @@
 #include "framework/core/JClasses.h"
 #include "framework/core/JSysUtils.h"
 #include "framework/ui/JAppLanguagesDB.h"
+#include "platform/data/FilterExpression.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldDataLink.h"
@@ -148,12 +149,12 @@ void TFRTranslateEditor::BuildData() {
   FCdsTranslate->setParent(this);
   FCdsTranslate->SetName(QStringLiteral("CdsTranslate"));
   MakeDictionaryClone(FCdsTranslate, FDictionary, FLanguages,
-                      QStringLiteral("%1='%2' and %3<>'%4'").arg(FieldFromLang, BaseLanguage, FieldToLang, BaseLanguage));
+                      QStringLiteral("%1=%2 and %3<>%2").arg(FieldFromLang, QuoteFilterText(BaseLanguage), FieldToLang));
   FcdsKeyValues = new TClientDataSet(nullptr);
   FcdsKeyValues->setParent(this);
   FcdsKeyValues->SetName(QStringLiteral("cdsKeyValues"));
   MakeDictionaryClone(FcdsKeyValues, FDictionary, FLanguages,
-                      QStringLiteral("%1='%2' and %3='%4'").arg(FieldFromLang, BaseLanguage, FieldToLang, BaseLanguage));
+                      QStringLiteral("%1=%2 and %3=%2").arg(FieldFromLang, QuoteFilterText(BaseLanguage), FieldToLang));
 
   FdsTranslate = new TDataSource(nullptr);
   FdsTranslate->setParent(this);
