@@ -306,7 +306,7 @@ TEST(GridFileView, RandomViewsComeBackAsSaved) {
       }
     }
     std::vector<TFact> Facts;
-    for (int I = Uniform(60, 200); I > 0; --I)
+    for (int I = Uniform(100, 300); I > 0; --I)
       Facts.push_back({Uniform(0, 4) ? Leaves[size_t(Uniform(0, int(Leaves.size()) - 1))] : Uniform(1, int(Places.size())),
                        Names[Uniform(0, int(Names.size()) - 1)], Kinds[Uniform(0, int(Kinds.size()) - 1)],
                        Uniform(-400, 400) * 0.25});
@@ -323,7 +323,7 @@ TEST(GridFileView, RandomViewsComeBackAsSaved) {
       S.SetSortType(TDimSortType(Uniform(0, 2)));
       const int Members = S.ViewSize() - 1; // the group "Others" last
       for (int P = 0; P < Members; ++P)
-        if (Uniform(0, 99) < (D == Place ? 30 : 25))
+        if (Uniform(0, 99) < (D == Place ? 25 : 15))
           S.SetMemberVisible(P, false);
       for (int P = 0; D == Place && P < Members; ++P)
         if (Uniform(0, 99) < 15)
