@@ -120,6 +120,18 @@ void TDimensionState::RebuildMemberView() {
 
 void TDimensionState::UpdateVisibility() {
   const size_t N = FViewMembers.size();
+  // A member with children counts only through a visible child: one whose
+  // children are all hidden is hidden too (children before their parents, so
+  // the rule climbs). A saved layout keeps the leaves only and gives each
+  // parent its children's visibility; this keeps the view as the file has it.
+  for (size_t P = N; P-- > 0;) {
+    TDimMember *M = FViewMembers[P];
+    const int32_t First = FChildStart[P], Last = FChildStart[P + 1];
+    if (M->Visible && First < Last &&
+        std::none_of(FChildList.begin() + First, FChildList.begin() + Last,
+                     [&](int32_t C) { return FViewMembers[size_t(C)]->Visible; }))
+      M->Visible = false;
+  }
   FIncluded.assign(N, 0);
   FHasHiddenMembers = false;
   FIncludesAll = true;

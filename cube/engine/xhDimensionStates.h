@@ -8,7 +8,10 @@
 // which batches them and tells the view what to rebuild.
 //
 // A member counts in a view only when it and every ancestor is visible (its
-// "inclusion"); the aggregation reads the inclusion tables, never the tree.
+// "inclusion"); the aggregation reads the inclusion tables, never the tree. A
+// member with children is visible only while one of its children is, so a
+// saved layout, which keeps the members without children, brings back what
+// counted.
 
 #include "cube/engine/xhArrays.h"
 #include "cube/engine/xhConsts.h"
@@ -156,6 +159,8 @@ public:
 
   // The member and its descendants take Visible (when different); then
   // PageVisibility or ActiveVisibility is notified and AfterPivot raised.
+  // Hiding the last visible child of a parent hides the parent when the change
+  // applies (UpdateVisibility); showing a member never shows its ancestors.
   void SetMemberVisible(int Position, bool Visible);
   // Moves the member into the group of that index (0 = "Others"); a group
   // index outside the list does nothing.
@@ -179,12 +184,13 @@ public:
   // Flattens the tree again: positions, per-position tables, group list; the
   // display order becomes the view order.
   void RebuildMemberView();
-  // Recomputes the hidden-member flag and the inclusion tables after
-  // visibility changed in the tree.
+  // After visibility changed in the tree: hides every member whose children
+  // are all hidden, then recomputes the hidden-member flag and the inclusion tables.
   void UpdateVisibility();
 
   // Snapshot of members and groups (the member entries of a saved layout);
-  // each entry also knows its member exactly while in memory.
+  // each entry also knows its member exactly while in memory. A member is
+  // written hidden when it does not count (it or an ancestor is hidden).
   void SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) const;
   // Applies a snapshot to the current tree: visibility by Mode, the default
   // group renamed, the other groups made, grouped members moved into them,

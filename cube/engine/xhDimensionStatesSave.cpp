@@ -26,23 +26,32 @@ uint8_t KeyModeOf(const TDimension &D) {
   return D.StringKeyed ? 3 : 0;
 }
 
-template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, TFn &&Fn) {
+// Calls Fn(Leaf, Included) for every member without children below List, in
+// tree order; Included: the leaf and every ancestor are visible (AboveVisible
+// tells whether those above List are).
+template <class TFn> void ForEachLeaf(const TDimMembers *List, bool SkipGroups, bool AboveVisible, TFn &&Fn) {
   if (!List)
     return;
-  std::vector<std::pair<const TDimMembers *, int32_t>> Stack{{List, 0}};
+  struct TFrame {
+    const TDimMembers *List;
+    int32_t Next;
+    bool Visible; // every member above the list
+  };
+  std::vector<TFrame> Stack{{List, 0, AboveVisible}};
   while (!Stack.empty()) {
-    auto &[L, Next] = Stack.back();
-    if (Next >= L->Count()) {
+    TFrame &F = Stack.back();
+    if (F.Next >= F.List->Count()) {
       Stack.pop_back();
       continue;
     }
-    TDimMember *M = L->Items(Next++);
+    TDimMember *M = F.List->Items(F.Next++);
+    const bool Included = F.Visible && M->Visible;
     if (SkipGroups && M->IsGroup)
       continue;
     if (M->Children && M->Children->Count() > 0)
-      Stack.emplace_back(M->Children, 0);
+      Stack.push_back(TFrame{M->Children, 0, Included});
     else if (!M->IsGroup)
-      Fn(M);
+      Fn(M, Included);
   }
 }
 
@@ -149,10 +158,13 @@ void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) con
   Saved.Clear();
   Saved.StringKeyed = FKeys->StringKeyed;
   Saved.KeyMode = FKeys->Mode;
-  auto Entry = [&](const TDimMember &M) {
+  // A leaf is written as it counts: hidden also when an ancestor is. The
+  // parents are left out and take their children's visibility when read, so a
+  // child shown under a hidden parent stays out there too.
+  auto Entry = [&](const TDimMember &M, bool Included) {
     auto *E = new TSaveMember;
     Saved.Add(E);
-    E->Hidden = !M.Visible;
+    E->Hidden = !Included;
     E->Id = IdOf(M.Index);
     const size_t I = size_t(M.Index);
     switch (Saved.KeyMode) {
@@ -171,14 +183,14 @@ void TDimensionState::SaveMembers(TSaveMembers &Saved, TMemberSaveMode Mode) con
     E->Hidden = !FGroups[G]->Visible;
   }
   for (size_t G = 0; G < FGroups.size(); ++G)
-    ForEachLeaf(FGroups[G]->Children, false, [&](const TDimMember *M) {
-      TSaveMember *E = Entry(*M);
+    ForEachLeaf(FGroups[G]->Children, false, FGroups[G]->Visible, [&](const TDimMember *M, bool Included) {
+      TSaveMember *E = Entry(*M, Included);
       E->InGroup = true;
       E->GroupNumber = int32_t(G);
     });
-  ForEachLeaf(&FMembers, true, [&](const TDimMember *M) {
-    if (Mode == TMemberSaveMode::All || (Mode == TMemberSaveMode::HiddenOnly) == !M->Visible)
-      Entry(*M);
+  ForEachLeaf(&FMembers, true, true, [&](const TDimMember *M, bool Included) {
+    if (Mode == TMemberSaveMode::All || (Mode == TMemberSaveMode::HiddenOnly) == !Included)
+      Entry(*M, Included);
   });
 }
 

@@ -38,6 +38,10 @@ template <class TFn> void ForEachLabelNode(TLabelNodes *Tree, TFn &&Fn) {
   }
 }
 
+// Siblings in tree order (their members' view positions), whatever order the
+// list is sorted in.
+bool BeforeInTree(const TLabelNode *A, const TLabelNode *B) { return A->Member() < B->Member(); }
+
 } // namespace
 
 const TIntegerArray &TGridInfo::GroupDims(TDimGroup Group) const {
@@ -88,12 +92,19 @@ std::unique_ptr<TOpenDimNodes> OpenNodesOf(const TLabelNodes *Tree) {
     TOpenDimNode *Parent;
   };
   std::vector<TFrame> Work{{Tree, Saved.get(), nullptr}};
+  std::vector<TLabelNode *> Opened;
   while (!Work.empty()) {
     const TFrame F = Work.back();
     Work.pop_back();
-    for (TLabelNode *N : *F.List) {
-      if (!N->IsExpanded())
-        continue;
+    // In tree order (by member view position), not as the list is sorted: a
+    // file names members by a hash that siblings may share, and the k-th
+    // saved node of a hash is read as the k-th sibling of that hash in tree order.
+    Opened.clear();
+    for (TLabelNode *N : *F.List)
+      if (N->IsExpanded())
+        Opened.push_back(N);
+    std::stable_sort(Opened.begin(), Opened.end(), BeforeInTree);
+    for (TLabelNode *N : Opened) {
       auto *S = new TOpenDimNode;
       S->Parent = F.Parent;
       // By the keys the node was made with: the state may hold another dimension's by now.
@@ -280,13 +291,14 @@ void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
   auto Range = [&](const std::vector<std::pair<int32_t, TLabelNode *>> &V, int32_t Key) {
     return std::equal_range(V.begin(), V.end(), std::pair<int32_t, TLabelNode *>{Key, nullptr}, ByKey);
   };
-  // The nodes of one dimension with that name hash, in list order.
+  // The nodes of one dimension with that name hash, in tree order.
   auto OfHash = [&](int DimID, int32_t Hash) {
     std::vector<TLabelNode *> Nodes;
     auto [B, E] = Range(ByHash, Hash);
     for (auto It = B; It != E; ++It)
       if (It->second->DimID() == DimID)
         Nodes.push_back(It->second);
+    std::stable_sort(Nodes.begin(), Nodes.end(), BeforeInTree);
     return Nodes;
   };
   // Saved nodes read from a stream, by dimension and name hash, in saved order.
@@ -299,14 +311,10 @@ void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
     const std::vector<TLabelNode *> Nodes = OfHash(Key.first, Key.second);
     if (Nodes.size() < 2 && Listed.size() < 2)
       continue;
-    // Several members of one hash: every one of them was open, saved alike
-    // (then any may take any), or a saved position names each; otherwise the
+    // Several members of one hash: a saved position names each, or every one
+    // of them was open, and the k-th saved node (written in tree order) is the
+    // k-th of them in tree order, as the entries of members are; otherwise the
     // layout cannot tell which, and says so rather than open the wrong one.
-    const TOpenDimNode &First = *Saved.Items(Listed.front());
-    const bool Alike = std::all_of(Listed.begin(), Listed.end(), [&](int32_t I) {
-      const TOpenDimNode &S = *Saved.Items(I);
-      return S.HierarchyOpened == First.HierarchyOpened && (!S.Children || S.Children->Count() == 0);
-    });
     std::vector<TLabelNode *> AtPosition;
     for (const int32_t I : Listed)
       for (TLabelNode *N : Nodes)
@@ -315,7 +323,7 @@ void TGridInfo::ReopenList(TLabelNodes *List, const TOpenDimNodes &Saved,
     if (AtPosition.size() == Listed.size()) {
       for (size_t K = 0; K < Listed.size(); ++K)
         Chosen[Listed[K]] = AtPosition[K];
-    } else if (Nodes.size() == Listed.size() && Alike) {
+    } else if (Nodes.size() == Listed.size()) {
       for (size_t K = 0; K < Listed.size(); ++K)
         Chosen[Listed[K]] = Nodes[K];
     } else {

@@ -301,8 +301,9 @@ class TOpenDimNodes;
 // An opened header node as remembered across a rebuild of the trees (and
 // saved with a layout): matched again by its member exactly while in memory
 // (Id), else by its member's name hash, else by its member view position.
-// Saved blocks keep the name hash, not the position; a block without a hash
-// (but with a position) is matched by the position.
+// Saved blocks keep the name hash, not the position, each list in tree order
+// (the k-th block of a hash stands for the k-th sibling of that hash); a block
+// without a hash (but with a position) is matched by the position.
 class TOpenDimNode : public TStreamedObject {
 public:
   TOpenDimNode();

@@ -6,6 +6,7 @@
 #include "SyntheticCube.h"
 #include "xhVorantisTestUtil.h"
 
+#include "cube/engine/xhCubeProgress.h"
 #include "cube/engine/xhGridInfo.h"
 #include "cube/engine/xhSummaryStates.h"
 
@@ -74,6 +75,17 @@ struct TViewFixture {
       A[size_t(View->ActivePosition(Dim))] = Pos;
     return A;
   }
+};
+
+// The notices a restored layout gives, while the scope lasts.
+struct TNotices {
+  QStringList Texts;
+  TNotices() {
+    TCubeUiHooks Hooks;
+    Hooks.Notice = [this](const QString &Text) { Texts << Text; };
+    SetCubeUiHooks(std::move(Hooks));
+  }
+  ~TNotices() { SetCubeUiHooks({}); }
 };
 
 // Every statistic of a list of values, as the view defines them.

@@ -9,7 +9,6 @@
 #include "GridInfoTestUtil.h"
 #include "xhVorantisTestUtil.h"
 
-#include "cube/engine/xhCubeProgress.h"
 #include "cube/engine/xhHeaderNodes.h"
 #include "platform/rtl/Scope.h"
 
@@ -98,17 +97,6 @@ struct THashView {
     TBytesStream S(Image);
     F.View->LoadFromStream(S);
   }
-};
-
-// The notices a restored layout gives, while the scope lasts.
-struct TNotices {
-  QStringList Texts;
-  TNotices() {
-    TCubeUiHooks Hooks;
-    Hooks.Notice = [this](const QString &Text) { Texts << Text; };
-    SetCubeUiHooks(std::move(Hooks));
-  }
-  ~TNotices() { SetCubeUiHooks({}); }
 };
 
 // Pairs of names of one hash (the hash of each character's low byte).
