@@ -681,11 +681,8 @@ TEST_F(ProgramSteps, TheDistributionChartShowsTheCellAskedForLastInsideTheScreen
   const int AllLines = int(Counts.at({u"Total"_qs, Region}));
   ASSERT_NE(YearLines, AllLines);
 
-  AskChart(Row, YearCol);
-  ASSERT_TRUE(Chart->isVisible());
-  EXPECT_EQ(Charted(), YearLines);
-  // Asked again on the total's cell, while it is shown, the window moved so that the
-  // cell is 40 pixels from the screen's right edge.
+  // The total's cell first, the window moved so that the cell is 40 pixels from the
+  // screen's right edge.
   const QPoint InWindow = Inner->mapTo(Main.get(), DataCellCentre(Grid(), TotalCol, Row));
   Main->move(Area.right() - 40 - InWindow.x(), Area.top());
   QCoreApplication::processEvents();
@@ -695,6 +692,10 @@ TEST_F(ProgramSteps, TheDistributionChartShowsTheCellAskedForLastInsideTheScreen
   ASSERT_TRUE(Chart->isVisible());
   EXPECT_EQ(Charted(), AllLines);
   EXPECT_TRUE(Area.contains(Chart->frameGeometry())) << Chart->frameGeometry().x() << " " << Area.right();
+  // Then a year's cell, while the chart is shown.
+  AskChart(Row, YearCol);
+  ASSERT_TRUE(Chart->isVisible());
+  EXPECT_EQ(Charted(), YearLines);
 
   // Another statement opened: its cube replaces the chart's.
   const QString Other = Folder.filePath(u"inny.sqb"_qs);
