@@ -13,14 +13,20 @@
 #include "cube/engine/xhSummarySettings.h"
 #include "cube/grid/xhInternalGridCube.h"
 #include "cube/grid/xhVorantisGrid.h"
+#include "framework/core/JClasses.h"
 #include "platform/gui/ChartSeries.h"
 #include "platform/gui/ModalRunner.h"
 #include "platform/gui/PopupMenu.h"
-#include "platform/rtl/FloatText.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+
+static QString ValueFormat(const TSummaryInfo &Info, TFunction Function);
+
+const QString NoSourceRowsText = QStringLiteral("kostka nie zachowała wierszy źródłowych");
 
 QStringList CellMonitorLines(TVorantisGrid &Grid, int DataRow, int DataCol) {
   TGridInfo *View = Grid.GridInfo();
@@ -45,7 +51,7 @@ QStringList CellMonitorLines(TVorantisGrid &Grid, int DataRow, int DataCol) {
   Lines << QStringLiteral(" ") << QStringLiteral("Podsumowanie: ") + Info->DisplayName()
         << QStringLiteral("Funkcja: ") + Grid.GetFunctionName(int(Function))
         << QStringLiteral("Podfunkcja: ") + Grid.GetSubFunctionName(int(SubFunction))
-        << QStringLiteral("Wartość: ") + (HasValue ? FloatToStr(Value) : QString());
+        << QStringLiteral("Wartość: ") + (HasValue ? ChartValueText(Value, ValueFormat(*Info, Function)) : QString());
   return Lines;
 }
 
@@ -99,6 +105,24 @@ void TCellTools::ShowCellMonitor() {
     FMonitor->show();
 }
 
+namespace {
+// The chart's top left corner at At, moved in so that the whole chart is on the screen
+// that holds At (the grid's screen when none does).
+void MoveInsideScreen(QWidget &Chart, const QPoint &At, const QWidget &Near) {
+  QPoint P = At;
+  const QScreen *Screen = QGuiApplication::screenAt(At);
+  if (!Screen)
+    Screen = Near.screen();
+  if (Screen) {
+    const QRect Area = Screen->availableGeometry();
+    const QSize Size = Chart.frameGeometry().size().expandedTo(Chart.size());
+    P.setX(std::max(Area.left(), std::min(P.x(), Area.right() + 1 - Size.width())));
+    P.setY(std::max(Area.top(), std::min(P.y(), Area.bottom() + 1 - Size.height())));
+  }
+  Chart.move(P);
+}
+} // namespace
+
 void TCellTools::GridMouseMove(TObject *, TShiftState, int X, int Y) {
   if (!FGrid->IsActive())
     return;
@@ -113,7 +137,7 @@ void TCellTools::GridMouseMove(TObject *, TShiftState, int X, int Y) {
     return;
   if (FChart && FChart->isHidden()) {
     const QPoint Screen = Inner->mapToGlobal(QPoint(X, Y));
-    FChart->move(Screen.x() + FChart->width() / 2, Screen.y() + FChart->height() / 2);
+    MoveInsideScreen(*FChart, {Screen.x() + FChart->width() / 2, Screen.y() + FChart->height() / 2}, *FGrid);
   }
   if (FMonitor && FMonitor->isVisible())
     FMonitor->SetLines(CellMonitorLines(*FGrid, Cell.Row, Cell.Col));
@@ -139,8 +163,19 @@ void TCellTools::GridGetPopupMenu(TObject *, TGetPopupMenuArgs &Args) {
   // none (read from a file, or not editable) says so instead of listing no rows.
   if (!KeepsSourceRows(*FGrid)) {
     Added[1]->SetEnabled(false);
-    Added[1]->SetCaption(Added[1]->Caption() + QStringLiteral(" (niedostępne: kostka nie zachowała wierszy źródłowych)"));
+    Added[1]->SetCaption(Added[1]->Caption() + QStringLiteral(" (niedostępne: ") + NoSourceRowsText + u')');
   }
+}
+
+void TCellTools::GridDblClick(TObject *, TClickEventArgs &Args) {
+  // The grid lists a data cell's rows on a double click only from the rows the cube
+  // kept; a cube that kept none says so rather than doing nothing.
+  if (Args.CellKind != gckData || !FGrid->IsActive() || !FGrid->Editable() || KeepsSourceRows(*FGrid))
+    return;
+  if (GuiSupport)
+    GuiSupport->ShowInfoHelp(QStringLiteral("Nie można pokazać wierszy celki: ") + NoSourceRowsText +
+                                 QStringLiteral(" (kostka wczytana z pliku nie ma pozycji, z których ją zbudowano)."),
+                             QString());
 }
 
 bool KeepsSourceRows(TVorantisGrid &Grid) {
@@ -202,6 +237,14 @@ bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vecto
   return true;
 }
 
+// The format a function's plain value of a summary shows in, as a cell of that function
+// shows it (empty: none).
+static QString ValueFormat(const TSummaryInfo &Info, TFunction Function) {
+  const TFunctionInfo *Of = Info.GetFunctionInfo(Function);
+  const TSubFunctionInfo *Value = Of ? Of->SubFunction(sstValue) : nullptr;
+  return Value ? Value->FormatString() : QString();
+}
+
 // The format the bounds of a cell's distribution show in: the values are the summary's
 // own, so its sum's value format (a column's function may count them instead).
 static QString DistributionFormat(TVorantisGrid &Grid, int DataCol) {
@@ -209,21 +252,26 @@ static QString DistributionFormat(TVorantisGrid &Grid, int DataCol) {
   TFunction Function = stSum;
   TSubFunction SubFunction = sstValue;
   Grid.GridInfo()->GetColumnSummary(DataCol, Summary, Function, SubFunction);
-  return Grid.SummarySettings()->Items(Summary)->GetFunctionInfo(stSum)->SubFunction(sstValue)->FormatString();
+  return ValueFormat(*Grid.SummarySettings()->Items(Summary), stSum);
 }
 
 void TCellTools::ShowDistributionChart() {
-  if (!FChart || !FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive() || FChart->isVisible())
+  if (!FChart || !FPopupRequest || FPopupRequest->CellKind != gckData || !FGrid->IsActive())
     return;
+  // A chart still shown (it follows the mouse) shows the cell asked for now, never the
+  // one before.
   const int Row = FPopupRequest->Row, Col = FPopupRequest->Col;
-  FChart->move(FPopupRequest->ScreenX, FPopupRequest->ScreenY);
+  MoveInsideScreen(*FChart, {FPopupRequest->ScreenX, FPopupRequest->ScreenY}, *FGrid);
   // The summary's values of the cell's fact rows: what its drill data set holds in the
   // summary's field, read without building the data set's other columns.
   std::vector<double> Values;
   int FactRows = 0;
   const bool HasField = CellSummaryValues(*FGrid, Row, Col, Values, &FactRows);
-  if (FactRows == 0)
+  if (FactRows == 0) {
+    FChart->hide();
+    FChart->Series1->Clear();
     return;
+  }
   FChart->SetAlphaBlendValue(0);
   FAlphaTimer.start();
   FChart->Series1->Clear();
@@ -235,6 +283,14 @@ void TCellTools::ShowDistributionChart() {
   const QString Format = DistributionFormat(*FGrid, Col);
   for (const TDistributionPoint &P : DistributionBins(Values))
     FChart->Series1->Add(P.Count, ChartValueText(P.Bound, Format));
+}
+
+void TCellTools::CubeClosing() {
+  if (!FChart)
+    return;
+  FAlphaTimer.stop();
+  FChart->hide();
+  FChart->Series1->Clear();
 }
 
 void TCellTools::AlphaTimerTimer() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TChartFRM;
+class TClickEventArgs;
 class TDataSet;
 class TField;
 class TGetPopupMenuArgs;
@@ -24,7 +25,9 @@ class TfmGridHelper;
 
 // The monitor's lines for a data cell of the grid: each active dimension's name and the
 // member's caption ("SubTotal" for a total), a blank line, then the summary, function,
-// display variant and the value. Empty outside the data cells or while inactive.
+// display variant and the value, in the format a cell of that function shows it (12
+// significant digits at most without one, as the chart's labels). Empty outside the
+// data cells or while inactive.
 QStringList CellMonitorLines(TVorantisGrid &Grid, int DataRow, int DataCol);
 
 // One point of the distribution chart: the upper bound of a range and how many values
@@ -48,6 +51,9 @@ std::vector<TDistributionPoint> DistributionBins(const std::vector<double> &Valu
 // or outside the data cells.
 bool CellSummaryValues(TVorantisGrid &Grid, int DataRow, int DataCol, std::vector<double> &Values,
                        int *FactRows = nullptr);
+
+// Why a cube's rows cannot be listed: "kostka nie zachowała wierszy źródłowych".
+extern const QString NoSourceRowsText;
 
 // Whether the grid's cube kept its fact rows' source fields when it read them (an
 // editable cube read from its data set): the source rows' drill and the Nulls of its
@@ -84,11 +90,19 @@ public:
   const TGetPopupMenuArgs *PopupRequest() const { return FPopupRequest.get(); }
   // The fact rows of the kept request's data cell in a new drill-through form, modal.
   void DrillThrough(TCellDrill Kind);
-  // The distribution chart of the kept request's data cell, when the chart is hidden.
+  // The distribution chart of the kept request's data cell, whether or not the chart is
+  // shown (it then shows the new cell), placed at the request's point moved inside the
+  // screen; a cell without fact rows hides it.
   void ShowDistributionChart();
+  // The cube closes (another statement, a refresh, a loaded file): the chart of its
+  // cell goes with it.
+  void CubeClosing();
   // One tick of the chart's fade-in; the timer stops at ChartAlpha.
   void AlphaTimerTimer();
   QTimer &AlphaTimer() { return FAlphaTimer; }
+  // The inner grid's double click: on a data cell of a cube that kept no source rows
+  // (one loaded from a file), a box says why no rows are listed.
+  void GridDblClick(TObject *Sender, TClickEventArgs &Args);
   // The grid's OnGetFactTableEditor: the drill-through form with the event's data set.
   void GridGetFactTableEditor(TObject *Sender, TOnGetFactTableEditorEventArgs &Args);
 

@@ -227,13 +227,22 @@ void TSQBEditorServant::BuildCubeStructure() {
   FCube->DimensionMap()->Clear();
   FQuery->Close();
   FQuery->SetSQL(AddSQLCondition(Statement->GetSQLText(), QStringLiteral("0=1"), sjAnd));
-  // The structure brings no rows, so a parameter's value means nothing yet: Null lets
-  // it open before the parameters are asked.
-  for (int I = 0; I < FQuery->Params().Count(); ++I)
-    if (TParam *P = FQuery->Params()[I]; !P->Bound()) {
+  // The structure is built from the values given for this run (asked before the build);
+  // a parameter without one is Null, which opens a structure of no rows all the same.
+  // Never the value the query kept from an earlier run (the text set above keeps
+  // the values of the names it had).
+  Statement->RefreshParams();
+  for (int I = 0; I < FQuery->Params().Count(); ++I) {
+    TParam *P = FQuery->Params()[I];
+    const TParam *Given = P->Name().isEmpty() ? nullptr : Statement->Params()->FindParam(P->Name());
+    if (Given && Given->Bound()) {
+      P->SetDataType(Given->DataType());
+      P->SetValue(Given->Value());
+    } else {
       P->SetValue(Null());
-      P->SetBound(true);
     }
+    P->SetBound(true);
+  }
   // Opened here for its fields: a failure is the statement's (a missing table, a wrong
   // column), told as the run's failures are.
   try {
@@ -243,7 +252,6 @@ void TSQBEditorServant::BuildCubeStructure() {
   }
   if (FGrid)
     FGrid->SummarySettings()->Clear();
-  Statement->RefreshParams();
   BuildCubeFromSQB(Statement, FCube, FGrid);
 }
 
@@ -301,10 +309,14 @@ void TSQBEditorServant::SetExternalFileName(const QString &Value) {
     Statement->SetExternalFileName(Value);
 }
 
-QString TSQBEditorServant::LayoutFileName(const QString &FileName) {
+QString WithExtension(const QString &FileName, const QString &Extension) {
   const QFileInfo Info(FileName);
   const QString Base = Info.suffix().isEmpty() ? FileName : FileName.left(FileName.size() - Info.suffix().size() - 1);
-  return Base + QStringLiteral(".vr");
+  return Base + u'.' + Extension;
+}
+
+QString TSQBEditorServant::LayoutFileName(const QString &FileName) {
+  return WithExtension(FileName, QStringLiteral("vr"));
 }
 
 TMySQLQuery *TSQBEditorServant::CreateQuery() {
@@ -407,6 +419,8 @@ TFRVRGrid::TFRVRGrid(QWidget *Owner, const TCellForms &Forms)
   Grid->SetOnInternalGridMouseMove(
       [this](TObject *Sender, TShiftState Shift, int X, int Y) { FCellTools->GridMouseMove(Sender, Shift, X, Y); });
   Grid->SetOnGetPopupMenu([this](TObject *Sender, TGetPopupMenuArgs &Args) { FCellTools->GridGetPopupMenu(Sender, Args); });
+  Grid->SetOnInternalGridDblClick(
+      [this](TObject *Sender, TClickEventArgs &Args) { FCellTools->GridDblClick(Sender, Args); });
   Grid->SetOnGetFactTableEditor(
       [this](TObject *Sender, TOnGetFactTableEditorEventArgs &Args) { GridGetFactTableEditor(Sender, Args); });
   CreateExportParts();
@@ -657,7 +671,11 @@ void TFRVRGrid::SQLConnection1AfterConnect() {
 void TFRVRGrid::GridAfterCubeSettings() { FServant->StoreGridLayout(); }
 void TFRVRGrid::GridAfterSwapDims() { FServant->StoreGridLayout(); }
 void TFRVRGrid::GridAfterMoveDim() { FServant->StoreGridLayout(); }
-void TFRVRGrid::Vorantis1BeforeClose() {}
+// The distribution chart shows a cell of the cube that closes: it closes too.
+void TFRVRGrid::Vorantis1BeforeClose() {
+  if (FCellTools)
+    FCellTools->CubeClosing();
+}
 void TFRVRGrid::Action_DimEditExecute() { Grid->ShowDimMapEditor(); }
 // The summaries and functions dialog: what the caption names (the in-place editor,
 // which a typed character, F2 or Enter opens, would do nothing on most cells).

@@ -80,6 +80,10 @@ struct TCellForms {
 // or host and port), e.g. 'Połączenie "demo": baza "sprzedaz", gniazdo /run/s.sock'.
 QString ConnectionDescription(const TMySQLConnection &Connection);
 
+// The file name with its extension (the text after the name's last dot, if any)
+// replaced by Extension (given without the dot): "a/b.sqb", "vr" -> "a/b.vr".
+QString WithExtension(const QString &FileName, const QString &Extension);
+
 // The frame's statement servant: opens and saves statement files, builds the cube from
 // the statement over the servant's connection and keeps the grid's layout in the
 // statement's ExternalData. The statement's needs-re-run flag is what it calls modified.

@@ -549,12 +549,15 @@ void TFRVRGrid::LoadGridState() {
 
 namespace {
 // The export dialog for one format; the chosen file, or empty when there is nothing to
-// export or the dialog was cancelled.
+// export or the dialog was cancelled. The name proposed is the last export's folder and
+// name with this format's extension: never another format's file to overwrite.
 QString AskExportFile(TVorantis &Cube, TFileDialog &Dialog, const char *Extension, const char *Filter) {
   if (!Cube.Active())
     return QString();
   Dialog.DefaultExt = QLatin1String(Extension);
   Dialog.Filter = QString::fromUtf8(Filter);
+  if (!Dialog.FileName.isEmpty())
+    Dialog.FileName = WithExtension(Dialog.FileName, QLatin1String(Extension));
   return Dialog.Execute() ? Dialog.FileName : QString();
 }
 } // namespace

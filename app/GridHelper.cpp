@@ -67,5 +67,10 @@ int TfmGridHelper::SetLines(const QStringList &Lines) {
 QStringList TfmGridHelper::Lines() const {
   if (Memo->document()->isEmpty())
     return {};
-  return Memo->toPlainText().split(u'\n');
+  // The blocks' own texts: the plain text turns a no-break space (a formatted value's
+  // thousands separator) into a space, and the lines would not read back as written.
+  QStringList Lines;
+  for (QTextBlock Block = Memo->document()->begin(); Block.isValid(); Block = Block.next())
+    Lines << Block.text();
+  return Lines;
 }

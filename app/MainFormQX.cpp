@@ -214,27 +214,31 @@ void TMainFRMQX::CreateActions() {
   Action_UpdateFactTable = Make("Action_UpdateFactTable", QStringLiteral("Odśwież"), "REFRESH_EXPL", [] {}, false);
   Action_UpdateFactTable->SetShortCut(QKeySequence(Qt::Key_F5));
 
+  // Needs: what the action works on; the saves, the exports, the print and the close
+  // do nothing without an open cube, so they are disabled without one.
+  enum class TNeeds { Statement, Cube };
   struct TFrameAction {
     TAction **Field;
     const char *Name;
     const char *Caption;
     const char *Key;
     void (TFRVRGrid::*Does)();
+    TNeeds Needs = TNeeds::Cube;
   };
   const TFrameAction FrameActions[] = {
       {&Action_SaveCubeDataToFile, "Action_SaveCubeDataToFile", "Zachowaj dane kostki do pliku",
        "TOOLBTN_PROFILESAVE", &TFRVRGrid::SaveCubeToFile},
       {&Action_LoadCubeDataFromFile, "Action_LoadCubeDataFromFile", "Pobierz dane kostki z pliku",
-       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadProtectedCube},
+       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadProtectedCube, TNeeds::Statement},
       {&Action_CloseCube, "Action_CloseCube", "Zamknij kostkę (tabelę przestawną)", "", &TFRVRGrid::CloseCube},
       {&Action_SaveGridDataToFile, "Action_SaveGridDataToFile", "Zapisz dane tabeli do pliku", "TOOLBTN_PROFILESAVE",
        &TFRVRGrid::SaveGridToFile},
       {&Action_LoadGridDataFromFile, "Action_LoadGridDataFromFile", "Pobierz dane tabeli z pliku",
-       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadGridFromFile},
+       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadGridFromFile, TNeeds::Statement},
       {&Action_SaveGridStateToFile, "Action_SaveGridStateToFile", "Zapisz stan tabeli do pliku", "TOOLBTN_PROFILESAVE",
        &TFRVRGrid::SaveGridState},
       {&Action_LoadGridStateFromFile, "Action_LoadGridStateFromFile", "Pobierz stan tabeli z pliku",
-       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadGridState},
+       "TOOLBTN_PROFILEWRITE", &TFRVRGrid::LoadGridState, TNeeds::Statement},
       {&Action_ExportToMSExcelFile, "Action_ExportToMSExcelFile", "Plik XLS", "EXPORT", &TFRVRGrid::ExportToXLS},
       {&Action_ExportToMSExcelFileUsingOLE, "Action_ExportToMSExcelFileUsingOLE", "... z użyciem OLE", "EXPORT",
        &TFRVRGrid::ExportToExcel},
@@ -252,8 +256,11 @@ void TMainFRMQX::CreateActions() {
       {&Action_ExportToDirectPrintCanvas, "Action_ExportToDirectPrintCanvas", "Bezpośrednio na drukarkę", "EXPORT",
        &TFRVRGrid::PrintGrid},
   };
-  for (const TFrameAction &F : FrameActions)
+  for (const TFrameAction &F : FrameActions) {
     *F.Field = Make(F.Name, QString::fromUtf8(F.Caption), F.Key, [Frame, Does = F.Does] { (Frame()->*Does)(); }, true);
+    if (F.Needs == TNeeds::Cube)
+      (*F.Field)->OnUpdate = [this](TObject *Sender) { CheckCubeIsOpen(Sender); };
+  }
 
   Action_GridHelper = Make("Action_GridHelper", QStringLiteral("Monitor wartości celek"), "TOOLBTN_LOG", [Frame] {
     if (TCellTools *Tools = Frame()->CellTools())
@@ -434,6 +441,12 @@ void TMainFRMQX::CheckSQBIsReady(TObject *Sender) {
     A->SetEnabled(FFRVorantisGrid1 && FFRVorantisGrid1->IsStatementReady(Sender));
 }
 
+void TMainFRMQX::CheckCubeIsOpen(TObject *Sender) {
+  if (auto *A = qobject_cast<TAction *>(Sender))
+    A->SetEnabled(FFRVorantisGrid1 && FFRVorantisGrid1->IsStatementReady(Sender) && FFRVorantisGrid1->Vorantis1 &&
+                  FFRVorantisGrid1->Vorantis1->Active());
+}
+
 void TMainFRMQX::JvTabBar1TabSelecting(int Index) { FPrevTabIndex = Index; }
 
 void TMainFRMQX::JvTabBar1TabSelected(int Index) {
@@ -479,8 +492,7 @@ void TMainFRMQX::FormShow() {
         const QFileInfo File(std::exchange(StartFile, QString()));
         if (!File.isFile())
           throw Exception(QStringLiteral("Nie ma pliku %1").arg(QDir::toNativeSeparators(File.absoluteFilePath())));
-        FFRVorantisGrid1->Servant()->SetFileName(File.absoluteFilePath());
-        FFRVorantisGrid1->Servant()->OpenCurrentFile();
+        FFRVorantisGrid1->Servant()->OpenDocument(File.absoluteFilePath());
       }
     })(nullptr);
   });

@@ -2,7 +2,8 @@
 // The program's main form: menus, toolbar and tab bar over the cube explorer, which
 // shows the cube-grid frame; every action forwards to the frame. The action list AL is
 // updated in the actions' idle pass: the actions that need a statement with a pivot
-// definition are enabled by CheckSQBIsReady.
+// definition are enabled by CheckSQBIsReady, those that work on the open cube by
+// CheckCubeIsOpen.
 
 #include "app/FR_VRGrid.h"
 #include "platform/classes/Object.h"
@@ -42,6 +43,9 @@ public:
 
   // The update handler of the actions that need a statement with a pivot definition.
   void CheckSQBIsReady(TObject *Sender);
+  // The update handler of the actions that work on the open cube (its saves, the
+  // exports, the print, its close): the statement ready and the cube open.
+  void CheckCubeIsOpen(TObject *Sender);
   // The tab bar: the tab selected until now is remembered, then the new one acts.
   void JvTabBar1TabSelecting(int Index);
   void JvTabBar1TabSelected(int Index);

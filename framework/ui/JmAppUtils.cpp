@@ -126,20 +126,14 @@ TEditorServant::TEditorServant(TComponent *AOwner) : TComponent(AOwner) {
       MakeAction<TFileOpenAction>(this, QStringLiteral("Otwórz"), QStringLiteral("Otwórz plik ..."), {}, "OPEN");
   // The dialog that was accepted: the action's own, or the one of an action
   // the handler was copied to.
-  FOpenAction->OnAccept = [this](TObject *Sender) {
-    SetFileName(AcceptedFileName(Sender, FOpenAction));
-    OpenCurrentFile();
-  };
+  FOpenAction->OnAccept = [this](TObject *Sender) { OpenDocument(AcceptedFileName(Sender, FOpenAction)); };
   FSaveAction = MakeAction<TAction>(this, QStringLiteral("Zapisz"), QStringLiteral("Zapisywanie pliku ..."),
                                    QKeySequence(Qt::CTRL | Qt::Key_S), "SAVE");
   FSaveAction->OnExecute = [this](TObject *) { SaveCurrentFile(); };
   FSaveAction->OnUpdate = [this](TObject *) { FSaveAction->SetEnabled(IsModified()); };
   FSaveAsAction = MakeAction<TFileSaveAsAction>(this, QStringLiteral("Zapisz jako ..."),
                                                QStringLiteral("Zapisywanie pliku pod inną nazwą..."), {}, "SAVE_AS");
-  FSaveAsAction->OnAccept = [this](TObject *Sender) {
-    SetFileName(AcceptedFileName(Sender, FSaveAsAction));
-    SaveFileAs();
-  };
+  FSaveAsAction->OnAccept = [this](TObject *Sender) { SaveDocumentAs(AcceptedFileName(Sender, FSaveAsAction)); };
   FPropertiesAction =
       MakeAction<TAction>(this, QStringLiteral("Właściwości"), QStringLiteral("Właściwości"), {}, "PROPS");
   FPropertiesAction->OnExecute = [this](TObject *) { ShowProperties(); };
@@ -197,11 +191,21 @@ void TEditorServant::RemoveRecentTarget(const void *Target) {
   });
 }
 
-QString TEditorServant::GetFileName() const { return FOpenAction->Dialog()->FileName; }
+QString TEditorServant::GetFileName() const { return FFileName; }
 
 void TEditorServant::SetFileName(const QString &Value) {
+  FFileName = Value;
   FOpenAction->Dialog()->FileName = Value;
   FSaveAsAction->Dialog()->FileName = Value;
+}
+
+template <class F> bool TEditorServant::UnderName(const QString &FileName, F &&Run) {
+  const QString Former = GetFileName();
+  SetFileName(FileName);
+  TScopeExit Restore([&] { SetFileName(Former); });
+  const bool Result = Run();
+  Restore.Release();
+  return Result;
 }
 
 bool TEditorServant::IsNewDocumentName(const QString &FileName) {
@@ -227,14 +231,22 @@ bool TEditorServant::SaveCurrentFile() {
     FSaveAsAction->Dialog()->FileName = GetFileName();
     if (!FSaveAsAction->Dialog()->Execute())
       return false;
-    return SaveFileAs();
+    return SaveDocumentAs(FSaveAsAction->Dialog()->FileName);
   }
   return DoSave();
 }
 
 bool TEditorServant::SaveFileAs() {
   SetFileName(FSaveAsAction->Dialog()->FileName);
-  return DoSave();
+  const bool Result = DoSave();
+  // The file saved is the one the title, the recent files and the next save name.
+  if (Result)
+    AddRecentFile(GetFileName());
+  return Result;
+}
+
+bool TEditorServant::SaveDocumentAs(const QString &FileName) {
+  return UnderName(FileName, [this] { return SaveFileAs(); });
 }
 
 bool TEditorServant::ShowProperties() { return false; }
@@ -290,11 +302,7 @@ void TEditorServant::NotifyClients(const QString &Text) {
 bool TEditorServant::OpenFile(const QString &FileName) {
   if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
     return false;
-  const QString Former = GetFileName();
-  SetFileName(FileName);
-  TScopeExit Restore([&] { SetFileName(Former); });
-  const bool Result = DoOpen();
-  Restore.Release();
+  const bool Result = UnderName(FileName, [this] { return DoOpen(); });
   if (Result)
     AddRecentFile(GetFileName());
   return Result;
@@ -303,7 +311,16 @@ bool TEditorServant::OpenFile(const QString &FileName) {
 bool TEditorServant::OpenRecent(const QString &FileName) {
   if (FileName == GetFileName())
     return false;
-  return OpenFile(FileName);
+  return OpenDocument(FileName);
+}
+
+bool TEditorServant::OpenDocument(const QString &FileName) {
+  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) {
+    // The dialogs show the current name again, not the one that was not there.
+    SetFileName(GetFileName());
+    return false;
+  }
+  return UnderName(FileName, [this] { return OpenCurrentFile(); });
 }
 
 bool TEditorServant::ExecuteOpenDialog() { return FOpenAction->Execute(); }

@@ -17,7 +17,9 @@
 // its new name ("Nowy", "Nowy.SQL", ...) asks for a name through the save-as
 // dialog instead of writing into the working folder; an open that raises
 // gives the current file name back, so a later save cannot write the old
-// document over the file that failed to load.
+// document over the file that failed to load; a file chosen in the recent
+// list is opened by the same OpenCurrentFile as one chosen in the open
+// dialog; a file saved under another name enters the recent files.
 
 #include "platform/classes/Component.h"
 #include "platform/gui/Action.h"
@@ -194,7 +196,8 @@ public:
   void RemoveRecentTarget(const void *Target);
   int RecentTargetCount() const { return int(FRecentTargets.size()); }
 
-  // The current file name: the open dialog's; setting it writes both dialogs.
+  // The current file name; setting it writes it into both dialogs, which show it. A
+  // dialog's answer becomes current only when the open or save under it runs.
   QString GetFileName() const;
   void SetFileName(const QString &Value);
   // A name never given by the user: empty, or "Nowy" with or without an
@@ -211,7 +214,8 @@ public:
   // DoSave; a document still carrying its new name goes through the save-as
   // dialog instead (False when it is cancelled).
   virtual bool SaveCurrentFile();
-  // The save-as dialog's file name becomes current, then DoSave.
+  // The save-as dialog's file name becomes current, then DoSave; a file saved enters
+  // the recent files.
   virtual bool SaveFileAs();
   virtual bool ShowProperties();
   virtual bool RefreshDocument();
@@ -232,8 +236,17 @@ public:
   // becomes current and DoOpen decides; an accepted open enters the recent
   // files. An open that raises gives the former name back.
   bool OpenFile(const QString &FileName);
-  // OpenFile unless the name is the current one.
+  // OpenDocument unless the name is the current one.
   bool OpenRecent(const QString &FileName);
+  // Every open by name (the open dialog's answer, the recent files, a name given at the
+  // start): False when no such file exists (nothing changes); otherwise the name
+  // becomes current and OpenCurrentFile runs, so a descendant's whole open runs
+  // whichever way the file was chosen. An open that raises gives the former name back.
+  bool OpenDocument(const QString &FileName);
+  // The save-as road with FileName chosen: it becomes current and SaveFileAs runs; a
+  // save that raises gives the former name back, so the title, the recent files and
+  // the next save keep naming the file the document is in.
+  bool SaveDocumentAs(const QString &FileName);
   // Runs the open action (its dialog).
   bool ExecuteOpenDialog();
   // Enters the recent files; with a recent menu, the targets are updated and
@@ -259,6 +272,8 @@ public:
 private:
   using TRecentTarget = std::variant<QPointer<TMenuItem>, TStrings *>;
 
+  // Run with FileName current; the former name back when it raises.
+  template <class F> bool UnderName(const QString &FileName, F &&Run);
   // Client answers in registration order; gone clients are skipped.
   template <class F> void ForEachClient(F &&Call);
 
@@ -269,6 +284,7 @@ private:
   TAction *FPropertiesAction;
   TAction *FRefreshAction;
   TGUIPresentAction *FUndoAction;
+  QString FFileName;
   TRecentFiles *FRecentFiles = nullptr;
   std::vector<QPointer<QObject>> FClients;
   std::vector<TRecentTarget> FRecentTargets;

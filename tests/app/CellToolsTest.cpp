@@ -5,6 +5,7 @@
 
 #include "app/DemoTestSupport.h"
 #include "SaveRules.h"
+#include "app/ExportReaders.h"
 #include "platform/gui/ModalDriver.h"
 
 #include "app/CellTools.h"
@@ -34,6 +35,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -334,8 +336,11 @@ TEST_F(CellToolsTest, MonitorLinesFollowTheMouseAndRewriteOnlyWhatChanged) {
   T.Tools->GridMouseMove(nullptr, {}, First.x(), First.y());
   EXPECT_TRUE(T.Monitor.isHidden());
   EXPECT_EQ(T.Monitor.Lines(), QStringList());
+  // Beside the mouse, moved in where the screen ends.
   const QPoint Screen = Grid->InternalGrid()->mapToGlobal(First);
-  EXPECT_EQ(T.Chart.pos(), QPoint(Screen.x() + T.Chart.width() / 2, Screen.y() + T.Chart.height() / 2));
+  const QRect Area = Grid->screen()->availableGeometry();
+  EXPECT_EQ(T.Chart.pos(), QPoint(std::min(Screen.x() + T.Chart.width() / 2, Area.right() + 1 - T.Chart.width()),
+                                  std::min(Screen.y() + T.Chart.height() / 2, Area.bottom() + 1 - T.Chart.height())));
   EXPECT_NE(T.Chart.pos(), ChartBefore);
 
   T.Tools->ShowCellMonitor();
@@ -365,7 +370,9 @@ TEST_F(CellToolsTest, MonitorLinesFollowTheMouseAndRewriteOnlyWhatChanged) {
     Expected << u" "_qs << u"Podsumowanie: Kwota"_qs << u"Funkcja: "_qs + Sum << u"Podfunkcja: "_qs + Plain;
     EXPECT_EQ(Lines.mid(0, 6), Expected);
     ASSERT_TRUE(Lines[6].startsWith(u"Wartość: "_qs));
-    EXPECT_NEAR(StrToFloat(Lines[6].mid(9)), Server[0].toDouble(), 0.005);
+    // The server's sum, as the cell shows it (its format; no double's noise).
+    EXPECT_TRUE(ShowsAmount(Lines[6], Server[0].toDouble())) << Lines[6].toStdString();
+    EXPECT_EQ(Lines[6].mid(9), DataCellText(Grid, Col, Row));
     // The memo is written through the mouse move: the pure function's lines.
     T.Tools->GridMouseMove(nullptr, {}, P.x(), P.y());
     EXPECT_EQ(T.Monitor.Lines(), Lines);
@@ -490,11 +497,15 @@ TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
   T.Tools->AlphaTimerTimer();
   EXPECT_EQ(T.Chart.AlphaBlendValue(), 120);
   EXPECT_NEAR(T.Chart.windowOpacity(), 120 / 255.0, 0.01);
-  // Shown already: another request does nothing; the mouse hides it (the chart does not
-  // follow the mouse unless the settings say so).
-  const int Before = T.Chart.AlphaBlendValue();
+  // Shown already: a request shows the cell asked for, fading in again (the request
+  // before was ignored, and a chart following the mouse kept an earlier cell's); the
+  // mouse hides it (the chart does not follow the mouse unless the settings say so).
   T.Tools->ShowDistributionChart();
-  EXPECT_EQ(T.Chart.AlphaBlendValue(), Before);
+  EXPECT_EQ(T.Chart.AlphaBlendValue(), 0);
+  EXPECT_TRUE(T.Chart.isVisible());
+  ASSERT_EQ(T.Chart.Series1->Count(), 9);
+  for (int K = 0; K < 9; ++K)
+    EXPECT_EQ(int(T.Chart.Series1->Value(K)), Reference[size_t(K)].Count) << K;
   T.Tools->GridMouseMove(nullptr, {}, Data.x(), Data.y());
   EXPECT_TRUE(T.Chart.isHidden());
 

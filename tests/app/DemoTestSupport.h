@@ -73,6 +73,14 @@ inline QPoint DataCellCentre(TVorantisGrid *Grid, int DataCol, int DataRow) {
   return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
 }
 
+// The text a data cell shows.
+inline QString DataCellText(TVorantisGrid *Grid, int DataCol, int DataRow) {
+  Grid->InternalGrid()->DataToGrid(DataCol, DataRow);
+  TClickEventArgs Args;
+  Grid->InternalGrid()->FillCellArgs(DataCol, DataRow, Args);
+  return Args.Text;
+}
+
 // Body on the modal form of type T as soon as its loop runs; the test fails when another
 // form is shown instead.
 template <class T, class TBody> void WhenModal(TBody Body) {

@@ -3,6 +3,7 @@
 // statement, the failures of the road and the connection's choice, login and caption.
 
 #include "app/DemoTestSupport.h"
+#include "app/ExportReaders.h"
 
 #include "app/FR_VRGrid.h"
 #include "cube/engine/xhDimensionStates.h"
@@ -42,7 +43,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <map>
 
@@ -222,12 +225,14 @@ protected:
     }
     return Cells;
   }
-  std::map<QString, double> ServerAmountsByYear() {
+  // The server's amounts by year (of the years from FromYear on) and their total.
+  std::map<QString, double> ServerAmountsByYear(int FromYear = 0) {
     std::map<QString, double> Server;
     for (const QString &Row : ServerRows(Frame->SQLConnection1,
                                          QStringLiteral("SELECT YEAR(z.data), CAST(SUM(p.kwota) AS CHAR) FROM pozycje p "
                                                         "JOIN zamowienia z ON z.id = p.zamowienie "
-                                                        "GROUP BY YEAR(z.data) WITH ROLLUP"))) {
+                                                        "WHERE YEAR(z.data) >= %1 GROUP BY YEAR(z.data) WITH ROLLUP")
+                                             .arg(FromYear))) {
       const QStringList F = Row.split(u'|');
       EXPECT_EQ(F.size(), 2) << Row.toStdString();
       if (F.size() == 2)
@@ -235,8 +240,8 @@ protected:
     }
     return Server;
   }
-  void ExpectServersSums() {
-    const std::map<QString, double> Cells = GridAmountsByYear(), Server = ServerAmountsByYear();
+  void ExpectServersSums(int FromYear = 0) {
+    const std::map<QString, double> Cells = GridAmountsByYear(), Server = ServerAmountsByYear(FromYear);
     ASSERT_EQ(Cells.size(), Server.size());
     ASSERT_GE(Server.size(), 2u);
     for (const auto &[Key, Sum] : Server) {
@@ -254,6 +259,23 @@ protected:
     for (int I = 0; I < Dims.Count(); ++I)
       L << View->DimensionState(Dims.Items(I))->DisplayName();
     return L;
+  }
+  // The row tree's top members that are no totals, sorted.
+  QStringList TopRowMembers() {
+    TGridInfo *View = Frame->Grid->GridInfo();
+    QStringList Shown;
+    for (int R = 0; R < View->DataRowCount(); ++R)
+      if (const TLabelNode *Node = View->GetRowNode(R); Node && !Node->IsTotal() && !Node->Parent())
+        Shown << Node->GetCaption();
+    Shown.sort();
+    return Shown;
+  }
+  // The demo's regions (the top of the customers' chain) as the server names them.
+  QStringList ServerRegions() {
+    QStringList Regions =
+        ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT nazwa FROM klienci WHERE nadrzedny IS NULL"));
+    Regions.sort();
+    return Regions;
   }
   QStringList BoxTexts() {
     QStringList L;
@@ -466,6 +488,18 @@ TEST_F(FrameOnMariaDB, TheStatementsDisplayFormatsReachThePaintedCells) {
 }
 
 // A statement file made from the demo statement by Change.
+// The parameter dialog's one value typed as a user does: a click into its editor (the
+// dialog opens with the keyboard on OK), all selected, the text typed.
+void TypeParameter(TForm &F, const QString &Text) {
+  auto *Edit = F.findChild<QLineEdit *>();
+  ASSERT_NE(Edit, nullptr);
+  Edit->setFocus(Qt::MouseFocusReason);
+  Click(Edit, Edit->rect().center());
+  ASSERT_EQ(QApplication::focusWidget(), Edit);
+  Key(F, Qt::Key_A, Qt::ControlModifier);
+  Type(F, Text);
+}
+
 template <class F> QString ChangedDemoStatement(const QString &Path, F Change) {
   TSQB S;
   S.LoadFromFile(DemoStatementFile());
@@ -594,7 +628,7 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
   ASSERT_TRUE(Frame->Vorantis1->Active());
   Driver->Script = [](TForm &F) {
     ASSERT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
-    Type(F, QStringLiteral("2000"));
+    TypeParameter(F, QStringLiteral("2000"));
     Key(F, Qt::Key_Return);
   };
   OpenThroughAction(Asking);
@@ -630,17 +664,150 @@ TEST_F(FrameOnMariaDB, CancelledRefreshKeepsTheCubeAndTheNextOpenStartsClean) {
   ASSERT_EQ(DimensionNames(dgRow), QStringList{QStringLiteral("Klient")});
   // The customers under their regions: the row tree's top members are the regions the
   // server names (no raw keys).
-  QStringList Regions =
-      ServerRows(Frame->SQLConnection1, QStringLiteral("SELECT nazwa FROM klienci WHERE nadrzedny IS NULL"));
-  Regions.sort();
-  ASSERT_FALSE(Regions.isEmpty());
-  TGridInfo *View = Frame->Grid->GridInfo();
-  QStringList Shown;
-  for (int R = 0; R < View->DataRowCount(); ++R)
-    if (const TLabelNode *Node = View->GetRowNode(R); Node && !Node->IsTotal() && !Node->Parent())
-      Shown << Node->GetCaption();
-  Shown.sort();
-  EXPECT_EQ(Shown, Regions);
+  ASSERT_FALSE(ServerRegions().isEmpty());
+  EXPECT_EQ(TopRowMembers(), ServerRegions());
+}
+
+// Every way of opening a statement runs one road: a statement chosen in the recent menu
+// (after one chosen in the open dialog) asks its parameter, builds its cube from the
+// value typed and names itself in the caption; F5 after a pivot change builds the
+// structure from the value typed then, never the one of the run before; the demo chosen
+// in the recent menu again shows its named regions (issue 73, item 1).
+TEST_F(FrameOnMariaDB, EveryWayOfOpeningAStatementRunsTheSameRoad) {
+  const QString Asking = ChangedDemoStatement(Dir.filePath(QStringLiteral("parametr.sqb")), [](TSQB &S) {
+    S.ChangeSQLText(AddSQLCondition(S.GetSQLText(), QStringLiteral("YEAR(z.data) >= :od_roku"), sjAnd));
+    S.SetShowParams(true);
+  });
+  const QString Demo = CopyOfDemoStatement(QStringLiteral("sprzedaz.sqb"));
+  QString Typed;
+  Driver->Script = [&](TForm &F) {
+    ASSERT_EQ(F.objectName(), QStringLiteral("ESQBParamsExecute"));
+    TypeParameter(F, Typed);
+    Key(F, Qt::Key_Return);
+  };
+  Typed = QStringLiteral("2024");
+  OpenThroughAction(Asking);
+  ASSERT_TRUE(Frame->Vorantis1->Active()) << BoxTexts().join(u'\n').toStdString();
+  OpenThroughAction(Demo);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ASSERT_EQ(Driver->Forms, 1);
+  // The text of every structure query (its condition "0=1") the frame's query sends.
+  QStringList Structures;
+  TMySQLQuery *Query = Frame->Servant()->Query();
+  ASSERT_TRUE(Query);
+  Query->BeforeOpen = [&](TDataSet *) {
+    if (const QString Text = QString::fromUtf8(Query->StatementText()); Text.contains(QStringLiteral("0=1")))
+      Structures << Text;
+  };
+  const auto ClickRecent = [&](const QString &File) {
+    for (int I = 0; I < RecentMenu.Count(); ++I)
+      if (RecentMenu.Items(I)->Hint() == File) {
+        RecentMenu.Items(I)->Click();
+        QCoreApplication::sendPostedEvents();
+        return;
+      }
+    ADD_FAILURE() << "not in the recent menu: " << File.toStdString();
+  };
+
+  // The recent menu: the parameter asked once, the cube of the years from 2025.
+  Typed = QStringLiteral("2025");
+  ClickRecent(Asking);
+  EXPECT_EQ(Driver->Forms, 2);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ExpectServersSums(2025);
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Asking));
+  ASSERT_EQ(Structures.size(), 1);
+  EXPECT_TRUE(Structures[0].contains(QStringLiteral("2025"))) << Structures[0].toStdString();
+
+  // A pivot change (the structure is built again on F5), then F5 with another year.
+  TPivotPanel *Page = Frame->Grid->PivotPanel(dgPage);
+  ASSERT_FALSE(Page->Buttons().empty());
+  Drag(Page->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgRow)->ButtonHost(), {10, 60});
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(Frame->SQB()->GetPivotFlag());
+  Typed = QStringLiteral("2024");
+  PressF5();
+  EXPECT_EQ(Driver->Forms, 3);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ExpectServersSums(2024);
+  ASSERT_EQ(Structures.size(), 2);
+  EXPECT_TRUE(Structures[1].contains(QStringLiteral("2024"))) << Structures[1].toStdString();
+  EXPECT_FALSE(Structures[1].contains(QStringLiteral("2025"))) << Structures[1].toStdString();
+
+  // The demo again from the recent menu: all years, the customers under their regions.
+  ClickRecent(Demo);
+  EXPECT_EQ(Driver->Forms, 3);
+  EXPECT_EQ(BoxTexts(), QStringList());
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  ExpectServersSums();
+  ASSERT_FALSE(ServerRegions().isEmpty());
+  EXPECT_EQ(TopRowMembers(), ServerRegions());
+  EXPECT_EQ(MainForm.windowTitle(), QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, Demo));
+  Query->BeforeOpen = nullptr;
+}
+
+// "Zapisz jako" from its toolbar button: the caption, the recent files and the next
+// save ("Zapisz", Ctrl+S) name the new file; the old file stays as it was. A save as
+// that fails keeps naming the file the statement is in (issue 73, item 2).
+TEST_F(FrameOnMariaDB, SaveAsNamesTheNewFileInTheCaptionTheRecentFilesAndTheNextSave) {
+  const QString Old = CopyOfDemoStatement(QStringLiteral("stary.sqb"));
+  OpenThroughAction(Old);
+  ASSERT_TRUE(Frame->Vorantis1->Active());
+  const QByteArray OldBytes = FileBytes(Old);
+  QWidget Host;
+  auto *Layout = new QHBoxLayout(&Host);
+  auto *SaveAs = new QToolButton(&Host);
+  SaveAs->setDefaultAction(Frame->Servant()->SaveAsAction());
+  Layout->addWidget(SaveAs);
+  Host.addAction(Frame->Servant()->SaveAction());
+  Frame->Servant()->SaveAction()->setShortcutContext(Qt::WindowShortcut);
+  Host.show();
+  const auto Caption = [&](const QString &File) {
+    return QStringLiteral("Morvex - Baza: \"%1\" [%2]").arg(Database, File);
+  };
+  const QString New = Dir.filePath(QStringLiteral("nowy.sqb"));
+  Driver->FileName = New;
+  GuiTest::Click(SaveAs, SaveAs->rect().center());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Frame->Servant()->GetFileName(), New);
+  EXPECT_EQ(MainForm.windowTitle(), Caption(New));
+  EXPECT_EQ(ApplicationTitle(), Caption(New));
+  EXPECT_EQ(Frame->Servant()->RecentFiles()->Files(), (QStringList{New, Old}));
+  EXPECT_EQ(Frame->JvMRUManager1->Files(), (QStringList{New, Old}));
+  ASSERT_GE(RecentMenu.Count(), 1);
+  EXPECT_EQ(RecentMenu.Items(0)->Hint(), New);
+  EXPECT_TRUE(RecentMenu.Items(0)->Checked());
+
+  // A pivot change, saved with Ctrl+S: into the new file, the old one untouched.
+  TPivotPanel *Page = Frame->Grid->PivotPanel(dgPage);
+  ASSERT_FALSE(Page->Buttons().empty());
+  Drag(Page->Buttons()[0], {20, 10}, Frame->Grid->PivotPanel(dgRow)->ButtonHost(), {10, 60});
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(Frame->SQB()->GetPivotFlag());
+  Host.activateWindow();
+  QApplication::setActiveWindow(&Host);
+  PressKey(&Host, Qt::Key_S, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(FileBytes(Old), OldBytes);
+  TSQB Saved;
+  Saved.LoadFromFile(New);
+  EXPECT_EQ(Saved.ExternalData().ToBytes(), Frame->SQB()->ExternalData().ToBytes());
+  EXPECT_EQ(Frame->SQB()->ExternalFileName(), Dir.filePath(QStringLiteral("nowy.vr")));
+
+  // Into a folder that does not exist: the error, and everything still names nowy.sqb.
+  Driver->FileName = Dir.filePath(QStringLiteral("brak/inny.sqb"));
+  QString Error;
+  try {
+    Frame->Servant()->SaveAsAction()->Execute();
+  } catch (const Exception &E) {
+    Error = E.Message();
+  }
+  EXPECT_FALSE(Error.isEmpty());
+  EXPECT_EQ(Frame->Servant()->GetFileName(), New);
+  EXPECT_EQ(MainForm.windowTitle(), Caption(New));
+  EXPECT_EQ(Frame->Servant()->RecentFiles()->Files(), (QStringList{New, Old}));
 }
 
 // The server's order lines of a region (the top of the customers' chain) in a year.

@@ -12,6 +12,8 @@
 
 #include "PythonModule.h"
 #include "app/CellTools.h"
+#include "app/ChartForm.h"
+#include "app/SettingsForm.h"
 #include "app/F_CubeExplorer.h"
 #include "app/GridHelper.h"
 #include "app/MyFactTableEditorForm.h"
@@ -29,7 +31,10 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Scope.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QPushButton>
+#include <QScreen>
 #include <QDateTime>
 #include <QInputDialog>
 #include <QMenuBar>
@@ -149,6 +154,8 @@ protected:
   void Export(const QString &Caption) {
     QAction *A = MenuAction(Main->PopupMenuExport, Caption);
     ASSERT_TRUE(A) << Caption.toStdString();
+    // The states a user sees: the running program's idle pass updates them.
+    TActionList::UpdateAllActionLists();
     A->trigger();
     QCoreApplication::sendPostedEvents();
   }
@@ -489,6 +496,16 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     EXPECT_TRUE(Picture.contains(Sums.begin()->first.first)) << Picture.toStdString();
   }
 
+  // Each export proposed a name of its own format, never the file of the export before
+  // (issue 73, item 9).
+  int Proposed = 0;
+  for (const TFileDialogRequest &R : Driver->FileDialogs)
+    if (R.Title == u"Export to ..."_qs && !R.FileName.isEmpty()) {
+      ++Proposed;
+      EXPECT_EQ(QFileInfo(R.FileName).suffix().toLower(), R.DefaultExt.toLower()) << R.FileName.toStdString();
+    }
+  EXPECT_GE(Proposed, 4);
+
   // The chart page: one series per column of the grid that is no total, named by its
   // summary, function and member.
   Main->JvTabBar1->setCurrentIndex(1);
@@ -538,7 +555,9 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
       EXPECT_EQ(Lines, CellMonitorLines(*Grid(), Row, Col));
       ASSERT_FALSE(Lines.isEmpty());
       ASSERT_TRUE(Lines.last().startsWith(u"Wartość: "_qs)) << Lines.last().toStdString();
-      EXPECT_NEAR(StrToFloat(Lines.last().mid(9)), double(Sums.at({Year, Region})) / 100, 0.005);
+      // The server's sum as the cell shows it: its format, no double's noise (issue 73, item 5).
+      EXPECT_TRUE(ShowsAmount(Lines.last(), double(Sums.at({Year, Region})) / 100)) << Lines.last().toStdString();
+      EXPECT_EQ(Lines.last().mid(9), DataCellText(Grid(), Col, Row));
       EXPECT_NE(Lines, Previous);
       Previous = Lines;
     }
@@ -557,12 +576,19 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
   const int Printed = Driver->PrintDialogs;
   const QStringList Before = QDir(Folder.path()).entryList(QDir::Files, QDir::Name);
   TActionList::UpdateAllActionLists();
+  // Disabled, so a user does not choose what would do nothing (issue 73, item 8); the
+  // loads stay.
+  for (TAction *A : {Main->Action_LoadCubeDataFromFile, Main->Action_LoadGridDataFromFile,
+                     Main->Action_LoadGridStateFromFile})
+    EXPECT_TRUE(A->Enabled()) << A->objectName().toStdString();
   for (TAction *A : {Main->Action_SaveCubeDataToFile, Main->Action_SaveGridDataToFile, Main->Action_SaveGridStateToFile,
                      Main->Action_ExportToMSExcelFile, Main->Action_ExportToMSExcelFileUsingOLE,
                      Main->Action_ExportToSimpleHTMLReport, Main->Action_ExportToAdvancedHTMLReport,
                      Main->Action_ExportToXMLForMSOffice, Main->Action_ExportToXMLForAnalysis, Main->Action_ExportToRTF,
-                     Main->Action_ExportToMetaFile, Main->Action_ExportToPDF, Main->Action_ExportToDirectPrintCanvas}) {
+                     Main->Action_ExportToMetaFile, Main->Action_ExportToPDF, Main->Action_ExportToDirectPrintCanvas,
+                     Main->Action_CloseCube}) {
     SCOPED_TRACE(A->objectName().toStdString());
+    EXPECT_FALSE(A->Enabled());
     A->Execute();
     EXPECT_TRUE(Driver->FileDialogs.empty());
     EXPECT_TRUE(Driver->Boxes.empty());
@@ -585,6 +611,102 @@ TEST_F(ProgramSteps, DragDrillStateExportsChartAndMonitorOnTheRunningProgram) {
     }
   }
   EXPECT_EQ(CompareWithServer(Sums), 16);
+  // The loaded cube kept no order lines: a double click on a cell says so (issue 73,
+  // item 8).
+  Driver->Boxes.clear();
+  GuiTest::DoubleClick(Grid()->InternalGrid(), DataCellCentre(Grid(), 0, 0));
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(Driver->Boxes.size(), 1u);
+  EXPECT_TRUE(Driver->Boxes[0].Text.contains(NoSourceRowsText)) << Driver->Boxes[0].Text.toStdString();
+}
+
+// "Pokaż diagram dystrybucji" with "Wykres podręczny" ticked: the chart shows the cell
+// asked for last (the lines the server counts for it), opens inside the screen beside a
+// cell at its right edge, and goes when another statement's cube replaces its own
+// (issue 73, item 4).
+TEST_F(ProgramSteps, TheDistributionChartShowsTheCellAskedForLastInsideTheScreenAndGoesWithItsCube) {
+  Start();
+  ASSERT_TRUE(Frame()->Vorantis1->Active());
+  ASSERT_EQ(Customers()->Group(), dgRow);
+  ASSERT_EQ(Years()->Group(), dgCol);
+  const QRect Area = Main->screen()->availableGeometry();
+  Driver->Script = [](TForm &Form) {
+    auto *Settings = qobject_cast<TSettingsFRM *>(&Form);
+    ASSERT_TRUE(Settings);
+    GuiTest::Click(Settings->cbChartVisible, Settings->cbChartVisible->rect().center());
+    GuiTest::Click(Settings->btnOK, Settings->btnOK->rect().center());
+  };
+  Main->Action_Settings->Execute();
+  ASSERT_TRUE(Frame()->CellTools()->ChartFollowsMouse());
+  TChartFRM *Chart = Main->CellForms().Chart;
+  TInternalGrid *Inner = Grid()->InternalGrid();
+  const auto AskChart = [&](int Row, int Col) {
+    const auto Old = TPopupMenu::SetPopupHook([&](TPopupMenu &M, QPoint) {
+      for (int I = 0; I < M.Items()->Count(); ++I)
+        if (M.Items()->Items(I)->Caption() == u"Pokaż diagram dystrybucji"_qs)
+          M.Items()->Items(I)->Click();
+    });
+    const TScopeExit Restore([&] { TPopupMenu::SetPopupHook(Old); });
+    GuiTest::Click(Inner, DataCellCentre(Grid(), Col, Row), Qt::RightButton);
+    QCoreApplication::processEvents();
+  };
+  const auto Charted = [&] {
+    int Lines = 0;
+    for (int K = 0; K < Chart->Series1->Count(); ++K)
+      Lines += int(Chart->Series1->Value(K));
+    return Lines;
+  };
+  // Two cells of the first region, a year's and the total's (in the last column), whose
+  // lines the server counts.
+  const TSums Counts = RollupSums(Frame()->SQLConnection1, ByYearAndRegion.arg(QStringLiteral("COUNT(p.kwota)")));
+  TGridInfo *View = Grid()->GridInfo();
+  int Row = -1;
+  for (int R = 0; R < View->DataRowCount() && Row < 0; ++R)
+    if (const TLabelNode *N = View->GetRowNode(R); N && !N->IsTotal())
+      Row = R;
+  ASSERT_GE(Row, 0);
+  const QString Region = View->GetRowNode(Row)->GetCaption();
+  int YearCol = -1, TotalCol = -1;
+  for (int C = 0; C < int(View->DataColumns().size()); ++C)
+    if (IsAmount(C)) {
+      const TLabelNode *N = View->GetColumnNode(C);
+      if (N && N->IsTotal())
+        TotalCol = C;
+      else if (N && YearCol < 0 && Counts.count({N->GetCaption(), Region}))
+        YearCol = C;
+    }
+  ASSERT_GE(YearCol, 0);
+  ASSERT_GE(TotalCol, 0);
+  const int YearLines = int(Counts.at({View->GetColumnNode(YearCol)->GetCaption(), Region}));
+  const int AllLines = int(Counts.at({u"Total"_qs, Region}));
+  ASSERT_NE(YearLines, AllLines);
+
+  // The total's cell first, the window moved so that the cell is 40 pixels from the
+  // screen's right edge.
+  const QPoint InWindow = Inner->mapTo(Main.get(), DataCellCentre(Grid(), TotalCol, Row));
+  Main->move(Area.right() - 40 - InWindow.x(), Area.top());
+  QCoreApplication::processEvents();
+  const QPoint At = Inner->mapToGlobal(DataCellCentre(Grid(), TotalCol, Row));
+  ASSERT_GT(At.x() + Chart->width(), Area.right() + 1) << "the cell should be near the screen's right edge";
+  AskChart(Row, TotalCol);
+  ASSERT_TRUE(Chart->isVisible());
+  EXPECT_EQ(Charted(), AllLines);
+  EXPECT_TRUE(Area.contains(Chart->frameGeometry())) << Chart->frameGeometry().x() << " " << Area.right();
+  // Then a year's cell, while the chart is shown.
+  AskChart(Row, YearCol);
+  ASSERT_TRUE(Chart->isVisible());
+  EXPECT_EQ(Charted(), YearLines);
+
+  // Another statement opened: its cube replaces the chart's.
+  const QString Other = Folder.filePath(u"inny.sqb"_qs);
+  ASSERT_TRUE(QFile::copy(Statement, Other));
+  Driver->Script = nullptr;
+  Driver->FileName = Other;
+  Main->ActionOpenSQB->Execute();
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(Frame()->Vorantis1->Active());
+  EXPECT_TRUE(Chart->isHidden());
+  EXPECT_EQ(Chart->Series1->Count(), 0);
 }
 
 // The second server killed while the print export runs and while a refresh reads the

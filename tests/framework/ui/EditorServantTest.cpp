@@ -235,7 +235,9 @@ TEST_F(EditorServants, NewOpenSaveAndSaveAsOverFiles) {
   EXPECT_FALSE(Driver->FileDialogs.back().Save);
   EXPECT_EQ(Doc.Properties()->Title, u"inny"_qs);
   EXPECT_EQ(S.GetFileName(), Other);
-  EXPECT_EQ(S.RecentFiles()->Files(), QStringList{Other});
+  // Saved files enter the recent files too.
+  const QStringList Recent{Other, Path(u"kopia.sqd"_qs), Path(u"pierwszy.sqd"_qs)};
+  EXPECT_EQ(S.RecentFiles()->Files(), Recent);
   // A name that does not exist changes nothing.
   EXPECT_FALSE(S.OpenFile(Path(u"brak.sqd"_qs)));
   EXPECT_EQ(S.GetFileName(), Other);
@@ -244,7 +246,7 @@ TEST_F(EditorServants, NewOpenSaveAndSaveAsOverFiles) {
   EXPECT_FALSE(S.OpenFile(Path(u"kopia.sqd"_qs)));
   EXPECT_EQ(Doc.Properties()->Title, u"drugi stan"_qs);
   EXPECT_EQ(S.GetFileName(), Path(u"kopia.sqd"_qs));
-  EXPECT_EQ(S.RecentFiles()->Files(), QStringList{Other});
+  EXPECT_EQ(S.RecentFiles()->Files(), Recent);
   AllowOpen = true;
   // A file that does not read: the error reaches the caller, the document and
   // the name stay, so a save cannot write over the damaged file.
@@ -344,6 +346,94 @@ TEST_F(EditorServants, RecentFilesMenusAndLists) {
   Gone2.reset();
   Outer.Items(0)->Click();
   Menu.Items(0)->Click();
+}
+
+// Every open by name (the open dialog, the recent menu, a name given at the start) runs
+// the descendant's OpenCurrentFile, where its whole open road is: the recent menu went
+// round it to the bare read, so a statement chosen there was never built. An open that
+// raises gives the former name back whichever way it came. A file saved under another
+// name is the one the recent files name next.
+TEST_F(EditorServants, EveryOpenByNameRunsTheDescendantsOpenAndSaveAsNamesTheSavedFile) {
+  class TRoadServant : public TSQLCustomDesignEditorServant {
+  public:
+    QStringList Opens;
+    bool Fail = false;
+    bool OpenCurrentFile() override {
+      Opens << QFileInfo(GetFileName()).fileName();
+      if (Fail)
+        throw Exception(u"nieczytelny"_qs);
+      return TSQLCustomDesignEditorServant::OpenCurrentFile();
+    }
+  } S;
+  TSQD Doc;
+  S.SetDocument(&Doc);
+  TMenuItem Recent;
+  S.RecentFiles()->SetRecentMenu(&Recent);
+  const QString A = SavedDocument(u"a.sqd"_qs, u"a"_qs), B = SavedDocument(u"b.sqd"_qs, u"b"_qs);
+  const struct {
+    const char *Way;
+    std::function<void()> Open;
+  } Ways[] = {
+      {"open dialog", [&] {
+         Driver->FileName = A;
+         S.OpenAction()->Execute();
+       }},
+      {"recent menu", [&] {
+         ASSERT_EQ(Recent.Items(1)->Hint(), A);
+         Recent.Items(1)->Click();
+       }},
+      {"name given", [&] { S.OpenDocument(A); }},
+  };
+  for (const auto &W : Ways) {
+    SCOPED_TRACE(W.Way);
+    ASSERT_TRUE(S.OpenFile(B));
+    if (S.RecentFiles()->Files().value(1) != A)
+      S.RecentFiles()->SetFiles({B, A});
+    S.UpdateRecentTargets();
+    S.Opens.clear();
+    W.Open();
+    EXPECT_EQ(S.Opens, QStringList{u"a.sqd"_qs});
+    EXPECT_EQ(Doc.Properties()->Title, u"a"_qs);
+    EXPECT_EQ(S.GetFileName(), A);
+    EXPECT_EQ(S.RecentFiles()->Files().value(0), A);
+    // Raising: the name shown before stays current.
+    ASSERT_TRUE(S.OpenFile(B));
+    S.Fail = true;
+    EXPECT_THROW(W.Open(), Exception);
+    S.Fail = false;
+    EXPECT_EQ(S.GetFileName(), B);
+  }
+  // A missing file changes nothing, by any way.
+  S.Opens.clear();
+  EXPECT_FALSE(S.OpenDocument(Path(u"brak.sqd"_qs)));
+  Driver->FileName = Path(u"brak.sqd"_qs);
+  S.OpenAction()->Execute();
+  EXPECT_EQ(S.Opens, QStringList());
+  EXPECT_EQ(S.GetFileName(), B);
+
+  // Save as: the new file leads the recent files and is checked in the menu; the next
+  // save writes it.
+  Driver->FileName = Path(u"kopia.sqd"_qs);
+  S.SaveAsAction()->Execute();
+  EXPECT_EQ(S.GetFileName(), Path(u"kopia.sqd"_qs));
+  EXPECT_EQ(S.RecentFiles()->Files().value(0), Path(u"kopia.sqd"_qs));
+  ASSERT_GT(Recent.Count(), 0);
+  EXPECT_EQ(Recent.Items(0)->Hint(), Path(u"kopia.sqd"_qs));
+  EXPECT_TRUE(Recent.Items(0)->Checked());
+  Doc.Properties()->Title = u"po zmianie"_qs;
+  S.SaveAction()->Execute();
+  TSQD Check;
+  Check.LoadFromFile(Path(u"kopia.sqd"_qs));
+  EXPECT_EQ(Check.Properties()->Title, u"po zmianie"_qs);
+  Check.LoadFromFile(B);
+  EXPECT_EQ(Check.Properties()->Title, u"b"_qs);
+  // A save as that fails (no such folder) keeps naming the file the document is in.
+  const QStringList RecentBefore = S.RecentFiles()->Files();
+  Driver->FileName = Path(u"brak/nowy.sqd"_qs);
+  EXPECT_THROW(S.SaveAsAction()->Execute(), Exception);
+  EXPECT_EQ(S.GetFileName(), Path(u"kopia.sqd"_qs));
+  EXPECT_EQ(S.SaveAsAction()->Dialog()->FileName, Path(u"kopia.sqd"_qs));
+  EXPECT_EQ(S.RecentFiles()->Files(), RecentBefore);
 }
 
 TEST_F(EditorServants, ShortCutsOnAHostForm) {
