@@ -5,6 +5,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/data/MySQL.h"
 
 #include <algorithm>
 #include <exception>
@@ -106,6 +107,17 @@ TDimensionReader TCubeBuilder::MakeReader(TDimension &D, TDataSet *DS) {
   return TDimensionReader(std::in_place_type<TPlainIntReader>, Context);
 }
 
+// Called while a failure of opening or reading the fact data set is handled:
+// only a failure of the connection is reported as having none; any other (a
+// value its field cannot hold, a statement the server refused) goes on as it is.
+namespace {
+[[noreturn]] void RaiseReadFailure(const Exception &E) {
+  if (const auto *M = dynamic_cast<const EMySQLError *>(&E); M && TMySQLConnection::IsConnectionFailure(M->ErrorCode()))
+    RaiseCubeError(CubeTexts::xhecNotConnectedToDB, {E.Message()});
+  throw;
+}
+} // namespace
+
 // The fact data set, open. A data set the cube opens is read forward only (a
 // query streams its rows instead of keeping them); one that a forward-only pass
 // read before is opened again.
@@ -119,7 +131,7 @@ TDataSet *TCubeBuilder::OpenFactDataSet() {
     try {
       DS->OpenForwardOnly();
     } catch (const Exception &E) {
-      RaiseCubeError(CubeTexts::xhecNotConnectedToDB, {E.Message()});
+      RaiseReadFailure(E);
     }
   }
   return DS;
@@ -216,7 +228,7 @@ void TCubeBuilder::ReadFactTable() {
     try {
       (DS->*Step)();
     } catch (const EDatabaseError &E) {
-      RaiseCubeError(CubeTexts::xhecNotConnectedToDB, {E.Message()});
+      RaiseReadFailure(E);
     }
   };
 

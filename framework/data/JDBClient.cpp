@@ -38,6 +38,14 @@ const QString TJClientDataSet::CommitUnknownText =
     QStringLiteral("Połączenie z serwerem zostało przerwane w chwili zatwierdzania zmian i nie można sprawdzić, czy "
                    "serwer je zapisał. Zmiany czekają: następny zapis najpierw to sprawdzi, więc nic nie zostanie "
                    "zapisane dwa razy.");
+const QString TJClientDataSet::CommitUnknownNoReceiptText =
+    QStringLiteral("Połączenie z serwerem zostało przerwane w chwili zatwierdzania zmian, a baza danych nie przechowuje "
+                   "potwierdzeń zapisu, więc nie wiadomo, czy serwer je zapisał. Zmiany czekają; przed ponownym "
+                   "zapisem odśwież te rekordy z serwera, aby nic nie zostało zapisane dwa razy.");
+const QString TJClientDataSet::EarlierUnknownNoReceiptText =
+    QStringLiteral("Nie wiadomo, czy poprzedni zapis tych rekordów, przerwany utratą połączenia z serwerem, dotarł do "
+                   "serwera. Najpierw odśwież te rekordy z serwera (zmiany zostaną zachowane), potem zapisz je "
+                   "ponownie.");
 const QString TJClientDataSet::EarlierCommitText =
     QStringLiteral("Poprzedni zapis, przerwany utratą połączenia z serwerem, dotarł do serwera: jego zmiany są "
                    "zapisane.");
@@ -114,6 +122,11 @@ int TJClientDataSet::ApplyUpdates(int MaxErrors) {
     Errors = TClientDataSet::ApplyUpdates(MaxErrors);
   } catch (const ECommitLost &E) {
     // The provider's own text is the platform's; the user reads what it means here.
+    if (E.Outcome() == TCommitOutcome::Unknown && E.Receipt().Token.isEmpty()) {
+      if (E.ErrorCode() == 0) // an earlier save's: nothing was sent now
+        throw EDatabaseError(EarlierUnknownNoReceiptText + QStringLiteral("\r\n") + E.Message());
+      throw EConnectionLost(CommitUnknownNoReceiptText + QStringLiteral("\r\n") + E.Message(), E.ErrorCode());
+    }
     throw EConnectionLost((E.Outcome() == TCommitOutcome::Unknown ? CommitUnknownText : RolledBackAfterLossText) +
                           QStringLiteral("\r\n") + E.Message(),
                       E.ErrorCode());

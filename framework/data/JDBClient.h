@@ -106,6 +106,9 @@ public:
 
   // What the user is told after a save whose COMMIT answer was lost.
   static const QString CommittedAfterLossText, RolledBackAfterLossText, CommitUnknownText, EarlierCommitText;
+  // The same when the database keeps no receipts: the outcome stays unknown
+  // until the user refreshes the records, and a save of them before is refused.
+  static const QString CommitUnknownNoReceiptText, EarlierUnknownNoReceiptText;
 
 protected:
   void OpenCursor(bool InfoQuery) override;

@@ -99,9 +99,13 @@ QString PacketLimitQuestion(int Limit) {
                 {Limit});
 }
 
-QString UpdateErrorText(TUpdateKind Kind, const QString &ProviderName, int ErrorCode) {
-  return Format(QStringLiteral("zapisu danych na serwerze (%s).\r\n\r\nNazwa Providera: \"%s\"\r\nBłąd zapisu nr: %d"),
-                {UpdateKindText(Kind), ProviderName, ErrorCode});
+QString UpdateErrorText(TUpdateKind Kind, const QString &ProviderName, int ErrorCode, const QString &Record) {
+  QString Text =
+      Format(QStringLiteral("zapisu danych na serwerze (%s).\r\n\r\nNazwa Providera: \"%s\"\r\nBłąd zapisu nr: %d"),
+             {UpdateKindText(Kind), ProviderName, ErrorCode});
+  if (!Record.isEmpty())
+    Text += QStringLiteral("\r\nRekord: ") + Record;
+  return Text;
 }
 
 TClientDataSetBrowseShell::TClientDataSetBrowseShell(TComponent *AOwner)
@@ -438,6 +442,7 @@ int TClientDataSetBrowseShell::ApplyUpdates(int MaxErrors) {
   BeginUpdate();
   TScopeExit End([this] { EndUpdate(); });
   CollectChangedKeys();
+  FConflict.reset();
   const int Errors = C->ApplyUpdates(MaxErrors);
   if (const TDataSetProvider *P = C->Provider();
       P && (P->LastCommitOutcome() == TCommitOutcome::CommittedAfterLoss ||
@@ -853,10 +858,46 @@ void TClientDataSetBrowseShell::ShellAfterOpen(TDataSet *DataSet) { FCloneLinks-
 
 void TClientDataSetBrowseShell::ReportUpdateError(TDataSetProvider *Provider, TClientDataSet *DeltaDS, EUpdateError &E,
                                                   TUpdateKind UpdateKind, TResolverResponse &Response) {
-  (void)DeltaDS;
   (void)Response;
+  // The record by its key as the server knows it (an insert's as it was given),
+  // by the shell's key fields, else by the table's.
+  QStringList Named;
+  std::vector<Variant> Values;
+  QStringList Names = KeyFieldNames.split(u';', Qt::SkipEmptyParts);
+  for (QString &Name : Names)
+    Name = Name.trimmed();
+  bool ByShellKey = !Names.isEmpty();
+  for (const QString &Name : Names)
+    ByShellKey = ByShellKey && DeltaDS && DeltaDS->FindField(Name);
+  std::vector<TField *> Keys;
+  if (ByShellKey)
+    for (const QString &Name : Names)
+      Keys.push_back(DeltaDS->FindField(Name));
+  else
+    for (int I = 0; DeltaDS && I < DeltaDS->FieldCount(); ++I)
+      if (DeltaDS->Fields()[I]->ProviderFlags() & pfInKey)
+        Keys.push_back(DeltaDS->Fields()[I]);
+  for (TField *F : Keys) {
+    Variant V = UpdateKind == ukInsert ? F->Value() : F->OldValue();
+    if (VarIsNull(V) || VarIsEmpty(V))
+      V = F->Value();
+    Named << F->FieldName() + QStringLiteral(" = ") + (VarIsNull(V) || VarIsEmpty(V) ? u"NULL"_qs : VarToStr(V));
+    Values.push_back(F->Value()); // the local record shows the key as it is now
+  }
+  if (!FConflict && ByShellKey && !Values.empty() && UpdateKind != ukDelete)
+    FConflict = Values.size() == 1 ? Values[0] : VarArrayOf(Values);
   if (GuiSupport)
-    GuiSupport->ReportError(UpdateErrorText(UpdateKind, Provider ? Provider->Name() : QString(), E.ErrorCode()), &E);
+    GuiSupport->ReportError(UpdateErrorText(UpdateKind, Provider ? Provider->Name() : QString(), E.ErrorCode(),
+                                            Named.join(QStringLiteral(", "))),
+                            &E);
+}
+
+void TClientDataSetBrowseShell::UpdateErrorCount(int Count) {
+  (void)Count;
+  // The cursor goes to the first record the save could not write.
+  if (const std::optional<Variant> Key = std::exchange(FConflict, std::nullopt))
+    if (TClientDataSet *C = ClientDataSet(); C && C->Active())
+      LocateKey(*Key);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 
 #include <QSet>
 #include <memory>
+#include <optional>
 
 class TAggLinkFieldList;
 class TArrayIN;
@@ -61,7 +62,8 @@ extern std::shared_ptr<IOperationLog> OperationLog;
 
 // The texts of the packet-limit question and of an update error.
 QString PacketLimitQuestion(int Limit);
-QString UpdateErrorText(TUpdateKind Kind, const QString &ProviderName, int ErrorCode);
+// Record names the record by its key ("id = 4"; "" : not named).
+QString UpdateErrorText(TUpdateKind Kind, const QString &ProviderName, int ErrorCode, const QString &Record = {});
 
 class TClientDataSetBrowseShell : public TPersistentDataSetBrowseShell,
                                   public IClientDataSetBrowseShell,
@@ -203,9 +205,13 @@ public:
   }
   void ReportUpdateError(TDataSetProvider *Provider, TClientDataSet *DeltaDS, EUpdateError &E, TUpdateKind UpdateKind,
                          TResolverResponse &Response) override;
-  void UpdateErrorCount(int Count) override { (void)Count; }
+  // Names the record by its key, and keeps the first one's key for
+  // UpdateErrorCount, which puts the cursor on it after the save.
+  void UpdateErrorCount(int Count) override;
 
 private:
+  // The key of the first record the running save could not write.
+  std::optional<Variant> FConflict;
   TMySQLConnection *InnerConnection() const;
   // Keys (as texts) of the rows with pending changes.
   QSet<QString> PendingKeys() const;

@@ -49,6 +49,8 @@
 class TStream;
 class TClientDataSetPrivate;
 class TClientDataStore;
+struct TRowImage;
+struct TImageRef;
 class TDataSetProvider;
 
 enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
@@ -212,8 +214,12 @@ public:
   // log, the failed ones stay. Returns the number of errors; beyond MaxErrors
   // (-1: no limit) nothing is applied.
   virtual int ApplyUpdates(int MaxErrors);
-  // Reads the current record again from the server (the record must have no
-  // pending changes).
+  // Reads the current record again from the server by its key. A record with
+  // pending changes keeps them on top of the server's row (what the user
+  // changed stays changed, the rest takes the server's values), so a save
+  // refused as a conflict can be tried again; a deleted record is deleted as
+  // the server holds it, or taken as deleted when it is gone. A record gone
+  // from the server otherwise raises.
   void RefreshRecord();
   // Opens this data set as a second cursor over Source's records: both see
   // every change either makes. Reset leaves this data set's own index, filter
@@ -342,6 +348,16 @@ private:
   // Goes to the record of row Id when it is shown, else keeps the position in
   // range, and fills the buffers again.
   void ResyncTo(int64_t Id);
+  // A data set of its own over copies of these rows' values as unmodified
+  // records (old values are the current ones: what a read by key needs).
+  std::unique_ptr<TClientDataSet> RowsAsTheyAre(const std::vector<uint32_t> &Slots) const;
+  std::unique_ptr<TClientDataSet> RowsOf(const std::vector<TImageRef> &Images) const;
+  // After a save: the rows it wrote (with the number the server gave an
+  // inserted one's AUTO_INCREMENT key) are read again by their key, so the
+  // store holds what the server set itself (defaults, ON UPDATE time stamps).
+  void ReadBack(const std::vector<std::pair<uint32_t, uint64_t>> &Written);
+  // Slot's values with those of the server's Row (columns it does not send kept).
+  TRowImage FreshImage(uint32_t Slot, TDataSet *Row) const;
   // The current record's row id; NoId without one.
   int64_t CurrentRowId() const;
   // Loads the packet of Bytes (or Text); Source names the file in errors.

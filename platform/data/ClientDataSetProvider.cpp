@@ -14,11 +14,14 @@
 
 namespace {
 
-const char *const SNoProvider = "%1: missing data provider";
-const char *const SApplyFirst = "%1: must apply updates before refreshing the record";
-const char *const SRecordGone = "%1: the record is no longer on the server";
+// Error() puts the data set's name before each.
+const char *const SNoProvider = "missing data provider";
+const char *const SRecordGone = "the record is no longer on the server";
 const char *const SEarlierUnknown =
     "Whether the server committed an earlier save (receipt %1) is still not known: %2";
+const char *const SEarlierUnknownNoReceipt =
+    "The server's answer to an earlier save of %1 record(s) was lost and no receipt tells whether it committed: "
+    "refresh those records from the server before saving them again";
 
 // Copies the values of Source's current record into a record of Layout
 // (Bytes, and Side for blobs, memos and variants), by the fields in From (nil:
@@ -50,6 +53,8 @@ void CopyRow(const TCdsLayout &Layout, const std::vector<const TField *> &From, 
 // An apply whose COMMIT answer was lost and whose outcome could not be learnt:
 // the rows it sent, as it sent them, wait with the store they belong to until
 // the next apply asks the server (a store shared by clone cursors shares it).
+// Without a receipt nothing can be asked: those rows are not sent again until
+// each was read again from the server (RefreshRecord) or left the log.
 struct TPendingRow {
   uint32_t Slot = 0;
   int64_t Id = 0;
@@ -107,6 +112,35 @@ void TakeAsCommitted(TClientDataStore &S, const TPendingRow &Row) {
   S.Accept({Row.Slot});
   if (!Unchanged)
     S.Modify(Row.Slot, {Current.Bytes.data(), Current.Side.data()}, true);
+}
+
+// The pending apply without receipt of Store that holds Slot's row, if any.
+std::pair<TPendingCommit *, TPendingRow *> UnknownRow(const TClientDataStore &Store, uint32_t Slot) {
+  for (TPendingCommit &P : PendingCommits())
+    if (P.Receipt.Token.isEmpty() && P.Store.lock().get() == &Store)
+      for (TPendingRow &Row : P.Rows)
+        if (Row.Slot == Slot && Store.Live(Slot) && Store.Id(Slot) == Row.Id)
+          return {&P, &Row};
+  return {nullptr, nullptr};
+}
+
+// Whether a row of an apply without receipt still waits: unchanged since, or
+// gone, it is not sent again.
+bool StillUnknown(const TClientDataStore &S, const TPendingRow &Row) {
+  return S.Live(Row.Slot) && S.Id(Row.Slot) == Row.Id && S.Status(Row.Slot) != usUnmodified;
+}
+
+bool SameColumn(const TCdsColumn &C, const TRowImage &A, const TRowImage &B) {
+  if (C.Side >= 0)
+    return A.Bytes[size_t(C.Offset)] == B.Bytes[size_t(C.Offset)] &&
+           A.Side[size_t(C.Side)].Bytes == B.Side[size_t(C.Side)].Bytes;
+  return memcmp(A.Bytes.data() + C.Offset, B.Bytes.data() + C.Offset, size_t(C.NativeSize) + 1) == 0;
+}
+
+void CopyColumn(const TCdsColumn &C, const TRowImage &From, TRowImage &To) {
+  memcpy(To.Bytes.data() + C.Offset, From.Bytes.data() + C.Offset, size_t(C.NativeSize) + 1);
+  if (C.Side >= 0)
+    To.Side[size_t(C.Side)] = From.Side[size_t(C.Side)];
 }
 
 std::vector<const TField *> SourceFields(const TCdsLayout &Layout, const TDataSet *Source) {
@@ -349,7 +383,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   CheckActive();
   CheckBrowseMode();
   if (!FProvider)
-    Error(QString::fromLatin1(SNoProvider).arg(Name()));
+    Error(QString::fromLatin1(SNoProvider));
   TClientDataStore &S = *d->Store;
   // An earlier apply of these rows whose outcome is not known is asked about
   // first: sent again blindly, its inserts could land twice.
@@ -357,7 +391,32 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   std::erase_if(Pending, [](const TPendingCommit &P) { return P.Store.expired(); });
   if (auto P = std::find_if(Pending.begin(), Pending.end(),
                             [this](const TPendingCommit &P) { return P.Store.lock() == d->Store; });
-      P != Pending.end()) {
+      P != Pending.end() && P->Receipt.Token.isEmpty()) {
+    std::erase_if(P->Rows, [&S](const TPendingRow &Row) { return !StillUnknown(S, Row); });
+    // A deleted record is in no view to be read again: the server is asked
+    // for it here (by its values before the change, or as it was inserted).
+    // Gone, it is deleted; there, the deletion is sent (again).
+    const int64_t Id = CurrentRowId();
+    std::erase_if(P->Rows, [&](const TPendingRow &Row) {
+      if (S.Status(Row.Slot) != usDeleted)
+        return false;
+      const TImageRef Old = S.OldImage(Row.Slot);
+      std::unique_ptr<TClientDataSet> AsSent = RowsOf({Old.Bytes ? Old : TImageRef{Row.Sent.Bytes.data(), Row.Sent.Side.data()}});
+      AsSent->First();
+      if (const std::unique_ptr<TDataSet> Found = FProvider->ReadRecord(AsSent.get())) {
+        if (!Old.Bytes) // an insert that landed, deleted since: the deletion finds it as the server holds it
+          S.SetOriginal(Row.Slot, FreshImage(Row.Slot, Found.get()));
+      } else {
+        S.Accept({Row.Slot});
+      }
+      return true;
+    });
+    ResyncTo(Id);
+    if (!P->Rows.empty())
+      throw ECommitLost(QString::fromLatin1(SEarlierUnknownNoReceipt).arg(P->Rows.size()), TCommitOutcome::Unknown,
+                        P->Receipt, 0);
+    Pending.erase(P);
+  } else if (P != Pending.end()) {
     bool Committed = false;
     try {
       Committed = FProvider->CommitReceived(P->Receipt);
@@ -417,50 +476,182 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     throw;
   }
   std::vector<uint32_t> Accepted = std::move(Never);
+  // The rows the save wrote (not deleted), with the number the server gave
+  // an inserted one's AUTO_INCREMENT column.
+  std::vector<std::pair<uint32_t, uint64_t>> Written;
+  const std::vector<uint64_t> &InsertIds = FProvider->InsertIds();
   for (size_t I = 0; I < Slots.size() && I < Applied.size(); ++I)
-    if (Applied[I])
+    if (Applied[I]) {
       Accepted.push_back(Slots[I]);
+      if (S.Status(Slots[I]) != usDeleted)
+        Written.emplace_back(Slots[I], I < InsertIds.size() ? InsertIds[I] : 0);
+    }
   const int64_t Id = CurrentRowId();
   S.Accept(Accepted);
+  if (FProvider->LastCommitOutcome() == TCommitOutcome::Committed ||
+      FProvider->LastCommitOutcome() == TCommitOutcome::CommittedAfterLoss)
+    ReadBack(Written);
   ResyncTo(Id);
   return Errors;
+}
+
+std::unique_ptr<TClientDataSet> TClientDataSet::RowsAsTheyAre(const std::vector<uint32_t> &Slots) const {
+  std::vector<TImageRef> Images;
+  for (uint32_t Slot : Slots)
+    Images.push_back(d->Store->Image(Slot));
+  return RowsOf(Images);
+}
+
+std::unique_ptr<TClientDataSet> TClientDataSet::RowsOf(const std::vector<TImageRef> &Images) const {
+  auto Copy = std::make_shared<TClientDataStore>(d->Store->Layout());
+  for (const TImageRef &Image : Images)
+    Copy->AppendRow(Image, usUnmodified);
+  auto Rows = std::make_unique<TClientDataSet>();
+  Rows->d->Prepared = std::move(Copy);
+  Rows->Open();
+  return Rows;
+}
+
+void TClientDataSet::ReadBack(const std::vector<std::pair<uint32_t, uint64_t>> &Written) {
+  if (Written.empty() || !FProvider->HasKeyFields())
+    return;
+  TClientDataStore &S = *d->Store;
+  std::vector<uint32_t> Slots;
+  for (const auto &[Slot, InsertId] : Written)
+    Slots.push_back(Slot);
+  std::unique_ptr<TClientDataSet> Rows;
+  try {
+    Rows = RowsAsTheyAre(Slots);
+    // An inserted row's key the server numbered is looked up by that number.
+    TField *Numbered = nullptr;
+    for (int I = 0; I < Rows->FieldCount() && !Numbered; ++I)
+      if (FProvider->IsAutoIncrement(Rows->Fields()[I]->FieldName()))
+        Numbered = Rows->Fields()[I];
+    if (Numbered) {
+      size_t I = 0;
+      for (Rows->First(); !Rows->Eof(); Rows->Next(), ++I)
+        if (Written[I].second != 0) {
+          Rows->Edit();
+          Numbered->SetAsLargeInt(int64_t(Written[I].second));
+          Rows->Post();
+        }
+      Rows->MergeChangeLog();
+    }
+  } catch (const Exception &) {
+    return; // the rows stay as they were sent
+  }
+  size_t I = 0;
+  for (Rows->First(); !Rows->Eof(); Rows->Next(), ++I) {
+    const uint32_t Slot = Slots[I];
+    if (!S.Live(Slot) || S.Status(Slot) != usUnmodified)
+      continue;
+    std::unique_ptr<TDataSet> Row;
+    try {
+      Row = FProvider->ReadRecord(Rows.get());
+    } catch (const Exception &) {
+      // The changes are on the server; a row that cannot be read keeps what was sent.
+      continue;
+    }
+    if (!Row)
+      continue;
+    const TRowImage Fresh = FreshImage(Slot, Row.get());
+    S.Modify(Slot, {Fresh.Bytes.data(), Fresh.Side.data()}, false);
+  }
+}
+
+TRowImage TClientDataSet::FreshImage(uint32_t Slot, TDataSet *Row) const {
+  const TClientDataStore &S = *d->Store;
+  const TCdsLayout &L = S.Layout();
+  // Columns the server does not send keep their values.
+  TRowImage Image = ImageOf(S, Slot);
+  TRowImage Fresh = Image;
+  const std::vector<const TField *> From = SourceFields(L, Row);
+  CopyRow(L, From, Row, Fresh.Bytes.data(), Fresh.Side.data());
+  for (size_t I = 0; I < L.Columns.size(); ++I)
+    if (From[I])
+      CopyColumn(L.Columns[I], Fresh, Image);
+  return Image;
 }
 
 void TClientDataSet::RefreshRecord() {
   CheckActive();
   CheckBrowseMode();
   if (!FProvider)
-    Error(QString::fromLatin1(SNoProvider).arg(Name()));
+    Error(QString::fromLatin1(SNoProvider));
   if (IsEmpty())
     return;
-  if (UpdateStatus() != usUnmodified)
-    Error(QString::fromLatin1(SApplyFirst).arg(Name()));
   uint32_t Slot;
   const int64_t Id = CurrentRowId();
   if (!d->Store->SlotOfId(Id, Slot))
     return;
-  std::unique_ptr<TDataSet> Row = FProvider->ReadRecord(this);
-  if (!Row)
-    Error(QString::fromLatin1(SRecordGone).arg(Name()));
   TClientDataStore &S = *d->Store;
   const TCdsLayout &L = S.Layout();
-  // Columns the server does not send keep their values.
-  TRowImage Image;
-  const uint8_t *Old = S.Bytes(Slot);
-  Image.Bytes.assign(Old, Old + L.RecordSize);
-  Image.Side.assign(S.Side(Slot), S.Side(Slot) + L.SideCount);
-  TRowImage Fresh = Image;
-  const std::vector<const TField *> From = SourceFields(L, Row.get());
-  CopyRow(L, From, Row.get(), Fresh.Bytes.data(), Fresh.Side.data());
-  for (size_t I = 0; I < L.Columns.size(); ++I) {
-    if (!From[I])
-      continue;
-    const TCdsColumn &C = L.Columns[I];
-    memcpy(Image.Bytes.data() + C.Offset, Fresh.Bytes.data() + C.Offset, size_t(C.NativeSize) + 1);
-    if (C.Side >= 0)
-      Image.Side[size_t(C.Side)] = Fresh.Side[size_t(C.Side)];
+  const TUpdateStatus Status = S.Status(Slot);
+  // An inserted record is looked for by the key it was given.
+  std::unique_ptr<TClientDataSet> AsInserted = Status == usInserted ? RowsAsTheyAre({Slot}) : nullptr;
+  if (AsInserted)
+    AsInserted->First();
+  std::unique_ptr<TDataSet> Row = FProvider->ReadRecord(AsInserted ? static_cast<TDataSet *>(AsInserted.get()) : this);
+  const auto [Unknown, UnknownRow] = ::UnknownRow(S, Slot);
+  const auto Answered = [&] {
+    if (Unknown)
+      std::erase_if(Unknown->Rows, [&](const TPendingRow &R) { return &R == UnknownRow; });
+  };
+  if (!Row) {
+    if (Status == usDeleted) {
+      // Gone already: the deletion is done.
+      Answered();
+      S.Accept({Slot});
+      ResyncTo(Id);
+      return;
+    }
+    // Not there: an insert stays to be sent, unless the server numbers its
+    // key (the row it made cannot be looked for by the number not yet known).
+    if (Status == usInserted) {
+      for (int I = 0; I < FieldCount(); ++I)
+        if ((Fields()[I]->ProviderFlags() & pfInKey) && FProvider->IsAutoIncrement(Fields()[I]->FieldName()))
+          Error(QString::fromLatin1(SRecordGone));
+      Answered();
+      return;
+    }
+    Error(QString::fromLatin1(SRecordGone));
   }
-  S.Modify(Slot, {Image.Bytes.data(), Image.Side.data()}, false);
+  const TRowImage Current = ImageOf(S, Slot);
+  const TRowImage Server = FreshImage(Slot, Row.get());
+  Answered();
+  switch (Status) {
+  case usUnmodified: S.Modify(Slot, {Server.Bytes.data(), Server.Side.data()}, false); break;
+  case usDeleted:
+    // The deletion finds the row as the server holds it.
+    S.SetOriginal(Slot, Server);
+    break;
+  case usModified:
+  case usInserted: {
+    // The server's row, and on top of it what the user changed: against the
+    // values read (an edit), against what was sent (a save whose outcome is
+    // not known), or every value that differs (an insert of a key the server holds).
+    TRowImage Base;
+    if (UnknownRow && Status == usInserted)
+      Base = UnknownRow->Sent;
+    else if (const TImageRef Old = S.OldImage(Slot); Old.Bytes) {
+      Base.Bytes.assign(Old.Bytes, Old.Bytes + L.RecordSize);
+      Base.Side.assign(Old.Side, Old.Side + L.SideCount);
+    } else {
+      Base = Server;
+    }
+    TRowImage Merged = Server;
+    const std::vector<const TField *> From = SourceFields(L, Row.get());
+    for (size_t I = 0; I < L.Columns.size(); ++I)
+      if (From[I] && (Status == usInserted && !UnknownRow ? !SameColumn(L.Columns[I], Current, Server)
+                                                          : !SameColumn(L.Columns[I], Current, Base)))
+        CopyColumn(L.Columns[I], Current, Merged);
+    S.Modify(Slot, {Server.Bytes.data(), Server.Side.data()}, false);
+    S.Accept({Slot});
+    if (!SameImage(Merged, Server))
+      S.Modify(Slot, {Merged.Bytes.data(), Merged.Side.data()}, true);
+    break;
+  }
+  }
   ResyncTo(Id);
 }
 

@@ -141,6 +141,14 @@ public:
   uint64_t SessionSerial() const { return FSessionSerial; }
   // The server's id of the last session (kept after it was lost).
   uint64_t ThreadId() const { return FThreadId; }
+  // The largest statement the server takes in one packet (max_allowed_packet,
+  // asked once per session, connecting first when closed). A longer statement
+  // is refused before it is sent (ER_NET_PACKET_TOO_LARGE, naming both sizes):
+  // sent, the server would drop the session and the client would report it
+  // gone away.
+  int64_t PacketLimit();
+  // The value the last INSERT gave an AUTO_INCREMENT column (0: none).
+  uint64_t LastInsertId() const;
   void SetConnected(bool Value);
   void Open() { SetConnected(true); }
   // Closes the queries of this connection first.
@@ -193,6 +201,9 @@ public:
   // Error numbers of a connection that is gone (server gone away, lost during
   // a statement, cannot connect, connection killed, server shutting down).
   static bool IsConnectionLoss(int Code);
+  // A loss, or a connection that could not be made (no server, host unknown,
+  // access refused, no such database, too many connections).
+  static bool IsConnectionFailure(int Code);
   // The statement that sets up every new session.
   QByteArray SessionStatement() const;
 
@@ -209,6 +220,8 @@ private:
   // old session, and its statements must fail rather than go on without it.
   void OpenForRead();
   bool ClosedByServer() const;
+  // Refuses a statement longer than PacketLimit (only a long one asks it).
+  void CheckPacketSize(const QByteArray &Statement);
   void DoConnect();
   void DoDisconnect();
   int64_t ReadExecResults();
@@ -228,6 +241,9 @@ private:
   bool FInTransaction = false;
   uint64_t FSessionSerial = 0;
   uint64_t FThreadId = 0;
+  // PacketLimit of session FPacketLimitSession (0: not asked yet).
+  int64_t FPacketLimit = 0;
+  uint64_t FPacketLimitSession = 0;
   int FErrorCode = 0;
   QString FErrorText;
   std::vector<TMySQLQuery *> FQueries;
@@ -290,6 +306,8 @@ public:
   QString PSGetTableName() const override { return FTableName; }
   QString PSGetColumnName(const QString &FieldName) const override { return ColumnName(FieldName); }
   QString PSQuoteIdentifier(const QString &Name) const override;
+  bool PSIsAutoIncrement(const QString &FieldName) const override;
+  uint64_t PSLastInsertId() const override { return FConnection ? FConnection->LastInsertId() : 0; }
   void PSStartTransaction() override;
   void PSEndTransaction(bool Commit) override;
   bool PSInTransaction() const override { return FConnection && FConnection->InTransaction(); }
@@ -334,6 +352,7 @@ private:
     TFieldType Type;
     QString Origin; // the column in its table; "" when computed
     bool Key = false;
+    bool AutoIncrement = false;
   };
   // One row read as it came: the row and its variable-length values.
   struct TStreamRow {

@@ -16,6 +16,11 @@
 namespace {
 const char *const SNotConnected = "Not connected to a database server";
 const char *const SCannotEncode = "The statement holds characters that the character set %1 cannot hold";
+const char *const SPacketTooLarge =
+    "The statement is %1 bytes long, too long for the server's packet limit (max_allowed_packet: %2 bytes), "
+    "so it was not sent";
+// No server takes a packet limit below this: shorter statements always fit.
+constexpr int64_t SmallestPacketLimit = 1024;
 
 // Session modes the program's SQL cannot live with: backslashes that stop
 // escaping, double quotes that make names, and the combinations that include
@@ -192,6 +197,24 @@ bool TMySQLConnection::IsConnectionLoss(int Code) {
     return true;
   default:
     return false;
+  }
+}
+
+bool TMySQLConnection::IsConnectionFailure(int Code) {
+  switch (Code) {
+  case CR_SOCKET_CREATE_ERROR:
+  case CR_IPSOCK_ERROR:
+  case CR_UNKNOWN_HOST:
+  case CR_CONN_UNKNOWN_PROTOCOL:
+  case ER_CON_COUNT_ERROR:
+  case ER_ACCESS_DENIED_ERROR:
+  case ER_DBACCESS_DENIED_ERROR:
+  case ER_BAD_DB_ERROR:
+  case ER_HOST_IS_BLOCKED:
+  case ER_HOST_NOT_PRIVILEGED:
+    return true;
+  default:
+    return IsConnectionLoss(Code);
   }
 }
 
@@ -394,9 +417,48 @@ void TMySQLConnection::ReleaseStreams() {
     }
 }
 
+int64_t TMySQLConnection::PacketLimit() {
+  Open();
+  if (FPacketLimitSession == FSessionSerial && FPacketLimit > 0)
+    return FPacketLimit;
+  RealQuery("SELECT @@max_allowed_packet");
+  int64_t Limit = 0;
+  if (MYSQL_RES *R = mysql_store_result(FHandle)) {
+    if (MYSQL_ROW Row = mysql_fetch_row(R); Row && Row[0])
+      Limit = QByteArray(Row[0]).toLongLong();
+    mysql_free_result(R);
+  } else {
+    try {
+      RaiseLastError();
+    } catch (...) {
+      DropIfLost();
+      throw;
+    }
+  }
+  FPacketLimit = std::max(Limit, SmallestPacketLimit);
+  FPacketLimitSession = FSessionSerial;
+  return FPacketLimit;
+}
+
+uint64_t TMySQLConnection::LastInsertId() const { return FHandle ? uint64_t(mysql_insert_id(FHandle)) : 0; }
+
+void TMySQLConnection::CheckPacketSize(const QByteArray &Statement) {
+  // The packet holds the command's byte and the statement, and the server
+  // takes one only shorter than its limit.
+  const int64_t Packet = int64_t(Statement.size()) + 1;
+  if (Packet < SmallestPacketLimit)
+    return;
+  if (const int64_t Limit = PacketLimit(); Packet >= Limit) {
+    FErrorCode = ER_NET_PACKET_TOO_LARGE;
+    FErrorText = QString::fromLatin1(SPacketTooLarge).arg(Statement.size()).arg(Limit);
+    throw EMySQLError(FErrorText, FErrorCode);
+  }
+}
+
 void TMySQLConnection::RealQuery(const QByteArray &Statement) {
   MYSQL *H = CheckConnected();
   ReleaseStreams();
+  CheckPacketSize(Statement);
   const TDBCursorScope Busy(TDBScreenCursor::SQLWait);
   int Failed = 0;
   if (ServerWaitHook()) {

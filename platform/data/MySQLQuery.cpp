@@ -186,6 +186,12 @@ std::unique_ptr<TDataSet> TMySQLQuery::PSOpenStatement(const QString &SQL, const
   return Query;
 }
 
+bool TMySQLQuery::PSIsAutoIncrement(const QString &FieldName) const {
+  const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
+  return I >= 0 && size_t(I) < FColumns.size() && FColumns[size_t(I)].AutoIncrement &&
+         !FColumns[size_t(I)].Origin.isEmpty();
+}
+
 QString TMySQLQuery::ColumnName(const QString &FieldName) const {
   const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
   return I >= 0 && size_t(I) < FColumns.size() ? FColumns[size_t(I)].Origin : QString();
@@ -323,7 +329,8 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     TFieldDef *Def = FieldDefs().Add(Name, Type, Size, (F.flags & NOT_NULL_FLAG) && !(F.flags & AUTO_INCREMENT_FLAG));
     Def->SetPrecision(Precision);
     Def->SetRequired(false);
-    TColumn Column{Kind, Type, Text(F.org_name, F.org_name_length), (F.flags & PRI_KEY_FLAG) != 0};
+    TColumn Column{Kind, Type, Text(F.org_name, F.org_name_length), (F.flags & PRI_KEY_FLAG) != 0,
+                   (F.flags & AUTO_INCREMENT_FLAG) != 0};
     if (F.org_table_length > 0) {
       QString Table = Text(F.org_table, F.org_table_length);
       if (F.db_length > 0)
@@ -574,6 +581,7 @@ void TMySQLQuery::InternalInitFieldDefs() {
   const QByteArray Statement = StatementText();
   MYSQL *H = FConnection->Handle();
   FUtf8Rows = FConnection->FUtf8;
+  FConnection->CheckPacketSize(Statement);
   // Preparing the statement describes its columns without running it.
   MYSQL_STMT *Stmt = mysql_stmt_init(H);
   if (!Stmt)

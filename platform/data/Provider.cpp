@@ -7,9 +7,11 @@
 #include "platform/data/ProviderSupport.h"
 #include "platform/rtl/Scope.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
+#include <list>
 #include <mysqld_error.h>
 #include <thread>
 
@@ -26,8 +28,9 @@ const char *const SCommitRolledBack =
 const char *const SCommitUnknown =
     "The connection was lost before the server's answer to COMMIT, and the server cannot be asked whether it "
     "committed (receipt %1): %2";
-const char *const SNoReceiptTable =
-    "The save writes a receipt into table %1, which the server refused, so nothing was saved: %2";
+const char *const SCommitUnknownNoReceipt =
+    "The connection was lost before the server's answer to COMMIT, and without a receipt it cannot be known "
+    "whether the server committed: %1";
 const char *const SSessionNotEnded = "The server's session %1, which sent the COMMIT, could not be ended: %2";
 const char *const SNoReceiptConnection = "Provider %1: its data set has no connection to ask about receipt %2";
 
@@ -64,6 +67,36 @@ void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   throw EDatabaseError(QString::fromLatin1(SSessionNotEnded).arg(ThreadId).arg(QStringLiteral("still running")));
+}
+
+// Whether the saves of one server session write receipts: learnt at the
+// first save of each session (the table may be missing on a database made
+// before it, or the user may not remove receipts), so a save neither fails
+// for the table nor leaves receipts behind that nobody can remove.
+enum class TReceiptUse { Unknown, Write, Off };
+
+struct TSessionReceipts {
+  QPointer<TMySQLConnection> Connection;
+  uint64_t Session = 0;
+  QString Table;
+  TReceiptUse Use = TReceiptUse::Unknown;
+};
+
+// The entry of Connection's current session for Table (Unknown when new).
+TReceiptUse &ReceiptUseOf(TMySQLConnection *Connection, const QString &Table) {
+  // A list: the entry handed out stays where it is while others come and go.
+  static std::list<TSessionReceipts> Sessions;
+  std::erase_if(Sessions, [](const TSessionReceipts &R) { return R.Connection.isNull(); });
+  for (TSessionReceipts &R : Sessions)
+    if (R.Connection == Connection && R.Table == Table) {
+      if (R.Session != Connection->SessionSerial()) {
+        R.Session = Connection->SessionSerial();
+        R.Use = TReceiptUse::Unknown;
+      }
+      return R.Use;
+    }
+  Sessions.push_back({Connection, Connection->SessionSerial(), Table, TReceiptUse::Unknown});
+  return Sessions.back().Use;
 }
 
 // Two values of one field are the same (a Null only as a Null).
@@ -143,7 +176,7 @@ void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *
     if (F->FieldKind() != fkData)
       continue;
     FColumns.push_back({F->FieldName(), S ? S->PSGetColumnName(F->FieldName()) : QString(), F->ProviderFlags(),
-                        F->DataType()});
+                        F->DataType(), S && S->PSIsAutoIncrement(F->FieldName())});
   }
 }
 
@@ -275,11 +308,24 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
 }
 
-QString TDataSetProvider::ReceiptRemoval(TParams &Params, const QString &Token) const {
+QString TDataSetProvider::ReceiptRemoval(TParams &Params, const QString &Token, bool Old) const {
   Params.CreateParam(ftString, QStringLiteral("token"))->SetAsString(Token);
   const IProviderSupport *S = Support();
-  return QStringLiteral("DELETE FROM %1 WHERE token = :token OR written_at < NOW() - INTERVAL 30 DAY")
-      .arg(S->PSQuoteIdentifier(CommitReceiptTable));
+  return QStringLiteral("DELETE FROM %1 WHERE token = :token%2")
+      .arg(S->PSQuoteIdentifier(CommitReceiptTable),
+           Old ? QStringLiteral(" OR written_at < NOW() - INTERVAL 30 DAY") : QString());
+}
+
+bool TDataSetProvider::HasKeyFields() const {
+  for (const TColumnInfo &C : FColumns)
+    if (!C.Column.isEmpty() && (FlagsOf(C.FieldName) & pfInKey))
+      return true;
+  return false;
+}
+
+bool TDataSetProvider::IsAutoIncrement(const QString &FieldName) const {
+  const TColumnInfo *C = InfoOf(FieldName);
+  return C && C->AutoIncrement;
 }
 
 bool TDataSetProvider::CommitReceived(const TCommitReceipt &Receipt) {
@@ -314,7 +360,28 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
   if (FTableName.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoTable).arg(Name()));
   Applied.assign(size_t(Delta->RecordCount()), false);
+  FInsertIds.assign(size_t(Delta->RecordCount()), 0);
   const bool OwnTransaction = !S->PSInTransaction();
+  // Receipts are written where this session may write and remove them: the
+  // first save of a session removes a receipt that cannot exist, which needs
+  // the same rights (and the table) as removing a real one.
+  TMySQLConnection *Connection = ConnectionOf(FDataSet);
+  TReceiptUse NoSession = TReceiptUse::Unknown;
+  TReceiptUse &Use = OwnTransaction && !CommitReceiptTable.isEmpty() && Connection
+                         ? ReceiptUseOf(Connection, CommitReceiptTable)
+                         : NoSession;
+  if (OwnTransaction && !CommitReceiptTable.isEmpty() && Use == TReceiptUse::Unknown) {
+    TParams Probe;
+    try {
+      S->PSExecuteStatement(ReceiptRemoval(Probe, QString(), false), &Probe);
+      Use = TReceiptUse::Write;
+    } catch (const EMySQLError &E) {
+      if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+        throw;
+      Use = TReceiptUse::Off;
+    }
+  }
+  const bool Receipts = OwnTransaction && !CommitReceiptTable.isEmpty() && Use == TReceiptUse::Write;
   if (OwnTransaction)
     S->PSStartTransaction();
   bool Done = false;
@@ -340,6 +407,8 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         const QString SQL = StatementFor(Delta, Kind, Params);
         if (!SQL.isEmpty() && S->PSExecuteStatement(SQL, &Params) == 0)
           throw EUpdateError(QString::fromLatin1(SNotFound), 0);
+        if (Kind == ukInsert && !SQL.isEmpty())
+          FInsertIds[Row] = S->PSLastInsertId();
       }
       Applied[Row] = true;
     } catch (const EMySQLError &E) {
@@ -375,7 +444,7 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
   }
   if (OwnTransaction) {
     TCommitReceipt Receipt;
-    if (!CommitReceiptTable.isEmpty()) {
+    if (Receipts) {
       Receipt.Token = QUuid::createUuid().toString(QUuid::WithoutBraces);
       if (const TMySQLConnection *C = ConnectionOf(FDataSet))
         Receipt.ThreadId = C->ThreadId();
@@ -386,19 +455,27 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
                                   .arg(S->PSQuoteIdentifier(CommitReceiptTable)),
                               &Params);
       } catch (const EMySQLError &E) {
-        // A database older than the table, or a user without rights to it:
-        // the server's bare text would not say it was the save that failed.
+        // The table refuses this user's receipt: the save goes without one
+        // (the failed statement leaves the transaction as it was).
         if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
           throw;
-        throw EDatabaseError(QString::fromLatin1(SNoReceiptTable).arg(CommitReceiptTable, E.Message()));
+        Use = TReceiptUse::Off;
+        Receipt = TCommitReceipt();
       }
     }
     Done = true;
     try {
       S->PSEndTransaction(true);
     } catch (const EMySQLError &E) {
-      if (Receipt.Token.isEmpty() || !TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+      if (!TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
         throw;
+      if (Receipt.Token.isEmpty()) {
+        // Nothing on the server can tell whether the COMMIT landed: never
+        // sent again blindly (an insert would land twice).
+        FLastCommitOutcome = TCommitOutcome::Unknown;
+        throw ECommitLost(QString::fromLatin1(SCommitUnknownNoReceipt).arg(E.Message()), FLastCommitOutcome, Receipt,
+                          E.ErrorCode());
+      }
       // The COMMIT went out; only the receipt can tell whether it landed.
       bool Committed = false;
       try {
@@ -422,8 +499,12 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
       TParams Removal;
       try {
         S->PSExecuteStatement(ReceiptRemoval(Removal, Receipt.Token), &Removal);
-      } catch (const EDatabaseError &) {
+      } catch (const EMySQLError &E) {
         // The changes stand; a receipt left behind goes with a later removal.
+        // One the server refused to remove stops the receipts of this session.
+        if (!TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+          Use = TReceiptUse::Off;
+      } catch (const EDatabaseError &) {
       }
     }
   }

@@ -151,6 +151,13 @@ public:
   // The table of receipts ("" : none): a CHAR(36) column "token", its key,
   // and a time stamp "written_at".
   QString CommitReceiptTable;
+  // Per delta record of the last apply: the number the server gave an
+  // AUTO_INCREMENT column of an insert (0: none).
+  const std::vector<uint64_t> &InsertIds() const { return FInsertIds; }
+  // Whether the rows have key fields (pfInKey) to be read again by, and
+  // whether a field reads a column the server numbers itself.
+  bool HasKeyFields() const;
+  bool IsAutoIncrement(const QString &FieldName) const;
   // The outcome of the last apply's own COMMIT.
   TCommitOutcome LastCommitOutcome() const { return FLastCommitOutcome; }
   // Set by a client data set that learnt, at the start of an apply, the
@@ -183,17 +190,19 @@ private:
     QString Column;
     TProviderFlags Flags;
     TFieldType Type = ftUnknown;
+    bool AutoIncrement = false;
   };
   IProviderSupport *Support() const;
   const TColumnInfo *InfoOf(const QString &FieldName) const;
   QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
   static bool Comparable(TFieldType Type);
 
-  // The statement that removes Token's receipt and every receipt 30 days old.
-  QString ReceiptRemoval(TParams &Params, const QString &Token) const;
+  // The statement that removes Token's receipt and (Old) every receipt 30 days old.
+  QString ReceiptRemoval(TParams &Params, const QString &Token, bool Old = true) const;
 
   TDataSet *FDataSet = nullptr;
   TCommitOutcome FLastCommitOutcome = TCommitOutcome::None;
+  std::vector<uint64_t> FInsertIds;
   TProviderOptions FOptions;
   TUpdateMode FUpdateMode = upWhereAll;
   QString FTableName;

@@ -30,6 +30,10 @@ public:
   // and the column a field reads ("" for a computed one).
   virtual QString PSGetTableName() const = 0;
   virtual QString PSGetColumnName(const QString &FieldName) const = 0;
+  // Whether a field reads a column the server numbers itself (AUTO_INCREMENT),
+  // and the number the last INSERT on the data set's connection gave it.
+  virtual bool PSIsAutoIncrement(const QString &FieldName) const = 0;
+  virtual uint64_t PSLastInsertId() const = 0;
   // An identifier quoted for the data set's SQL.
   virtual QString PSQuoteIdentifier(const QString &Name) const = 0;
   // Transactions of the connection: started, ended (committed or rolled back),

@@ -277,3 +277,36 @@ TEST(CubeFromMariaDB, ANullSummaryIsZeroToEveryFunction) {
 }
 
 } // namespace
+
+// Only a failure of the connection says there is none: a value the cube's field
+// cannot hold, and a statement the server refuses, say what they are.
+TEST(CubeFromMariaDB, AValueErrorIsNotCalledAConnectionError) {
+  REQUIRE_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Conn = TTestServer::Connect(&Owner);
+  struct TCase {
+    const char *Column;
+    const char *Value;
+    const char *Told;
+  } const Cases[] = {
+      {"BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
+      {"DECIMAL(65,30)", "12345678901234567890123456789012345.123456789012345678901234567891", "'v'"},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Column);
+    TComponent CubeOwner;
+    Conn->ExecSQL(QStringLiteral("CREATE OR REPLACE TABLE cube_edge (k INT, v %1)").arg(QLatin1String(Case.Column)));
+    Conn->ExecSQL(QStringLiteral("INSERT INTO cube_edge VALUES (1, 1), (2, %1)").arg(QLatin1String(Case.Value)));
+    TVorantis *Cube = SimpleCube(&CubeOwner, Conn, u"SELECT k, v FROM cube_edge"_qs, u"k"_qs, u"v"_qs);
+    const QString Told = ErrorOf([&] { Cube->SetActive(true); });
+    EXPECT_FALSE(Told.contains(u"no database connection"_qs)) << Told.toStdString();
+    EXPECT_TRUE(Told.contains(QLatin1String(Case.Told))) << Told.toStdString();
+    EXPECT_FALSE(Cube->Active());
+  }
+  Conn->ExecSQL(u"DROP TABLE IF EXISTS cube_gone"_qs);
+  TVorantis *Cube = SimpleCube(&Owner, Conn, u"SELECT k, v FROM cube_edge"_qs, u"k"_qs, u"v"_qs);
+  static_cast<TMySQLQuery *>(Cube->DataSet())->SetSQL(u"SELECT k, v FROM cube_gone"_qs);
+  const QString Told = ErrorOf([&] { Cube->SetActive(true); });
+  EXPECT_FALSE(Told.contains(u"no database connection"_qs)) << Told.toStdString();
+  EXPECT_TRUE(Told.contains(u"cube_gone"_qs)) << Told.toStdString();
+}

@@ -341,11 +341,41 @@ TEST_F(ClientShellOnMariaDB, UpdateErrorIsReportedWithKindProviderAndCode) {
   EXPECT_FALSE(Shell->Saved);
   const auto *B = qobject_cast<TBreloSQLClientDataSet *>(Data.get());
   const QString Expected = u"ReportError(zapisu danych na serwerze (Wstawianie).\r\n\r\nNazwa Providera: \"csItemsProvider1\"\r\nBłąd zapisu nr: "_qs +
-                           QString::number(B->LastUpdateErrorCode());
+                           QString::number(B->LastUpdateErrorCode()) + u"\r\nRekord: id = 9"_qs;
   ASSERT_EQ(Gui->Calls.size(), 1) << Gui->Calls.join(u'\n').toStdString();
   EXPECT_TRUE(Gui->Calls[0].startsWith(Expected + u'|')) << Gui->Calls[0].toStdString();
   EXPECT_EQ(UpdateErrorText(ukModify, u"P"_qs, 1), u"zapisu danych na serwerze (Modyfikacja).\r\n\r\nNazwa Providera: \"P\"\r\nBłąd zapisu nr: 1"_qs);
   EXPECT_EQ(UpdateErrorText(ukDelete, u"P"_qs, 2), u"zapisu danych na serwerze (Usuwanie).\r\n\r\nNazwa Providera: \"P\"\r\nBłąd zapisu nr: 2"_qs);
+}
+
+// A conflict is named and can be mended: the message names the record by its
+// key and the cursor goes to it; the record read again from the server (the
+// shell's refresh of the record) keeps the user's change on top of what the
+// other user saved, so the next all-or-nothing save writes every change. The
+// server's rows, read by the other session, are the reference.
+TEST_F(ClientShellOnMariaDB, AConflictIsNamedShownAndSavedAfterARefresh) {
+  Fill(5);
+  MakeShell();
+  Shell->Refresh(false);
+  EditName(2, u"good"_qs);
+  EditName(4, u"mine"_qs);
+  Other->ExecSQL(u"UPDATE cs_items SET changed = '2026-03-03 12:34:56' WHERE id = 4"_qs);
+  ASSERT_TRUE(Data->Locate(u"id"_qs, 1, {}));
+  Gui->Calls.clear();
+  EXPECT_EQ(Shell->Save(0), 1);
+  ASSERT_EQ(Gui->Calls.size(), 1) << Gui->Calls.join(u'\n').toStdString();
+  EXPECT_TRUE(Gui->Calls[0].contains(u"Błąd zapisu nr: 0\r\nRekord: id = 4|"_qs)) << Gui->Calls[0].toStdString();
+  EXPECT_EQ(Data->FieldByName(u"id"_qs)->AsInteger(), 4);
+  EXPECT_EQ(ServerName(2), u"n2"_qs) << "all or nothing";
+  EXPECT_TRUE(Shell->TryRefreshRecord());
+  EXPECT_EQ(Data->FieldByName(u"name"_qs)->AsString(), u"mine"_qs);
+  EXPECT_EQ(Data->FieldByName(u"changed"_qs)->AsString(), u"2026-03-03 12:34:56"_qs);
+  EXPECT_EQ(Shell->Save(0), 0);
+  EXPECT_EQ(Data->ChangeCount(), 0);
+  EXPECT_EQ(ClientValue(Other, u"SELECT GROUP_CONCAT(id, '|', name, '|', changed ORDER BY id) FROM cs_items "
+                               "WHERE id IN (2, 4)"_qs),
+            u"2|good|2026-01-01 09:59:57,4|mine|2026-03-03 12:34:56"_qs);
+  ExpectServerRows();
 }
 
 TEST_F(ClientShellOnMariaDB, PendingEditSurvivesEveryRefresh) {

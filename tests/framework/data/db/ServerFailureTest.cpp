@@ -507,31 +507,61 @@ TEST_F(ASaveThroughForwarder, TwoLostCommitAnswersInARowWriteEachRowOnce) {
   EXPECT_TRUE(ExitCodes.isEmpty());
 }
 
-// A database made before the receipts' table: a save fails before anything
-// is written, telling what is missing, and every change waits in the log; once
-// the table is there the same changes are saved.
-TEST_F(ASaveThroughForwarder, AMissingReceiptTableFailsTheSaveAndKeepsTheChanges) {
+// A database made before the receipts' table saves as before, without a
+// receipt, and asks the table once per session. A COMMIT whose answer is then
+// lost has an outcome nothing can tell: the user is told so, the changes wait,
+// and the next save sends nothing until the user read the records again from
+// the server (a deleted one is looked for by the save itself). Every row is
+// then on the server once, and what the user changed since is saved on top.
+TEST_F(ASaveThroughForwarder, WithoutTheReceiptsTableASaveGoesAndALostAnswerWaitsForARefresh) {
   Direct->ExecSQL(u"RENAME TABLE _apply_receipts TO sf_receipts_away"_qs);
-  bool Away = true;
-  const auto Restore = [this, &Away] {
-    if (std::exchange(Away, false))
-      Direct->ExecSQL(u"RENAME TABLE sf_receipts_away TO _apply_receipts"_qs);
-  };
-  TScopeExit Back(Restore);
-  std::unique_ptr<TClientDataSet> D = Prepare();
+  TScopeExit Back([this] { Direct->ExecSQL(u"RENAME TABLE sf_receipts_away TO _apply_receipts"_qs); });
+  Forwarder->ClearStatements();
+  {
+    std::unique_ptr<TClientDataSet> D = Prepare();
+    EXPECT_EQ(D->ApplyUpdates(0), 0);
+    EXPECT_EQ(D->ChangeCount(), 0);
+    EXPECT_EQ(Server(), Saved);
+  }
+  std::unique_ptr<TClientDataSet> D = Prepare(4);
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  EXPECT_EQ(Server(), Saved);
+  const QList<QByteArray> Sent = Forwarder->Statements();
+  EXPECT_EQ(std::count_if(Sent.begin(), Sent.end(), [](const QByteArray &S) { return S.contains("_apply_receipts"); }), 1)
+      << "learnt once per session";
+
+  D = Prepare(4);
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
   try {
     D->ApplyUpdates(0);
-    ADD_FAILURE() << "a save without its receipts' table fails";
-  } catch (const EDatabaseError &E) {
-    EXPECT_TRUE(E.Message().contains(u"_apply_receipts"_qs)) << E.Message().toStdString();
-    EXPECT_TRUE(E.Message().contains(u"nothing was saved"_qs)) << E.Message().toStdString();
+    ADD_FAILURE() << "an unknown outcome fails the save";
+  } catch (const EConnectionLost &E) {
+    EXPECT_TRUE(E.Message().startsWith(TJClientDataSet::CommitUnknownNoReceiptText)) << E.Message().toStdString();
   }
   EXPECT_EQ(D->ChangeCount(), 3);
-  EXPECT_EQ(Server(), Base);
-  Restore();
+  EXPECT_EQ(Server(), Saved) << "the server did commit";
+  Forwarder->Accept();
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
+    try {
+      D->ApplyUpdates(0);
+      ADD_FAILURE() << "sent again before a refresh";
+    } catch (const EDatabaseError &E) {
+      EXPECT_TRUE(E.Message().startsWith(TJClientDataSet::EarlierUnknownNoReceiptText)) << E.Message().toStdString();
+    }
+  }
+  // The deleted record was looked for: gone, it counts as deleted.
+  EXPECT_EQ(D->ChangeCount(), 2);
+  EXPECT_EQ(Server(), Saved);
+  for (int Id : {1, 4}) {
+    ASSERT_TRUE(D->Locate(u"id"_qs, Id, {}));
+    D->RefreshRecord();
+  }
+  Edit(D.get(), 2, u"b2"_qs);
   EXPECT_EQ(D->ApplyUpdates(0), 0);
   EXPECT_EQ(D->ChangeCount(), 0);
-  EXPECT_EQ(Server(), Saved);
+  EXPECT_EQ(Server(), u"1|a2,2|b2,new|d"_qs);
+  EXPECT_EQ(ServerValue(Direct, u"SELECT COUNT(*) FROM sf_apply"_qs), u"3"_qs);
+  EXPECT_EQ(LocalRows(D.get()), u"1|a2,2|b2,4|d"_qs);
   EXPECT_TRUE(ExitCodes.isEmpty());
 }
 

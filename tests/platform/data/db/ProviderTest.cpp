@@ -7,6 +7,7 @@
 #include "platform/data/Provider.h"
 #include "platform/data/SQLClientDataSet.h"
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
@@ -207,15 +208,233 @@ TEST_F(ProviderTest, RefreshRecordReadsTheServersRow) {
   EXPECT_TRUE(C->FieldByName(QStringLiteral("amount"))->IsNull());
   EXPECT_EQ(C->ChangeCount(), 0);
   EXPECT_EQ(C->FieldByName(QStringLiteral("id"))->AsInteger(), 3);
-  // A record with pending changes, and one gone from the server, are refused.
-  C->Edit();
-  C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("x"));
-  C->Post();
-  EXPECT_THROW(C->RefreshRecord(), EDatabaseError);
-  C->CancelUpdates();
+  // A record gone from the server is refused, naming the data set once.
   ASSERT_TRUE(Find(C, 4));
   Other->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE id = 4").arg(Table));
-  EXPECT_THROW(C->RefreshRecord(), EDatabaseError);
+  EXPECT_EQ(ErrorOf([&] { C->RefreshRecord(); }), u"cds: the record is no longer on the server"_qs);
+}
+
+// A save refused as a conflict can be tried again: the record read again from
+// the server keeps the user's change on top of the server's row (where-all then
+// finds the row), an undo goes back to the server's row, and a record deleted
+// locally that the server no longer holds counts as deleted. The server's rows,
+// read by a second session, are the reference.
+TEST_F(ProviderTest, ARefreshedConflictKeepsTheChangeAndSavesOnTop) {
+  Fill(5);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  ASSERT_TRUE(Find(C, 2));
+  C->Edit();
+  C->FieldByName(u"name"_qs)->SetAsString(u"mine"_qs);
+  C->Post();
+  ASSERT_TRUE(Find(C, 3));
+  C->Edit();
+  C->FieldByName(u"name"_qs)->SetAsString(u"undone"_qs);
+  C->Post();
+  Other->ExecSQL(QStringLiteral("UPDATE %1 SET amount = 99 WHERE id IN (2, 3)").arg(Table));
+  EXPECT_EQ(C->ApplyUpdates(-1), 2);
+  EXPECT_EQ(C->ChangeCount(), 2);
+  for (int Id : {2, 3}) {
+    ASSERT_TRUE(Find(C, Id));
+    C->RefreshRecord();
+    EXPECT_EQ(C->FieldByName(u"amount"_qs)->AsFloat(), 99.0) << Id;
+    EXPECT_EQ(C->UpdateStatus(), usModified) << Id;
+  }
+  EXPECT_EQ(C->FieldByName(u"name"_qs)->AsString(), u"undone"_qs);
+  C->RevertRecord();
+  EXPECT_EQ(C->FieldByName(u"name"_qs)->AsString(), u"n3"_qs);
+  EXPECT_EQ(C->FieldByName(u"amount"_qs)->AsFloat(), 99.0);
+  EXPECT_EQ(C->ApplyUpdates(0), 0);
+  EXPECT_EQ(C->ChangeCount(), 0);
+  EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT GROUP_CONCAT(id, '|', name, '|', amount ORDER BY id) FROM %1 "
+                                                "WHERE id IN (2, 3)")
+                                   .arg(Table)),
+            u"2|mine|99,3|n3|99"_qs);
+}
+
+// What the server sets itself is read back after the save, by the key of the
+// rows the save wrote and only those: an ON UPDATE time stamp, a DEFAULT left
+// out of an insert and an AUTO_INCREMENT key. So the next where-all save of the
+// same rows finds them; a row another session changed meanwhile and this save
+// did not touch stays as it was read. The server's rows as text are the reference.
+TEST_F(ProviderTest, ValuesTheServerSetsAreReadBackAfterASave) {
+  Conn->ExecSQL(QStringLiteral("CREATE OR REPLACE TABLE %1 (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
+                               "kind VARCHAR(10) NOT NULL DEFAULT 'std', "
+                               "ts TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP)")
+                    .arg(Table));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 'x', '2001-01-01 00:00:00'), "
+                               "(2, 'b', 'x', '2001-01-01 00:00:00')")
+                    .arg(Table));
+  const QString RowText = u"CONCAT_WS('|', id, name, kind, CAST(ts AS CHAR))"_qs;
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT id, name, kind, ts FROM %1").arg(Table));
+  C->Open();
+  const auto Local = [&](int Id) {
+    if (!Find(C, Id))
+      return u"<none>"_qs;
+    QStringList Values;
+    for (const char *Name : {"id", "name", "kind", "ts"})
+      Values << C->FieldByName(QString::fromLatin1(Name))->AsString();
+    return Values.join(u'|');
+  };
+  const auto Server = [&](int Id) {
+    TComponent O;
+    TMySQLQuery *Q = NewQuery(&O, Other, u"s"_qs,
+                              QStringLiteral("SELECT id, name, kind, ts FROM %1 WHERE id = %2").arg(Table).arg(Id));
+    Q->Open();
+    QStringList Values;
+    for (int I = 0; I < Q->FieldCount(); ++I)
+      Values << Q->Fields()[I]->AsString();
+    return Values.join(u'|');
+  };
+  const auto SetName = [&](const QString &Name) {
+    C->Edit();
+    C->FieldByName(u"name"_qs)->SetAsString(Name);
+    C->Post();
+  };
+  const QString AsRead2 = Local(2);
+  ASSERT_TRUE(Find(C, 1));
+  SetName(u"a1"_qs);
+  C->Append();
+  C->FieldByName(u"name"_qs)->SetAsString(u"new"_qs);
+  C->Post();
+  Other->ExecSQL(QStringLiteral("UPDATE %1 SET name = 'theirs' WHERE id = 2").arg(Table));
+  ASSERT_EQ(C->ApplyUpdates(0), 0);
+  const QString NewId = ServerValue(Other, QStringLiteral("SELECT id FROM %1 WHERE name = 'new'").arg(Table));
+  EXPECT_NE(ServerValue(Other, QStringLiteral("SELECT %1 FROM %2 WHERE id = 1").arg(RowText, Table)),
+            u"1|a1|x|2001-01-01 00:00:00"_qs)
+      << "the server set the time stamp";
+  EXPECT_EQ(Local(1), Server(1));
+  EXPECT_EQ(Local(NewId.toInt()), Server(NewId.toInt()));
+  EXPECT_EQ(Local(2), AsRead2) << "a row the save did not write is not read";
+  // Both rows saved again: where-all finds each as the server holds it.
+  ASSERT_TRUE(Find(C, 1));
+  SetName(u"a2"_qs);
+  ASSERT_TRUE(Find(C, NewId.toInt()));
+  SetName(u"new2"_qs);
+  EXPECT_EQ(C->ApplyUpdates(-1), 0);
+  EXPECT_EQ(C->ChangeCount(), 0);
+  EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT GROUP_CONCAT(id, name, kind ORDER BY id) FROM %1").arg(Table)),
+            QStringLiteral("1a2x,2theirsx,%1new2std").arg(NewId));
+}
+
+// Receipts cost nothing the user's rights can pile up, and a database without
+// the receipts' table saves as before: what the session may do with the table
+// is learnt once, at its first save (one removal of no receipt), and a session
+// that may not write or remove receipts saves without them. Three saves each;
+// the statements naming the table are counted through a forwarder.
+TEST_F(ProviderTest, ReceiptsNeedRightsThatLetThemGo) {
+  const QString Receipts = Table + u"_r"_qs;
+  const QString User = u"kt_receipts"_qs;
+  Fill(3);
+  struct TCase {
+    const char *Name;
+    const char *Rights; // on the receipts' table; nullptr: no table
+    int Statements;     // naming the table, over the three saves
+  } const Cases[] = {{"no receipts' table", nullptr, 1},
+                     {"no right to remove", "SELECT, INSERT", 1},
+                     {"no right to write", "SELECT, DELETE", 2},
+                     {"every right", "SELECT, INSERT, DELETE", 7}};
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Receipts));
+    // A user of its own each time: rights on a table outlive the table.
+    Other->ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(User));
+    Other->ExecSQL(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'kt'").arg(User));
+    Other->ExecSQL(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.`%2` TO '%3'@'localhost'")
+                       .arg(TTestServer::DatabaseName(), Table, User));
+    if (Case.Rights) {
+      Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (token CHAR(36) PRIMARY KEY, "
+                                   "written_at TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)")
+                        .arg(Receipts));
+      Other->ExecSQL(QStringLiteral("GRANT %1 ON `%2`.`%3` TO '%4'@'localhost'")
+                         .arg(QString::fromLatin1(Case.Rights), TTestServer::DatabaseName(), Receipts, User));
+    }
+    TTcpForwarder Forwarder(TTestServer::Get().Port);
+    TComponent O;
+    auto *UserConn = new TMySQLConnection(&O);
+    UserConn->HostName = u"127.0.0.1"_qs;
+    UserConn->Port = Forwarder.Port();
+    UserConn->UserName = User;
+    UserConn->Password = u"kt"_qs;
+    UserConn->DatabaseName = TTestServer::DatabaseName();
+    UserConn->LoginPrompt = false;
+    std::unique_ptr<TSQLClientDataSet> C{Client(QStringLiteral("SELECT * FROM %1").arg(Table))};
+    C->SetConnection(UserConn);
+    C->InnerProvider()->CommitReceiptTable = Receipts;
+    C->Open();
+    for (int Save = 1; Save <= 3; ++Save) {
+      ASSERT_TRUE(Find(C.get(), Save));
+      C->Edit();
+      C->FieldByName(u"name"_qs)->SetAsString(QStringLiteral("%1 %2").arg(QString::fromLatin1(Case.Name)).arg(Save));
+      C->Post();
+      try {
+        EXPECT_EQ(C->ApplyUpdates(0), 0);
+      } catch (const Exception &E) {
+        ADD_FAILURE() << "save " << Save << ": " << E.Message().toStdString();
+      }
+      EXPECT_EQ(C->ChangeCount(), 0);
+    }
+    EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT GROUP_CONCAT(name ORDER BY id) FROM %1").arg(Table)),
+              QStringLiteral("%1 1,%1 2,%1 3").arg(QString::fromLatin1(Case.Name)));
+    if (Case.Rights) {
+      EXPECT_EQ(ServerValue(Other, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Receipts)), u"0"_qs);
+    }
+    int Naming = 0;
+    for (const QByteArray &S : Forwarder.Statements())
+      Naming += S.contains(Receipts.toUtf8());
+    EXPECT_EQ(Naming, Case.Statements);
+    UserConn->Close();
+  }
+  Other->ExecSQL(QStringLiteral("DROP USER '%1'@'localhost'").arg(User));
+}
+
+// A statement longer than the server takes in one packet is refused before it
+// is sent, naming the limit and its size, as an update error of its record: the
+// change stays pending and the connection stays. The server's own limit is the
+// reference: a statement of exactly the limit runs, one byte more is refused.
+TEST(OwnServerPacketLimit, ALongStatementIsRefusedNamingTheLimit) {
+  REQUIRE_OWN_TEST_SERVER();
+  TComponent Owner;
+  TMySQLConnection *Admin = TTestServer::Own().NewConnection(&Owner);
+  Admin->ExecSQL(u"SET GLOBAL max_allowed_packet = 1048576"_qs);
+  TScopeExit Restore([Admin] { Admin->ExecSQL(u"SET GLOBAL max_allowed_packet = 16777216"_qs); });
+  Admin->ExecSQL(u"CREATE DATABASE IF NOT EXISTS packet"_qs);
+  Admin->ExecSQL(u"CREATE OR REPLACE TABLE packet.t (id INT PRIMARY KEY, body LONGTEXT)"_qs);
+  Admin->ExecSQL(u"INSERT INTO packet.t VALUES (1, 'short')"_qs);
+  TMySQLConnection *Conn = TTestServer::Own().NewConnection(&Owner);
+  Conn->DatabaseName = u"packet"_qs;
+  Conn->Open();
+  EXPECT_EQ(Conn->PacketLimit(), 1048576);
+  // The packet holds the command's byte and the statement; the server takes
+  // one shorter than its limit.
+  const auto Select = [](int Length) {
+    const QByteArray Head = "SELECT 1 FROM DUAL WHERE '", Tail = "' = ''";
+    return QString::fromLatin1(Head + QByteArray(Length - Head.size() - Tail.size(), 'x') + Tail);
+  };
+  EXPECT_NO_THROW(Conn->ExecSQL(Select(1048576 - 2)));
+  const QString Refused = ErrorOf([&] { Conn->ExecSQL(Select(1048576 - 1)); });
+  EXPECT_TRUE(Refused.contains(u"1048575 bytes"_qs) && Refused.contains(u"1048576"_qs)) << Refused.toStdString();
+  EXPECT_EQ(Conn->ErrorCode(), 1153);
+  EXPECT_TRUE(Conn->Connected());
+
+  TSQLClientDataSet C(&Owner);
+  C.SetName(u"cds"_qs);
+  C.SetConnection(Conn);
+  C.SetCommandText(u"SELECT id, body FROM t"_qs);
+  QStringList Errors;
+  C.InnerProvider()->OnUpdateError = [&](TObject *, TClientDataSet *, EUpdateError &E, TUpdateKind,
+                                         TResolverResponse &) { Errors << E.Message(); };
+  C.Open();
+  C.Edit();
+  C.FieldByName(u"body"_qs)->SetAsString(QString(2 * 1048576, u'b'));
+  C.Post();
+  EXPECT_EQ(C.ApplyUpdates(0), 1);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(u"max_allowed_packet"_qs) && Errors[0].contains(u"1048576"_qs))
+      << Errors[0].toStdString();
+  EXPECT_EQ(C.ChangeCount(), 1);
+  EXPECT_TRUE(Conn->Connected());
+  EXPECT_EQ(ServerValue(Admin, u"SELECT body FROM packet.t"_qs), u"short"_qs);
 }
 
 TEST_F(ProviderTest, ClonesShareTheRows) {
