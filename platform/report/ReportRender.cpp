@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
@@ -88,6 +89,38 @@ private:
   TStream &FStream;
 };
 
+// The smallest size a number is drawn at to fit its cell; below it the cell shows the
+// overflow mark.
+constexpr double MinNumberScale = 0.5;
+
+// A number never loses a digit: one too wide for its cell is drawn smaller, anchored
+// where its alignment puts it, and past half its size the cell shows the overflow mark.
+void DrawNumber(QPainter &P, const QRectF &Inner, Qt::Alignment Flags, const QString &Text) {
+  const QFontMetricsF Metrics(P.font());
+  const double Width = Metrics.horizontalAdvance(Text);
+  if (Width <= Inner.width()) {
+    P.drawText(Inner, int(Flags | Qt::TextDontClip), Text);
+    return;
+  }
+  // A little under the exact ratio: the device's hinting may set the digits a bit wider.
+  const double Scale = Inner.width() / Width * 0.97;
+  if (Scale < MinNumberScale) {
+    const QString Mark = Metrics.horizontalAdvance(ReportOverflowMark) <= Inner.width() ? ReportOverflowMark : QStringLiteral("#");
+    P.drawText(Inner, int(Flags), Mark);
+    return;
+  }
+  P.save();
+  const double X = Flags & Qt::AlignRight ? Inner.right() : Flags & Qt::AlignHCenter ? Inner.center().x() : Inner.left();
+  const double Y = Flags & Qt::AlignBottom ? Inner.bottom() : Flags & Qt::AlignVCenter ? Inner.center().y() : Inner.top();
+  P.translate(X, Y);
+  P.scale(Scale, Scale);
+  P.translate(-X, -Y);
+  const QRectF Scaled(X - (X - Inner.left()) / Scale, Y - (Y - Inner.top()) / Scale, Inner.width() / Scale,
+                      Inner.height() / Scale);
+  P.drawText(Scaled, int(Flags | Qt::TextDontClip), Text);
+  P.restore();
+}
+
 } // namespace
 
 template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
@@ -116,6 +149,7 @@ template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
         It.ClipTop = Clip->Top;
         It.ClipBottom = Clip->Bottom;
       }
+      It.Number = FMemoNumbers[size_t(Cell.Memo)];
       Start = Cell.TextEnd;
       Body(It);
     }
@@ -158,18 +192,35 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
       const QRectF Inner = R.adjusted(M.GapX, M.GapY, -M.GapX, -M.GapY);
       const Qt::Alignment H = HFlag(M.HAlign);
-      if (!Clipped && !M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
-        const Qt::Alignment V =
-            M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
-        Painter.drawText(Inner, int(H | V), Text);
+      const Qt::Alignment V =
+          M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+      const bool OneLine = !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'));
+      const QFontMetricsF Metrics(Painter.font());
+      if (It.Number && OneLine) {
+        DrawNumber(Painter, Inner, H | V, Text);
+      } else if (!Clipped && !M.WordWrap && OneLine) {
+        // A text cut at the cell's edge says so.
+        Painter.drawText(Inner, int(H | V), Metrics.elidedText(Text, Qt::ElideRight, Inner.width()));
       } else {
-        const auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap);
+        auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap && !It.Number);
         const double LineHeight = TextMeasurer().TextHeight(M.Font);
+        // Lines past a cell that cannot grow are not dropped silently: the last one
+        // shown ends with "…" (a band split over pages shows its other lines elsewhere).
+        const qsizetype Room =
+            LineHeight > 0 ? std::max<qsizetype>(1, qsizetype((Inner.height() + 0.5) / LineHeight)) : qsizetype(Lines.size());
+        const bool Cut = !Clipped && qsizetype(Lines.size()) > Room;
+        if (Cut) {
+          Lines.resize(size_t(Room));
+          Lines.back() += QChar(0x2026);
+        }
+        for (QString &L : Lines)
+          if (!M.WordWrap || Cut)
+            L = Metrics.elidedText(L, Qt::ElideRight, Inner.width());
         const double Total = LineHeight * double(Lines.size());
         double Y = Inner.top();
-        if (M.VAlign == TVAlign::Center)
+        if (M.VAlign == TVAlign::Center && !Cut)
           Y += (Inner.height() - Total) / 2;
-        else if (M.VAlign == TVAlign::Bottom)
+        else if (M.VAlign == TVAlign::Bottom && !Cut)
           Y += Inner.height() - Total;
         Painter.save();
         Painter.setClipRect(R, Qt::IntersectClip);
