@@ -93,13 +93,29 @@ private:
 // overflow mark.
 constexpr double MinNumberScale = 0.5;
 
+// A text fits its room when it is at most a pixel wider: widths measured for layout are
+// whole pixels (an automatic width among them), the drawn ones are not. Such a text is
+// drawn unclipped where its line has the height, so no part of it is cut.
+int Unclipped(const QFontMetricsF &Metrics, const QRectF &Room) {
+  return Metrics.height() <= Room.height() + 1 ? int(Qt::TextDontClip) : 0;
+}
+
+bool Fits(const QFontMetricsF &Metrics, const QString &Text, double Room) {
+  return Metrics.horizontalAdvance(Text) <= Room + 1;
+}
+
+// Text, ending with "…" where it is cut to Room.
+QString Elided(const QFontMetricsF &Metrics, const QString &Text, double Room) {
+  return Fits(Metrics, Text, Room) ? Text : Metrics.elidedText(Text, Qt::ElideRight, Room);
+}
+
 // A number never loses a digit: one too wide for its cell is drawn smaller, anchored
 // where its alignment puts it, and past half its size the cell shows the overflow mark.
-void DrawNumber(QPainter &P, const QRectF &Inner, Qt::Alignment Flags, const QString &Text) {
-  const QFontMetricsF Metrics(P.font());
+void DrawNumber(QPainter &P, const QFontMetricsF &Metrics, const QRectF &Inner, Qt::Alignment Flags,
+                const QString &Text) {
   const double Width = Metrics.horizontalAdvance(Text);
-  if (Width <= Inner.width()) {
-    P.drawText(Inner, int(Flags | Qt::TextDontClip), Text);
+  if (Width <= Inner.width() + 1) {
+    P.drawText(Inner, int(Flags) | Unclipped(Metrics, Inner), Text);
     return;
   }
   // A little under the exact ratio: the device's hinting may set the digits a bit wider.
@@ -171,6 +187,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
   Painter.scale(Dev->logicalDpiX() / 96.0, Dev->logicalDpiY() / 96.0);
   Painter.setRenderHint(QPainter::TextAntialiasing);
   const QFont *Current = nullptr;
+  std::optional<QFontMetricsF> Metrics; // of the current font
   ForEachItem(Index, [&](const TPreparedItem &It) {
     const TMemoView &M = *FMemoTable[size_t(It.Memo)];
     const QRectF R(It.Left, It.Top, It.Width, It.Height);
@@ -187,6 +204,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       if (!Current || !(*Current == F)) {
         Painter.setFont(F);
         Current = &F;
+        Metrics.emplace(F);
       }
       Painter.setPen(ColorToQColor(M.Font.Color()));
       const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
@@ -195,12 +213,11 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       const Qt::Alignment V =
           M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
       const bool OneLine = !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'));
-      const QFontMetricsF Metrics(Painter.font());
       if (It.Number && OneLine) {
-        DrawNumber(Painter, Inner, H | V, Text);
+        DrawNumber(Painter, *Metrics, Inner, H | V, Text);
       } else if (!Clipped && !M.WordWrap && OneLine) {
         // A text cut at the cell's edge says so.
-        Painter.drawText(Inner, int(H | V), Metrics.elidedText(Text, Qt::ElideRight, Inner.width()));
+        Painter.drawText(Inner, int(H | V) | Unclipped(*Metrics, Inner), Elided(*Metrics, Text, Inner.width()));
       } else {
         auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap && !It.Number);
         const double LineHeight = TextMeasurer().TextHeight(M.Font);
@@ -215,7 +232,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
         }
         for (QString &L : Lines)
           if (!M.WordWrap || Cut)
-            L = Metrics.elidedText(L, Qt::ElideRight, Inner.width());
+            L = Elided(*Metrics, L, Inner.width());
         const double Total = LineHeight * double(Lines.size());
         double Y = Inner.top();
         if (M.VAlign == TVAlign::Center && !Cut)
@@ -228,7 +245,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
           // Each line on the part of the band that holds its middle, so no line shows twice.
           const double Middle = Y + LineHeight / 2;
           if (!Clipped || (Middle >= It.ClipTop && Middle < It.ClipBottom))
-            Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop), L);
+            Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop | Qt::TextDontClip), L);
           Y += LineHeight;
         }
         Painter.restore();
