@@ -91,8 +91,12 @@ protected:
 };
 
 TEST_F(DBReportEdgeValues, NumbersAreNeverCutAndTextsSaySoWhenTheyAre) {
-  TClientDataSet *D = MakeClientDataSet(
-      &Owner, {{"ID", ftInteger}, {"NAZWA", ftString, 60}, {"KWOTA", ftFloat}, {"DUZA", ftFloat}, {"MALA", ftFloat}});
+  auto *D = new TClientDataSet(&Owner);
+  for (const TFieldSpec &F : {TFieldSpec{"ID", ftInteger}, TFieldSpec{"NAZWA", ftString, 60}, TFieldSpec{"KWOTA", ftFloat},
+                              TFieldSpec{"DUZA", ftFloat}, TFieldSpec{"MALA", ftFloat}, TFieldSpec{"DOKLADNA", ftFMTBcd, 10}})
+    D->FieldDefs().Add(QLatin1String(F.Name), F.Type, F.Size);
+  D->FieldDefs().Find(u"DOKLADNA"_qs)->SetPrecision(38); // DECIMAL(38,10)
+  D->CreateDataSet();
   D->FieldByName(u"NAZWA"_qs)->SetDisplayWidth(14);
   static_cast<TNumericField *>(D->FieldByName(u"KWOTA"_qs))->SetDisplayFormat(u"0.00"_qs);
   static_cast<TNumericField *>(D->FieldByName(u"DUZA"_qs))->SetDisplayFormat(u"0.00"_qs);
@@ -100,14 +104,16 @@ TEST_F(DBReportEdgeValues, NumbersAreNeverCutAndTextsSaySoWhenTheyAre) {
   struct TRowCase {
     const char16_t *Name;
     double Amount, Large, Small;
+    const char16_t *Exact;
   } const Rows[] = {
-      {u"Krótka", 123456789.25, 1e15, 0.00005},
-      {u"Bardzo długa nazwa pozycji", -98765432.5, 1, 0.00005},
-      {u"Pierwsza\nDruga linia", 0.5, -2, 0.00005},
-      {u"Zwykła", -7, 3, 0},
+      {u"Krótka", 123456789.25, 1e15, 0.00005, u"1234567890123456789012345678,1234567890"},
+      {u"Bardzo długa nazwa pozycji", -98765432.5, 1, 0.00005, u"-0,1234567890"},
+      {u"Pierwsza\nDruga linia", 0.5, -2, 0.00005, u"7"},
+      {u"Zwykła", -7, 3, 0, u"-98765432109876543,21"},
   };
   for (const TRowCase &R : Rows)
-    D->AppendRecord({Variant(1), Variant(QString::fromUtf16(R.Name)), Variant(R.Amount), Variant(R.Large), Variant(R.Small)});
+    D->AppendRecord({Variant(1), Variant(QString::fromUtf16(R.Name)), Variant(R.Amount), Variant(R.Large), Variant(R.Small),
+                     Variant(QString::fromUtf16(R.Exact))});
   const QString File = Print(D, u"skrajne"_qs);
   ASSERT_TRUE(QFile::exists(File)) << "a large value does not stop the report";
   ExpectNothingCut(File);
@@ -118,12 +124,14 @@ TEST_F(DBReportEdgeValues, NumbersAreNeverCutAndTextsSaySoWhenTheyAre) {
     return Module.ColumnList()->FindColumn(QLatin1String(Field))->DataMemo->Name;
   };
   // Each value of a number column whole, with its sign, as the field gives it.
-  QStringList Amounts, Names;
+  QStringList Amounts, Exacts, Names;
   for (const TCell &C : Page) {
     if (C.Memo == Column("KWOTA")) {
       EXPECT_TRUE(C.Number);
       Amounts << WordsIn(Words, C);
     }
+    if (C.Memo == Column("DOKLADNA"))
+      Exacts << WordsIn(Words, C);
     if (C.Memo == Column("NAZWA"))
       Names << WordsIn(Words, C);
   }
@@ -131,6 +139,14 @@ TEST_F(DBReportEdgeValues, NumbersAreNeverCutAndTextsSaySoWhenTheyAre) {
   for (const TRowCase &R : Rows)
     Expected << FloatToStr(R.Amount);
   EXPECT_EQ(Amounts, Expected);
+  // Every digit of a DECIMAL(38,10) as the field gives it, or the overflow mark.
+  ASSERT_EQ(Exacts.size(), 4);
+  int Row = 0;
+  for (D->First(); !D->Eof(); D->Next(), ++Row) {
+    const QString Text = D->FieldByName(u"DOKLADNA"_qs)->AsString();
+    EXPECT_TRUE(Exacts[Row] == Text || Exacts[Row] == ReportOverflowMark) << Exacts[Row].toStdString() << " for " << Text.toStdString();
+  }
+  EXPECT_TRUE(Exacts.contains(u"-0,123456789"_qs) || Exacts.contains(u"-0,1234567890"_qs)) << Exacts.join(u'|').toStdString();
   // A text that does not fit ends with "…"; so does one whose next lines have no room.
   ASSERT_EQ(Names.size(), 4);
   EXPECT_EQ(Names[0], u"Krótka"_qs);

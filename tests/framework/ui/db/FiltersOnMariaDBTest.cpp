@@ -496,20 +496,24 @@ TEST_F(NumberAndTimeBounds, DateTimeBoundsKeepTheirSeconds) {
   Item->SetFieldName(u"ts"_qs);
   Item->SetFieldType(ftDateTime);
   Item->SetActive(true);
-  for (int Id = 3; Id <= 400; Id += 23) {
-    const Variant Value = RowValue("ts", Id);
-    ASSERT_TRUE(VarIsType(Value, varDate));
-    for (int Op = 0; Op < 3; ++Op) {
-      SCOPED_TRACE(QStringLiteral("ts %1 of row %2").arg(QLatin1String(Operators[Op])).arg(Id).toStdString());
-      Item->SetFlag(TFilterFlag(ffEqu + Op));
-      Item->SetValueDown(Value);
-      const QString Condition = Item->GetSQLCondition();
-      EXPECT_EQ(CountPomiar(Condition),
-                CountPomiar(QStringLiteral("ts %1 (SELECT ts FROM pomiar WHERE id = %2)").arg(QLatin1String(Operators[Op])).arg(Id)))
-          << Condition.toStdString();
+  // The session's quoting modes do not change what a bound reads as.
+  for (const char *Mode : {"", ",ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}) {
+    Conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(QLatin1String(Mode)));
+    for (int Id = 3; Id <= 400; Id += 23) {
+      const Variant Value = RowValue("ts", Id);
+      ASSERT_TRUE(VarIsType(Value, varDate));
+      for (int Op = 0; Op < 3; ++Op) {
+        SCOPED_TRACE(QStringLiteral("ts %1 of row %2").arg(QLatin1String(Operators[Op])).arg(Id).toStdString());
+        Item->SetFlag(TFilterFlag(ffEqu + Op));
+        Item->SetValueDown(Value);
+        const QString Condition = Item->GetSQLCondition();
+        EXPECT_EQ(CountPomiar(Condition),
+                  CountPomiar(QStringLiteral("ts %1 (SELECT ts FROM pomiar WHERE id = %2)").arg(QLatin1String(Operators[Op])).arg(Id)))
+            << Condition.toStdString();
+      }
+      Item->SetFlag(ffEqu);
+      EXPECT_GE(CountPomiar(Item->GetSQLCondition()), 1) << "the row the bound was made from";
     }
-    Item->SetFlag(ffEqu);
-    EXPECT_GE(CountPomiar(Item->GetSQLCondition()), 1) << "the row the bound was made from";
   }
 }
 
