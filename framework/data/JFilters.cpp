@@ -238,7 +238,9 @@ QString TFilterItem::BoundLiteral(const Variant &Value) const {
       D = TextToDateOrToday(Value);
     else
       D = Date();
-    return FFieldType == FieldTypes::ftDate ? QuoteSQLDate(D) : QuoteSQLDateTime(D);
+    // A date-time keeps its seconds and milliseconds: a bound made from a row's
+    // 22:35:21 must find that row.
+    return FFieldType == FieldTypes::ftDate ? QuoteSQLDate(D) : QuoteSQLValue(Variant::FromDate(D));
   }
   try {
     return QuoteSQLValue(Value);

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QScreen>
 #include <cmath>
@@ -121,6 +122,22 @@ QString CleanIntegerText(const QString &Text) {
       Out += C;
       Leading = false;
     }
+  }
+  return Out;
+}
+
+QString CleanDecimalText(const QString &Text) {
+  const qsizetype Last = std::max(Text.lastIndexOf(u','), Text.lastIndexOf(u'.'));
+  const bool Decimal = Last >= 0 && Text.count(Text[Last]) == 1;
+  QString Out;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    const QChar C = Text[I];
+    if (C >= u'0' && C <= u'9')
+      Out += C;
+    else if (C == u'-' && Out.isEmpty())
+      Out += C;
+    else if (I == Last && Decimal)
+      Out += u'.';
   }
   return Out;
 }
@@ -884,11 +901,49 @@ void TFRFiltersFilterItem::ApplyActive() {
     OnItemChanged(this);
 }
 
+namespace {
+
+bool IsDecimalType(TFieldType Type) {
+  return Type == ftFloat || Type == ftCurrency || Type == ftBCD || Type == ftFMTBcd;
+}
+
+// The edit's text under the integer rule (the edit shows the cleaned text); a float or
+// decimal bound compared as a number is that number, whatever separator was typed: as a
+// text the server would read "879405,21" as 879405.
+Variant BoundText(QLineEdit *Edit, TFieldType Type, TFilterFlag Flag) {
+  QString Text = Edit->text();
+  const bool Compared = Flag == ffEqu || Flag == ffLess || Flag == ffGreater || Flag == ffBetween;
+  if (IsDecimalType(Type) && Compared) {
+    bool Ok = false;
+    const double Number = QLocale::c().toDouble(CleanDecimalText(Text), &Ok);
+    if (Ok && std::isfinite(Number))
+      return Variant(Number);
+  }
+  if (Type == ftInteger) {
+    const QString Clean = CleanIntegerText(Text);
+    if (Clean != Text) {
+      const int Cursor = std::min<int>(Edit->cursorPosition(), Clean.size());
+      Edit->setText(Clean);
+      Edit->setCursorPosition(Cursor);
+    }
+    Text = Clean;
+  }
+  return Variant(Text);
+}
+
+} // namespace
+
 void TFRFiltersFilterItem::SetFlag(TFilterFlag Flag) {
   if (!FItem || FItem->Flag() == Flag)
     return;
   FItem->SetFlag(Flag);
   ChoosePage();
+  // A decimal bound typed under "contains" stays text until an operator compares it.
+  if (IsDecimalType(FItem->FieldType()) && (FPageMode == TFilterPageMode::Text || FPageMode == TFilterPageMode::TextRange)) {
+    FItem->SetValueDown(BoundText(E_S1, FItem->FieldType(), Flag));
+    if (Flag == ffBetween)
+      FItem->SetValueUp(BoundText(E_S2, FItem->FieldType(), Flag));
+  }
 }
 
 void TFRFiltersFilterItem::FlagComboChanged(QComboBox *Combo) {
@@ -905,36 +960,18 @@ void TFRFiltersFilterItem::Edited() {
   RefreshInfo();
 }
 
-namespace {
-
-// The edit's text under the integer rule; the edit shows the cleaned text.
-QString BoundText(QLineEdit *Edit, TFieldType Type) {
-  QString Text = Edit->text();
-  if (Type == ftInteger) {
-    const QString Clean = CleanIntegerText(Text);
-    if (Clean != Text) {
-      const int Cursor = std::min<int>(Edit->cursorPosition(), Clean.size());
-      Edit->setText(Clean);
-      Edit->setCursorPosition(Cursor);
-    }
-    Text = Clean;
-  }
-  return Text;
-}
-
-} // namespace
 
 void TFRFiltersFilterItem::S1Changed() {
   if (!FItem || FUpdating)
     return;
-  FItem->SetValueDown(BoundText(E_S1, FItem->FieldType()));
+  FItem->SetValueDown(BoundText(E_S1, FItem->FieldType(), FItem->Flag()));
   Edited();
 }
 
 void TFRFiltersFilterItem::S2Changed() {
   if (!FItem || FUpdating)
     return;
-  FItem->SetValueUp(BoundText(E_S2, FItem->FieldType()));
+  FItem->SetValueUp(BoundText(E_S2, FItem->FieldType(), FItem->Flag()));
   Edited();
 }
 

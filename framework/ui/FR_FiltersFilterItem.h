@@ -81,6 +81,13 @@ int IndexOfFilterFlag(const TFilterFlagList &List, TFilterFlag Code);
 // front ("1-2" is 12, never a subtraction).
 QString CleanIntegerText(const QString &Text);
 
+// A float or decimal field's bound as typed, as a number text with "." whatever
+// separator was typed: digits, one minus kept only in front, and the decimal
+// separator, which is the last "," or "." unless that mark occurs more than once
+// (then every "," and "." groups thousands, as do blanks): "879 405,21" and
+// "879,405.21" are both "879405.21".
+QString CleanDecimalText(const QString &Text);
+
 // The "Inny miesiąc" menu for a program started on Today: every month of the
 // last twelve (this year's up to the current month, last year's after it),
 // then the whole current year (tag 0).

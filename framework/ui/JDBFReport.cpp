@@ -32,9 +32,9 @@ const char16_t *const SectionNames[ReportSectionCount] = {u"Tytuł raportu", u"N
                                                           u"Nagłówek tabeli", u"Dane raportu",
                                                           u"Podsumowanie",    u"Stopka strony"};
 
-// The ordinal column's width, and the room a partly fitting last column must have.
+// The ordinal column's width, and the characters ("0") a column is narrowed to at most.
 constexpr double LPWidth = 34;
-constexpr double MinPartialColumn = 68;
+constexpr int MinColumnCharacters = 8;
 
 double CmToPixels(double Cm) { return Cm * 96 / 2.54; }
 
@@ -51,17 +51,10 @@ TReportStyle MakeStyle(const QString &Name, TColor Color, bool Bold, double Line
   return S;
 }
 
-// A value × 10000 rounded; raises naming the column when it leaves the 64-bit range.
-int64_t FixedPoint(double Value, const QString &FieldName) {
-  const double Scaled = std::round(Value * 10000);
-  if (!std::isfinite(Scaled) || Scaled >= 9.2e18 || Scaled <= -9.2e18)
-    throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of the report's sums").arg(FieldName));
-  return int64_t(Scaled);
-}
-
-void AddChecked(int64_t &Total, int64_t Value, const QString &FieldName) {
-  if (__builtin_add_overflow(Total, Value, &Total))
-    throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of the report's sums").arg(FieldName));
+// A running total as its column shows it; one beyond the numbers shown is the overflow mark.
+QString TotalText(const TColumnInfo &C, long double Total) {
+  const double Value = double(Total);
+  return std::isfinite(Value) ? FormatFloat(C.DisplayFormat, Value) : ReportOverflowMark;
 }
 
 QString AggregateOf(const QString &Expression) {
@@ -344,27 +337,61 @@ void TColumnList::PlaceColumns() {
     }
 }
 
+// Columns wider than the page are narrowed, the widest first, each to no less than
+// MinColumnCharacters "0"s (or its own width): their texts end with "…" and their
+// numbers are drawn smaller. Only columns that do not fit even so are left out, and the
+// report names them (LeftOutColumns). Replaced: every column past the last one that fit
+// was left out without a word, amounts and their totals among them.
 void TColumnList::FitColumns(double W) {
-  PlaceColumns();
   std::vector<TColumnInfo *> Shown;
   for (auto &C : FColumns)
     if (C->Visible)
       Shown.push_back(C.get());
   if (Shown.empty())
     return;
-  int Last = 0; // when not even the first fits, the first is printed alone
-  for (int I = int(Shown.size()) - 1; I >= 0; --I)
-    if (Shown[size_t(I)]->Right() < W) {
-      Last = I;
-      break;
+  const double Room = W - (ShowLP ? LPWidth : 0);
+  double Natural = 0;
+  for (const TColumnInfo *C : Shown)
+    Natural += C->Width;
+  if (Natural > Room) {
+    const double Least = std::max(1, FZeroWidth) * MinColumnCharacters;
+    const auto Floor = [&](const TColumnInfo *C) { return std::min(C->Width, Least); };
+    double Floors = 0;
+    size_t Kept = 0;
+    for (; Kept < Shown.size() && Floors + Floor(Shown[Kept]) <= Room; ++Kept)
+      Floors += Floor(Shown[Kept]);
+    Kept = std::max<size_t>(Kept, 1); // not even the first: the first alone, in the room there is
+    for (size_t I = Kept; I < Shown.size(); ++I)
+      Shown[I]->Visible = false;
+    Shown.resize(Kept);
+    // The widest columns come down to one width, Cap, so that the kept ones fill the room.
+    std::vector<double> Widths;
+    for (const TColumnInfo *C : Shown)
+      Widths.push_back(C->Width);
+    std::sort(Widths.begin(), Widths.end());
+    double Below = 0, Cap = Room;
+    for (size_t I = 0; I < Widths.size(); ++I) {
+      Cap = (Room - Below) / double(Widths.size() - I);
+      if (Cap <= Widths[I])
+        break;
+      Below += Widths[I];
+      Cap = Widths[I];
     }
-  if (Last + 1 < int(Shown.size()) && W - Shown[size_t(Last + 1)]->Left > MinPartialColumn)
-    ++Last;
-  if (FitLastColumn)
-    Shown[size_t(Last)]->Width = W - Shown[size_t(Last)]->Left;
-  for (size_t I = size_t(Last) + 1; I < Shown.size(); ++I)
-    Shown[I]->Visible = false;
+    for (TColumnInfo *C : Shown)
+      C->Width = std::min(C->Width, Cap);
+  }
   PlaceColumns();
+  if (FitLastColumn)
+    Shown.back()->Width = std::max(0.0, W - Shown.back()->Left);
+  PlaceColumns();
+}
+
+QStringList TColumnList::LeftOutColumns() const {
+  QStringList Names;
+  for (const auto &C : FColumns)
+    if (!C->Visible)
+      Names << C->DisplayLabel;
+  return Names;
 }
 
 TjmfrxMemoView *TColumnList::AddMemo(TReportBand *Band, const QString &Name) {
@@ -546,6 +573,10 @@ void TColumnList::BuildBands() {
   for (const auto &[Name, Style] : Looks)
     if (TMemoView *M = R.FindMemo(QLatin1String(Name)))
       M->SetStyle(QLatin1String(Style));
+  // Every line of the filter memo shows (the sort, the filter, the columns left out):
+  // its band grows with it rather than dropping the lines after the first.
+  if (TMemoView *M = R.FindMemo(QStringLiteral("MFilterMemo")); M && M->Band())
+    M->Band()->Stretched = true;
 
   // Grouping.
   TReportBand *GroupHeader = Band("GroupHeader1");
@@ -678,12 +709,11 @@ void TColumnList::AddRunning() {
       continue;
     if (!C->Field)
       C->Field = D->FindField(C->FieldName);
-    double Number;
+    long double Number;
     if (!C->Field || !ReportFieldNumber(C->Field, Number))
       continue;
-    const int64_t V = FixedPoint(Number, C->FieldName);
-    AddChecked(C->Total, V, C->FieldName);
-    AddChecked(C->PageTotal, V, C->FieldName);
+    C->Total += Number;
+    C->PageTotal += Number;
   }
 }
 
@@ -720,6 +750,12 @@ void TColumnList::GetValue(const QString &VarName, Variant &Value) {
         Text += QLatin1Char('\r');
       Text += Browse->GetFilterDescription();
     }
+    // The columns the page has no room for are named, never left out silently.
+    if (const QStringList LeftOut = LeftOutColumns(); !LeftOut.isEmpty()) {
+      if (!Text.isEmpty())
+        Text += QLatin1Char('\r');
+      Text += QStringLiteral("Kolumny pominięte (brak miejsca na stronie): ") + LeftOut.join(QStringLiteral(", "));
+    }
     Value = Text;
   } else if (VarName == QLatin1String("SumText")) {
     Value = QStringLiteral("Suma folio i narastająco ");
@@ -737,9 +773,9 @@ void TColumnList::GetValue(const QString &VarName, Variant &Value) {
     if (!C && Page) {
       C = FindColumn(VarName.mid(3));
       if (C)
-        Value = FormatFloat(C->DisplayFormat, double(C->Total) / 10000);
+        Value = TotalText(*C, C->Total);
     } else if (C)
-      Value = FormatFloat(C->DisplayFormat, double(Page ? C->PageTotal : C->Total) / 10000);
+      Value = TotalText(*C, Page ? C->PageTotal : C->Total);
   }
   if (IPresentRepClient *C = Client())
     C->GetValue(VarName, Value);

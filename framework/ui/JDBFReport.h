@@ -70,8 +70,9 @@ public:
   QString AggFunction = QStringLiteral("SUM");
   QString DisplayFormat;
   bool IsDuration = false;
-  // Value × 10000.
-  int64_t Total = 0, PageTotal = 0;
+  // The column's values added up as they are (a long double holds every double and
+  // every 64-bit integer; replaced: 64-bit ten-thousandths, each value rounded first).
+  long double Total = 0, PageTotal = 0;
   TMemoView *HeaderMemo = nullptr, *DataMemo = nullptr, *PageSumMemo = nullptr, *RunningSumMemo = nullptr;
   TField *Field = nullptr;
   double Right() const { return Left + Width; }
@@ -159,9 +160,12 @@ public:
   void Clear();
   // One column per visible field of DataSet (nil: the current one), fitted to the page.
   void BuildColumns(TDataSet *Source = nullptr);
-  // Fits the columns to the printable width (pixels): the columns past the last one
-  // that fits are hidden.
+  // Fits the columns to the printable width (pixels): columns too wide together are
+  // narrowed, the widest first, down to eight "0"s each; the columns that do not fit
+  // even so are hidden and named by LeftOutColumns.
   void FitColumns(double PrintableWidth);
+  // The display labels of the columns the page had no room for, in column order.
+  QStringList LeftOutColumns() const;
   void BuildBands();
   void BindReport();
   void ResetReport();

@@ -393,7 +393,7 @@ public:
   QPointer<TField> Field;
   QString Expression;
   TAggFunction Function = TAggFunction::Count;
-  std::unique_ptr<TAggNode> Argument; // nil: COUNT(*)
+  std::shared_ptr<const TAggNode> Argument; // nil: COUNT(*)
   // The argument is one column (its own type decides the value's type).
   const TCdsColumn *Plain = nullptr;
 
@@ -403,6 +403,22 @@ public:
   TBlockList<double> Numbers;
   TBlockList<int64_t> Integers;
   TBlockList<QString> Texts;
+  // The value over the rows a filter lets through, made again when the rows or the
+  // filter changed since (the whole-table state above follows every row itself).
+  std::unique_ptr<TAggregateState> Shown;
+  const TClientDataStore *ShownStore = nullptr;
+  uint64_t ShownSerial = 0, ShownFilter = 0;
+
+  // A state of the same expression with nothing counted yet.
+  std::unique_ptr<TAggregateState> EmptyCopy() const {
+    auto C = std::make_unique<TAggregateState>();
+    C->Field = Field;
+    C->Expression = Expression;
+    C->Function = Function;
+    C->Argument = Argument;
+    C->Plain = Plain;
+    return C;
+  }
 
   bool IntegerArgument() const { return Plain && IsIntegerColumn(Plain->Type); }
 
@@ -564,9 +580,29 @@ Variant TClientDataSet::AggregateValue(const TField *Field) const {
   const auto *Agg = qobject_cast<const TAggregateField *>(Field);
   if (!Active() || !FAggregatesActive || !Agg || !Agg->Active() || Agg->DataSet() != this)
     return Variant::Null();
+  // Under a filter the value is over the rows the data set shows, as a list's footer
+  // stands under those rows (replaced: the whole table's value under any filter).
+  const auto ShownValue = [this](TAggregateState &State) {
+    if (!ViewFiltered())
+      return State.Value();
+    const TClientDataStore *Store = d->Store.get();
+    if (!State.Shown || State.ShownStore != Store || State.ShownSerial != Store->ChangeSerial() ||
+        State.ShownFilter != d->FilterSerial) {
+      // Taken before the pass: a filter handler that changes the rows leaves it stale.
+      State.ShownStore = Store;
+      State.ShownSerial = Store->ChangeSerial();
+      State.ShownFilter = d->FilterSerial;
+      auto Shown = State.EmptyCopy();
+      const TCdsLayout &L = Store->Layout();
+      for (uint32_t Position : d->AcceptedPositions())
+        Shown->Change(L, Store->Bytes(d->Current->Rows.At(Position)), +1);
+      State.Shown = std::move(Shown);
+    }
+    return State.Shown->Value();
+  };
   for (const std::unique_ptr<TAggregateState> &A : d->Aggregates)
     if (A->Field.data() == Field && A->Expression == Agg->Expression())
-      return A->Value();
+      return ShownValue(*A);
   // A state of an earlier expression goes.
   std::erase_if(d->Aggregates, [Field](const std::unique_ptr<TAggregateState> &A) { return A->Field.data() == Field; });
   auto State = std::make_unique<TAggregateState>();
@@ -574,7 +610,9 @@ Variant TClientDataSet::AggregateValue(const TField *Field) const {
   State->Expression = Agg->Expression();
   const TCdsLayout &L = d->Store->Layout();
   try {
-    TAggParser(State->Expression, L).Parse(State->Function, State->Argument);
+    std::unique_ptr<TAggNode> Argument;
+    TAggParser(State->Expression, L).Parse(State->Function, Argument);
+    State->Argument = std::move(Argument);
     if (State->Argument && State->Argument->Kind == TAggNode::ColumnValue)
       State->Plain = &L.Columns[size_t(State->Argument->Column)];
     const bool Numeric = State->Function == TAggFunction::Sum || State->Function == TAggFunction::Avg;
@@ -599,7 +637,7 @@ Variant TClientDataSet::AggregateValue(const TField *Field) const {
               .arg(Field->FieldName(), State->Expression, E.Message()));
   }
   d->Default.Rows.ForEach([&](uint32_t Slot) { State->Change(L, d->Store->Bytes(Slot), +1); });
-  const Variant Result = State->Value();
   d->Aggregates.push_back(std::move(State));
-  return Result;
+  return ShownValue(*d->Aggregates.back());
 }
+

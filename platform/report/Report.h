@@ -37,8 +37,13 @@ class TReport;
 class TReportBand;
 
 // The field's value as a number for a total: False when it is null. A float field
-// is read once (its null flag and value together), as totals read every row.
-bool ReportFieldNumber(const TField *Field, double &Value);
+// is read once (its null flag and value together), as totals read every row; an
+// integer field whole (a long double holds every 64-bit integer).
+bool ReportFieldNumber(const TField *Field, long double &Value);
+
+// What a cell shows for a number it cannot show: a sum beyond the range of numbers
+// shown, or a value too wide for its column even when drawn at half its size.
+inline const QString ReportOverflowMark = QStringLiteral("###");
 
 // No fill: the memo is transparent.
 constexpr TColor clReportNone = clDefault;
@@ -262,6 +267,10 @@ struct TPreparedItem {
   // The part of the page the item shows (page pixels): a band taller than the room
   // left on a page is continued on the next, each part showing only its own lines.
   float ClipTop = -std::numeric_limits<float>::infinity(), ClipBottom = std::numeric_limits<float>::infinity();
+  // The memo shows one number (a numeric field, a total, a line or page number): it is
+  // never wrapped nor cut, but drawn smaller to fit its width, down to half its size,
+  // and past that as ReportOverflowMark. Other texts that do not fit end with "…".
+  bool Number = false;
   bool Clipped() const { return ClipTop > -std::numeric_limits<float>::infinity(); }
 };
 
@@ -381,4 +390,5 @@ private:
   QString FFileName;
   TPreparedPages FPages;
   std::vector<const TMemoView *> FMemoTable;
+  std::vector<bool> FMemoNumbers; // beside FMemoTable: the memo shows one number
 };

@@ -52,14 +52,22 @@ std::vector<QString> ReportTextLines(const TFont &Font, const QString &Text, dou
   return Lines;
 }
 
-bool ReportFieldNumber(const TField *Field, double &Value) {
+bool ReportFieldNumber(const TField *Field, long double &Value) {
   // The float field's own AsFloat reads its double the same way; a descendant may
   // answer otherwise and is asked through the accessors.
-  if (Field->metaObject() == &TFloatField::staticMetaObject)
-    return Field->GetData(&Value);
+  if (Field->metaObject() == &TFloatField::staticMetaObject) {
+    double D;
+    if (!Field->GetData(&D))
+      return false;
+    Value = D;
+    return true;
+  }
   if (Field->IsNull())
     return false;
-  Value = Field->AsFloat();
+  if (dynamic_cast<const TIntegerField *>(Field))
+    Value = static_cast<long double>(Field->AsLargeInt());
+  else
+    Value = Field->AsFloat();
   return true;
 }
 
@@ -87,11 +95,15 @@ struct TPiece {
   TAggScope Scope = TAggScope::Group;
 };
 
+// Sums are kept in a long double: it holds every double and every 64-bit integer a
+// column has, and a sum of them never leaves its range (replaced: 64-bit
+// ten-thousandths, which rounded each value to four decimals before adding and stopped
+// the report at a total of 922 trillion).
 struct TAccumulator {
-  int64_t Sum = 0; // ten-thousandths
+  long double Sum = 0;
   int64_t Values = 0;
   int64_t Rows = 0;
-  double Min = 0, Max = 0;
+  long double Min = 0, Max = 0;
 };
 
 struct TAggregate {
@@ -105,14 +117,15 @@ struct TAggregate {
 struct TRowValue {
   TField *Field;
   bool HasValue = false;
-  double Value = 0;
-  int64_t Fixed = 0; // ten-thousandths
+  long double Value = 0;
 };
 
 struct TCompiledMemo {
   TMemoView *Memo;
   int Index;
   std::vector<TPiece> Pieces;
+  bool Number = false; // shows one number: never wrapped
+  bool Wraps() const { return Memo->WordWrap && !Number; }
   // Per evaluation:
   QString Text;
   double Width = 0, Height = 0;
@@ -125,6 +138,21 @@ struct TCompiledBand {
 };
 
 bool IsNameChar(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_'); }
+
+// A memo whose text is one numeric field, total, line or page number.
+bool ShowsOneNumber(const std::vector<TPiece> &Pieces) {
+  if (Pieces.size() != 1)
+    return false;
+  switch (Pieces.front().Kind) {
+  case TPieceKind::Field: return dynamic_cast<const TNumericField *>(Pieces.front().Field) != nullptr;
+  case TPieceKind::Aggregate:
+  case TPieceKind::Line:
+  case TPieceKind::LineAll:
+  case TPieceKind::Page:
+  case TPieceKind::TotalPages: return true;
+  default: return false;
+  }
+}
 
 // A field reference <ds."f"> or ds."f", the whole of S.
 bool ParseFieldRef(QString S, QString &DataSetName, QString &FieldName) {
@@ -326,7 +354,9 @@ TCompiledBand *TReportPreparation::CompileBand(TReportBand *Band) {
     TMemoView *M = Band->Memo(I);
     R.FMemoTable.push_back(M);
     C->Memos.push_back({M, int(R.FMemoTable.size() - 1),
-                        Compile(M->Text, QStringLiteral("The memo \"%1\"").arg(M->Name)), QString(), 0, 0});
+                        Compile(M->Text, QStringLiteral("The memo \"%1\"").arg(M->Name)), false, QString(), 0, 0});
+    C->Memos.back().Number = ShowsOneNumber(C->Memos.back().Pieces);
+    R.FMemoNumbers.push_back(C->Memos.back().Number);
     if (Band->Stretched || M->AutoWidth) {
       C->Measures = true;
       for (const TPiece &P : C->Memos.back().Pieces)
@@ -349,10 +379,10 @@ Variant TReportPreparation::Value(const TPiece &P) {
     const TAggregate &A = FAggs[size_t(P.Agg)];
     const TAccumulator &Acc = A.Acc[int(P.Scope)];
     switch (A.Func) {
-    case TAggFunc::Sum: return Variant(double(Acc.Sum) / 10000);
-    case TAggFunc::Avg: return Acc.Values ? Variant(double(Acc.Sum) / 10000 / double(Acc.Values)) : Variant();
-    case TAggFunc::Min: return Acc.Values ? Variant(Acc.Min) : Variant();
-    case TAggFunc::Max: return Acc.Values ? Variant(Acc.Max) : Variant();
+    case TAggFunc::Sum: return Variant(double(Acc.Sum));
+    case TAggFunc::Avg: return Acc.Values ? Variant(double(Acc.Sum / Acc.Values)) : Variant();
+    case TAggFunc::Min: return Acc.Values ? Variant(double(Acc.Min)) : Variant();
+    case TAggFunc::Max: return Acc.Values ? Variant(double(Acc.Max)) : Variant();
     case TAggFunc::Count: return Variant(static_cast<long long>(Acc.Rows));
     }
     return Variant();
@@ -385,6 +415,8 @@ QString TReportPreparation::Evaluate(TCompiledMemo &C) {
       V = Value(P);
       if (VarIsNull(V) || VarIsEmpty(V))
         Text.clear();
+      else if (VarIsNumeric(V) && !std::isfinite(V.AsDouble()))
+        Text = ReportOverflowMark; // a sum beyond the numbers a double shows
       else if (Fmt.Kind == TFormatKind::Numeric && !Fmt.FormatStr.isEmpty() && VarIsNumeric(V))
         Text = FormatFloat(Fmt.FormatStr, V.AsDouble());
       else
@@ -424,7 +456,7 @@ double TReportPreparation::Measure(TCompiledBand &B) {
         C.Width = W + 2 * M->GapX;
       }
       if (Grows) {
-        const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, M->WordWrap);
+        const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, C.Wraps());
         const double Needed = double(Lines.size()) * TextMeasurer().TextHeight(M->Font) + 2 * M->GapY;
         C.Height = std::max(M->Height, Needed);
         H = std::max(H, M->Top + C.Height);
@@ -481,15 +513,8 @@ void TReportPreparation::Emit(TCompiledBand &B, double Y, const TPart *Part) {
 }
 
 void TReportPreparation::AddRow() {
-  for (TRowValue &V : FRowValues) {
+  for (TRowValue &V : FRowValues)
     V.HasValue = ReportFieldNumber(V.Field, V.Value);
-    if (!V.HasValue)
-      continue;
-    const double Scaled = std::round(V.Value * 10000);
-    if (!(std::fabs(Scaled) < 9.2e18))
-      throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers").arg(V.Field->FieldName()));
-    V.Fixed = int64_t(Scaled);
-  }
   for (TAggregate &A : FAggs) {
     if (A.Band && A.Band != FMaster->Band)
       continue;
@@ -498,9 +523,7 @@ void TReportPreparation::AddRow() {
       ++Acc.Rows;
       if (!V || !V->HasValue)
         continue;
-      if (__builtin_add_overflow(Acc.Sum, V->Fixed, &Acc.Sum))
-        throw Exception(QStringLiteral("The total of the column \"%1\" leaves the range of 64-bit numbers")
-                            .arg(A.Field->FieldName()));
+      Acc.Sum += V->Value;
       Acc.Min = Acc.Values ? std::min(Acc.Min, V->Value) : V->Value;
       Acc.Max = Acc.Values ? std::max(Acc.Max, V->Value) : V->Value;
       ++Acc.Values;
@@ -540,7 +563,7 @@ double TReportPreparation::CutAt(TCompiledBand &B, double Cut, double From) {
       const TMemoView *M = C.Memo;
       if (!M->Visible || C.Text.isEmpty() || M->Top >= New || M->Top + C.Height <= New)
         continue;
-      const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, M->WordWrap);
+      const auto Lines = ReportTextLines(M->Font, C.Text, C.Width - 2 * M->GapX, C.Wraps());
       const double LineHeight = TextMeasurer().TextHeight(M->Font);
       const double Total = LineHeight * double(Lines.size());
       double Y = M->Top + M->GapY;
@@ -694,6 +717,7 @@ void TReportPreparation::Pass() {
 void TReportPreparation::Run() {
   R.FPages.Reset();
   R.FMemoTable.clear();
+  R.FMemoNumbers.clear();
   const double Mm = 96 / 25.4;
   FLeft = R.Page.LeftMargin * Mm;
   FTop = R.Page.TopMargin * Mm;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
@@ -88,6 +89,54 @@ private:
   TStream &FStream;
 };
 
+// The smallest size a number is drawn at to fit its cell; below it the cell shows the
+// overflow mark.
+constexpr double MinNumberScale = 0.5;
+
+// A text fits its room when it is at most a pixel wider: widths measured for layout are
+// whole pixels (an automatic width among them), the drawn ones are not. Such a text is
+// drawn unclipped where its line has the height, so no part of it is cut.
+int Unclipped(const QFontMetricsF &Metrics, const QRectF &Room) {
+  return Metrics.height() <= Room.height() + 1 ? int(Qt::TextDontClip) : 0;
+}
+
+bool Fits(const QFontMetricsF &Metrics, const QString &Text, double Room) {
+  return Metrics.horizontalAdvance(Text) <= Room + 1;
+}
+
+// Text, ending with "…" where it is cut to Room.
+QString Elided(const QFontMetricsF &Metrics, const QString &Text, double Room) {
+  return Fits(Metrics, Text, Room) ? Text : Metrics.elidedText(Text, Qt::ElideRight, Room);
+}
+
+// A number never loses a digit: one too wide for its cell is drawn smaller, anchored
+// where its alignment puts it, and past half its size the cell shows the overflow mark.
+void DrawNumber(QPainter &P, const QFontMetricsF &Metrics, const QRectF &Inner, Qt::Alignment Flags,
+                const QString &Text) {
+  const double Width = Metrics.horizontalAdvance(Text);
+  if (Width <= Inner.width() + 1) {
+    P.drawText(Inner, int(Flags) | Unclipped(Metrics, Inner), Text);
+    return;
+  }
+  // A little under the exact ratio: the device's hinting may set the digits a bit wider.
+  const double Scale = Inner.width() / Width * 0.97;
+  if (Scale < MinNumberScale) {
+    const QString Mark = Metrics.horizontalAdvance(ReportOverflowMark) <= Inner.width() ? ReportOverflowMark : QStringLiteral("#");
+    P.drawText(Inner, int(Flags), Mark);
+    return;
+  }
+  P.save();
+  const double X = Flags & Qt::AlignRight ? Inner.right() : Flags & Qt::AlignHCenter ? Inner.center().x() : Inner.left();
+  const double Y = Flags & Qt::AlignBottom ? Inner.bottom() : Flags & Qt::AlignVCenter ? Inner.center().y() : Inner.top();
+  P.translate(X, Y);
+  P.scale(Scale, Scale);
+  P.translate(-X, -Y);
+  const QRectF Scaled(X - (X - Inner.left()) / Scale, Y - (Y - Inner.top()) / Scale, Inner.width() / Scale,
+                      Inner.height() / Scale);
+  P.drawText(Scaled, int(Flags | Qt::TextDontClip), Text);
+  P.restore();
+}
+
 } // namespace
 
 template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
@@ -116,6 +165,7 @@ template <class F> void TReport::ForEachItem(int Index, F &&Body) const {
         It.ClipTop = Clip->Top;
         It.ClipBottom = Clip->Bottom;
       }
+      It.Number = FMemoNumbers[size_t(Cell.Memo)];
       Start = Cell.TextEnd;
       Body(It);
     }
@@ -137,6 +187,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
   Painter.scale(Dev->logicalDpiX() / 96.0, Dev->logicalDpiY() / 96.0);
   Painter.setRenderHint(QPainter::TextAntialiasing);
   const QFont *Current = nullptr;
+  std::optional<QFontMetricsF> Metrics; // of the current font
   ForEachItem(Index, [&](const TPreparedItem &It) {
     const TMemoView &M = *FMemoTable[size_t(It.Memo)];
     const QRectF R(It.Left, It.Top, It.Width, It.Height);
@@ -153,23 +204,40 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
       if (!Current || !(*Current == F)) {
         Painter.setFont(F);
         Current = &F;
+        Metrics.emplace(F);
       }
       Painter.setPen(ColorToQColor(M.Font.Color()));
       const QString Text = Pg.Texts.mid(It.TextStart, It.TextLength);
       const QRectF Inner = R.adjusted(M.GapX, M.GapY, -M.GapX, -M.GapY);
       const Qt::Alignment H = HFlag(M.HAlign);
-      if (!Clipped && !M.WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'))) {
-        const Qt::Alignment V =
-            M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
-        Painter.drawText(Inner, int(H | V), Text);
+      const Qt::Alignment V =
+          M.VAlign == TVAlign::Top ? Qt::AlignTop : M.VAlign == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+      const bool OneLine = !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r'));
+      if (It.Number && OneLine) {
+        DrawNumber(Painter, *Metrics, Inner, H | V, Text);
+      } else if (!Clipped && !M.WordWrap && OneLine) {
+        // A text cut at the cell's edge says so.
+        Painter.drawText(Inner, int(H | V) | Unclipped(*Metrics, Inner), Elided(*Metrics, Text, Inner.width()));
       } else {
-        const auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap);
+        auto Lines = ReportTextLines(M.Font, Text, Inner.width(), M.WordWrap && !It.Number);
         const double LineHeight = TextMeasurer().TextHeight(M.Font);
+        // Lines past a cell that cannot grow are not dropped silently: the last one
+        // shown ends with "…" (a band split over pages shows its other lines elsewhere).
+        const qsizetype Room =
+            LineHeight > 0 ? std::max<qsizetype>(1, qsizetype((Inner.height() + 0.5) / LineHeight)) : qsizetype(Lines.size());
+        const bool Cut = !Clipped && qsizetype(Lines.size()) > Room;
+        if (Cut) {
+          Lines.resize(size_t(Room));
+          Lines.back() += QChar(0x2026);
+        }
+        for (QString &L : Lines)
+          if (!M.WordWrap || Cut)
+            L = Elided(*Metrics, L, Inner.width());
         const double Total = LineHeight * double(Lines.size());
         double Y = Inner.top();
-        if (M.VAlign == TVAlign::Center)
+        if (M.VAlign == TVAlign::Center && !Cut)
           Y += (Inner.height() - Total) / 2;
-        else if (M.VAlign == TVAlign::Bottom)
+        else if (M.VAlign == TVAlign::Bottom && !Cut)
           Y += Inner.height() - Total;
         Painter.save();
         Painter.setClipRect(R, Qt::IntersectClip);
@@ -177,7 +245,7 @@ void TReport::DrawPage(QPainter &Painter, int Index) const {
           // Each line on the part of the band that holds its middle, so no line shows twice.
           const double Middle = Y + LineHeight / 2;
           if (!Clipped || (Middle >= It.ClipTop && Middle < It.ClipBottom))
-            Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop), L);
+            Painter.drawText(QRectF(Inner.left(), Y, Inner.width(), LineHeight), int(H | Qt::AlignTop | Qt::TextDontClip), L);
           Y += LineHeight;
         }
         Painter.restore();

@@ -21,6 +21,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -119,7 +120,8 @@ void BM_BuilderPrepare(benchmark::State &State) {
   int64_t Expected = 0;
   for (int64_t R = 0; R < State.range(0); ++R)
     Expected += (R * 37 + 9) % 100000 * 100;
-  if (L->FindColumn(QStringLiteral("F9"))->Total != Expected)
+  const long double Want = static_cast<long double>(Expected) / 10000; // the cents were counted in ten-thousandths
+  if (std::fabs(L->FindColumn(QStringLiteral("F9"))->Total - Want) > 1e-9L * std::fabs(Want))
     State.SkipWithError("wrong running total");
   State.counters["pages"] = L->Report()->PreparedPageCount();
   State.SetItemsProcessed(State.iterations() * State.range(0));

@@ -69,9 +69,14 @@ TEST(TFilterItem, ConditionTexts) {
       {ffEqu, ftDate, Variant(u"abc"), N, false, u"", u"", u"(f = "_qs + Today + u")"_qs},
       {ffLess, ftDate, N, N, false, u"", u"", u"(f <= "_qs + Today + u")"_qs},
       {ffEqu, ftDate, Variant(Day), N, false, u"", u"", u"(f = '2024-01-05')"_qs},
-      {ffEqu, ftDateTime, At, N, false, u"", u"", u"(f = '2024-01-05 13:07')"_qs},
-      {ffGreater, ftDateTime, Variant(45296.5), N, false, u"", u"", u"(f >= '2024-01-05 12:00')"_qs},
-      {ffEqu, ftDateTime, Variant(u"2024-01-05 13:07"), N, false, u"", u"", u"(f = '2024-01-05 13:07')"_qs},
+      // Date-times keep their seconds and milliseconds (a bound made from a row finds it).
+      {ffEqu, ftDateTime, At, N, false, u"", u"", u"(f = '2024-01-05 13:07:00')"_qs},
+      {ffLess, ftDateTime, Variant::FromDate(EncodeDateTime(2018, 2, 14, 22, 33, 9, 0)), N, false, u"", u"",
+       u"(f <= '2018-02-14 22:33:09')"_qs},
+      {ffEqu, ftDateTime, Variant::FromDate(EncodeDateTime(2013, 12, 2, 22, 35, 21, 250)), N, false, u"", u"",
+       u"(f = '2013-12-02 22:35:21.250')"_qs},
+      {ffGreater, ftDateTime, Variant(45296.5), N, false, u"", u"", u"(f >= '2024-01-05 12:00:00')"_qs},
+      {ffEqu, ftDateTime, Variant(u"2024-01-05 13:07:45"), N, false, u"", u"", u"(f = '2024-01-05 13:07:45')"_qs},
       // LIKE: contained, as the whole pattern when it holds wildcards, beginning;
       // the pattern declares its escape, so a backslash is itself and "!" is escaped.
       {ffLike, ftString, Variant(u"ab"), N, false, u"", u"", u"(f LIKE '%ab%' ESCAPE '!')"_qs},

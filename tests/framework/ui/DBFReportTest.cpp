@@ -53,6 +53,8 @@ TEST_F(DBFReport, SectionTablesAndNames) {
   EXPECT_EQ(P.FrameSides(), ftLeft | ftRight);
 }
 
+// Columns too wide together are narrowed, the widest first, down to eight "0"s (48
+// pixels here); only what does not fit even so is left out, and named.
 TEST_F(DBFReport, ColumnsFitThePage) {
   const double A4 = Pixels(190);        // A4 portrait, margins of 10 mm
   const double A5Landscape = Pixels(180); // A5 landscape, margins of 15 mm
@@ -67,13 +69,16 @@ TEST_F(DBFReport, ColumnsFitThePage) {
       {"all fit", false, {10, 10, 10}, true, true, 3, 154, A4 - 154},
       {"all fit, last kept", false, {10, 10, 10}, true, false, 3, 154, 60},
       {"all fit, no L.p.", false, {10, 10, 10}, false, true, 3, 120, A4 - 120},
-      {"too wide", false, std::vector<int>(20, 10), true, true, 11, 634, A4 - 634},
-      {"a partial last column", false, std::vector<int>(10, 17), true, true, 7, 646, A4 - 646},
-      {"a partial last column kept", false, std::vector<int>(10, 17), true, false, 7, 646, 102},
-      {"no room for a partial one", false, std::vector<int>(10, 17), false, true, 7, 612, A4 - 612},
-      {"A5 landscape", true, std::vector<int>(10, 17), true, true, 6, 544, A5Landscape - 544},
-      {"not even the first", false, {200, 10}, true, true, 1, 34, A4 - 34},
-      {"not even the first, kept", false, {200, 10}, true, false, 1, 34, 1200},
+      {"too wide even narrowed", false, std::vector<int>(20, 10), true, true, 14, 34 + 13 * (A4 - 34) / 14, (A4 - 34) / 14},
+      {"narrowed to fit", false, std::vector<int>(10, 17), true, true, 10, 34 + 9 * (A4 - 34) / 10, (A4 - 34) / 10},
+      {"narrowed to fit, last kept", false, std::vector<int>(10, 17), true, false, 10, 34 + 9 * (A4 - 34) / 10,
+       (A4 - 34) / 10},
+      {"narrowed, no L.p.", false, std::vector<int>(10, 17), false, true, 10, 9 * A4 / 10, A4 / 10},
+      {"A5 landscape", true, std::vector<int>(10, 17), true, true, 10, 34 + 9 * (A5Landscape - 34) / 10,
+       (A5Landscape - 34) / 10},
+      {"the widest narrowed first", false, {200, 10}, true, true, 2, A4 - 60, 60},
+      {"the widest narrowed first, kept", false, {200, 10}, true, false, 2, A4 - 60, 60},
+      {"a few narrow ones kept as they are", false, {120, 5, 120, 5}, true, true, 4, A4 - 30, 30},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -101,11 +106,18 @@ TEST_F(DBFReport, ColumnsFitThePage) {
       X += Col.Width;
     }
     EXPECT_EQ(Shown, C.Shown);
-    for (int I = Shown; I < L.Count(); ++I)
+    QStringList LeftOut;
+    for (int I = Shown; I < L.Count(); ++I) {
       EXPECT_FALSE(L.Column(I).Visible) << "every column after the last printed one";
+      LeftOut << L.Column(I).DisplayLabel;
+    }
+    EXPECT_EQ(L.LeftOutColumns(), LeftOut);
     const TColumnInfo &Last = L.Column(Shown - 1);
     EXPECT_NEAR(Last.Left, C.LastLeft, 1e-9);
     EXPECT_NEAR(Last.Width, C.LastWidth, 1e-9);
+    EXPECT_LE(X, A4 + 1e-9) << "nothing past the page";
+    for (int I = 0; I < Shown; ++I)
+      EXPECT_GE(L.Column(I).Width, std::min(48.0, 6.0 * C.Widths[size_t(I)]) - 1e-9) << "column " << I;
     EXPECT_EQ(L.ZeroWidth(), 6);
     EXPECT_EQ(L.ZeroHeight(), 14);
   }
@@ -399,21 +411,43 @@ TEST_F(DBFReport, RunningValuesCountEveryRowAndPageTotalsRestart) {
   int64_t Total = 0;
   for (const TRow &R : Rows)
     Total += R.Cents;
-  EXPECT_EQ(L.FindColumn(QStringLiteral("KWOTA"))->Total, Total * 100);
+  EXPECT_NEAR(double(L.FindColumn(QStringLiteral("KWOTA"))->Total), double(Total) / 100, 1e-6);
 }
 
-TEST_F(DBFReport, ATotalLeavingTheRangeRaisesNamingTheColumn) {
-  TClientDataSet *D = MakeClientDataSet(&Owner, {{"DUZA", ftFloat}});
-  for (double V : {9e14, 9e14})
-    D->AppendRecord({Variant(V)});
-  TColumnList L;
-  L.ResetReport();
-  L.SetDataSet(D);
-  L.BuildColumns();
-  L.SumAgg_Active = L.SumFolio_Active = false; // only the builder's own totals
-  L.BuildBands();
-  const QString Error = ErrorOf([&] { L.Report()->PrepareReport(); });
-  EXPECT_TRUE(Error.contains(QStringLiteral("\"DUZA\""))) << Error.toStdString();
+// The builder's own totals add the values as they are: a large total is kept, small
+// values are not rounded away, and one beyond the numbers shown is the overflow mark.
+TEST_F(DBFReport, TotalsKeepTheColumnsValues) {
+  struct TCase {
+    std::vector<double> Values;
+    const char *Format;
+    QString Text;
+  } const Cases[] = {
+      {{1e15, 1e15}, "0.00", FormatFloat(u"#,##0.00"_qs, 2e15)}, // "0.00" sums as "#,##0.00"
+      {{0.00005, 0.00005, 0.00005}, "0.00000", u"0,00015"_qs},
+      {{1e308, 1e308}, "0.00", ReportOverflowMark},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Text.toStdString());
+    TClientDataSet *D = MakeClientDataSet(&Owner, {{"DUZA", ftFloat}});
+    for (double V : C.Values)
+      D->AppendRecord({Variant(V)});
+    static_cast<TNumericField *>(D->Fields()[0])->SetDisplayFormat(QLatin1String(C.Format));
+    TColumnList L;
+    L.ResetReport();
+    L.SetDataSet(D);
+    L.BuildColumns();
+    L.BuildBands();
+    L.Report()->PrepareReport();
+    Variant V;
+    L.GetValue(u"AGGDUZA"_qs, V);
+    EXPECT_EQ(V.AsString(), C.Text);
+    // The sum cells of the page show the same.
+    QStringList Sums;
+    for (const TPreparedItem &It : L.Report()->PreparedItems(0))
+      if (L.Report()->PreparedMemo(It.Memo)->Name.startsWith(u"S_"))
+        Sums << L.Report()->PreparedText(0, It);
+    EXPECT_EQ(Sums, (QStringList{C.Text, C.Text}));
+  }
 }
 
 TEST_F(DBFReport, StyleSheetAndStyleSets) {

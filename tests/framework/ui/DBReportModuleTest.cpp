@@ -2,7 +2,7 @@
 // and of a shell written to PDF and read back by others (pdftotext, pdfinfo, qpdf),
 // the output modes, a cancelled dialog, and the settings kept through a profile store.
 
-#include "DBReportTestSupport.h"
+#include "DBReportServiceFixture.h"
 
 #include "ErrorOf.h"
 #include "framework/core/CoreTestSupport.h"
@@ -41,21 +41,8 @@ TEST(DBReportNames, PdfFileName) {
             QStringLiteral("(A = 1 or B = 2) and ZAZN = 1"));
 }
 
-class DBReportModule : public UiFixture {
+class DBReportModule : public ReportServiceFixture {
 protected:
-  TStylesFileScope StylesFile;
-  TComponent Owner;
-  QTemporaryDir Dir;
-  std::shared_ptr<IDBReport> Service = GetInterface<IDBReport>(TDataModuleIntf::CreateRefCounted<TDMDBReport>());
-  TDMDBReport &Module = *dynamic_cast<TDMDBReport *>(Service.get());
-  GuiTest::TDriverScope Driver;
-
-  DBReportModule() {
-    Driver->Script = [](TForm &F) { GuiTest::ClickButton(F, "btOK"); };
-  }
-
-  QString Prefix() const { return Dir.path() + QLatin1Char('/'); }
-
   // The rows ("Pozycja n") on each page of File.
   static std::vector<std::vector<int>> RowsByPage(const QString &File, int Pages) {
     std::vector<std::vector<int>> Result;

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -271,6 +272,28 @@ TEST(FiltersEditorModel, IntegerRuleKeepsDigitsAndOneLeadingMinus) {
     // What is left is one number or nothing: the condition holds one literal.
     bool Ok = false;
     Kept.toLongLong(&Ok);
+    EXPECT_TRUE(Ok || Kept.isEmpty() || Kept == u"-") << Kept.toStdString();
+  }
+}
+
+// A decimal bound reads as the number a user means, whatever mark they typed: the last
+// mark is the decimal one unless it repeats (then every mark groups thousands).
+TEST(FiltersEditorModel, DecimalRuleReadsEitherSeparator) {
+  struct TCase {
+    const char16_t *Typed, *Kept;
+  } const Cases[] = {
+      {u"879405,21", u"879405.21"},     {u"879405.21", u"879405.21"},  {u"879 405,21", u"879405.21"},
+      {u"879\u00a0405,21", u"879405.21"}, {u"1.234.567,5", u"1234567.5"}, {u"1,234,567.5", u"1234567.5"},
+      {u"1,234,567", u"1234567"},       {u"1.234.567", u"1234567"},    {u"-3054976,77", u"-3054976.77"},
+      {u",5", u".5"},                   {u"5,", u"5."},                {u"1-2,5", u"12.5"},
+      {u"' OR 1=1 --", u"11"},          {u"", u""},                    {u"-", u"-"},
+  };
+  for (const TCase &C : Cases) {
+    const QString Kept = CleanDecimalText(QString::fromUtf16(C.Typed));
+    EXPECT_EQ(Kept, QString::fromUtf16(C.Kept)) << QString::fromUtf16(C.Typed).toStdString();
+    // What is left is one number or nothing: the condition holds one literal.
+    bool Ok = false;
+    QLocale::c().toDouble(Kept, &Ok);
     EXPECT_TRUE(Ok || Kept.isEmpty() || Kept == u"-") << Kept.toStdString();
   }
 }

@@ -5,6 +5,7 @@
 #include "ReportTestSupport.h"
 
 #include "ErrorOf.h"
+#include "PdfWords.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -46,24 +47,7 @@ QString PdfInfo(const QString &File, const QString &Key) {
   return Line.match(RunTool(QStringLiteral("pdfinfo"), {File})).captured(1).trimmed();
 }
 
-// The words of a PDF page by page, with their rows in points, as pdftotext reads them.
-struct TWord {
-  QString Text;
-  double Top, Bottom;
-};
-std::vector<std::vector<TWord>> PdfWords(const QString &File) {
-  const QString Html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), File, QStringLiteral("-")});
-  const QRegularExpression Word(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" yMax=\"([^\"]*)\">([^<]*)</word>"));
-  std::vector<std::vector<TWord>> Pages;
-  for (const QString &Page : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
-    Pages.emplace_back();
-    for (auto It = Word.globalMatch(Page); It.hasNext();) {
-      const auto M = It.next();
-      Pages.back().push_back({M.captured(3), M.captured(1).toDouble(), M.captured(2).toDouble()});
-    }
-  }
-  return Pages;
-}
+using PdfWords::TWord;
 
 // Every page ends with its footer "Strona n z m" alone on its row and everything else
 // above it.
@@ -180,7 +164,7 @@ TEST_F(ReportOutput, NothingRunsOverThePageFooter) {
     UseFonts(T);
     const QString File = Dir.filePath(QStringLiteral("stopka %1.pdf").arg(TallRow));
     T.Report.ExportToPdf(File);
-    const auto Pages = PdfWords(File);
+    const auto Pages = PdfWords::Words(File);
     ASSERT_GE(Pages.size(), 3u);
     EXPECT_EQ(QString::number(Pages.size()), PdfInfo(File, QStringLiteral("Pages")));
     ExpectFootersClear(Pages);

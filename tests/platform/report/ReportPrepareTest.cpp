@@ -295,19 +295,32 @@ TEST_F(ReportPrepare, ErrorsNameWhatFailed) {
   }
 }
 
-TEST_F(ReportPrepare, TotalsLeavingTheRangeRaiseNamingTheColumn) {
+// Totals add the values as they are: nothing is rounded before adding, a large total
+// prints, and one beyond the numbers shown is the overflow mark while the rest prints.
+TEST_F(ReportPrepare, TotalsHoldTheColumnsValues) {
   struct TCase {
-    double First, Second;
-    bool Fails;
-  } const Cases[] = {{4.6e14, 4.6e14, false}, {4.6e14, 4.7e14, true}, {-4.6e14, -4.7e14, true}, {1e300, 0, true}};
+    std::vector<double> Values;
+    const char *Format;
+    QString Total;
+  } const Cases[] = {
+      {{4.6e14, 4.7e14}, "#,##0.00", FormatFloat(u"#,##0.00"_qs, 9.3e14)},
+      {{1e15, 1e15}, "0.00", u"2000000000000000,00"_qs},
+      {{0.00005, 0.00005, 0.00005}, "0.00000", u"0,00015"_qs},
+      {{0.1, 0.2, -0.3}, "0.0000", u"0,0000"_qs},
+      {{1e308, 1e308}, "#,##0.00", ReportOverflowMark},
+  };
   for (const TCase &C : Cases) {
-    SCOPED_TRACE(C.Second);
+    SCOPED_TRACE(C.Total.toStdString());
     TTableReport T({});
-    T.Data->AppendRecord({Variant(1), Variant(u"a"), Variant(C.First), Variant(u"x")});
-    T.Data->AppendRecord({Variant(2), Variant(u"b"), Variant(C.Second), Variant(u"x")});
-    const QString Error = ErrorOf([&] { T.Report.PrepareReport(); });
-    EXPECT_EQ(Error, C.Fails ? QStringLiteral("The total of the column \"AMOUNT\" leaves the range of 64-bit numbers")
-                             : QStringLiteral("<no error>"));
+    for (size_t I = 0; I < C.Values.size(); ++I)
+      T.Data->AppendRecord({Variant(int(I)), Variant(u"a"), Variant(C.Values[I]), Variant(u"x")});
+    for (const char *Name : {"S_A1", "S_F1"})
+      T.ColumnFooter->FindMemo(QLatin1String(Name))->DisplayFormat.FormatStr = QLatin1String(C.Format);
+    T.Report.PrepareReport();
+    ASSERT_EQ(T.Report.PreparedPageCount(), 1);
+    EXPECT_EQ(T.Texts(0, u"S_F1"_qs), QStringList{C.Total});
+    EXPECT_EQ(T.Texts(0, u"S_A1"_qs), QStringList{C.Total});
+    EXPECT_EQ(T.Texts(0, u"DName"_qs).size(), qsizetype(C.Values.size())) << "the rows print";
   }
 }
 

@@ -29,6 +29,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <random>
 #include <set>
 
 namespace {
@@ -382,6 +383,138 @@ TEST_F(FiltersOnMariaDB, HostileTextsInEveryBoundEditorMatchOnlyTheIntendedRows)
   // The table is whole.
   EXPECT_EQ(Count(QString()), Total);
   EXPECT_EQ(Total, 120);
+}
+
+} // namespace
+
+namespace {
+
+// Decimal and date-time bounds against the server's own WHERE over the same rows: a
+// decimal typed with a comma, a dot, blanks or both marks is the number it reads as
+// (never a text the server cuts at the comma), and a date-time bound made from a row's
+// value keeps its seconds, so it finds that row.
+class NumberAndTimeBounds : public FiltersOnMariaDB {
+protected:
+  void SetUp() override {
+    FiltersOnMariaDB::SetUp();
+    if (IsSkipped())
+      return;
+    Conn->ExecSQL(u"DROP TABLE IF EXISTS pomiar"_qs);
+    Conn->ExecSQL(u"CREATE TABLE pomiar (id INT PRIMARY KEY, d DECIMAL(12,2), f DOUBLE, ts DATETIME)"_qs);
+    std::mt19937 Rng(0x7409u);
+    QStringList Rows;
+    for (int I = 1; I <= 400; ++I)
+      Rows << QStringLiteral("(%1, %2.%3, %4, '20%5-%6-%7 %8:%9:%10')")
+                  .arg(I)
+                  .arg(int(Rng() % 2000001) - 1000000)
+                  .arg(Rng() % 100, 2, 10, QChar(u'0'))
+                  .arg(QString::number((double(Rng() % 200001) - 100000) / 8, 'g', 17))
+                  .arg(10 + Rng() % 15)
+                  .arg(1 + Rng() % 12)
+                  .arg(1 + Rng() % 28)
+                  .arg(Rng() % 24)
+                  .arg(Rng() % 60, 2, 10, QChar(u'0'))
+                  .arg(Rng() % 60, 2, 10, QChar(u'0'));
+    Conn->ExecSQL(u"INSERT INTO pomiar VALUES "_qs + Rows.join(u", "_qs));
+  }
+
+  int64_t CountPomiar(const QString &Where) {
+    TMySQLQuery Q;
+    Q.SetConnection(Conn);
+    Q.SetSQL(u"SELECT COUNT(*) FROM pomiar WHERE "_qs + Where);
+    Q.Open();
+    return Q.Fields()[0]->AsLargeInt();
+  }
+
+  // Column Field of the row Id, as the server holds it.
+  Variant RowValue(const char *Field, int Id) {
+    TMySQLQuery Q;
+    Q.SetConnection(Conn);
+    Q.SetSQL(QStringLiteral("SELECT %1 FROM pomiar WHERE id = %2").arg(QLatin1String(Field)).arg(Id));
+    Q.Open();
+    return Q.Fields()[0]->AsVariant();
+  }
+};
+
+const char *const Operators[] = {"=", "<=", ">="};
+
+TEST_F(NumberAndTimeBounds, DecimalBoundsTypedWithAnySeparatorAreNumbers) {
+  TFilterCollection Filters;
+  int Checked = 0;
+  for (const auto &[Field, Type] : {std::pair{"d", ftFMTBcd}, std::pair{"f", ftFloat}}) {
+    TFilterItem *Item = Filters.Add();
+    Item->SetFieldName(QLatin1String(Field));
+    Item->SetFieldType(Type);
+    Item->SetAvaibleFlags({ffEqu, ffLess, ffGreater, ffBetween, ffLike});
+    Item->SetActive(true);
+    TFRFiltersFilterItem E;
+    E.resize(500, 400);
+    E.show();
+    E.SetItem(Item);
+    for (int Id = 7; Id <= 400; Id += 37) {
+      // The row's value as the server writes it ("-12345.67"), typed in the ways a user types it.
+      const QString Exact = RowValue(Field, Id).AsString().replace(u',', u'.');
+      QString Comma = Exact;
+      Comma.replace(u'.', u',');
+      QString Grouped = Comma; // "-1 234 567,89"
+      const qsizetype Point = Grouped.contains(u',') ? Grouped.indexOf(u',') : Grouped.size();
+      for (qsizetype At = Point - 3; At > (Grouped.startsWith(u'-') ? 1 : 0); At -= 3)
+        Grouped.insert(At, QChar(0xA0));
+      // Both marks, "1,234,567.89" (a lone "1,234" is a decimal comma here, so only with a point).
+      QString Both = Exact;
+      for (qsizetype At = Exact.indexOf(u'.') - 3; Exact.contains(u'.') && At > (Both.startsWith(u'-') ? 1 : 0); At -= 3)
+        Both.insert(At, u',');
+      for (const QString &Typed : {Exact, Comma, Grouped, Both}) {
+        for (int Op = 0; Op < 3; ++Op) {
+          SCOPED_TRACE(QStringLiteral("%1 %2 [%3]").arg(QLatin1String(Field), QLatin1String(Operators[Op]), Typed).toStdString());
+          // Typed under "contains" first, the operator chosen after: the bound is a number either way.
+          E.SetFlag(ffLike);
+          TypeInto(E.E_S1, Typed);
+          E.SetFlag(TFilterFlag(ffEqu + Op));
+          const QString Condition = Item->GetSQLCondition();
+          EXPECT_EQ(CountPomiar(Condition), CountPomiar(QStringLiteral("%1 %2 %3").arg(QLatin1String(Field), QLatin1String(Operators[Op]), Exact)))
+              << Condition.toStdString();
+          ++Checked;
+        }
+        E.SetFlag(ffBetween);
+        TypeInto(E.E_S1, Typed);
+        TypeInto(E.E_S2, Comma);
+        EXPECT_EQ(CountPomiar(Item->GetSQLCondition()),
+                  CountPomiar(QStringLiteral("%1 BETWEEN %2 AND %2").arg(QLatin1String(Field), Exact)))
+            << Item->GetSQLCondition().toStdString();
+        EXPECT_GE(CountPomiar(Item->GetSQLCondition()), 1) << "the row the value came from";
+        ++Checked;
+      }
+    }
+  }
+  EXPECT_GT(Checked, 200);
+}
+
+TEST_F(NumberAndTimeBounds, DateTimeBoundsKeepTheirSeconds) {
+  TFilterCollection Filters;
+  TFilterItem *Item = Filters.Add();
+  Item->SetFieldName(u"ts"_qs);
+  Item->SetFieldType(ftDateTime);
+  Item->SetActive(true);
+  // The session's quoting modes do not change what a bound reads as.
+  for (const char *Mode : {"", ",ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}) {
+    Conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(QLatin1String(Mode)));
+    for (int Id = 3; Id <= 400; Id += 23) {
+      const Variant Value = RowValue("ts", Id);
+      ASSERT_TRUE(VarIsType(Value, varDate));
+      for (int Op = 0; Op < 3; ++Op) {
+        SCOPED_TRACE(QStringLiteral("ts %1 of row %2").arg(QLatin1String(Operators[Op])).arg(Id).toStdString());
+        Item->SetFlag(TFilterFlag(ffEqu + Op));
+        Item->SetValueDown(Value);
+        const QString Condition = Item->GetSQLCondition();
+        EXPECT_EQ(CountPomiar(Condition),
+                  CountPomiar(QStringLiteral("ts %1 (SELECT ts FROM pomiar WHERE id = %2)").arg(QLatin1String(Operators[Op])).arg(Id)))
+            << Condition.toStdString();
+      }
+      Item->SetFlag(ffEqu);
+      EXPECT_GE(CountPomiar(Item->GetSQLCondition()), 1) << "the row the bound was made from";
+    }
+  }
 }
 
 } // namespace
