@@ -242,6 +242,11 @@ QString TFilterItem::BoundLiteral(const Variant &Value) const {
     // 22:35:21 must find that row.
     return FFieldType == FieldTypes::ftDate ? QuoteSQLDate(D) : QuoteSQLValue(Variant::FromDate(D));
   }
+  // A decimal bound kept as its exact text is written as a bare decimal literal,
+  // which the server compares with a DECIMAL column exactly.
+  if (TBcd Bcd; (FFieldType == FieldTypes::ftBCD || FFieldType == FieldTypes::ftFMTBcd) && VarIsStr(Value) &&
+                TryStrToBcd(Value.AsString(), Bcd))
+    return QString::fromLatin1(BcdToBytes(Bcd));
   try {
     return QuoteSQLValue(Value);
   } catch (const EConvertError &) {

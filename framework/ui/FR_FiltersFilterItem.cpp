@@ -913,6 +913,12 @@ bool IsDecimalType(TFieldType Type) {
 Variant BoundText(QLineEdit *Edit, TFieldType Type, TFilterFlag Flag) {
   QString Text = Edit->text();
   const bool Compared = Flag == ffEqu || Flag == ffLess || Flag == ffGreater || Flag == ffBetween;
+  if ((Type == ftBCD || Type == ftFMTBcd) && Compared) {
+    // A decimal column compares exactly: its bound keeps every digit typed, as
+    // exact decimal text, never through a double.
+    if (TBcd Bcd; TryStrToBcd(CleanDecimalText(Text), Bcd))
+      return Variant(QString::fromLatin1(BcdToBytes(Bcd)));
+  }
   if (IsDecimalType(Type) && Compared) {
     bool Ok = false;
     const double Number = QLocale::c().toDouble(CleanDecimalText(Text), &Ok);

@@ -400,11 +400,12 @@ protected:
     if (IsSkipped())
       return;
     Conn->ExecSQL(u"DROP TABLE IF EXISTS pomiar"_qs);
-    Conn->ExecSQL(u"CREATE TABLE pomiar (id INT PRIMARY KEY, d DECIMAL(12,2), f DOUBLE, ts DATETIME)"_qs);
+    Conn->ExecSQL(u"CREATE TABLE pomiar (id INT PRIMARY KEY, d DECIMAL(12,2), f DOUBLE, ts DATETIME, big DECIMAL(38,10))"_qs);
     std::mt19937 Rng(0x7409u);
     QStringList Rows;
     for (int I = 1; I <= 400; ++I)
-      Rows << QStringLiteral("(%1, %2.%3, %4, '20%5-%6-%7 %8:%9:%10')")
+      // big: 27 digits and more, beyond a double's 17, its neighbours one unit of the last digit away.
+      Rows << QStringLiteral("(%1, %2.%3, %4, '20%5-%6-%7 %8:%9:%10', 1234567890123456789.12345678%11)")
                   .arg(I)
                   .arg(int(Rng() % 2000001) - 1000000)
                   .arg(Rng() % 100, 2, 10, QChar(u'0'))
@@ -414,7 +415,8 @@ protected:
                   .arg(1 + Rng() % 28)
                   .arg(Rng() % 24)
                   .arg(Rng() % 60, 2, 10, QChar(u'0'))
-                  .arg(Rng() % 60, 2, 10, QChar(u'0'));
+                  .arg(Rng() % 60, 2, 10, QChar(u'0'))
+                  .arg(I % 100, 2, 10, QChar(u'0'));
     Conn->ExecSQL(u"INSERT INTO pomiar VALUES "_qs + Rows.join(u", "_qs));
   }
 
@@ -434,6 +436,15 @@ protected:
     Q.Open();
     return Q.Fields()[0]->AsVariant();
   }
+
+  // The same as the field's text (a decimal's every digit).
+  QString RowText(const char *Field, int Id) {
+    TMySQLQuery Q;
+    Q.SetConnection(Conn);
+    Q.SetSQL(QStringLiteral("SELECT %1 FROM pomiar WHERE id = %2").arg(QLatin1String(Field)).arg(Id));
+    Q.Open();
+    return Q.Fields()[0]->AsString();
+  }
 };
 
 const char *const Operators[] = {"=", "<=", ">="};
@@ -441,7 +452,7 @@ const char *const Operators[] = {"=", "<=", ">="};
 TEST_F(NumberAndTimeBounds, DecimalBoundsTypedWithAnySeparatorAreNumbers) {
   TFilterCollection Filters;
   int Checked = 0;
-  for (const auto &[Field, Type] : {std::pair{"d", ftFMTBcd}, std::pair{"f", ftFloat}}) {
+  for (const auto &[Field, Type] : {std::pair{"d", ftFMTBcd}, std::pair{"f", ftFloat}, std::pair{"big", ftFMTBcd}}) {
     TFilterItem *Item = Filters.Add();
     Item->SetFieldName(QLatin1String(Field));
     Item->SetFieldType(Type);
@@ -453,7 +464,7 @@ TEST_F(NumberAndTimeBounds, DecimalBoundsTypedWithAnySeparatorAreNumbers) {
     E.SetItem(Item);
     for (int Id = 7; Id <= 400; Id += 37) {
       // The row's value as the server writes it ("-12345.67"), typed in the ways a user types it.
-      const QString Exact = RowValue(Field, Id).AsString().replace(u',', u'.');
+      const QString Exact = RowText(Field, Id).replace(u',', u'.');
       QString Comma = Exact;
       Comma.replace(u'.', u',');
       QString Grouped = Comma; // "-1 234 567,89"
