@@ -283,7 +283,8 @@ double UncheckAllThenOk(TMembersView &V, std::string &Fault) {
   int Hidden = 0;
   for (int P = 0; P < S->ViewSize(); ++P)
     Hidden += !S->IsMemberVisible(P);
-  Fault = Form.ModalResult() == mrOk && Hidden == S->ViewSize() ? std::string() : "the members were not hidden";
+  // Every member hidden (the view also holds the group "Others", which stays).
+  Fault = Form.ModalResult() == mrOk && Hidden == DialogMembers ? std::string() : "the members were not hidden";
   // Back to every member shown, for the next round.
   S->ShowAllMembers();
   return Seconds;
