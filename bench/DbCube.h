@@ -15,6 +15,7 @@
 #include "cube/engine/xhVorantis.h"
 #include "platform/data/Fields.h"
 #include "platform/data/MySQL.h"
+#include "tests/ResidentMemory.h"
 
 #include <QFile>
 #include <QList>
@@ -198,18 +199,6 @@ inline double ResidentMB() {
     return 0;
   const QList<QByteArray> Pages = Status.readAll().split(' ');
   return Pages.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-// The peak of this process image (VmHWM): getrusage's peak also keeps that of
-// the process before exec, so a fresh run started by a large parent would
-// report the parent's.
-inline double PeakMB() {
-  QFile Status(QStringLiteral("/proc/self/status"));
-  if (!Status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &Line : Status.readAll().split('\n'))
-    if (Line.startsWith("VmHWM:"))
-      return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-  return 0;
 }
 
 // The peak resident memory an open added beside the opened cube's own size.

@@ -1,9 +1,16 @@
 #include "cube/engine/xhDataSet.h"
 
 #include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/LargeBlock.h"
+
+#include <QFile>
 #include "platform/rtl/TextCompare.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,6 +22,7 @@ const char *const SCapacityError = "List capacity out of bounds (%1)";
 const char *const SOutOfMemory = "Out of memory (%1)";
 const char *const SNoDataFound = "No data found";
 const char *const SListIndexError = "List index out of bounds (%1)";
+const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
 
 constexpr int MaxCapacity = 0x7FFFFFF;
 
@@ -23,7 +31,8 @@ int64_t DataBytes(TFieldType Type, int64_t Size) {
   switch (Type) {
   case ftString:
   case ftFixedChar:
-    return Size + 1;
+  case ftWideString:
+    return 4; // the number of its text in the text store
   case ftSmallint:
   case ftWord:
   case ftBoolean:
@@ -44,8 +53,6 @@ int64_t DataBytes(TFieldType Type, int64_t Size) {
     return Size;
   case ftVarBytes:
     return Size + 2;
-  case ftWideString:
-    return 2 * Size + 4;
   case ftADT:
     return 0;
   case ftVariant:
@@ -56,6 +63,72 @@ int64_t DataBytes(TFieldType Type, int64_t Size) {
 }
 
 bool IsStoredType(TFieldType Type) { return DataBytes(Type, 0) >= 0; }
+
+// Bytes a string's value takes in a field buffer: the ANSI text and its end, or
+// the wide text's 16-bit byte length and characters.
+int64_t TextValueBytes(TFieldType Type, int64_t Size) { return Type == ftWideString ? 2 * Size + 4 : Size + 1; }
+bool IsText(TFieldType Type) { return Type == ftString || Type == ftFixedChar || Type == ftWideString; }
+
+// A number from a /proc or /sys file of lines "Name: value kB", or of one value; -1 when absent.
+int64_t ReadNumber(const char *Path, const char *Name = nullptr) {
+  FILE *F = std::fopen(Path, "re");
+  if (!F)
+    return -1;
+  char Line[256];
+  int64_t Result = -1;
+  const size_t NameLength = Name ? std::strlen(Name) : 0;
+  while (std::fgets(Line, sizeof Line, F)) {
+    if (Name && std::strncmp(Line, Name, NameLength) != 0)
+      continue;
+    char *End = nullptr;
+    const long long V = std::strtoll(Line + NameLength, &End, 10);
+    if (End != Line + NameLength)
+      Result = std::strstr(End, "kB") ? V * 1024 : V;
+    break;
+  }
+  std::fclose(F);
+  return Result;
+}
+
+// Bytes this process can still take before the system or its limits refuse
+// them, or before the kernel would have to end a process for them: what the
+// system reports available, the address-space limit less what is mapped, and a
+// control group's limit less its use. A block past it would be granted on
+// credit and kill the program when first touched.
+int64_t MemoryLeft() {
+  int64_t Left = ReadNumber("/proc/meminfo", "MemAvailable:");
+  const auto Within = [&](int64_t Limit) {
+    if (Limit >= 0 && (Left < 0 || Limit < Left))
+      Left = Limit;
+  };
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_AS, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY) {
+    const int64_t Mapped = ReadNumber("/proc/self/status", "VmSize:");
+    Within(std::max<int64_t>(0, int64_t(Limit.rlim_cur) - std::max<int64_t>(Mapped, 0)));
+  }
+  // The control group's limit: "0::/path" (unified) or "N:memory:/path" (memory controller).
+  QFile Groups(QStringLiteral("/proc/self/cgroup"));
+  if (Groups.open(QIODevice::ReadOnly))
+    for (const QByteArray &Line : Groups.readAll().split('\n')) {
+      const QList<QByteArray> Parts = Line.split(':');
+      if (Parts.size() < 3)
+        continue;
+      const bool Unified = Parts[0] == "0" && Parts[1].isEmpty(), Memory = Parts[1] == "memory";
+      if (!Unified && !Memory)
+        continue;
+      const QByteArray Folder = (Unified ? QByteArray("/sys/fs/cgroup") : QByteArray("/sys/fs/cgroup/memory")) +
+                                (Parts[2] == "/" ? QByteArray() : Parts[2]);
+      // "max" (unified, no limit) reads as -1; the memory controller's "no limit" is a huge number.
+      const int64_t Max = ReadNumber((Folder + (Unified ? "/memory.max" : "/memory.limit_in_bytes")).constData());
+      const int64_t Used = ReadNumber((Folder + (Unified ? "/memory.current" : "/memory.usage_in_bytes")).constData());
+      if (Max > 0 && Used >= 0)
+        Within(std::max<int64_t>(0, Max - Used));
+    }
+  return Left < 0 ? std::numeric_limits<int64_t>::max() : Left;
+}
+
+// Blocks from this size on are measured against the memory left first.
+constexpr int64_t CheckedBlockBytes = int64_t(64) << 20;
 
 } // namespace
 
@@ -85,26 +158,34 @@ void TxhMemoDataSet::SetIncCapacity(int Value) {
 void TxhMemoDataSet::Reallocate(int64_t OldCapacity) {
   (void)OldCapacity;
   const int64_t Bytes = int64_t(FRecordDataSize) * FCapacity;
-  std::unique_ptr<uint8_t[]> Block;
-  if (Bytes > 0) {
-    Block.reset(new (std::nothrow) uint8_t[size_t(Bytes)]);
-    if (!Block) {
-      FCapacity = int(FIndexCapacity);
-      Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
-    }
-  }
+  const auto Refuse = [&] {
+    FCapacity = int(FIndexCapacity);
+    Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
+  };
+  const int64_t Added = Bytes - int64_t(FDataBytes) +
+                        int64_t(sizeof(TRecordEntry)) * std::max<int64_t>(0, FCapacity - FIndexCapacity);
+  if (Added >= CheckedBlockBytes && Added > MemoryLeft())
+    Refuse();
   // The index grows first, so a failure leaves the old block in place.
   try {
     FIndex.reserve(size_t(FCapacity));
   } catch (const std::bad_alloc &) {
-    FCapacity = int(FIndexCapacity);
-    Error(QString::fromLatin1(SOutOfMemory).arg(Bytes));
+    Refuse();
   }
-  // Only the records in use are copied: the block may shrink to the record count.
-  if (FData && !FIndex.empty())
-    memcpy(Block.get(), FData.get(), size_t(FIndex.size()) * size_t(FRecordDataSize));
-  FData = std::move(Block);
+  // The block keeps its records (it may shrink to the record count); a large one
+  // grows by moving its pages, not by copying them.
+  void *Block = LargeBlock::Resize(FData, FDataBytes, size_t(std::max<int64_t>(Bytes, 0)));
+  if (Bytes > 0 && !Block)
+    Refuse();
+  FData = static_cast<uint8_t *>(Block);
+  FDataBytes = size_t(std::max<int64_t>(Bytes, 0));
   FIndexCapacity = FCapacity;
+}
+
+void TxhMemoDataSet::ReleaseData() {
+  LargeBlock::Free(FData, FDataBytes);
+  FData = nullptr;
+  FDataBytes = 0;
 }
 
 int64_t TxhMemoDataSet::AppendSlot() {
@@ -150,11 +231,13 @@ void TxhMemoDataSet::ComputeLayout() {
     if (Def->Size() < 0)
       Error(QString::fromLatin1(DBText::InvalidFieldSize).arg(Def->Name()).arg(Def->Size()));
     const int64_t Bytes = DataBytes(Def->DataType(), Def->Size());
-    if ( (Def->DataType() == ftWideString && Def->Size() > 32766) ||
-        (Def->DataType() == ftVarBytes && Def->Size() > 65535) || Bytes + 1 > Limit)
+    // A string's value still passes through a field buffer (a wide one with a 16-bit byte length).
+    const int64_t ValueBytes = IsText(Def->DataType()) ? TextValueBytes(Def->DataType(), Def->Size()) : Bytes;
+    if ((Def->DataType() == ftWideString && Def->Size() > 32766) ||
+        (Def->DataType() == ftVarBytes && Def->Size() > 65535) || ValueBytes + 1 > Limit)
       Error(QString::fromLatin1(DBText::FieldSizeTooLarge)
                 .arg(Def->Name(), QString::fromLatin1(FieldTypeName(Def->DataType())))
-                .arg(Bytes + 1));
+                .arg(ValueBytes + 1));
     FOffsets[size_t(I)] = int32_t(Offset);
     Offset += Bytes + 1;
     if (Offset > Limit)
@@ -182,8 +265,10 @@ void TxhMemoDataSet::InternalOpen() {
     BindFields(true);
     SetCurrent(-1);
     FIndex.clear();
-    FData.reset();
+    ReleaseData();
     FIndexCapacity = 0;
+    FTexts.Clear();
+    FAnsiTexts.Clear();
     Reallocate(0);
   } catch (...) {
     InternalClose();
@@ -200,10 +285,12 @@ void TxhMemoDataSet::InternalClose() {
   if (DefaultFields())
     DestroyFields();
   FIndexFields.clear();
-  FData.reset();
+  ReleaseData();
   FIndexCapacity = 0;
   FOffsets.clear();
   FVariants.clear();
+  FTexts.Clear();
+  FAnsiTexts.Clear();
   FCursorOpen = false;
 }
 
@@ -296,7 +383,7 @@ int TxhMemoDataSet::FieldOffset(const TField *Field) const {
 
 TFieldAccess TxhMemoDataSet::FieldAccess(const TField *Field) const {
   const int Offset = Field->IsCalcArea() ? -1 : FieldOffset(Field);
-  if (Offset < 0 || Field->DataType() == ftVariant || Field->DataType() == ftADT)
+  if (Offset < 0 || Field->DataType() == ftVariant || Field->DataType() == ftADT || IsText(Field->DataType()))
     return TRowArrayDataSet::FieldAccess(Field);
   TFieldAccess A;
   A.Form = TFieldAccess::Native;
@@ -319,14 +406,28 @@ bool TxhMemoDataSet::GetFieldData(const TField *Field, void *Buffer) const {
     return false;
   switch (Field->DataType()) {
   case ftString:
-  case ftFixedChar:
-    if (AnsiFieldText::Empty(reinterpret_cast<const char *>(P + 1), Field->Size()))
+  case ftFixedChar: {
+    const QByteArray &Text = FAnsiTexts.At(P + 1);
+    if (Text.isEmpty())
       return false; // an empty text reads as NULL
-    break;
-  case ftWideString:
-    if (P[1] == 0 && P[2] == 0)
-      return false;
-    break;
+    if (Buffer)
+      AnsiFieldText::Write(static_cast<char *>(Buffer), Field->Size(), Text.constData(),
+                           std::min<size_t>(size_t(Text.size()), size_t(Field->Size())));
+    return true;
+  }
+  case ftWideString: {
+    const QString &Text = FTexts.At(P + 1);
+    if (Text.isEmpty())
+      return false; // a wide string of length 0 reads as NULL
+    if (Buffer) {
+      // The field's buffer holds no more than its size.
+      const uint16_t Chars = uint16_t(std::min<qsizetype>(Text.size(), Field->Size()));
+      const uint16_t Bytes = uint16_t(Chars * 2);
+      memcpy(Buffer, &Bytes, 2);
+      memcpy(static_cast<uint8_t *>(Buffer) + 2, Text.constData(), Bytes);
+    }
+    return true;
+  }
   case ftVariant: {
     int64_t Index;
     memcpy(&Index, P + 1, sizeof Index);
@@ -384,6 +485,24 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
         } else {
           memset(P, 0, 1 + sizeof(int64_t));
         }
+      } else if (Field->DataType() == ftWideString) {
+        int32_t Id = 0;
+        if (Buffer) {
+          uint16_t Bytes;
+          memcpy(&Bytes, Buffer, 2);
+          const qsizetype Chars = std::min<qsizetype>(Bytes / 2, Field->Size());
+          Id = TextId(QString(reinterpret_cast<const QChar *>(static_cast<const uint8_t *>(Buffer) + 2), Chars));
+        }
+        P[0] = Buffer ? 1 : 0;
+        memcpy(P + 1, &Id, 4);
+      } else if (IsText(Field->DataType())) {
+        int32_t Id = 0;
+        if (Buffer) {
+          const char *Text = static_cast<const char *>(Buffer);
+          Id = FAnsiTexts.Id(QByteArray(Text, qsizetype(AnsiFieldText::Length(Text, Field->Size()))));
+        }
+        P[0] = Buffer ? 1 : 0;
+        memcpy(P + 1, &Id, 4);
       } else if (Field->DataType() != ftADT) {
         const size_t Bytes = size_t(Field->DataSize());
         P[0] = Buffer ? 1 : 0;
@@ -396,6 +515,66 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
   }
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue)
     DataEvent(deFieldChange, Field);
+}
+
+// ---------------------------------------------------------------------------
+// Texts and filling by the owner
+
+template <class TText> int32_t TxhMemoDataSet::TTextStore<TText>::Id(const TText &Text) {
+  if (Text.isEmpty())
+    return 0;
+  const auto It = Ids.constFind(Text);
+  if (It != Ids.constEnd())
+    return It.value();
+  const int32_t Result = int32_t(Items.size());
+  Items.push_back(Text);
+  Ids.insert(Text, Result);
+  return Result;
+}
+
+template <class TText> const TText &TxhMemoDataSet::TTextStore<TText>::At(const uint8_t *Data) const {
+  int32_t Id;
+  memcpy(&Id, Data, 4);
+  return Id > 0 && Id < int32_t(Items.size()) ? Items[size_t(Id)] : Items.front();
+}
+
+int32_t TxhMemoDataSet::TextId(const QString &Text) { return FCursorOpen ? FTexts.Id(Text) : 0; }
+
+int TxhMemoDataSet::AppendBlank(int Tag) {
+  CheckBrowseMode();
+  const int64_t P = AppendSlot();
+  uint8_t *Record = RecordData(P);
+  memset(Record, 0, size_t(FRecordDataSize));
+  FillAutoIncFields(Record);
+  FIndex[size_t(P)].Tag = Tag;
+  return int(P);
+}
+
+uint8_t *TxhMemoDataSet::FieldData(int Position, const TField *Field, TFieldType Type) {
+  if (Position < 0 || Position >= RecordCount())
+    PositionError(Position);
+  const int Offset = Field->DataSet() == this && !Field->IsCalcArea() ? FieldOffset(Field) : -1;
+  if (Offset < 0 || Field->DataType() != Type)
+    Error(QString::fromLatin1(DBText::FieldAccessError)
+              .arg(Field->DisplayName(), QString::fromLatin1(FieldTypeName(Type))));
+  return RecordData(Position) + Offset;
+}
+
+void TxhMemoDataSet::PutFloat(int Position, const TField *Field, double Value) {
+  uint8_t *P = FieldData(Position, Field, ftFloat);
+  P[0] = 1;
+  memcpy(P + 1, &Value, sizeof Value);
+}
+
+void TxhMemoDataSet::PutText(int Position, const TField *Field, int32_t Text) {
+  uint8_t *P = FieldData(Position, Field, ftWideString);
+  if (Text < 0 || Text >= int32_t(FTexts.Items.size()))
+    Text = 0;
+  const qsizetype Chars = FTexts.Items[size_t(Text)].size();
+  if (Chars > Field->Size())
+    Error(QString::fromLatin1(STextTooLong).arg(Field->DisplayName()).arg(Chars).arg(Field->Size()));
+  P[0] = 1;
+  memcpy(P + 1, &Text, 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -472,18 +651,12 @@ int TxhMemoDataSet::CompareRecords(const uint8_t *A, const uint8_t *B) const {
       switch (F->DataType()) {
       case ftString:
       case ftFixedChar: {
-        const auto *CA = reinterpret_cast<const char *>(DA), *CB = reinterpret_cast<const char *>(DB);
-        const QString SA = AnsiToWide(CA, qsizetype(AnsiFieldText::Length(CA, F->Size())));
-        const QString SB = AnsiToWide(CB, qsizetype(AnsiFieldText::Length(CB, F->Size())));
+        const QString SA = AnsiToWide(FAnsiTexts.At(DA)), SB = AnsiToWide(FAnsiTexts.At(DB));
         R = FIndexCaseInsensitive ? WideCompareText(SA, SB) : WideCompareStr(SA, SB);
         break;
       }
       case ftWideString: {
-        uint16_t LA, LB;
-        memcpy(&LA, DA, 2);
-        memcpy(&LB, DB, 2);
-        const QString SA(reinterpret_cast<const QChar *>(DA + 2), LA / 2);
-        const QString SB(reinterpret_cast<const QChar *>(DB + 2), LB / 2);
+        const QString &SA = FTexts.At(DA), &SB = FTexts.At(DB);
         R = FIndexCaseInsensitive ? WideCompareText(SA, SB) : WideCompareStr(SA, SB);
         break;
       }

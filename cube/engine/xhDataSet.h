@@ -8,13 +8,21 @@
 // in record order, grown by IncCapacity when an append finds it full; an index
 // of (record id, tag) per record. Inserting and appending both add at the end.
 // Each field takes one flag byte (1 = has a value) and its data bytes; an empty
-// string reads as NULL. Record ids are 64-bit and never reused while open; a
+// string reads as NULL. A string (ANSI or wide) takes 4 bytes: the number of
+// its text in the set's text store, where equal texts are kept once; so a
+// record costs what its texts hold, not what its fields' sizes allow (replaced:
+// Size + 1 or 2 x Size + 4 bytes per field and record, 600 MB for a drill of
+// 500,000 rows). A block too
+// large for the memory left is refused ("Out of memory (%d)") before it is
+// taken. Record ids are 64-bit and never reused while open; a
 // bookmark is the id. Supported field types: strings (ANSI and wide), the
 // integer types, boolean, float, currency, BCD, date, time, date-time, bytes,
 // var-bytes, ADT (no room) and variant; any other data field makes Open raise
 // "Field '%s' is of an unknown type".
 
 #include "platform/data/RowArrayDataSet.h"
+
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -52,6 +60,18 @@ public:
   bool GetFieldData(const TField *Field, void *Buffer) const override;
   void SetFieldData(TField *Field, const void *Buffer) override;
   TFieldAccess FieldAccess(const TField *Field) const override;
+
+  // --- filling by the owner, without the cursor's work per record
+  // The number Text is kept under while the set is open (equal texts share one).
+  int32_t TextId(const QString &Text);
+  // Appends a record of NULLs tagged Tag (the set open and browsing) and
+  // returns its position; Put then writes its data fields. The cursor does not
+  // follow: the owner moves it (First) when done.
+  int AppendBlank(int Tag);
+  // A float field's value; a wide-string field's text by its TextId (raises the
+  // field's error for a text longer than the field holds).
+  void PutFloat(int Position, const TField *Field, double Value);
+  void PutText(int Position, const TField *Field, int32_t Text);
 
 protected:
   int64_t RowCount() const override { return int64_t(FIndex.size()); }
@@ -91,8 +111,11 @@ private:
   void ComputeLayout();
   void Reallocate(int64_t OldCapacity);
   int64_t AppendSlot();
-  uint8_t *RecordData(int64_t Position) const { return FData.get() + Position * FRecordDataSize; }
+  uint8_t *RecordData(int64_t Position) const { return FData + Position * FRecordDataSize; }
+  void ReleaseData();
   int FieldOffset(const TField *Field) const;
+  // The data bytes of Field in the record at Position (its flag byte first).
+  uint8_t *FieldData(int Position, const TField *Field, TFieldType Type);
   [[noreturn]] void PositionError(int Position) const;
 
   std::vector<TRecordEntry> FIndex;
@@ -104,10 +127,24 @@ private:
   std::vector<int32_t> FOffsets; // per field definition; -1 for types that take no room
   int FAutoIncValue = 1;
   bool FCursorOpen = false;
-  std::unique_ptr<uint8_t[]> FData;
+  // Capacity records (LargeBlock memory).
+  uint8_t *FData = nullptr;
+  size_t FDataBytes = 0;
   // Variant values: a record holds the index of its value here. Written
   // values are appended, never changed, so copies of a record stay valid.
   std::vector<Variant> FVariants;
+  // String values: a record holds the number of its text in the store of its
+  // kind (0: the empty text). Texts are added, never changed, while open, so
+  // copies of a record stay valid.
+  template <class TText> struct TTextStore {
+    std::vector<TText> Items{TText()};
+    QHash<TText, int32_t> Ids;
+    int32_t Id(const TText &Text);
+    const TText &At(const uint8_t *Data) const;
+    void Clear() { *this = TTextStore(); }
+  };
+  TTextStore<QString> FTexts;
+  TTextStore<QByteArray> FAnsiTexts;
   std::vector<TField *> FIndexFields;
   std::vector<bool> FIndexDescending;
   bool FIndexCaseInsensitive = false;

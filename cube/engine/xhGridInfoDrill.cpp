@@ -3,6 +3,7 @@
 
 #include "cube/engine/xhGridInfo_p.h"
 
+#include "cube/engine/xhCubeError.h"
 #include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhSummaryStates.h"
@@ -54,6 +55,20 @@ QString UniqueName(const QStringList &Used, const QString &Name) {
   for (int I = 1;; ++I)
     if (const QString N = Name + QString::number(I); !Taken(N))
       return N;
+}
+
+inline constexpr TKeyedText xhDrillOutOfMemory{u"xhDrillOutOfMemory",
+                                               u"The fact rows of this cell do not fit in the memory left"};
+
+// Finds a cell's rows and builds their data set: memory the system refuses on
+// the way ends the drill with a message, not the program. (The data set
+// refuses its record block itself when it exceeds the memory left.)
+template <class TBuild> std::unique_ptr<TxhMemoDataSet> Drill(TBuild &&Build) {
+  try {
+    return Build();
+  } catch (const std::bad_alloc &) {
+    RaiseCubeError(xhDrillOutOfMemory);
+  }
 }
 
 // Enables the data set's controls and puts it on its first record however filling ends.
@@ -151,13 +166,17 @@ std::unique_ptr<TIntegerArray> TGridInfo::CellFactRowsAt(int DataRow, int DataCo
 }
 
 std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateFactDataSet(int DataRow, int DataCol) {
-  const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
-  return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+  return Drill([&]() -> std::unique_ptr<TxhMemoDataSet> {
+    const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
+    return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+  });
 }
 
 std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateFactDataSetForCells(const TIntegerArray &CellAddress) {
-  const std::unique_ptr<TIntegerArray> Rows = CellFactRows(CellAddress);
-  return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+  return Drill([&]() -> std::unique_ptr<TxhMemoDataSet> {
+    const std::unique_ptr<TIntegerArray> Rows = CellFactRows(CellAddress);
+    return Rows->Count() > 0 ? FactDataSetOf(*Rows) : nullptr;
+  });
 }
 
 std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Rows) {
@@ -210,34 +229,39 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::FactDataSetOf(const TIntegerArray &Ro
     Fields.back()->SetDisplayLabel(Columns[C].Label);
   }
   const TFactTable &Facts = *FCube->FactTable();
+  // A member's caption is kept once and each record holds its number: the
+  // records cost what they show, and a caption is made once per member, not per row.
+  std::vector<std::vector<int32_t>> TextOf(Columns.size());
+  for (size_t C = 0; C < Columns.size(); ++C)
+    if (Columns[C].State && !Columns[C].State->Dimension()->RangeBased)
+      TextOf[C].assign(size_t(Columns[C].State->ViewSize()), -1);
   TFillScope Scope(*DS);
   for (int32_t I = 0; I < Rows.Count(); ++I) {
     const int32_t Row = Rows.Items(I);
-    AppendTagged(*DS, Row, [&] {
-      for (size_t C = 0; C < Columns.size(); ++C) {
-        const TColumn &Col = Columns[C];
-        if (Col.State) {
-          const TDimension &Dim = *Col.State->Dimension();
-          const int32_t D = Col.State->DimID();
-          if (Dim.RangeBased) {
-            Fields[C]->SetAsFloat(Dim.RangeValues->Items(Dim.RangeValueIndex->Items(Row)));
-          } else {
-            const int P = Col.State->PositionOfMember(Facts.GetMemberAt(Row, D));
-            if (P >= 0)
-              Fields[C]->SetAsWideString(Col.State->GetMemberCaption(P));
-          }
-        } else if (Col.Summary >= 0) {
-          if (Col.Kept >= 0) {
-            Kept->GoToRecord(Row);
-            if (Kept->IsNull(Col.Kept))
-              continue;
-          }
-          const double V = Facts.GetValueAt(Row, Col.Summary);
-          if (!std::isnan(V)) // NaN is no value
-            Fields[C]->SetAsFloat(V);
+    const int Record = DS->AppendBlank(Row);
+    for (size_t C = 0; C < Columns.size(); ++C) {
+      const TColumn &Col = Columns[C];
+      if (Col.State) {
+        const TDimension &Dim = *Col.State->Dimension();
+        if (Dim.RangeBased) {
+          DS->PutFloat(Record, Fields[C], Dim.RangeValues->Items(Dim.RangeValueIndex->Items(Row)));
+        } else if (const int P = Col.State->PositionOfMember(Facts.GetMemberAt(Row, Col.State->DimID())); P >= 0) {
+          int32_t &Text = TextOf[C][size_t(P)];
+          if (Text < 0)
+            Text = DS->TextId(Col.State->GetMemberCaption(P));
+          DS->PutText(Record, Fields[C], Text);
         }
+      } else if (Col.Summary >= 0) {
+        if (Col.Kept >= 0) {
+          Kept->GoToRecord(Row);
+          if (Kept->IsNull(Col.Kept))
+            continue;
+        }
+        const double V = Facts.GetValueAt(Row, Col.Summary);
+        if (!std::isnan(V)) // NaN is no value
+          DS->PutFloat(Record, Fields[C], V);
       }
-    });
+    }
   }
   return DS;
 }
@@ -246,8 +270,10 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::CreateDrillDownDataSet(int DataRow, i
   if (!IsDataCell(DataRow, DataCol) || !FCube->Options()->Editable() || !FCube->SourceRows() ||
       !FCube->SourceRows()->IsActive())
     return nullptr;
-  const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
-  return Rows->Count() > 0 ? DrillDownDataSetOf(*Rows) : nullptr;
+  return Drill([&]() -> std::unique_ptr<TxhMemoDataSet> {
+    const std::unique_ptr<TIntegerArray> Rows = CellFactRowsAt(DataRow, DataCol);
+    return Rows->Count() > 0 ? DrillDownDataSetOf(*Rows) : nullptr;
+  });
 }
 
 std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArray &Rows) {

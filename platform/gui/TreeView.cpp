@@ -68,7 +68,7 @@ void TTreeNode::SetText(const QString &Value) {
   if (Value == FText)
     return;
   FText = Value;
-  emitDataChanged(); // the view measures and paints the label again
+  Changed(); // the view measures and paints the label again
 }
 
 QVariant TTreeNode::data(int Column, int Role) const {
@@ -88,14 +88,23 @@ void TTreeNode::SetImageIndex(int Value) {
   if (Value == FImageIndex)
     return;
   FImageIndex = Value;
-  emitDataChanged(); // repaints the node in its view
+  Changed(); // repaints the node in its view
 }
 
 void TTreeNode::SetStateIndex(int Value) {
   if (Value == FStateIndex)
     return;
   FStateIndex = Value;
-  emitDataChanged();
+  Changed();
+}
+
+void TTreeNode::Changed() {
+  // Every node of a view is as high as the others (the font and the image
+  // lists decide), so a change held for the end of an update needs a repaint only.
+  if (TCustomTreeView *View = TreeView(); View && View->Items().UpdateCount() > 0)
+    View->Items().NodeChanged();
+  else
+    emitDataChanged();
 }
 
 TCustomTreeView *TTreeNode::TreeView() const { return qobject_cast<TCustomTreeView *>(treeWidget()); }
@@ -201,8 +210,12 @@ void TTreeNodes::BeginUpdate() {
 }
 
 void TTreeNodes::EndUpdate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0)
+  if (FUpdateCount > 0 && --FUpdateCount == 0) {
     FView.setUpdatesEnabled(true);
+    if (FNodesChanged)
+      FView.Invalidate();
+    FNodesChanged = false;
+  }
 }
 
 // --- TCustomTreeView ---

@@ -59,6 +59,10 @@ public:
   int Level() const;
 
 private:
+  // Tells the view that the node looks different: at once, or once at the end
+  // of the view's update.
+  void Changed();
+
   // Kept beside the item's data, not as roles in it: a role costs a variant
   // and list growth per node, and large trees are built node by node.
   QString FText;
@@ -87,14 +91,22 @@ public:
   TTreeNode *Item(int Index) const;
   TTreeNode *GetFirstNode() const;
 
-  // Painting waits until the outermost EndUpdate.
+  // Painting waits until the outermost EndUpdate. Changes of nodes' texts,
+  // images and state images in between are not reported node by node: the
+  // view is told once, at the outermost EndUpdate (a signal per node made the
+  // view look up each node's row: checking 100,000 members took seconds).
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
 private:
+  friend class TTreeNode;
+  // A node of this view changed while updates are held.
+  void NodeChanged() { FNodesChanged = true; }
+
   TCustomTreeView &FView;
   int FUpdateCount = 0;
+  bool FNodesChanged = false;
 };
 
 enum THitTest {

@@ -3,6 +3,7 @@
 #include "platform/data/DataSetConformance.h"
 #include "platform/data/DataSource.h"
 #include "platform/classes/PublishedProperty.h"
+#include "tests/ResidentMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The out-of-memory test asks for far more than there is: the allocator must
@@ -109,11 +110,39 @@ TEST_F(xhDataSetTest, CapacityBounds) {
 
 TEST_F(xhDataSetTest, OutOfMemoryReportsTheWholeByteCount) {
   auto *D = new TxhMemoDataSet(&FOwner);
-  D->FieldDefs().Add(QStringLiteral("BIG"), ftString, 1000000);
+  D->FieldDefs().Add(QStringLiteral("BIG"), ftBytes, 1000000);
   D->Open();
-  // 1,000,002 bytes per record times 134,217,727 records: far beyond 32 bits.
-  EXPECT_EQ(ErrorText([&] { D->SetCapacity(0x7FFFFFF); }), QStringLiteral("Out of memory (134217995435454)"));
+  // 1,000,001 bytes per record times 134,217,727 records: far beyond 32 bits.
+  EXPECT_EQ(ErrorText([&] { D->SetCapacity(0x7FFFFFF); }), QStringLiteral("Out of memory (134217861217727)"));
   EXPECT_EQ(D->Capacity(), 0);
+}
+
+// A block the system would grant on credit but could not give when touched
+// (more than it has available) is refused at once, before a record is written:
+// granted, it ended the program as the records filled it.
+TEST_F(xhDataSetTest, ABlockLargerThanTheMemoryLeftIsRefused) {
+  const int64_t Available = [] {
+    QFile Info(QStringLiteral("/proc/meminfo"));
+    if (!Info.open(QIODevice::ReadOnly))
+      return int64_t(-1);
+    for (const QByteArray &Line : Info.readAll().split('\n'))
+      if (Line.startsWith("MemAvailable:"))
+        return int64_t(Line.mid(13).trimmed().split(' ').value(0).toLongLong()) * 1024;
+    return int64_t(-1);
+  }();
+  if (Available <= 0)
+    GTEST_SKIP() << "the system does not say how much memory is available";
+  TxhMemoDataSet *D = Make();
+  D->FieldDefs().Add(QStringLiteral("B"), ftBytes, 1000); // about 1 KB a record with ID and NAME
+  D->Open();
+  Add(D, 1, u"kept");
+  const int64_t Records = (Available + (int64_t(1) << 30)) / D->RecordDataSize();
+  ASSERT_LE(Records, 0x7FFFFFF);
+  EXPECT_EQ(ErrorText([&] { D->SetCapacity(int(Records)); }),
+            QStringLiteral("Out of memory (%1)").arg(Records * D->RecordDataSize()));
+  EXPECT_EQ(D->Capacity(), 1);
+  D->First();
+  EXPECT_EQ(D->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("kept"));
 }
 
 TEST_F(xhDataSetTest, FieldDefinitionsThatCannotFitAreRejectedBeforeAllocating) {
@@ -253,6 +282,40 @@ TEST_F(xhDataSetTest, WideStringOf128CharactersReadsBack) {
   EXPECT_EQ(W->AsString(), Text);
   D.AppendRecord({Variant(u"")});
   EXPECT_TRUE(W->IsNull()); // a wide string of length 0 reads as NULL
+}
+
+// A string costs a record what it holds, not what its field's size allows:
+// 100,000 records of a 2,000-character field took 200 MB (400 MB wide) before.
+// Texts read back whole, equal texts included, also after an edit and a cancel.
+TEST_F(xhDataSetTest, StringsCostWhatTheyHoldNotWhatTheirSizeAllows) {
+  for (const TFieldType Type : {ftString, ftFixedChar, ftWideString}) {
+    SCOPED_TRACE(FieldTypeName(Type));
+    const int Records = 100000;
+    const double Before = ResidentNowMB();
+    TxhMemoDataSet D;
+    D.FieldDefs().Add(QStringLiteral("T"), Type, 2000);
+    D.SetCapacity(Records);
+    D.Open();
+    TField *T = D.Fields()[0];
+    const QString Long = QString(1000, u'ż') + QStringLiteral("koniec");
+    for (int I = 0; I < Records; ++I)
+      D.AppendRecord({I == 7 ? Variant(Long) : Variant(QStringLiteral("tekst %1").arg(I % 1000))});
+    EXPECT_LT(ResidentNowMB() - Before, 40.0);
+    D.SetRecNo(8);
+    EXPECT_EQ(T->AsString(), Long);
+    D.SetRecNo(1002);
+    EXPECT_EQ(T->AsString(), QStringLiteral("tekst 1"));
+    D.Edit();
+    T->SetAsString(QStringLiteral("zmieniony"));
+    D.Cancel();
+    EXPECT_EQ(T->AsString(), QStringLiteral("tekst 1"));
+    D.Edit();
+    T->SetAsString(QString());
+    D.Post();
+    EXPECT_TRUE(T->IsNull()); // an empty text reads as NULL
+    EXPECT_TRUE(D.Locate(QStringLiteral("T"), Variant(Long), {}));
+    EXPECT_EQ(D.RecNo(), 8);
+  }
 }
 
 TEST_F(xhDataSetTest, RecordTags) {

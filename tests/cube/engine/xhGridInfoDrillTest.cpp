@@ -3,6 +3,13 @@
 
 #include "DrillCube.h"
 #include "HeaderTreesTestUtil.h"
+#include "LargeDrillCube.h"
+#include "tests/ChildProcess.h"
+#include "tests/ResidentMemory.h"
+
+#include "cube/engine/xhCubeError.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -190,6 +197,76 @@ TEST(DrillThrough, WriteBackSummaryRoundsIntoTheSourceFieldsAndSkipsForeignRecor
   F.View->WriteBackSummary(nullptr, F.View->SummarySettings()->Items(0));
   F.View->WriteBackSummary(&Other, F.View->SummarySettings()->Items(0));
   EXPECT_EQ(F.Cube->FactTable()->GetValueAt(0, 0), 3.0);
+}
+
+// A cell of 500,000 of 1,000,000 facts drills into a data set whose memory
+// follows what it shows (a caption kept once per member), not 200 characters a
+// text field and row (about 400 MB here before); the rows are the cell's, each
+// showing its own customer, month and amount.
+TEST(DrillThrough, AHalfMillionRowCellTakesMemoryForWhatItShows) {
+  constexpr int32_t Facts = 1000000;
+  TViewFixture F(LargeDrillCube(Facts));
+  std::vector<int32_t> Expected;
+  for (int32_t R = 0; R < Facts; ++R)
+    if (LargeDrillInFirstRegion(R))
+      Expected.push_back(R);
+  ASSERT_GT(Expected.size(), 450000u);
+  TIntegerArray Cell;
+  LargeDrillFirstRegionCell(*F.View, Cell);
+  const TPeakWatch Peak;
+  const std::unique_ptr<TxhMemoDataSet> DS = F.View->CreateFactDataSetForCells(Cell);
+  const double AddedMB = Peak.AddedMB();
+  ASSERT_TRUE(DS);
+  EXPECT_LE(AddedMB, 150.0);
+  ASSERT_EQ(DS->RecordCount(), int(Expected.size()));
+  static const char *const Months[] = {"styczeń", "luty", "marzec", "kwiecień", "maj", "czerwiec", "lipiec",
+                                       "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
+  TField *Customer = DS->FieldByName(u"customer"_qs), *Month = DS->FieldByName(u"month"_qs);
+  EXPECT_EQ(Customer->DataType(), ftWideString);
+  EXPECT_EQ(Customer->Size(), 200);
+  for (int I = 0; I < DS->RecordCount(); I += 49999) {
+    SCOPED_TRACE(I);
+    DS->SetRecNo(I + 1);
+    const int32_t Row = Expected[size_t(I)];
+    EXPECT_EQ(DS->RecordTag(I), Row);
+    EXPECT_EQ(Customer->AsWideString(), LargeDrillCustomerCaption(LargeDrillCustomerOf(Row)));
+    EXPECT_EQ(Month->AsWideString(), QString::fromUtf8(Months[LargeDrillMonthOf(Row)]));
+    EXPECT_EQ(DS->FieldByName(u"amount"_qs)->AsFloat(), double(Row % 100000) / 100);
+  }
+}
+
+// A drill larger than the memory the process may still take is refused with a
+// message, and the program goes on: a small cell drills afterwards.
+TEST(DrillThrough, ACellTooLargeForTheMemoryLeftIsRefusedWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#endif
+  TViewFixture F(LargeDrillCube(1000000));
+  TIntegerArray Total;
+  Total.SetCount(F.View->ActiveCount());
+  Total.Fill(-1);
+  const QString Fault = InChild(
+      [] {
+        // What is mapped now and 24 MB more: the whole cube's drill needs about twice that.
+        rlimit Limit{};
+        Limit.rlim_cur = Limit.rlim_max = rlim_t(ProcessStatusMB("VmSize:") * 1048576) + (rlim_t(24) << 20);
+        return setrlimit(RLIMIT_AS, &Limit) == 0 ? QString() : u"no limit"_qs;
+      },
+      [&] {
+        QString Message;
+        try {
+          F.View->CreateFactDataSetForCells(Total);
+          return u"no refusal"_qs;
+        } catch (const Exception &E) {
+          Message = E.Message();
+        }
+        if (!Message.startsWith(u"Out of memory ("_qs) &&
+            Message != u"The fact rows of this cell do not fit in the memory left"_qs)
+          return u"refused with: "_qs + Message;
+        const std::unique_ptr<TxhMemoDataSet> Small = F.View->CreateFactDataSet(0, 0);
+        return Small && Small->RecordCount() > 0 ? QString() : u"the small cell failed afterwards"_qs;
+      });
+  EXPECT_EQ(Fault, QString());
 }
 
 } // namespace

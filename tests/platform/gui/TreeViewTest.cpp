@@ -12,6 +12,19 @@ QPixmap FilledPixmap(QColor Colour, int Size) {
   return Image;
 }
 
+// Counts the paint events a widget gets.
+class TPaintCounter : public QObject {
+public:
+  explicit TPaintCounter(QWidget *Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject *, QEvent *Event) override {
+    Count += Event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
 class TRecordingTreeView : public TCustomTreeView {
 public:
   std::vector<QPoint> Clicks;
@@ -143,6 +156,38 @@ TEST_F(TreeViewTest, UpdatesNest) {
   EXPECT_TRUE(View.updatesEnabled());
   View.Items().EndUpdate(); // unbalanced: ignored
   EXPECT_EQ(View.Items().UpdateCount(), 0);
+}
+
+// Texts, images and state images changed inside an update reach the view as
+// one repaint at its end, not a signal per node; what it paints then is new.
+TEST_F(TreeViewTest, NodeChangesInsideAnUpdateAreShownOnceAtItsEnd) {
+  StateImages.Add(FilledPixmap(Qt::green, 10));
+  int Signals = 0;
+  QObject::connect(View.model(), &QAbstractItemModel::dataChanged, [&] { ++Signals; });
+  View.Items().BeginUpdate();
+  for (TTreeNode *Node : {Root, A, A1, B, Leaf}) {
+    Node->SetStateIndex(2);
+    Node->SetText(Node->Text() + u'!');
+  }
+  A->SetImageIndex(-1);
+  EXPECT_EQ(Signals, 0);
+  QCoreApplication::processEvents();
+  TPaintCounter Paints(View.viewport());
+  View.Items().EndUpdate();
+  EXPECT_EQ(Signals, 0);
+  QCoreApplication::processEvents();
+  EXPECT_GE(Paints.Count, 1) << "the view was told to repaint";
+  const QImage Image = GuiTest::SaveScreenshot(&View, QStringLiteral("tree_view_after_update"));
+  ASSERT_FALSE(Image.isNull());
+  const QPoint Origin = View.viewport()->mapTo(&View, QPoint(0, 0));
+  const auto PixelAt = [&](QPoint P) { return Image.pixelColor(((P + Origin) * Image.devicePixelRatio())); };
+  for (TTreeNode *Node : {Root, A, A1, B, Leaf})
+    EXPECT_EQ(PixelAt(Centre(Parts(Node).StateIcon)), QColor(Qt::green)) << Node->Text().toStdString();
+  EXPECT_TRUE(Parts(A).Icon.isEmpty());
+  EXPECT_EQ(View.model()->data(View.model()->index(0, 0)).toString(), u"Root!"_qs);
+  // Outside an update each change is told at once.
+  B->SetStateIndex(1);
+  EXPECT_EQ(Signals, 1);
 }
 
 TEST_F(TreeViewTest, PaintsStateImageImageAndLabel) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 using namespace DialogTest;
 
@@ -158,6 +159,55 @@ TEST_F(DimValuesTest, ChecksSelectAllNoneAndInverse) {
   Press(Form.tbSelectAll);
   EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple Banana ) Veg(Carrot Cabbage )"_qs);
   EXPECT_TRUE(Visible("Cabbage"));
+}
+
+// Each button changes all 100,000 members; the member tree's model tells its view
+// of that in a signal or two, not one per member (a look-up of the member's row each,
+// seconds on a large dimension).
+class DimValuesLarge : public GuiTest::Fixture {};
+
+TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
+  constexpr int Members = 100000;
+  TSyntheticCube C;
+  C.Dims = {{u"customer"_qs, Members, dgRow}};
+  C.Summaries = {u"amount"_qs};
+  C.Rows = Members;
+  C.Row = [](int32_t R, int32_t *M, double *V) {
+    M[0] = R;
+    V[0] = R;
+  };
+  TViewFixture F(C);
+  TDimensionState *State = F.View->DimensionState(0);
+  struct TCase {
+    const char *Name;
+    bool VisibleBefore;
+    QToolButton *TDimValuesFRM::*Button;
+    bool VisibleAfter;
+  } Cases[] = {{"check all", false, &TDimValuesFRM::tbSelectAll, true},
+               {"uncheck all", true, &TDimValuesFRM::tbSelectNone, false},
+               {"inverse", true, &TDimValuesFRM::tbInverse, false}};
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    State->Members().SetAllVisible(Case.VisibleBefore);
+    TDimValuesFRM Form;
+    Form.resize(640, 480);
+    Form.Init(State);
+    Form.show();
+    QApplication::processEvents();
+    int Signals = 0;
+    QObject::connect(Form.Tr->model(), &QAbstractItemModel::dataChanged, [&] { ++Signals; });
+    QObject::connect(Form.Tr, &QTreeWidget::itemChanged, [&] { ++Signals; });
+    (Form.*Case.Button)->click();
+    QApplication::processEvents();
+    EXPECT_LE(Signals, 2);
+    int Agreeing = 0;
+    for (QTreeWidgetItemIterator It(Form.Tr); *It; ++It) {
+      auto *Node = static_cast<TxhTreeNode *>(*It);
+      Agreeing += (Node->CheckState == cbChecked) == Case.VisibleAfter &&
+                  static_cast<TDimMember *>(Node->Data())->Visible == Case.VisibleAfter;
+    }
+    EXPECT_EQ(Agreeing, Members);
+  }
 }
 
 TEST_F(DimValuesTest, SortsAndTheFilterMask) {
