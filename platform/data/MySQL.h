@@ -281,14 +281,19 @@ public:
   // key get pfInKey in their fields' ProviderFlags when the query opens.
   QString TableName() const { return FTableName; }
   QString ColumnName(const QString &FieldName) const;
+  // The server's description of a field's column.
+  TServerColumn ServerColumn(const QString &FieldName) const;
 
   bool PSIsSQLSupported() const override { return true; }
   void PSSetCommandText(const QString &CommandText) override { SetSQL(CommandText); }
   // Through a query of its own on the same connection (this one stays as it is).
   int64_t PSExecuteStatement(const QString &SQL, const TParams *Params) override;
+  // The matched rows from the server's info line, the warnings from SHOW WARNINGS.
+  TStatementOutcome PSExecuteChange(const QString &SQL, const TParams *Params) override;
   std::unique_ptr<TDataSet> PSOpenStatement(const QString &SQL, const TParams *Params) override;
   QString PSGetTableName() const override { return FTableName; }
   QString PSGetColumnName(const QString &FieldName) const override { return ColumnName(FieldName); }
+  TServerColumn PSGetServerColumn(const QString &FieldName) const override { return ServerColumn(FieldName); }
   QString PSQuoteIdentifier(const QString &Name) const override;
   void PSStartTransaction() override;
   void PSEndTransaction(bool Commit) override;
@@ -334,6 +339,7 @@ private:
     TFieldType Type;
     QString Origin; // the column in its table; "" when computed
     bool Key = false;
+    TServerColumn Server;
   };
   // One row read as it came: the row and its variable-length values.
   struct TStreamRow {

@@ -21,6 +21,14 @@ const char *const SNoCommandText = "Provider %1 does not allow a command text";
 const char *const SNoTable = "Provider %1: the table of the statement is not known, so changes cannot be applied";
 const char *const SNoWhere = "Provider %1: no field to find the record by";
 const char *const SNotFound = "Record not found or changed by another user";
+const char *const SNotApart =
+    "Wiersza nie da się odróżnić od innych w tabeli %2: zmiana objęłaby więcej niż jeden wiersz (%1), więc nie "
+    "została zapisana";
+const char *const SServerWarned = "Serwer nie zapisałby wartości tak, jak je wpisano, więc zmiana nie została zapisana: %1";
+const char *const STwoValuesOneColumn =
+    "Kolumna %1 jest w polach %2 i %3 z różnymi nowymi wartościami; nie wiadomo, którą zapisać";
+// Each record's statement runs after it, so a refused outcome is taken back alone.
+const char *const SRecordSavepoint = "kelmo_record";
 const char *const SCommitRolledBack =
     "The connection was lost before the server's answer to COMMIT; the server did not commit (no receipt %1): %2";
 const char *const SCommitUnknown =
@@ -64,15 +72,6 @@ void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   throw EDatabaseError(QString::fromLatin1(SSessionNotEnded).arg(ThreadId).arg(QStringLiteral("still running")));
-}
-
-// Two values of one field are the same (a Null only as a Null).
-bool Same(const Variant &A, const Variant &B) {
-  try {
-    return A == B;
-  } catch (...) {
-    return false;
-  }
 }
 
 } // namespace
@@ -143,7 +142,7 @@ void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *
     if (F->FieldKind() != fkData)
       continue;
     FColumns.push_back({F->FieldName(), S ? S->PSGetColumnName(F->FieldName()) : QString(), F->ProviderFlags(),
-                        F->DataType()});
+                        F->DataType(), S ? S->PSGetServerColumn(F->FieldName()) : TServerColumn()});
   }
 }
 
@@ -179,14 +178,16 @@ TProviderFlags TDataSetProvider::FlagsOf(const QString &FieldName) const {
   return C ? C->Flags : TProviderFlags();
 }
 
-bool TDataSetProvider::Comparable(TFieldType Type) {
-  switch (Type) {
+bool TDataSetProvider::Comparable(const TColumnInfo &Column) {
+  switch (Column.Type) {
   case ftBlob:
   case ftMemo:
   case ftGraphic:
   case ftFmtMemo:
   case ftWideMemo:
   case ftTypedBinary:
+    // By the MD5 of the value, where the server named the column's type.
+    return Column.Server.Type == TServerType::Text || Column.Server.Type == TServerType::Blob;
   case ftVariant:
   case ftUnknown:
     return false;
@@ -201,11 +202,11 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
   for (int I = 0; I < Delta->FieldCount(); ++I)
     if (const TColumnInfo *C = InfoOf(Delta->Fields()[I]->FieldName()); C && !C->Column.isEmpty())
       HasKey = HasKey || (FlagsOf(C->FieldName) & pfInKey);
-  QString Where;
+  QStringList Terms, Compared;
   for (int I = 0; I < Delta->FieldCount(); ++I) {
     TField *F = Delta->Fields()[I];
     const TColumnInfo *C = InfoOf(F->FieldName());
-    if (!C || C->Column.isEmpty() || !Comparable(F->DataType()))
+    if (!C || C->Column.isEmpty() || !Comparable(*C))
       continue;
     const TProviderFlags Flags = FlagsOf(F->FieldName());
     bool Use = false;
@@ -213,27 +214,22 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
     case upWhereAll: Use = Flags & pfInWhere; break;
     case upWhereKeyOnly: Use = HasKey ? bool(Flags & pfInKey) : bool(Flags & pfInWhere); break;
     case upWhereChanged:
-      Use = (Flags & pfInKey) ||
-            ((Flags & pfInWhere) && Kind == ukModify && !Same(F->Value(), F->OldValue()));
+      Use = (Flags & pfInKey) || ((Flags & pfInWhere) && Kind == ukModify && ColumnValues::Changed(F));
       break;
     }
-    if (!Use)
+    // A column selected twice is compared once (both fields read the same value).
+    if (!Use || Compared.contains(C->Column, Qt::CaseInsensitive))
       continue;
-    const Variant Old = F->OldValue();
-    if (!Where.isEmpty())
-      Where += QStringLiteral(" AND ");
-    if (VarIsNull(Old) || VarIsEmpty(Old)) {
-      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" IS NULL");
-    } else {
-      const QString P = QStringLiteral("w%1").arg(Params.Count());
-      TParam *Param = Params.CreateParam(F->DataType(), P);
-      Param->SetValue(Old);
-      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" = :") + P;
-    }
+    const QString Term =
+        ColumnValues::WhereTerm(S->PSQuoteIdentifier(C->Column), F, C->Server, Flags & pfInKey, Params, QStringLiteral("w"));
+    if (Term.isEmpty())
+      continue;
+    Terms << Term;
+    Compared << C->Column;
   }
-  if (Where.isEmpty())
+  if (Terms.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));
-  return Where;
+  return Terms.join(QStringLiteral(" AND "));
 }
 
 QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params) {
@@ -247,19 +243,35 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   if (Kind == ukDelete)
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table, WhereFor(Delta, Kind, Params));
   QStringList Columns, Values;
+  std::vector<const TField *> Writers; // the field written into each column
   for (int I = 0; I < Delta->FieldCount(); ++I) {
     TField *F = Delta->Fields()[I];
     const TColumnInfo *C = InfoOf(F->FieldName());
     if (!C || C->Column.isEmpty() || !(FlagsOf(F->FieldName()) & pfInUpdate) || F->FieldKind() != fkData)
       continue;
-    const Variant V = F->Value();
-    if (Kind == ukInsert ? VarIsNull(V) : Same(V, F->OldValue()))
+    if (Kind == ukInsert ? F->IsNull() : !ColumnValues::Changed(F))
       continue;
+    const QString Quoted = S->PSQuoteIdentifier(C->Column);
+    // A column selected twice takes one value: the fields that changed must agree.
+    if (const qsizetype At = Columns.indexOf(Quoted); At >= 0) {
+      if (!ColumnValues::SameValue(F, Writers[size_t(At)]))
+        throw EUpdateError(QString::fromUtf8(STwoValuesOneColumn)
+                               .arg(C->Column, Writers[size_t(At)]->FieldName(), F->FieldName()),
+                           0);
+      continue;
+    }
     const QString P = QStringLiteral("v%1").arg(Params.Count());
-    TParam *Param = Params.CreateParam(F->DataType(), P);
-    Param->SetValue(V);
-    Columns << S->PSQuoteIdentifier(C->Column);
+    try {
+      ColumnValues::WriteValue(Params.CreateParam(ftUnknown, P), F, C->Server, false);
+    } catch (const EUpdateError &) {
+      throw;
+    } catch (const EDatabaseError &E) {
+      // A value the column cannot hold: an error of this record.
+      throw EUpdateError(E.Message(), 0);
+    }
+    Columns << Quoted;
     Values << QLatin1Char(':') + P;
+    Writers.push_back(F);
   }
   if (Kind == ukInsert) {
     if (Columns.isEmpty())
@@ -273,6 +285,32 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   for (qsizetype I = 0; I < Columns.size(); ++I)
     Sets << Columns[I] + QStringLiteral(" = ") + Values[I];
   return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
+}
+
+void TDataSetProvider::ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params) {
+  IProviderSupport *S = Support();
+  const QString Savepoint = QString::fromLatin1(SRecordSavepoint);
+  S->PSExecuteStatement(QStringLiteral("SAVEPOINT ") + Savepoint, nullptr);
+  const TStatementOutcome Outcome = S->PSExecuteChange(SQL, &Params);
+  QString Refused;
+  if (Kind != ukInsert) {
+    // An UPDATE counts the rows it matched: writing what the server holds already is no conflict.
+    const int64_t Rows = Kind == ukModify && Outcome.Matched >= 0 ? Outcome.Matched : Outcome.Affected;
+    if (Rows == 0)
+      Refused = QString::fromLatin1(SNotFound);
+    else if (Rows > 1)
+      Refused = QString::fromUtf8(SNotApart).arg(Rows).arg(FTableName);
+  }
+  if (Refused.isEmpty() && !Outcome.Warnings.empty()) {
+    QStringList Texts;
+    for (const QString &W : Outcome.Warnings)
+      Texts << W;
+    Refused = QString::fromUtf8(SServerWarned).arg(Texts.join(QStringLiteral("; ")));
+  }
+  if (Refused.isEmpty())
+    return;
+  S->PSExecuteStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint, nullptr);
+  throw EUpdateError(Refused, 0);
 }
 
 QString TDataSetProvider::ReceiptRemoval(TParams &Params, const QString &Token) const {
@@ -338,8 +376,8 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
       if (!Done1) {
         TParams Params;
         const QString SQL = StatementFor(Delta, Kind, Params);
-        if (!SQL.isEmpty() && S->PSExecuteStatement(SQL, &Params) == 0)
-          throw EUpdateError(QString::fromLatin1(SNotFound), 0);
+        if (!SQL.isEmpty())
+          ExecuteRecordStatement(Kind, SQL, Params);
       }
       Applied[Row] = true;
     } catch (const EMySQLError &E) {
@@ -436,7 +474,7 @@ std::unique_ptr<TDataSet> TDataSetProvider::ReadRecord(const TDataSet *Record) {
     throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
   if (FTableName.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoTable).arg(Name()));
-  QStringList Select, Where;
+  QStringList Select, Where, Compared;
   TParams Params;
   bool HasKey = false;
   for (const TColumnInfo &C : FColumns)
@@ -446,19 +484,17 @@ std::unique_ptr<TDataSet> TDataSetProvider::ReadRecord(const TDataSet *Record) {
       continue;
     Select << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" AS ") + S->PSQuoteIdentifier(C.FieldName);
     const TProviderFlags Flags = FlagsOf(C.FieldName);
-    if (!(HasKey ? bool(Flags & pfInKey) : (Flags & pfInWhere) && Comparable(C.Type)))
+    if (!(HasKey ? bool(Flags & pfInKey) : (Flags & pfInWhere) && Comparable(C)))
       continue;
     const TField *F = Record->FindField(C.FieldName);
-    if (!F)
+    if (!F || Compared.contains(C.Column, Qt::CaseInsensitive))
       continue;
-    const Variant V = F->OldValue();
-    if (VarIsNull(V) || VarIsEmpty(V)) {
-      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" IS NULL");
-    } else {
-      const QString P = QStringLiteral("k%1").arg(Params.Count());
-      Params.CreateParam(F->DataType(), P)->SetValue(V);
-      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" = :") + P;
-    }
+    const QString Term = ColumnValues::WhereTerm(S->PSQuoteIdentifier(C.Column), F, C.Server, Flags & pfInKey, Params,
+                                                 QStringLiteral("k"));
+    if (Term.isEmpty())
+      continue;
+    Where << Term;
+    Compared << C.Column;
   }
   if (Where.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));

@@ -24,6 +24,7 @@
 #include "platform/classes/Object.h"
 #include "platform/data/DB.h"
 #include "platform/data/Params.h"
+#include "platform/data/ProviderSupport.h"
 
 #include <functional>
 #include <memory>
@@ -183,11 +184,17 @@ private:
     QString Column;
     TProviderFlags Flags;
     TFieldType Type = ftUnknown;
+    TServerColumn Server;
   };
   IProviderSupport *Support() const;
   const TColumnInfo *InfoOf(const QString &FieldName) const;
   QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
-  static bool Comparable(TFieldType Type);
+  // Whether a WHERE can compare the column's value.
+  static bool Comparable(const TColumnInfo &Column);
+  // Runs one record's statement: an outcome that is not exactly one row
+  // matched, or that the server answered with warnings, is an update error,
+  // and what the statement did is taken back.
+  void ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params);
 
   // The statement that removes Token's receipt and every receipt 30 days old.
   QString ReceiptRemoval(TParams &Params, const QString &Token) const;
