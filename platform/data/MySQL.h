@@ -26,8 +26,10 @@
 //     (utf8mb4: ftWideString, sized for two UTF-16 units per character)
 //   TEXT types -> ftMemo (utf8mb4: ftWideMemo);  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
 //   BLOB types -> ftBlob
-// A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED value above the
-// largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
+// A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED or BIT(64) value
+// above the largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
+// Each column's server type, precision and fraction digits are kept
+// (ServerColumn) for the WHERE of the provider's statements.
 
 #include "platform/data/MySQLValues.h"
 #include "platform/data/Params.h"

@@ -5,9 +5,11 @@
 // It works over any data set; one that answers IProviderSupport runs SQL, so
 // it can take a client's command text (with poAllowCommandText) and resolve
 // changes. Applying writes one INSERT, UPDATE or DELETE per changed record for
-// the statement's table (identifiers quoted, values written in by the
-// connection's escaping) inside one transaction. A change that hits no row is
-// an update error, as is a statement the server refuses. Errors count against
+// the statement's table (identifiers quoted, values written and compared
+// exactly by ColumnValues) inside one transaction, each after a savepoint. A
+// change that matches no row, or more than one, or that the server answers
+// with warnings, is an update error taken back to the savepoint, as is a
+// statement the server refuses. Errors count against
 // MaxErrors (-1: no limit); beyond it the whole transaction is rolled back and
 // nothing counts as applied. A connection lost before the COMMIT ends the apply
 // with its error (the server rolled it back).
