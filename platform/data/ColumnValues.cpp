@@ -251,7 +251,9 @@ void WriteValue(TParam *Param, const TField *Field, const TServerColumn &Column,
 }
 
 QString WhereTerm(const QString &Name, const TField *Field, const TServerColumn &Column, bool Key, TParams &Params,
-                  const QString &Prefix) {
+                  const QString &Prefix, bool *Exact) {
+  if (Exact)
+    *Exact = false;
   const TValue V = ReadOld(Field);
   if (V.Form == TForm::Null) {
     // A NOT NULL column read as Null holds what the field cannot (a zero date).
@@ -273,8 +275,11 @@ QString WhereTerm(const QString &Name, const TField *Field, const TServerColumn 
   switch (Column.Type) {
   case TServerType::Float:
     // The server widens the four-byte value to a double: so must the old value.
-    if (V.Form == TForm::Real)
+    if (V.Form == TForm::Real) {
+      if (Exact)
+        *Exact = true;
       return Name + QStringLiteral(" = CAST(") + Param(V) + QStringLiteral(" AS FLOAT)");
+    }
     break;
   case TServerType::DateTime:
     // Reading keeps milliseconds: a finer fraction lies within that millisecond.
@@ -297,8 +302,11 @@ QString WhereTerm(const QString &Name, const TField *Field, const TServerColumn 
   case TServerType::Char:
     // A key is unique under its collation (and its index serves); any other
     // text counts case, accents and trailing blanks.
-    if (V.Form == TForm::Text && !Key)
+    if (V.Form == TForm::Text && !Key) {
+      if (Exact)
+        *Exact = true;
       return QStringLiteral("CONVERT(%1 USING utf8mb4) COLLATE utf8mb4_nopad_bin = %2").arg(Name, Param(V));
+    }
     break;
   case TServerType::Text:
     if (V.Form == TForm::Text)
@@ -310,6 +318,8 @@ QString WhereTerm(const QString &Name, const TField *Field, const TServerColumn 
     break;
   default: break;
   }
+  if (Exact)
+    *Exact = true;
   return Name + QStringLiteral(" = ") + Param(V);
 }
 

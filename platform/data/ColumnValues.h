@@ -42,6 +42,7 @@ struct TServerColumn {
   TServerType Type = TServerType::Unknown;
   bool Unsigned = false;
   bool NotNull = false;
+  bool PrimaryKey = false; // a column of the table's primary key
   int Precision = 0; // DECIMAL: digits in all
   int Scale = 0;     // DECIMAL: digits after the point; DATETIME, TIMESTAMP, TIME: fraction digits
 };
@@ -65,7 +66,9 @@ void WriteValue(TParam *Param, const TField *Field, const TServerColumn &Column,
 // the value is left out of the comparison (a Null read from a NOT NULL
 // column, such as a zero date; never for a key column). Key: the column is
 // part of the table's key (a text is then compared under its own collation).
+// Exact, when given, tells whether the term is an equality that only the value
+// itself meets (not a range, a digest or IS NULL).
 QString WhereTerm(const QString &Name, const TField *Field, const TServerColumn &Column, bool Key, TParams &Params,
-                  const QString &Prefix);
+                  const QString &Prefix, bool *Exact = nullptr);
 
 } // namespace ColumnValues

@@ -277,6 +277,7 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     TServerColumn Server;
     Server.Unsigned = Unsigned;
     Server.NotNull = F.flags & NOT_NULL_FLAG;
+    Server.PrimaryKey = F.flags & PRI_KEY_FLAG;
     // Fraction digits of a date-time or time (31: not told).
     const int Fraction = F.decimals <= 6 ? int(F.decimals) : 0;
     switch (F.type) {

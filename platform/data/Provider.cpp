@@ -7,6 +7,7 @@
 #include "platform/data/ProviderSupport.h"
 #include "platform/rtl/Scope.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
@@ -27,7 +28,8 @@ const char *const SNotApart =
 const char *const SServerWarned = "Serwer nie zapisałby wartości tak, jak je wpisano, więc zmiana nie została zapisana: %1";
 const char *const STwoValuesOneColumn =
     "Kolumna %1 jest w polach %2 i %3 z różnymi nowymi wartościami; nie wiadomo, którą zapisać";
-// Each record's statement runs after it, so a refused outcome is taken back alone.
+const char *const SNotUndone = "%1. Zmiany nie da się cofnąć osobno, więc nic z tego zapisu nie zostało zapisane";
+// A statement that might match several rows runs after it, so a refused outcome is taken back alone.
 const char *const SRecordSavepoint = "kelmo_record";
 const char *const SCommitRolledBack =
     "The connection was lost before the server's answer to COMMIT; the server did not commit (no receipt %1): %2";
@@ -90,6 +92,7 @@ void TDataSetProvider::SetDataSet(TDataSet *Value) {
     FDataSet->FreeNotification(this);
   FColumns.clear();
   FTableName.clear();
+  FPrimaryKeyColumns = -1;
 }
 
 void TDataSetProvider::Notification(TComponent *AComponent, TOperation Operation) {
@@ -135,6 +138,7 @@ void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *
   else
     FDataSet->Open();
   FColumns.clear();
+  FPrimaryKeyColumns = -1;
   IProviderSupport *S = Support();
   FTableName = S ? S->PSGetTableName() : QString();
   for (int I = 0; I < FDataSet->FieldCount(); ++I) {
@@ -203,6 +207,7 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
     if (const TColumnInfo *C = InfoOf(Delta->Fields()[I]->FieldName()); C && !C->Column.isEmpty())
       HasKey = HasKey || (FlagsOf(C->FieldName) & pfInKey);
   QStringList Terms, Compared;
+  FWhereKeyTerms = 0;
   for (int I = 0; I < Delta->FieldCount(); ++I) {
     TField *F = Delta->Fields()[I];
     const TColumnInfo *C = InfoOf(F->FieldName());
@@ -220,10 +225,13 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
     // A column selected twice is compared once (both fields read the same value).
     if (!Use || Compared.contains(C->Column, Qt::CaseInsensitive))
       continue;
-    const QString Term =
-        ColumnValues::WhereTerm(S->PSQuoteIdentifier(C->Column), F, C->Server, Flags & pfInKey, Params, QStringLiteral("w"));
+    bool Exact = false;
+    const QString Term = ColumnValues::WhereTerm(S->PSQuoteIdentifier(C->Column), F, C->Server, Flags & pfInKey, Params,
+                                                 QStringLiteral("w"), &Exact);
     if (Term.isEmpty())
       continue;
+    if (Exact && C->Server.PrimaryKey)
+      ++FWhereKeyTerms;
     Terms << Term;
     Compared << C->Column;
   }
@@ -240,6 +248,7 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
       Part = S->PSQuoteIdentifier(Part);
     return Parts.join(QLatin1Char('.'));
   }();
+  FWhereKeyTerms = 0;
   if (Kind == ukDelete)
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table, WhereFor(Delta, Kind, Params));
   QStringList Columns, Values;
@@ -287,15 +296,50 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
 }
 
+int TDataSetProvider::PrimaryKeyColumns() {
+  if (FPrimaryKeyColumns >= 0)
+    return FPrimaryKeyColumns;
+  IProviderSupport *S = Support();
+  const QStringList Parts = FTableName.split(QLatin1Char('.'));
+  TParams Params;
+  Params.CreateParam(ftString, QStringLiteral("db"))->SetAsString(Parts.size() > 1 ? Parts[0] : QString());
+  Params.CreateParam(ftString, QStringLiteral("t"))->SetAsString(Parts.last());
+  const std::unique_ptr<TDataSet> Count = S->PSOpenStatement(
+      QStringLiteral("SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE WHERE CONSTRAINT_NAME = 'PRIMARY' "
+                     "AND TABLE_SCHEMA = IF(:db = '', DATABASE(), :db) AND TABLE_NAME = :t"),
+      &Params);
+  FPrimaryKeyColumns = Count->Fields()[0]->AsInteger();
+  return FPrimaryKeyColumns;
+}
+
 void TDataSetProvider::ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params) {
   IProviderSupport *S = Support();
+  if (!FPrefixKnown) {
+    // A value the server would truncate, round or replace under a mode that is
+    // not strict is refused by the server itself: the statement then changes
+    // nothing, and its error names the column.
+    const std::unique_ptr<TDataSet> Mode = S->PSOpenStatement(QStringLiteral("SELECT @@SESSION.sql_mode"), nullptr);
+    const QString Modes = Mode->Fields()[0]->AsString();
+    static const QRegularExpression ModeNames(QStringLiteral("^[A-Z_,]*$"));
+    FStatementPrefix.clear();
+    if (!Modes.split(QLatin1Char(',')).contains(QStringLiteral("STRICT_ALL_TABLES")) && ModeNames.match(Modes).hasMatch())
+      FStatementPrefix = QStringLiteral("SET STATEMENT sql_mode = '%1' FOR ")
+                             .arg(Modes.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES")
+                                                  : Modes + QStringLiteral(",STRICT_ALL_TABLES"));
+    FPrefixKnown = true;
+  }
+  // Only a WHERE that does not hold the whole primary key can match several
+  // rows: those statements run after a savepoint (a round trip each).
+  const bool Keyed = Kind == ukInsert || (FWhereKeyTerms > 0 && FWhereKeyTerms == PrimaryKeyColumns());
   const QString Savepoint = QString::fromLatin1(SRecordSavepoint);
-  S->PSExecuteStatement(QStringLiteral("SAVEPOINT ") + Savepoint, nullptr);
-  const TStatementOutcome Outcome = S->PSExecuteChange(SQL, &Params);
+  if (!Keyed)
+    S->PSExecuteStatement(QStringLiteral("SAVEPOINT ") + Savepoint, nullptr);
+  const TStatementOutcome Outcome = S->PSExecuteChange(FStatementPrefix + SQL, &Params);
   QString Refused;
+  int64_t Rows = 1;
   if (Kind != ukInsert) {
     // An UPDATE counts the rows it matched: writing what the server holds already is no conflict.
-    const int64_t Rows = Kind == ukModify && Outcome.Matched >= 0 ? Outcome.Matched : Outcome.Affected;
+    Rows = Kind == ukModify && Outcome.Matched >= 0 ? Outcome.Matched : Outcome.Affected;
     if (Rows == 0)
       Refused = QString::fromLatin1(SNotFound);
     else if (Rows > 1)
@@ -309,7 +353,12 @@ void TDataSetProvider::ExecuteRecordStatement(TUpdateKind Kind, const QString &S
   }
   if (Refused.isEmpty())
     return;
-  S->PSExecuteStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint, nullptr);
+  if (!Keyed)
+    S->PSExecuteStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint, nullptr);
+  else if (Rows != 0)
+    // Changed without a savepoint to go back to: only the whole transaction can
+    // take it back, so the apply ends and nothing of it stands.
+    throw EDatabaseError(QString::fromUtf8(SNotUndone).arg(Refused));
   throw EUpdateError(Refused, 0);
 }
 
@@ -346,6 +395,7 @@ bool TDataSetProvider::CommitReceived(const TCommitReceipt &Receipt) {
 
 int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied) {
   FLastCommitOutcome = TCommitOutcome::None;
+  FPrefixKnown = false;
   IProviderSupport *S = Support();
   if (!S)
     throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));

@@ -197,6 +197,9 @@ private:
   // matched, or that the server answered with warnings, is an update error,
   // and what the statement did is taken back.
   void ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params);
+  // The number of columns of the table's primary key (0: none), asked of the
+  // server once per open.
+  int PrimaryKeyColumns();
 
   // The statement that removes Token's receipt and every receipt 30 days old.
   QString ReceiptRemoval(TParams &Params, const QString &Token) const;
@@ -207,4 +210,11 @@ private:
   TUpdateMode FUpdateMode = upWhereAll;
   QString FTableName;
   std::vector<TColumnInfo> FColumns;
+  // Of the last WHERE: the primary-key columns it compared by an exact equality.
+  int FWhereKeyTerms = 0;
+  int FPrimaryKeyColumns = -1; // -1: not asked yet
+  // What each record's statement of this apply starts with (the session's
+  // mode made strict for it), and whether it was worked out yet.
+  QString FStatementPrefix;
+  bool FPrefixKnown = false;
 };
