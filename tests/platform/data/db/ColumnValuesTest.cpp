@@ -349,6 +349,26 @@ TEST_F(ColumnValuesTest, AnEditOfRowsThatCannotBeToldApartChangesNone) {
   }
 }
 
+// Part of a composite key tells no row apart: an edit through it is refused
+// and taken back; through the whole key it is saved.
+TEST_F(ColumnValuesTest, PartOfAKeyDoesNotTellRowsApart) {
+  Make(QStringLiteral("a INT, b INT, v INT, PRIMARY KEY (a, b)"), QStringLiteral("(1,1,0),(1,2,0)"));
+  const QString Rows = QStringLiteral("SELECT a, b, v FROM %1 ORDER BY a, b").arg(Table);
+  for (const char *Sql : {"SELECT a, v FROM %1", "SELECT a, b, v FROM %1"}) {
+    SCOPED_TRACE(Sql);
+    const bool Whole = QLatin1String(Sql).contains(QLatin1String(" b,"));
+    TSQLClientDataSet *C = Client(TTestServer::Connect(&Owner), QString::fromLatin1(Sql).arg(Table));
+    C->Edit();
+    FieldOf(C, "v")->SetAsInteger(7);
+    C->Post();
+    Errors.clear();
+    EXPECT_EQ(C->ApplyUpdates(-1), Whole ? 0 : 1) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ServerRows(Rows), Whole ? QStringList({QStringLiteral("1|1|7"), QStringLiteral("1|2|0")})
+                                      : QStringList({QStringLiteral("1|1|0"), QStringLiteral("1|2|0")}));
+    delete C;
+  }
+}
+
 // Date-times before 1899-12-30 with a time of day, and a BIT(64) with its top
 // bit set, read as the server holds them (the BIT beyond the 64-bit integer
 // is refused naming the column, as a BIGINT UNSIGNED is).
