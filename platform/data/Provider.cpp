@@ -248,7 +248,6 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
       Part = S->PSQuoteIdentifier(Part);
     return Parts.join(QLatin1Char('.'));
   }();
-  FWhereKeyTerms = 0;
   if (Kind == ukDelete)
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table, WhereFor(Delta, Kind, Params));
   QStringList Columns, Values;
@@ -425,6 +424,7 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         BeforeUpdateRecord(this, FDataSet, Delta, Kind, Done1);
       if (!Done1) {
         TParams Params;
+        FWhereKeyTerms = 0; // a statement written otherwise holds no key known here
         const QString SQL = StatementFor(Delta, Kind, Params);
         if (!SQL.isEmpty())
           ExecuteRecordStatement(Kind, SQL, Params);
