@@ -4,6 +4,7 @@
 #include "framework/data/JDBErrorLog.h"
 #include "framework/data/JSql.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/ColumnValues.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/rtl/Scope.h"
@@ -11,14 +12,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-bool Same(const Variant &A, const Variant &B) {
-  try {
-    return A == B;
-  } catch (...) {
-    return false;
-  }
-}
 
 bool IsPlainType(TFieldType Type) {
   switch (Type) {
@@ -112,7 +105,7 @@ void TJmDataSetProvider::HandleBeforeUpdateRecord(TDataSet *SourceDS, TClientDat
       const TField *S = SourceDS ? SourceDS->FindField(F->FieldName()) : nullptr;
       const bool Changed = (F->ProviderFlags() & pfInUpdate) && IsPlainType(F->DataType()) &&
                            !(S && S->ReadOnly()) && F->FieldKind() == fkData && !(F->ProviderFlags() & pfHidden) &&
-                           F->Tag() != 1 && !Same(F->Value(), F->OldValue());
+                           F->Tag() != 1 && ColumnValues::Changed(F);
       Send = Changed && (FlagsOf(F->FieldName()) & pfInUpdate);
     }
     if (!Send)
@@ -128,7 +121,7 @@ void TJmDataSetProvider::HandleBeforeUpdateRecord(TDataSet *SourceDS, TClientDat
         F->SetAsInteger(0);
         DeltaDS->Post();
       }
-    } else if (!Same(F->Value(), F->OldValue())) {
+    } else if (ColumnValues::Changed(F)) {
       throw EUpdateError(QStringLiteral("The key field \"%1\" cannot be changed (%2 to %3)")
                              .arg(F->FieldName(), VarToStr(F->OldValue()), VarToStr(F->Value())),
                          0);

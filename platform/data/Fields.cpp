@@ -247,6 +247,13 @@ Variant TField::OldValue() const {
   return GetAsVariant();
 }
 
+void TField::ReadOld(const std::function<void()> &Read) const {
+  if (!FDataSet || !FDataSet->Active())
+    return;
+  TDataSet::TTempState Old(FDataSet, dsOldValue);
+  Read();
+}
+
 QString TField::DisplayText() const {
   QString Text;
   if (OnGetText)

@@ -230,6 +230,10 @@ public:
   // before the changes its change log holds (Null for an inserted record);
   // data sets that keep no such value answer Null.
   Variant OldValue() const;
+  // Runs Read with every accessor of the field's data set answering the value
+  // before the pending changes (as OldValue does), for a reader that needs the
+  // native form (an exact decimal, a duration, the bytes of a blob).
+  void ReadOld(const std::function<void()> &Read) const;
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;

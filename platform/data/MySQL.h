@@ -26,8 +26,10 @@
 //     (utf8mb4: ftWideString, sized for two UTF-16 units per character)
 //   TEXT types -> ftMemo (utf8mb4: ftWideMemo);  BINARY -> ftBytes;  VARBINARY -> ftVarBytes
 //   BLOB types -> ftBlob
-// A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED value above the
-// largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
+// A zero date ("0000-00-00") reads as NULL. A BIGINT UNSIGNED or BIT(64) value
+// above the largest ftLargeint (2^63 - 1) makes the open fail instead of wrapping.
+// Each column's server type, precision and fraction digits are kept
+// (ServerColumn) for the WHERE of the provider's statements.
 
 #include "platform/data/MySQLValues.h"
 #include "platform/data/Params.h"
@@ -147,8 +149,6 @@ public:
   // sent, the server would drop the session and the client would report it
   // gone away.
   int64_t PacketLimit();
-  // The value the last INSERT gave an AUTO_INCREMENT column (0: none).
-  uint64_t LastInsertId() const;
   void SetConnected(bool Value);
   void Open() { SetConnected(true); }
   // Closes the queries of this connection first.
@@ -297,17 +297,20 @@ public:
   // key get pfInKey in their fields' ProviderFlags when the query opens.
   QString TableName() const { return FTableName; }
   QString ColumnName(const QString &FieldName) const;
+  // The server's description of a field's column.
+  TServerColumn ServerColumn(const QString &FieldName) const;
 
   bool PSIsSQLSupported() const override { return true; }
   void PSSetCommandText(const QString &CommandText) override { SetSQL(CommandText); }
   // Through a query of its own on the same connection (this one stays as it is).
   int64_t PSExecuteStatement(const QString &SQL, const TParams *Params) override;
+  // The matched rows from the server's info line, the warnings from SHOW WARNINGS.
+  TStatementOutcome PSExecuteChange(const QString &SQL, const TParams *Params) override;
   std::unique_ptr<TDataSet> PSOpenStatement(const QString &SQL, const TParams *Params) override;
   QString PSGetTableName() const override { return FTableName; }
   QString PSGetColumnName(const QString &FieldName) const override { return ColumnName(FieldName); }
+  TServerColumn PSGetServerColumn(const QString &FieldName) const override { return ServerColumn(FieldName); }
   QString PSQuoteIdentifier(const QString &Name) const override;
-  bool PSIsAutoIncrement(const QString &FieldName) const override;
-  uint64_t PSLastInsertId() const override { return FConnection ? FConnection->LastInsertId() : 0; }
   void PSStartTransaction() override;
   void PSEndTransaction(bool Commit) override;
   bool PSInTransaction() const override { return FConnection && FConnection->InTransaction(); }
@@ -352,7 +355,7 @@ private:
     TFieldType Type;
     QString Origin; // the column in its table; "" when computed
     bool Key = false;
-    bool AutoIncrement = false;
+    TServerColumn Server;
   };
   // One row read as it came: the row and its variable-length values.
   struct TStreamRow {

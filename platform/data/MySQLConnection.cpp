@@ -440,8 +440,6 @@ int64_t TMySQLConnection::PacketLimit() {
   return FPacketLimit;
 }
 
-uint64_t TMySQLConnection::LastInsertId() const { return FHandle ? uint64_t(mysql_insert_id(FHandle)) : 0; }
-
 void TMySQLConnection::CheckPacketSize(const QByteArray &Statement) {
   // The packet holds the command's byte and the statement, and the server
   // takes one only shorter than its limit.

@@ -20,6 +20,7 @@ const char *const SNoMarkerParam = "No parameter for the marker \"?\" number %1"
 
 const char *const SRowsGivenUp = "The rest of the rows was given up: the connection ran another statement";
 
+const char *const SNotDecimal = "Parameter '%1': %2 is not a decimal number";
 const char *const SNotFinite = "Parameter '%1': %2 cannot be written as an SQL number";
 const char *const SOutOfRange = "Field '%1': the value %2 is beyond the range of a 64-bit integer";
 const char *const STooManyDigits = "Field '%1': the value %2 has more than the 64 digits a decimal field holds";
@@ -108,6 +109,24 @@ QByteArray TMySQLQuery::StatementText() const {
       Out += "NULL";
       continue;
     }
+    if (VarIsStr(V)) {
+      const TFieldType Type = P->DataType();
+      // An exact decimal's text goes in bare, as the number it is; a text that is
+      // no number is refused rather than read as 0 by the server.
+      if (Type == ftBCD || Type == ftFMTBcd) {
+        TBcd Bcd;
+        if (!TryStrToBcd(V.AsString(), Bcd))
+          Error(QString::fromLatin1(SNotDecimal).arg(P->Name(), V.AsString()));
+        Out += BcdToBytes(Bcd);
+        continue;
+      }
+      // Bytes (held as code-page text, which keeps every byte) go in as
+      // hexadecimal: the character set of the connection never touches them.
+      if (Type == ftBytes || Type == ftVarBytes || Type == ftBlob || Type == ftGraphic || Type == ftTypedBinary) {
+        Out += "X'" + WideToAnsi(V.AsString()).toHex() + '\'';
+        continue;
+      }
+    }
     switch (VarType(V)) {
     case varBoolean:
       Out += V.AsBoolean() ? "1" : "0";
@@ -174,6 +193,29 @@ int64_t TMySQLQuery::PSExecuteStatement(const QString &SQL, const TParams *Param
   return Statement.ExecSQL();
 }
 
+TStatementOutcome TMySQLQuery::PSExecuteChange(const QString &SQL, const TParams *Params) {
+  TStatementOutcome Outcome;
+  Outcome.Affected = PSExecuteStatement(SQL, Params);
+  MYSQL *H = FConnection->Handle();
+  Outcome.InsertId = H ? uint64_t(mysql_insert_id(H)) : 0;
+  // "Rows matched: 1  Changed: 0  Warnings: 0" after an UPDATE.
+  if (const char *Info = H ? mysql_info(H) : nullptr)
+    if (const char *At = strstr(Info, "Rows matched:"))
+      Outcome.Matched = strtoll(At + 13, nullptr, 10);
+  if (H && mysql_warning_count(H) > 0) {
+    TMySQLQuery Warnings;
+    Warnings.SetConnection(FConnection);
+    Warnings.SetSQL(QStringLiteral("SHOW WARNINGS"));
+    Warnings.Open();
+    for (; !Warnings.Eof(); Warnings.Next()) {
+      const QString Level = Warnings.Fields()[0]->AsString();
+      if (Level.compare(QLatin1String("Note"), Qt::CaseInsensitive) != 0)
+        Outcome.Warnings.push_back(Warnings.Fields()[2]->AsString());
+    }
+  }
+  return Outcome;
+}
+
 std::unique_ptr<TDataSet> TMySQLQuery::PSOpenStatement(const QString &SQL, const TParams *Params) {
   if (!FConnection)
     Error(QString::fromLatin1(SNoConnection));
@@ -186,15 +228,14 @@ std::unique_ptr<TDataSet> TMySQLQuery::PSOpenStatement(const QString &SQL, const
   return Query;
 }
 
-bool TMySQLQuery::PSIsAutoIncrement(const QString &FieldName) const {
-  const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
-  return I >= 0 && size_t(I) < FColumns.size() && FColumns[size_t(I)].AutoIncrement &&
-         !FColumns[size_t(I)].Origin.isEmpty();
-}
-
 QString TMySQLQuery::ColumnName(const QString &FieldName) const {
   const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
   return I >= 0 && size_t(I) < FColumns.size() ? FColumns[size_t(I)].Origin : QString();
+}
+
+TServerColumn TMySQLQuery::ServerColumn(const QString &FieldName) const {
+  const int I = const_cast<TMySQLQuery *>(this)->FieldDefs().IndexOf(FieldName);
+  return I >= 0 && size_t(I) < FColumns.size() ? FColumns[size_t(I)].Server : TServerColumn();
 }
 
 QString TMySQLQuery::PSQuoteIdentifier(const QString &Name) const {
@@ -234,32 +275,46 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     TFieldType Type = ftUnknown;
     TStoreKind Kind = TStoreKind::Int;
     int Size = 0, Precision = 0;
+    TServerColumn Server;
+    Server.Unsigned = Unsigned;
+    Server.NotNull = F.flags & NOT_NULL_FLAG;
+    Server.PrimaryKey = F.flags & PRI_KEY_FLAG;
+    Server.AutoIncrement = F.flags & AUTO_INCREMENT_FLAG;
+    // Fraction digits of a date-time or time (31: not told).
+    const int Fraction = F.decimals <= 6 ? int(F.decimals) : 0;
     switch (F.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_YEAR:
       Type = ftSmallint;
+      Server.Type = TServerType::Integer;
       break;
     case MYSQL_TYPE_SHORT:
       Type = Unsigned ? ftInteger : ftSmallint;
+      Server.Type = TServerType::Integer;
       break;
     case MYSQL_TYPE_INT24:
       Type = ftInteger;
+      Server.Type = TServerType::Integer;
       break;
     case MYSQL_TYPE_LONG:
       Type = Unsigned ? ftLargeint : ftInteger;
+      Server.Type = TServerType::Integer;
       break;
     case MYSQL_TYPE_LONGLONG:
       Type = ftLargeint;
       Kind = Unsigned ? TStoreKind::UInt : TStoreKind::Int;
+      Server.Type = TServerType::Integer;
       break;
     case MYSQL_TYPE_BIT:
       Type = ftLargeint;
       Kind = TStoreKind::Bits;
+      Server.Type = TServerType::Bit;
       break;
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
       Type = ftFloat;
       Kind = TStoreKind::Double;
+      Server.Type = F.type == MYSQL_TYPE_FLOAT ? TServerType::Float : TServerType::Double;
       break;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
@@ -267,20 +322,28 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
       Kind = TStoreKind::Bytes;
       Size = int(F.decimals);
       Precision = int(F.length) - (F.decimals > 0 ? 1 : 0) - (Unsigned ? 0 : 1);
+      Server.Type = TServerType::Decimal;
+      Server.Precision = Precision;
+      Server.Scale = Size;
       break;
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_NEWDATE:
       Type = ftDate;
       Kind = TStoreKind::Date;
+      Server.Type = TServerType::Date;
       break;
     case MYSQL_TYPE_TIME:
       Type = ftTime;
       Kind = TStoreKind::Time;
+      Server.Type = TServerType::Time;
+      Server.Scale = Fraction;
       break;
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP:
       Type = ftDateTime;
       Kind = TStoreKind::DateTime;
+      Server.Type = TServerType::DateTime;
+      Server.Scale = Fraction;
       break;
     case MYSQL_TYPE_NULL:
     case MYSQL_TYPE_STRING:
@@ -290,6 +353,7 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     case MYSQL_TYPE_SET: {
       Kind = TStoreKind::Bytes;
       const bool EnumOrSet = (F.flags & (ENUM_FLAG | SET_FLAG)) || F.type == MYSQL_TYPE_ENUM || F.type == MYSQL_TYPE_SET;
+      Server.Type = Binary && !EnumOrSet ? TServerType::Binary : TServerType::Char;
       if (Binary && !EnumOrSet) {
         Type = F.type == MYSQL_TYPE_STRING ? ftBytes : ftVarBytes;
         Size = int(F.length);
@@ -312,10 +376,12 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
       // turn every character cp1250 lacks into "?".
       Type = Binary ? ftBlob : FUtf8Rows ? ftWideMemo : ftMemo;
       Kind = TStoreKind::Bytes;
+      Server.Type = Binary ? TServerType::Blob : TServerType::Text;
       break;
     case MYSQL_TYPE_GEOMETRY:
       Type = ftBlob;
       Kind = TStoreKind::Bytes;
+      Server.Type = TServerType::Blob;
       break;
     default:
       Type = ftUnknown;
@@ -329,8 +395,7 @@ void TMySQLQuery::DefineFields(const MYSQL_FIELD *Fields, unsigned Count) {
     TFieldDef *Def = FieldDefs().Add(Name, Type, Size, (F.flags & NOT_NULL_FLAG) && !(F.flags & AUTO_INCREMENT_FLAG));
     Def->SetPrecision(Precision);
     Def->SetRequired(false);
-    TColumn Column{Kind, Type, Text(F.org_name, F.org_name_length), (F.flags & PRI_KEY_FLAG) != 0,
-                   (F.flags & AUTO_INCREMENT_FLAG) != 0};
+    TColumn Column{Kind, Type, Text(F.org_name, F.org_name_length), (F.flags & PRI_KEY_FLAG) != 0, Server};
     if (F.org_table_length > 0) {
       QString Table = Text(F.org_table, F.org_table_length);
       if (F.db_length > 0)
@@ -370,8 +435,17 @@ void TMySQLQuery::ParseRow(char **Values, const unsigned long *Lengths, uint8_t 
     switch (V ? MySQLValues::ParseValue(FColumns[C].Kind, V, Lengths[C], Slot) : MySQLValues::TParseResult::Null) {
     case MySQLValues::TParseResult::Value: break;
     case MySQLValues::TParseResult::Null: Row[C >> 3] |= uint8_t(1u << (C & 7)); break;
-    case MySQLValues::TParseResult::OutOfRange:
-      Error(QString::fromLatin1(SOutOfRange).arg(FieldDefs()[int(C)]->Name(), QString::fromLatin1(V, qsizetype(Lengths[C]))));
+    case MySQLValues::TParseResult::OutOfRange: {
+      // A BIT value comes as raw bytes: it is named by its number.
+      QString Value = QString::fromLatin1(V, qsizetype(Lengths[C]));
+      if (FColumns[C].Kind == TStoreKind::Bits) {
+        uint64_t X = 0;
+        for (unsigned long I = Lengths[C] > 8 ? Lengths[C] - 8 : 0; I < Lengths[C]; ++I)
+          X = (X << 8) | uint8_t(V[I]);
+        Value = QString::number(X);
+      }
+      Error(QString::fromLatin1(SOutOfRange).arg(FieldDefs()[int(C)]->Name(), Value));
+    }
     }
   }
 }

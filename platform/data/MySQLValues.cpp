@@ -109,6 +109,10 @@ TParseResult ParseValue(TStoreKind Kind, const char *Text, size_t Length, uint8_
     uint64_t X = 0;
     for (const char *Q = Length > 8 ? End - 8 : Text; Q < End; ++Q)
       X = (X << 8) | uint8_t(*Q);
+    // A BIT(64) is unsigned: beyond the largest 64-bit integer it is refused, as
+    // BIGINT UNSIGNED is, never read as a negative number.
+    if (X > uint64_t(std::numeric_limits<int64_t>::max()))
+      return TParseResult::OutOfRange;
     Store(Slot, int64_t(X));
     return TParseResult::Value;
   }
@@ -141,7 +145,10 @@ TParseResult ParseValue(TStoreKind Kind, const char *Text, size_t Length, uint8_
     const char *Q = Text;
     if (!ParseDate(Q, End, Day) || (Q != End && (*Q++ != ' ' || !ParseTime(Q, End, Ms))))
       return TParseResult::Null;
-    Store(Slot, Day + double(Ms) / 86400000.0);
+    // Before 1899-12-30 the day is negative and the time counts away from it,
+    // as ComposeDateTime lays the value out (-1.25 is 1899-12-29 06:00).
+    const double TimeOfDay = double(Ms) / 86400000.0;
+    Store(Slot, Day < 0 ? Day - TimeOfDay : Day + TimeOfDay);
     return TParseResult::Value;
   }
   case TStoreKind::Bytes: break;

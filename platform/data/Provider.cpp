@@ -8,6 +8,7 @@
 #include "platform/rtl/Scope.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
@@ -23,6 +24,15 @@ const char *const SNoCommandText = "Provider %1 does not allow a command text";
 const char *const SNoTable = "Provider %1: the table of the statement is not known, so changes cannot be applied";
 const char *const SNoWhere = "Provider %1: no field to find the record by";
 const char *const SNotFound = "Record not found or changed by another user";
+const char *const SNotApart =
+    "Wiersza nie da się odróżnić od innych w tabeli %2: zmiana objęłaby więcej niż jeden wiersz (%1), więc nie "
+    "została zapisana";
+const char *const SServerWarned = "Serwer nie zapisałby wartości tak, jak je wpisano, więc zmiana nie została zapisana: %1";
+const char *const STwoValuesOneColumn =
+    "Kolumna %1 jest w polach %2 i %3 z różnymi nowymi wartościami; nie wiadomo, którą zapisać";
+const char *const SNotUndone = "%1. Zmiany nie da się cofnąć osobno, więc nic z tego zapisu nie zostało zapisane";
+// A statement that might match several rows runs after it, so a refused outcome is taken back alone.
+const char *const SRecordSavepoint = "kelmo_record";
 const char *const SCommitRolledBack =
     "The connection was lost before the server's answer to COMMIT; the server did not commit (no receipt %1): %2";
 const char *const SCommitUnknown =
@@ -99,15 +109,6 @@ TReceiptUse &ReceiptUseOf(TMySQLConnection *Connection, const QString &Table) {
   return Sessions.back().Use;
 }
 
-// Two values of one field are the same (a Null only as a Null).
-bool Same(const Variant &A, const Variant &B) {
-  try {
-    return A == B;
-  } catch (...) {
-    return false;
-  }
-}
-
 } // namespace
 
 TDataSetProvider::TDataSetProvider(TComponent *AOwner) : TComponent(AOwner) {}
@@ -124,6 +125,7 @@ void TDataSetProvider::SetDataSet(TDataSet *Value) {
     FDataSet->FreeNotification(this);
   FColumns.clear();
   FTableName.clear();
+  FPrimaryKeyColumns = -1;
 }
 
 void TDataSetProvider::Notification(TComponent *AComponent, TOperation Operation) {
@@ -169,6 +171,7 @@ void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *
   else
     FDataSet->Open();
   FColumns.clear();
+  FPrimaryKeyColumns = -1;
   IProviderSupport *S = Support();
   FTableName = S ? S->PSGetTableName() : QString();
   for (int I = 0; I < FDataSet->FieldCount(); ++I) {
@@ -176,7 +179,7 @@ void TDataSetProvider::OpenForClient(const QString &CommandText, const TParams *
     if (F->FieldKind() != fkData)
       continue;
     FColumns.push_back({F->FieldName(), S ? S->PSGetColumnName(F->FieldName()) : QString(), F->ProviderFlags(),
-                        F->DataType(), S && S->PSIsAutoIncrement(F->FieldName())});
+                        F->DataType(), S ? S->PSGetServerColumn(F->FieldName()) : TServerColumn()});
   }
 }
 
@@ -212,14 +215,16 @@ TProviderFlags TDataSetProvider::FlagsOf(const QString &FieldName) const {
   return C ? C->Flags : TProviderFlags();
 }
 
-bool TDataSetProvider::Comparable(TFieldType Type) {
-  switch (Type) {
+bool TDataSetProvider::Comparable(const TColumnInfo &Column) {
+  switch (Column.Type) {
   case ftBlob:
   case ftMemo:
   case ftGraphic:
   case ftFmtMemo:
   case ftWideMemo:
   case ftTypedBinary:
+    // By the MD5 of the value, where the server named the column's type.
+    return Column.Server.Type == TServerType::Text || Column.Server.Type == TServerType::Blob;
   case ftVariant:
   case ftUnknown:
     return false;
@@ -234,11 +239,12 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
   for (int I = 0; I < Delta->FieldCount(); ++I)
     if (const TColumnInfo *C = InfoOf(Delta->Fields()[I]->FieldName()); C && !C->Column.isEmpty())
       HasKey = HasKey || (FlagsOf(C->FieldName) & pfInKey);
-  QString Where;
+  QStringList Terms, Compared;
+  FWhereKeyTerms = 0;
   for (int I = 0; I < Delta->FieldCount(); ++I) {
     TField *F = Delta->Fields()[I];
     const TColumnInfo *C = InfoOf(F->FieldName());
-    if (!C || C->Column.isEmpty() || !Comparable(F->DataType()))
+    if (!C || C->Column.isEmpty() || !Comparable(*C))
       continue;
     const TProviderFlags Flags = FlagsOf(F->FieldName());
     bool Use = false;
@@ -246,27 +252,25 @@ QString TDataSetProvider::WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TPar
     case upWhereAll: Use = Flags & pfInWhere; break;
     case upWhereKeyOnly: Use = HasKey ? bool(Flags & pfInKey) : bool(Flags & pfInWhere); break;
     case upWhereChanged:
-      Use = (Flags & pfInKey) ||
-            ((Flags & pfInWhere) && Kind == ukModify && !Same(F->Value(), F->OldValue()));
+      Use = (Flags & pfInKey) || ((Flags & pfInWhere) && Kind == ukModify && ColumnValues::Changed(F));
       break;
     }
-    if (!Use)
+    // A column selected twice is compared once (both fields read the same value).
+    if (!Use || Compared.contains(C->Column, Qt::CaseInsensitive))
       continue;
-    const Variant Old = F->OldValue();
-    if (!Where.isEmpty())
-      Where += QStringLiteral(" AND ");
-    if (VarIsNull(Old) || VarIsEmpty(Old)) {
-      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" IS NULL");
-    } else {
-      const QString P = QStringLiteral("w%1").arg(Params.Count());
-      TParam *Param = Params.CreateParam(F->DataType(), P);
-      Param->SetValue(Old);
-      Where += S->PSQuoteIdentifier(C->Column) + QStringLiteral(" = :") + P;
-    }
+    bool Exact = false;
+    const QString Term = ColumnValues::WhereTerm(S->PSQuoteIdentifier(C->Column), F, C->Server, Flags & pfInKey, Params,
+                                                 QStringLiteral("w"), &Exact);
+    if (Term.isEmpty())
+      continue;
+    if (Exact && C->Server.PrimaryKey)
+      ++FWhereKeyTerms;
+    Terms << Term;
+    Compared << C->Column;
   }
-  if (Where.isEmpty())
+  if (Terms.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));
-  return Where;
+  return Terms.join(QStringLiteral(" AND "));
 }
 
 QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params) {
@@ -280,19 +284,35 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   if (Kind == ukDelete)
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table, WhereFor(Delta, Kind, Params));
   QStringList Columns, Values;
+  std::vector<const TField *> Writers; // the field written into each column
   for (int I = 0; I < Delta->FieldCount(); ++I) {
     TField *F = Delta->Fields()[I];
     const TColumnInfo *C = InfoOf(F->FieldName());
     if (!C || C->Column.isEmpty() || !(FlagsOf(F->FieldName()) & pfInUpdate) || F->FieldKind() != fkData)
       continue;
-    const Variant V = F->Value();
-    if (Kind == ukInsert ? VarIsNull(V) : Same(V, F->OldValue()))
+    if (Kind == ukInsert ? F->IsNull() : !ColumnValues::Changed(F))
       continue;
+    const QString Quoted = S->PSQuoteIdentifier(C->Column);
+    // A column selected twice takes one value: the fields that changed must agree.
+    if (const qsizetype At = Columns.indexOf(Quoted); At >= 0) {
+      if (!ColumnValues::SameValue(F, Writers[size_t(At)]))
+        throw EUpdateError(QString::fromUtf8(STwoValuesOneColumn)
+                               .arg(C->Column, Writers[size_t(At)]->FieldName(), F->FieldName()),
+                           0);
+      continue;
+    }
     const QString P = QStringLiteral("v%1").arg(Params.Count());
-    TParam *Param = Params.CreateParam(F->DataType(), P);
-    Param->SetValue(V);
-    Columns << S->PSQuoteIdentifier(C->Column);
+    try {
+      ColumnValues::WriteValue(Params.CreateParam(ftUnknown, P), F, C->Server, false);
+    } catch (const EUpdateError &) {
+      throw;
+    } catch (const EDatabaseError &E) {
+      // A value the column cannot hold: an error of this record.
+      throw EUpdateError(E.Message(), 0);
+    }
+    Columns << Quoted;
     Values << QLatin1Char(':') + P;
+    Writers.push_back(F);
   }
   if (Kind == ukInsert) {
     if (Columns.isEmpty())
@@ -306,6 +326,72 @@ QString TDataSetProvider::StatementFor(TClientDataSet *Delta, TUpdateKind Kind, 
   for (qsizetype I = 0; I < Columns.size(); ++I)
     Sets << Columns[I] + QStringLiteral(" = ") + Values[I];
   return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table, Sets.join(QStringLiteral(", ")), WhereFor(Delta, Kind, Params));
+}
+
+int TDataSetProvider::PrimaryKeyColumns() {
+  if (FPrimaryKeyColumns >= 0)
+    return FPrimaryKeyColumns;
+  IProviderSupport *S = Support();
+  const QStringList Parts = FTableName.split(QLatin1Char('.'));
+  TParams Params;
+  Params.CreateParam(ftString, QStringLiteral("db"))->SetAsString(Parts.size() > 1 ? Parts[0] : QString());
+  Params.CreateParam(ftString, QStringLiteral("t"))->SetAsString(Parts.last());
+  const std::unique_ptr<TDataSet> Count = S->PSOpenStatement(
+      QStringLiteral("SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE WHERE CONSTRAINT_NAME = 'PRIMARY' "
+                     "AND TABLE_SCHEMA = IF(:db = '', DATABASE(), :db) AND TABLE_NAME = :t"),
+      &Params);
+  FPrimaryKeyColumns = Count->Fields()[0]->AsInteger();
+  return FPrimaryKeyColumns;
+}
+
+uint64_t TDataSetProvider::ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params) {
+  IProviderSupport *S = Support();
+  if (!FPrefixKnown) {
+    // A value the server would truncate, round or replace under a mode that is
+    // not strict is refused by the server itself: the statement then changes
+    // nothing, and its error names the column.
+    const std::unique_ptr<TDataSet> Mode = S->PSOpenStatement(QStringLiteral("SELECT @@SESSION.sql_mode"), nullptr);
+    const QString Modes = Mode->Fields()[0]->AsString();
+    static const QRegularExpression ModeNames(QStringLiteral("^[A-Z_,]*$"));
+    FStatementPrefix.clear();
+    if (!Modes.split(QLatin1Char(',')).contains(QStringLiteral("STRICT_ALL_TABLES")) && ModeNames.match(Modes).hasMatch())
+      FStatementPrefix = QStringLiteral("SET STATEMENT sql_mode = '%1' FOR ")
+                             .arg(Modes.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES")
+                                                  : Modes + QStringLiteral(",STRICT_ALL_TABLES"));
+    FPrefixKnown = true;
+  }
+  // Only a WHERE that does not hold the whole primary key can match several
+  // rows: those statements run after a savepoint (a round trip each).
+  const bool Keyed = Kind == ukInsert || (FWhereKeyTerms > 0 && FWhereKeyTerms == PrimaryKeyColumns());
+  const QString Savepoint = QString::fromLatin1(SRecordSavepoint);
+  if (!Keyed)
+    S->PSExecuteStatement(QStringLiteral("SAVEPOINT ") + Savepoint, nullptr);
+  const TStatementOutcome Outcome = S->PSExecuteChange(FStatementPrefix + SQL, &Params);
+  QString Refused;
+  int64_t Rows = 1;
+  if (Kind != ukInsert) {
+    // An UPDATE counts the rows it matched: writing what the server holds already is no conflict.
+    Rows = Kind == ukModify && Outcome.Matched >= 0 ? Outcome.Matched : Outcome.Affected;
+    if (Rows == 0)
+      Refused = QString::fromLatin1(SNotFound);
+    else if (Rows > 1)
+      Refused = QString::fromUtf8(SNotApart).arg(Rows).arg(FTableName);
+  }
+  if (Refused.isEmpty() && !Outcome.Warnings.empty()) {
+    QStringList Texts;
+    for (const QString &W : Outcome.Warnings)
+      Texts << W;
+    Refused = QString::fromUtf8(SServerWarned).arg(Texts.join(QStringLiteral("; ")));
+  }
+  if (Refused.isEmpty())
+    return Outcome.InsertId;
+  if (!Keyed)
+    S->PSExecuteStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint, nullptr);
+  else if (Rows != 0)
+    // Changed without a savepoint to go back to: only the whole transaction can
+    // take it back, so the apply ends and nothing of it stands.
+    throw EDatabaseError(QString::fromUtf8(SNotUndone).arg(Refused));
+  throw EUpdateError(Refused, 0);
 }
 
 QString TDataSetProvider::ReceiptRemoval(TParams &Params, const QString &Token, bool Old) const {
@@ -325,7 +411,7 @@ bool TDataSetProvider::HasKeyFields() const {
 
 bool TDataSetProvider::IsAutoIncrement(const QString &FieldName) const {
   const TColumnInfo *C = InfoOf(FieldName);
-  return C && C->AutoIncrement;
+  return C && C->Server.AutoIncrement;
 }
 
 bool TDataSetProvider::CommitReceived(const TCommitReceipt &Receipt) {
@@ -354,6 +440,7 @@ bool TDataSetProvider::CommitReceived(const TCommitReceipt &Receipt) {
 
 int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::vector<bool> &Applied) {
   FLastCommitOutcome = TCommitOutcome::None;
+  FPrefixKnown = false;
   IProviderSupport *S = Support();
   if (!S)
     throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
@@ -404,11 +491,10 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         BeforeUpdateRecord(this, FDataSet, Delta, Kind, Done1);
       if (!Done1) {
         TParams Params;
+        FWhereKeyTerms = 0; // a statement written otherwise holds no key known here
         const QString SQL = StatementFor(Delta, Kind, Params);
-        if (!SQL.isEmpty() && S->PSExecuteStatement(SQL, &Params) == 0)
-          throw EUpdateError(QString::fromLatin1(SNotFound), 0);
-        if (Kind == ukInsert && !SQL.isEmpty())
-          FInsertIds[Row] = S->PSLastInsertId();
+        if (!SQL.isEmpty())
+          FInsertIds[Row] = ExecuteRecordStatement(Kind, SQL, Params);
       }
       Applied[Row] = true;
     } catch (const EMySQLError &E) {
@@ -517,7 +603,7 @@ std::unique_ptr<TDataSet> TDataSetProvider::ReadRecord(const TDataSet *Record) {
     throw EDatabaseError(QString::fromLatin1(FDataSet ? SNoSQL : SNoDataSet).arg(Name()));
   if (FTableName.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoTable).arg(Name()));
-  QStringList Select, Where;
+  QStringList Select, Where, Compared;
   TParams Params;
   bool HasKey = false;
   for (const TColumnInfo &C : FColumns)
@@ -527,19 +613,17 @@ std::unique_ptr<TDataSet> TDataSetProvider::ReadRecord(const TDataSet *Record) {
       continue;
     Select << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" AS ") + S->PSQuoteIdentifier(C.FieldName);
     const TProviderFlags Flags = FlagsOf(C.FieldName);
-    if (!(HasKey ? bool(Flags & pfInKey) : (Flags & pfInWhere) && Comparable(C.Type)))
+    if (!(HasKey ? bool(Flags & pfInKey) : (Flags & pfInWhere) && Comparable(C)))
       continue;
     const TField *F = Record->FindField(C.FieldName);
-    if (!F)
+    if (!F || Compared.contains(C.Column, Qt::CaseInsensitive))
       continue;
-    const Variant V = F->OldValue();
-    if (VarIsNull(V) || VarIsEmpty(V)) {
-      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" IS NULL");
-    } else {
-      const QString P = QStringLiteral("k%1").arg(Params.Count());
-      Params.CreateParam(F->DataType(), P)->SetValue(V);
-      Where << S->PSQuoteIdentifier(C.Column) + QStringLiteral(" = :") + P;
-    }
+    const QString Term = ColumnValues::WhereTerm(S->PSQuoteIdentifier(C.Column), F, C.Server, Flags & pfInKey, Params,
+                                                 QStringLiteral("k"));
+    if (Term.isEmpty())
+      continue;
+    Where << Term;
+    Compared << C.Column;
   }
   if (Where.isEmpty())
     throw EDatabaseError(QString::fromLatin1(SNoWhere).arg(Name()));

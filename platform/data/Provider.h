@@ -5,9 +5,11 @@
 // It works over any data set; one that answers IProviderSupport runs SQL, so
 // it can take a client's command text (with poAllowCommandText) and resolve
 // changes. Applying writes one INSERT, UPDATE or DELETE per changed record for
-// the statement's table (identifiers quoted, values written in by the
-// connection's escaping) inside one transaction. A change that hits no row is
-// an update error, as is a statement the server refuses. Errors count against
+// the statement's table (identifiers quoted, values written and compared
+// exactly by ColumnValues) inside one transaction, each after a savepoint. A
+// change that matches no row, or more than one, or that the server answers
+// with warnings, is an update error taken back to the savepoint, as is a
+// statement the server refuses. Errors count against
 // MaxErrors (-1: no limit); beyond it the whole transaction is rolled back and
 // nothing counts as applied. A connection lost before the COMMIT ends the apply
 // with its error (the server rolled it back).
@@ -24,6 +26,7 @@
 #include "platform/classes/Object.h"
 #include "platform/data/DB.h"
 #include "platform/data/Params.h"
+#include "platform/data/ProviderSupport.h"
 
 #include <functional>
 #include <memory>
@@ -190,12 +193,21 @@ private:
     QString Column;
     TProviderFlags Flags;
     TFieldType Type = ftUnknown;
-    bool AutoIncrement = false;
+    TServerColumn Server;
   };
   IProviderSupport *Support() const;
   const TColumnInfo *InfoOf(const QString &FieldName) const;
   QString WhereFor(TClientDataSet *Delta, TUpdateKind Kind, TParams &Params);
-  static bool Comparable(TFieldType Type);
+  // Whether a WHERE can compare the column's value.
+  static bool Comparable(const TColumnInfo &Column);
+  // Runs one record's statement: an outcome that is not exactly one row
+  // matched, or that the server answered with warnings, is an update error,
+  // and what the statement did is taken back. Returns the number the server
+  // gave an insert's AUTO_INCREMENT column (0: none).
+  uint64_t ExecuteRecordStatement(TUpdateKind Kind, const QString &SQL, const TParams &Params);
+  // The number of columns of the table's primary key (0: none), asked of the
+  // server once per open.
+  int PrimaryKeyColumns();
 
   // The statement that removes Token's receipt and (Old) every receipt 30 days old.
   QString ReceiptRemoval(TParams &Params, const QString &Token, bool Old = true) const;
@@ -207,4 +219,11 @@ private:
   TUpdateMode FUpdateMode = upWhereAll;
   QString FTableName;
   std::vector<TColumnInfo> FColumns;
+  // Of the last WHERE: the primary-key columns it compared by an exact equality.
+  int FWhereKeyTerms = 0;
+  int FPrimaryKeyColumns = -1; // -1: not asked yet
+  // What each record's statement of this apply starts with (the session's
+  // mode made strict for it), and whether it was worked out yet.
+  QString FStatementPrefix;
+  bool FPrefixKnown = false;
 };

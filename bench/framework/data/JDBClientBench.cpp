@@ -7,7 +7,9 @@
 //   BreloApply       ApplyUpdates of 10,000 edited rows (where-all statements
 //                    in one transaction through the provider)
 //   DirectUpdates    the same UPDATE statements in one transaction sent straight
-//                    over the connection (the floor; target: BreloApply at most 2x)
+//                    over the connection (the floor; target: BreloApply at most 2x);
+//                    /1 sends each after a SAVEPOINT, as the provider does, so the
+//                    savepoint's own cost shows beside the floor
 //
 // Each checks its answer: the row count and the sum of a column against the
 // server's own, the changed rows counted by the server.
@@ -177,8 +179,11 @@ void BM_DirectUpdates(benchmark::State &State) {
     Q.Close();
     State.ResumeTiming();
     S.Conn->StartTransaction();
-    for (const QString &SQL : Statements)
+    for (const QString &SQL : Statements) {
+      if (State.range(0))
+        S.Conn->ExecSQL(QStringLiteral("SAVEPOINT kelmo_record"));
       S.Conn->ExecSQL(SQL);
+    }
     S.Conn->Commit();
     State.PauseTiming();
     if (ChangedRows(S.Conn) != ApplyRows)
@@ -187,6 +192,6 @@ void BM_DirectUpdates(benchmark::State &State) {
   }
   State.counters["rows"] = double(ApplyRows);
 }
-BENCHMARK(BM_DirectUpdates)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DirectUpdates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -48,6 +48,10 @@ TEST(MySQLValues, EveryKindReadsItsTextAndRefusesDamage) {
       {UInt, "184467440737095516150", R, 0},
       {Bits, "\x02\x01", V, 513},
       {Bits, "\x01\x02\x03\x04\x05\x06\x07\x08\x09", V, double(0x0203040506070809LL)},
+      // BIT(64) is unsigned: the top bit set is beyond the 64-bit integer, not negative.
+      {Bits, "\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", V, 9223372036854775807.0},
+      {Bits, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", R, 0},
+      {Bits, "\x80\x01\x01\x01\x01\x01\x01\x01", R, 0}, // (no zero byte: the table measures by strlen)
       {Double, "2.25", V, 2.25},
       {Double, "-1e300", V, -1e300},
       {Double, "", N, 0},
@@ -64,6 +68,10 @@ TEST(MySQLValues, EveryKindReadsItsTextAndRefusesDamage) {
       {Time, ":00:00", N, 0},
       {DateTime, "2024-02-29 12:00:00", V, 45351.5},
       {DateTime, "2024-02-29", V, 45351},
+      // Before 1899-12-30 the time of day counts down from the negative day.
+      {DateTime, "1800-01-01 06:30:00", V, -36522 - 0.2708333333333333},
+      {DateTime, "1899-12-29 06:00:00.123456", V, -1 - 21600123 / 86400000.0},
+      {DateTime, "1899-12-30 18:00:00", V, 0.75},
       {DateTime, "2024-02-29T12:00:00", N, 0},
       {DateTime, "0000-00-00 00:00:00", N, 0},
   };

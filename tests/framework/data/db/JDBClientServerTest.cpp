@@ -349,6 +349,33 @@ TEST_F(JDBClientOnMariaDB, NegativeKeysAndUnchangedFields) {
   EXPECT_EQ(Names(Other, Table).count(3), 1u);
 }
 
+// A change the unchanged-field test must see: a decimal in its fourth place
+// (one double for both values) and a text changed only in case or blanks.
+TEST_F(JDBClientOnMariaDB, ExactChangesAreSentWhenUnchangedFieldsAreLeftOut) {
+  Conn->ExecSQL(QStringLiteral("DROP TABLE %1").arg(Table));
+  Conn->ExecSQL(QStringLiteral("CREATE TABLE %1 (IDN INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(19,4))").arg(Table));
+  Conn->ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'abc', 123456789012345.6789)").arg(Table));
+  TBreloSQLClientDataSet *D = Brelo(Conn, QStringLiteral("SELECT * FROM %1").arg(Table));
+  D->SetNoApplyUnUpdateFields(true);
+  D->Open();
+  const QString Row = QStringLiteral("SELECT CONCAT('[', name, ']'), CAST(amount AS CHAR) FROM %1").arg(Table);
+  struct TCase {
+    const char *Field;
+    const char *Typed;
+    const char *Held;
+  };
+  for (const TCase &Case : {TCase{"amount", "123456789012345,6781", "[abc]|123456789012345.6781"},
+                            TCase{"name", "ABC", "[ABC]|123456789012345.6781"},
+                            TCase{"name", "ABC ", "[ABC ]|123456789012345.6781"}}) {
+    SCOPED_TRACE(Case.Typed);
+    D->Edit();
+    D->FieldByName(QLatin1String(Case.Field))->SetAsString(QString::fromUtf8(Case.Typed));
+    D->Post();
+    EXPECT_EQ(D->ApplyUpdates(0), 0);
+    EXPECT_EQ(Rows(Other, Row), QStringList(QLatin1String(Case.Held)));
+  }
+}
+
 TEST_F(JDBClientOnMariaDB, Utf8ConnectionKeepsPolishText) {
   Conn->ExecSQL(QStringLiteral("INSERT INTO %1 (IDN, name) VALUES (1, 'Łódź')").arg(Table));
   TMySQLConnection *U = NewConnection(&Owner, TTestServer::Get());
