@@ -3,6 +3,7 @@
 #include "cube/grid/xhVorantisGrid.h"
 
 #include "cube/engine/xhGridExportStructure.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,7 +37,10 @@ std::unique_ptr<QMimeData> TVorantisGrid::SelectionMimeData() {
       Text += Shown;
       // A value that is no number goes as its text alone, as the exports write it.
       if (Cell.Kind == gckData && !Cell.IsEmpty && std::isfinite(Cell.Value)) {
-        const QString Number = QString::number(Cell.Value, 'g', 17);
+        // 15 significant digits, as the program shows numbers: a sum of cents is
+        // "28.44", not the binary noise of "28.440000000000001".
+        static const TFormatSettings Point = TFormatSettings::English();
+        const QString Number = FloatToStr(Cell.Value, Point);
         Html += QStringLiteral("<td sdval=\"%1\" x:num=\"%1\">%2</td>").arg(Number, Shown.toHtmlEscaped());
       } else {
         Html += QStringLiteral("<td>") + Shown.toHtmlEscaped() + QStringLiteral("</td>");
