@@ -150,7 +150,7 @@ TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTak
       }
       // The summaries' built-in mask, the Polish decimal comma.
       EXPECT_EQ(Cells[Col], QString::number(Value, 'f', 2).replace(u'.', u',')) << Row << " " << Col;
-      Numbers << QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 15));
+      Numbers << QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 12));
     }
   }
   ASSERT_FALSE(Numbers.isEmpty());
@@ -162,11 +162,13 @@ TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTak
 }
 
 // With in-place editing on (as in the program) Shift+click and Shift+arrows still
-// select a block, and the copy carries each number as the program shows numbers, with
-// no binary noise: 28.44, not 28.440000000000001.
+// select a block, and the copy carries each number in 12 significant digits, without
+// binary noise: 28.44, not 28.440000000000001; 20 for 2,000 cents, not 20.0000000000003.
 TEST_F(VorantisGridTest, CopyWhileEditingTakesTheBlockAndNumbersWithoutNoise) {
-  TinyCube({{2, 0, 0, 0.1, 1}, {2, 0, 0, 0.2, 1}, {2, 1, 1, 28.44, 2}, {3, 0, 0, 2960240.42, 3}, {4, 2, 1, 7.3, 4}})
-      .LoadInto(*Cube);
+  std::vector<TTinyFact> Facts = {
+      {2, 0, 0, 0.1, 1}, {2, 0, 0, 0.2, 1}, {2, 1, 1, 28.44, 2}, {3, 0, 0, 2960240.42, 3}, {4, 2, 1, 7.3, 4}};
+  Facts.insert(Facts.end(), 2000, TTinyFact{4, 2, 0, 0.01, 1}); // S-East, C, 2023
+  TinyCube(Facts).LoadInto(*Cube);
   Flush();
   Control->SetOptions(Control->Options() | hgEditing);
   const int Rows = View->DataRowCount(), Cols = int(View->DataColumns().size());
@@ -196,8 +198,8 @@ TEST_F(VorantisGridTest, CopyWhileEditingTakesTheBlockAndNumbersWithoutNoise) {
       double Value = 0;
       if (!Control->GetCellValue(View->GetRowNode(Row), View->GetColumnNode(Col), Summary, Fn, Sub, Value))
         continue;
-      Noisy += QString::number(Value, 'g', 17) != QString::number(Value, 'g', 15);
-      EXPECT_TRUE(Html.contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 15))))
+      Noisy += QString::number(Value, 'g', 17) != QString::number(Value, 'g', 12);
+      EXPECT_TRUE(Html.contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 12))))
           << Value << " in " << Html.toStdString();
     }
   EXPECT_GT(Noisy, 0); // the fixture holds sums that 17 digits would show with noise
