@@ -4,6 +4,14 @@
 #   tools/mariadb-local.sh start  [DIR [PORT]]   create DIR on first use, start, wait until it answers
 #   tools/mariadb-local.sh stop   [DIR]          shut the server down and wait until it is gone
 #   tools/mariadb-local.sh status [DIR]          exit 0 when the server answers
+#   tools/mariadb-local.sh acquire DIR PORT PID  use the server for process PID: start it, or
+#                                                share the one an earlier acquire started
+#   tools/mariadb-local.sh release DIR PID       PID is done with it: the server stops when the
+#                                                last live process that acquired it releases it
+#
+# acquire and release let several programs (./run started twice) share one server: it
+# stops with the last of them, not under the others. A server started otherwise (start)
+# is used and left running. Holders that died without releasing do not count.
 #
 # DIR defaults to build/mariadb in the checkout, PORT to 33306. The server runs as
 # the current user with user root and no password, listens on DIR/s.sock and on
@@ -32,6 +40,24 @@ ping_server() {
   mariadb-admin --no-defaults -S "$SOCK" -uroot --connect-timeout=2 ping >/dev/null 2>&1
 }
 
+# The processes sharing a server that acquire started: one file per holder, named by its
+# process id, under a lock; STARTED marks a server an acquire started.
+HOLDERS=$DIR/holders
+STARTED=$DIR/started-by-acquire
+lock_holders() {
+  mkdir -p "$DIR"
+  exec 9>"$DIR/holders.lock"
+  flock 9
+}
+prune_holders() {
+  local F
+  for F in "$HOLDERS"/*; do
+    [ -e "$F" ] || continue
+    kill -0 "${F##*/}" 2>/dev/null || rm -f "$F"
+  done
+}
+holders_left() { [ -n "$(ls -A "$HOLDERS" 2>/dev/null)" ]; }
+
 case "$ACTION" in
   start)
     mkdir -p "$DIR"
@@ -57,7 +83,7 @@ case "$ACTION" in
       --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$PIDFILE" \
       --log-error="$DIR/server.log" --skip-log-bin --innodb-buffer-pool-size=128M \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-      </dev/null >/dev/null 2>&1 &
+      </dev/null >/dev/null 2>&1 9>&- &
     SERVER=$!
     for _ in $(seq 1 300); do
       if ping_server; then
@@ -92,7 +118,42 @@ case "$ACTION" in
       exit 1
     fi
     ;;
+  acquire)
+    HOLDER=${4:-}
+    [ -n "${3:-}" ] && [ -n "$HOLDER" ] || die "usage: $0 acquire DIR PORT PID"
+    lock_holders
+    prune_holders
+    if ping_server; then
+      # Another program's server: share it while it was started by an acquire.
+      if [ -e "$STARTED" ]; then
+        touch "$HOLDERS/$HOLDER"
+        echo "mariadb-local: sharing the server on $SOCK"
+      else
+        echo "mariadb-local: using the server already running on $SOCK (it stays running)"
+      fi
+      exit 0
+    fi
+    rm -rf "$HOLDERS" "$STARTED"
+    # The server must not inherit the lock, or it would hold it as long as it runs.
+    "$0" start "$DIR" "$PORT" 9>&-
+    mkdir -p "$HOLDERS"
+    touch "$STARTED" "$HOLDERS/$HOLDER"
+    ;;
+  release)
+    HOLDER=${3:-}
+    [ -n "$HOLDER" ] || die "usage: $0 release DIR PID"
+    lock_holders
+    [ -e "$HOLDERS/$HOLDER" ] || exit 0
+    rm -f "$HOLDERS/$HOLDER"
+    prune_holders
+    if holders_left; then
+      echo "mariadb-local: the server stays for the programs still using it"
+      exit 0
+    fi
+    rm -rf "$HOLDERS" "$STARTED"
+    "$0" stop "$DIR"
+    ;;
   *)
-    die "usage: $0 start|stop|status [DIR [PORT]]"
+    die "usage: $0 start|stop|status|acquire|release [DIR [PORT]] [PID]"
     ;;
 esac

@@ -12,6 +12,8 @@ namespace {
 constexpr uint16_t tagCommon = 0x300, tagMapIndex = 0x305, tagBaseFieldName = 0x30A, tagDisplayName = 0x30F,
                    tagComposite = 0x314, tagComposedFields = 0x319, tagBaseFieldKind = 0x31E,
                    tagBaseFieldType = 0x323, tagCommonEnd = 0x3FF;
+// TSummary's own entries inside the common block
+constexpr uint16_t tagSumDefaultFormat = 0x328, tagSumFormats = 0x32D;
 // TDimension
 constexpr uint16_t tagDim = 0x400, tagAttributes = 0x405, tagParentIndexes = 0x40A, tagStringKeys = 0x40F,
                    tagKeys = 0x414, tagStringKeyed = 0x419, tagHierarchical = 0x41E, tagDimGroup = 0x423,
@@ -127,19 +129,21 @@ void TDimensionOrSummary::SaveToStream(TStream &S) {
   WriteStringIfSet(S, tagComposedFields, ComposedFields);
   WriteByteIfSet(S, tagBaseFieldKind, BaseFieldKind);
   WriteByteIfSet(S, tagBaseFieldType, BaseFieldType);
+  WriteOwnEntries(S);
   WriteTag(S, tagCommonEnd);
 }
 
 int64_t TDimensionOrSummary::GetStreamSize() {
   return 4 + IntIfSetSize(MapIndex) + StringIfSetSize(BaseFieldName) + StringIfSetSize(DisplayName) +
          BoolIfSetSize(Composite) + StringIfSetSize(ComposedFields) + ByteIfSetSize(BaseFieldKind) +
-         ByteIfSetSize(BaseFieldType);
+         ByteIfSetSize(BaseFieldType) + OwnEntriesSize();
 }
 
 void TDimensionOrSummary::LoadFromStream(TStream &S) {
   CheckTag(S, tagCommon);
   for (;;) {
-    switch (ReadTag(S)) {
+    const uint16_t Tag = ReadTag(S);
+    switch (Tag) {
     case tagCommonEnd: return;
     case tagMapIndex: MapIndex = ReadInteger(S); break;
     case tagBaseFieldName: BaseFieldName = ReadWideString(S); break;
@@ -148,7 +152,9 @@ void TDimensionOrSummary::LoadFromStream(TStream &S) {
     case tagComposedFields: ComposedFields = ReadWideString(S); break;
     case tagBaseFieldKind: BaseFieldKind = ReadByteValue(S); break;
     case tagBaseFieldType: BaseFieldType = ReadByteValue(S); break;
-    default: SkipValue(S);
+    default:
+      if (!ReadOwnEntry(S, Tag))
+        SkipValue(S);
     }
   }
 }
@@ -171,7 +177,51 @@ std::unique_ptr<TSummary> TSummary::Clone() const {
   auto Result = std::make_unique<TSummary>();
   Result->CopyCommon(*this);
   Result->DefaultFormat = DefaultFormat;
+  Result->Formats = Formats;
   return Result;
+}
+
+namespace {
+void FillFormats(TWideStringArray &List, const QStringList &Formats) {
+  for (const QString &F : Formats)
+    List.Add(F);
+}
+} // namespace
+
+void TSummary::WriteOwnEntries(TStream &S) {
+  WriteStringIfSet(S, tagSumDefaultFormat, DefaultFormat);
+  if (!Formats.isEmpty()) {
+    TWideStringArray List;
+    FillFormats(List, Formats);
+    WriteNested(S, &List, tagSumFormats);
+  }
+}
+
+int64_t TSummary::OwnEntriesSize() {
+  int64_t Size = StringIfSetSize(DefaultFormat);
+  if (!Formats.isEmpty()) {
+    TWideStringArray List;
+    FillFormats(List, Formats);
+    Size += NestedSize(&List);
+  }
+  return Size;
+}
+
+bool TSummary::ReadOwnEntry(TStream &S, uint16_t Tag) {
+  switch (Tag) {
+  case tagSumDefaultFormat: DefaultFormat = ReadWideString(S); return true;
+  case tagSumFormats: {
+    TWideStringArray List;
+    ReadObject(S, List);
+    Formats.clear();
+    // A list of another shape (a later set of functions) is left to the view's defaults.
+    if (List.Count() == SummaryFormatCount)
+      for (int32_t I = 0; I < List.Count(); ++I)
+        Formats.append(List.Strings(I));
+    return true;
+  }
+  default: return false;
+  }
 }
 
 // --- TAttributeList

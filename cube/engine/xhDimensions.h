@@ -31,20 +31,48 @@ public:
 
 protected:
   void CopyCommon(const TDimensionOrSummary &Source);
+  // Entries of a descendant inside the common block (readers that do not know
+  // them skip them, as every reader skips an unknown tag).
+  virtual void WriteOwnEntries(TStream &) {}
+  virtual int64_t OwnEntriesSize() { return 0; }
+  // True when Tag was the descendant's and its value was read.
+  virtual bool ReadOwnEntry(TStream &, uint16_t) { return false; }
 };
 
 class TSummary : public TDimensionOrSummary {
 public:
   ~TSummary() override;
-  // Display format of the map item; not streamed.
+  // Display format of the map item; saved with the cube, so a loaded cube
+  // formats its values as the built one did.
   QString DefaultFormat;
+  // The format of every function's every display variant (function-major,
+  // SummaryFormatCount entries) as a view showed them when the cube was
+  // saved; empty when no view told them. Saved with the cube.
+  static constexpr int SummaryFormatCount = (stCustom5 + 1) * (sstCustom5 + 1);
+  QStringList Formats;
   // The fact rows ordered by this summary (attached by the aggregation on first need).
   TIntegerArray *SortedRows() const { return FSortedRows.get(); }
   void SetSortedRows(TIntegerArray *Rows) { FSortedRows.reset(Rows); }
   std::unique_ptr<TSummary> Clone() const;
 
+protected:
+  void WriteOwnEntries(TStream &Stream) override;
+  int64_t OwnEntriesSize() override;
+  bool ReadOwnEntry(TStream &Stream, uint16_t Tag) override;
+
 private:
   std::unique_ptr<TIntegerArray> FSortedRows;
+};
+
+// A view that shows the cube's summaries in formats of its own (the pivot
+// view): a saved cube carries the formats of its first such view, so it loads
+// showing what it showed.
+class ISummaryFormatsView {
+public:
+  virtual ~ISummaryFormatsView() = default;
+  // Summary's format of every function and display variant, in the order of
+  // TSummary::Formats; empty when the view does not show the summary.
+  virtual QStringList SummaryFormats(const TSummary &Summary) const = 0;
 };
 
 // Attribute names (sorted case-insensitively, duplicates ignored), each with an

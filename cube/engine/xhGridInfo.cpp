@@ -231,6 +231,7 @@ void TGridInfo::RebuildSettingsFromSummaries() {
     Info->SetDisplayName(Sum->DisplayName);
     Info->SetDefaultFormat(Sum->DefaultFormat);
     Info->InitFormats();
+    Info->SetFormats(Sum->Formats);
     Info->SetDimensionMapIndex(Sum->MapIndex);
     Info->SetSourceIndex(I);
   }
@@ -300,6 +301,15 @@ bool TGridInfo::GetAggregateValue(const TIntegerArray *CellAddress, const TSumma
 }
 
 int TGridInfo::SummaryStateIndex(const TSummaryState *State) const { return State ? State->Index() : -1; }
+
+QStringList TGridInfo::SummaryFormats(const TSummary &Summary) const {
+  for (int I = 0; I < FSummarySettings->Count(); ++I) {
+    const TSummaryInfo *Info = FSummarySettings->Items(I);
+    if (Info->SummaryState() && Info->SummaryState()->Summary() == &Summary)
+      return Info->Formats();
+  }
+  return {};
+}
 
 int TGridInfo::DimensionMapCount() const { return FCube ? FCube->DimensionMap()->Count() : 0; }
 

@@ -12,6 +12,7 @@
 // 0x8801) to the owner and every registered chart, in posting order.
 
 #include "cube/engine/xhDimensionStates.h"
+#include "cube/engine/xhDimensions.h"
 #include "cube/engine/xhDrillThrough.h"
 #include "cube/engine/xhFunctionDefs.h"
 #include "cube/engine/xhGridExportStructure.h"
@@ -163,7 +164,7 @@ struct TGridSize {
   friend bool operator==(const TGridSize &, const TGridSize &) = default;
 };
 
-class TGridInfo : public TPersistent, public TSummaryView {
+class TGridInfo : public TPersistent, public TSummaryView, public ISummaryFormatsView {
   Q_OBJECT
 
 public:
@@ -463,6 +464,8 @@ public:
   int SummaryStateIndex(const TSummaryState *State) const override;
   int DimensionMapCount() const override;
   TDimensionMapEntry DimensionMapItem(int Index) const override;
+  // What a saved cube keeps of this view: the formats of the summary's setting.
+  QStringList SummaryFormats(const TSummary &Summary) const override;
 
   // Applied by the dimension states' change batch.
   void DimensionStatesChanged(TDimChanges All, bool RowSortChanged, bool ColumnSortChanged);

@@ -223,6 +223,24 @@ void TSummaryInfo::InitFormats() {
     }
 }
 
+QStringList TSummaryInfo::Formats() const {
+  QStringList Result;
+  Result.reserve(FunctionTypeCount * TFunctionInfo::SubFunctionTypeCount);
+  for (int I = 0; I < FunctionTypeCount; ++I)
+    for (int J = 0; J < TFunctionInfo::SubFunctionTypeCount; ++J)
+      Result.append(FFunctions[I]->SubFunction(TSubFunction(J))->FFormatString);
+  return Result;
+}
+
+void TSummaryInfo::SetFormats(const QStringList &Value) {
+  if (Value.size() != FunctionTypeCount * TFunctionInfo::SubFunctionTypeCount)
+    return;
+  for (int I = 0; I < FunctionTypeCount; ++I)
+    for (int J = 0; J < TFunctionInfo::SubFunctionTypeCount; ++J)
+      FFunctions[I]->SubFunction(TSubFunction(J))->FFormatString =
+          Value[I * TFunctionInfo::SubFunctionTypeCount + J];
+}
+
 void TSummaryInfo::ResetFormulaParser() {
   FFormulaParser.reset();
   FFormulaError.clear();

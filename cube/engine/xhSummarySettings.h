@@ -255,6 +255,11 @@ public:
   void SetVisible(bool Value);
   // Formats and visibility of a summary new to the view.
   void InitFormats();
+  // The format of every function's every display variant, function-major
+  // (FunctionTypeCount x SubFunctionTypeCount), as a saved cube carries them;
+  // SetFormats takes such a list (another length is ignored), no notification.
+  QStringList Formats() const;
+  void SetFormats(const QStringList &Value);
 
   // The summary's value in a cell for Function. A calculated summary evaluates
   // its formula (parsed once and kept until the formula or the settings change);

@@ -58,6 +58,7 @@ class TCubeBuilder;
 class TFillSink;
 struct TFillColumn;
 
+
 class TCustomVorantis : public TComponent {
   Q_OBJECT
 
@@ -173,6 +174,9 @@ private:
   void ValidateLoaded(const TCubeData &Data) const;
   TCubeData ReadBodyData(TStream &Stream);
   int64_t CheckedBodySize(bool WithFactTable);
+  // Before a save: each summary takes the formats its first view shows it in
+  // (a summary no view shows keeps those it has).
+  void TakeSummaryFormatsFromViews();
 
   std::unique_ptr<TDimSums> FDimensionMap;
   TSourceFields FSourceFields;

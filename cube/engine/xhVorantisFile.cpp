@@ -181,7 +181,26 @@ int64_t TCustomVorantis::CheckedBodySize(bool WithFactTable) {
   return Size;
 }
 
+void TCustomVorantis::TakeSummaryFormatsFromViews() {
+  if (!FActive || !FData.Summaries)
+    return;
+  for (int32_t I = 0; I < FData.Summaries->Count(); ++I) {
+    TSummary &Sum = *FData.Summaries->Items(I);
+    for (const QPointer<QObject> &View : FViews) {
+      const auto *Formats = dynamic_cast<const ISummaryFormatsView *>(View.data());
+      if (!Formats)
+        continue;
+      QStringList Shown = Formats->SummaryFormats(Sum);
+      if (Shown.size() == TSummary::SummaryFormatCount) {
+        Sum.Formats = std::move(Shown);
+        break;
+      }
+    }
+  }
+}
+
 void TCustomVorantis::WriteBodySection(TStream &Stream, bool WithFactTable) {
+  TakeSummaryFormatsFromViews();
   const int64_t Size = CheckedBodySize(WithFactTable);
   if (Size <= 0)
     return;
@@ -196,6 +215,7 @@ void TCustomVorantis::WriteBodySection(TStream &Stream, bool WithFactTable) {
 }
 
 void TCustomVorantis::WriteContainer(TStream &Stream, const QByteArray &UserData) {
+  TakeSummaryFormatsFromViews();
   CheckedBodySize(true);
   WriteContainerStart(Stream);
   WriteBodySection(Stream, true);

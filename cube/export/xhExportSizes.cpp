@@ -276,7 +276,16 @@ void TVorantisGridExport::CalcColPageBreaks() {
   if (PageWidth() > 0) {
     FDocPageWidth = PageWidth();
     const TxhRect R = FPage->PrintableRect();
-    AddPageBreaks(*FColPageBreaks, FFirstCol, FLastCol, R.Right - R.Left - GetRowCaptionsWidth(), 0, 0, true);
+    const double Printable = R.Right - R.Left;
+    // The row headers repeat on every column page: wider than half the printable width
+    // (labels of four levels fitted to their texts) they would leave room for one data
+    // column or none, each page showing one column at best, cut at the page's edge.
+    // They are narrowed to half the width, each in its proportion.
+    const double Captions = GetRowCaptionsWidth();
+    if (Printable > 0 && Captions > Printable / 2)
+      for (int C = 0; C < CaptionColCount(); ++C)
+        FColWidths->SetItems(C, FColWidths->Items(C) * (Printable / 2) / Captions);
+    AddPageBreaks(*FColPageBreaks, FFirstCol, FLastCol, Printable - GetRowCaptionsWidth(), 0, 0, true);
   } else
     FDocPageWidth = FPage->Margins()->Left() + TotalWidth() + FPage->Margins()->Right();
   FColPageBreaks->Add(FLastCol);

@@ -237,9 +237,13 @@ void TInternalGrid::FitRowLabelColumns() {
   TGridInfo *View = FViewModel;
   TCanvas Measure;
   Measure.Font().Assign(*LabelFont());
+  FFittedWidths.resize(size_t(std::max(FixedCols(), 0)), 0);
   for (int C = 0; C < FixedCols(); ++C) {
-    if (ColWidths(C) != DefaultColWidth())
-      continue; // the user's or the program's own width stays
+    // A width the user or the program gave stays; the default and the width the last
+    // fit gave are fitted again: a dimension added under the labels brings them a button,
+    // another dimension in the column other texts.
+    if (ColWidths(C) != DefaultColWidth() && ColWidths(C) != FFittedWidths[size_t(C)])
+      continue;
     int Widest = 0;
     const TLabelNode *Last = nullptr;
     for (int R = FixedRows(); R < std::min(RowCount(), FixedRows() + Rows); ++R) {
@@ -253,8 +257,9 @@ void TInternalGrid::FitRowLabelColumns() {
       Last = N;
       Widest = std::max(Widest, LabelWidthIn(Measure, *N));
     }
-    if (Widest > DefaultColWidth())
-      SetColWidths(C, std::min(Widest, 3 * DefaultColWidth()));
+    const int Width = std::clamp(Widest, DefaultColWidth(), 3 * DefaultColWidth());
+    SetColWidths(C, Width);
+    FFittedWidths[size_t(C)] = Width;
   }
 }
 

@@ -376,6 +376,9 @@ private:
   bool FShowExtraAttributes = true;
   bool FEditOnDoubleClick = false;
   bool FFitLabelColumns = false;
+  // The width FitRowLabelColumns gave each row-label column (0: none): a column still
+  // at that width is fitted again after a change of the layout; one sized otherwise stays.
+  std::vector<int> FFittedWidths;
   QPointer<QWidget> FCornerControl;
   // Set by a member operation of the label menu for the change message it causes.
   bool FKeepOffsetsForMembers = false;

@@ -87,6 +87,8 @@ void TInternalGrid::TakeArgs(TFont *Font) {
     FDrawArgs.Font.Assign(*Font);
   Canvas().Font().Assign(FDrawArgs.Font);
   Canvas().Brush = {FDrawArgs.Color, bsSolid};
+  // Every text the grid paints stays readable on its background, whoever chose the two.
+  Canvas().Font().SetColor(ReadableTextColor(FDrawArgs.Font.Color(), FDrawArgs.Color));
 }
 
 void TInternalGrid::FillHeaderCell(const TRect &R) {

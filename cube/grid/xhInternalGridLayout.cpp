@@ -3,9 +3,11 @@
 #include "cube/engine/xhHeaderNodes.h"
 #include "cube/grid/xhInternalGridText.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Color.h"
 #include "platform/rtl/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // --- Cells --------------------------------------------------------------------------
@@ -121,6 +123,26 @@ TColor HotColdColor(double Value, double Min, double Max, TxhcColorSchema Schema
     return clRed;
   const double X = Schema == xhcHighestIsHot ? (Value - Min) / (Max - Min) : (Max - Value) / (Max - Min);
   return HLSToRGB(int(Round((1 - X) * 240)), 0.5, double(50 + Trunc(50 * X)) / 100);
+}
+
+namespace {
+// Relative luminance of the colour as shown (system colours through the palette).
+double Luminance(TColor Color) {
+  const QColor C = ColorToQColor(Color);
+  const auto Linear = [](int Channel) {
+    const double V = Channel / 255.0;
+    return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * Linear(C.red()) + 0.7152 * Linear(C.green()) + 0.0722 * Linear(C.blue());
+}
+double Contrast(double A, double B) { return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05); }
+} // namespace
+
+TColor ReadableTextColor(TColor Text, TColor Background) {
+  const double Back = Luminance(Background);
+  if (Contrast(Luminance(Text), Back) >= 3)
+    return Text;
+  return Contrast(0, Back) >= Contrast(1, Back) ? clBlack : clWhite;
 }
 
 // --- Row heights --------------------------------------------------------------------

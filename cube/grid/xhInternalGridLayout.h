@@ -60,6 +60,12 @@ TColor HLSToRGB(int Hue, double Lightness, double Saturation);
 // the cold end, green between; red for all when Min equals Max.
 TColor HotColdColor(double Value, double Min, double Max, TxhcColorSchema Schema);
 
+// The colour text takes on Background: Text while it stands out enough (a contrast
+// ratio of luminances of at least 3), else black or white, whichever stands out more.
+// A handler's colour for a total, a selection or a hot/cold colour may each be chosen
+// without the others in mind.
+TColor ReadableTextColor(TColor Text, TColor Background);
+
 // One height per grid row: DefaultRowHeight, except, with WordWrap and row header
 // columns, the data rows whose leaf caption wraps into two lines or more in the room
 // the leaf leaves beside its buttons (measured with the canvas's font).

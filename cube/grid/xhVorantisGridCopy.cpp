@@ -3,6 +3,7 @@
 #include "cube/grid/xhVorantisGrid.h"
 
 #include "cube/engine/xhGridExportStructure.h"
+#include "platform/rtl/FloatText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,7 +37,12 @@ std::unique_ptr<QMimeData> TVorantisGrid::SelectionMimeData() {
       Text += Shown;
       // A value that is no number goes as its text alone, as the exports write it.
       if (Cell.Kind == gckData && !Cell.IsEmpty && std::isfinite(Cell.Value)) {
-        const QString Number = QString::number(Cell.Value, 'g', 17);
+        // 12 significant digits, as the chart's labels: a sum of cents is "28.44" and
+        // the sum of 200,000 of them "2960240.42", not the binary noise of
+        // "28.440000000000001" or "2960240.4200000204" (amounts up to 9,999,999,999.99
+        // keep their cents).
+        static const TFormatSettings Point = TFormatSettings::English();
+        const QString Number = FloatToStrGeneral(Cell.Value, 12, Point);
         Html += QStringLiteral("<td sdval=\"%1\" x:num=\"%1\">%2</td>").arg(Number, Shown.toHtmlEscaped());
       } else {
         Html += QStringLiteral("<td>") + Shown.toHtmlEscaped() + QStringLiteral("</td>");

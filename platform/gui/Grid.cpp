@@ -297,8 +297,9 @@ void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
   FCurrent = {ACol, ARow};
   if (!FOptions.testFlag(goAlwaysShowEditor))
     HideEditor(false);
-  const bool RangeSelect = FOptions.testFlag(goRangeSelect) && !FOptions.testFlag(goEditing);
-  if (MoveAnchor || !RangeSelect)
+  // Range selection works beside editing, as in a spreadsheet: the editor opens
+  // on typing, F2, Enter or a second click, never on Shift or dragging.
+  if (MoveAnchor || !FOptions.testFlag(goRangeSelect))
     FAnchor = FCurrent;
   if (Show)
     ClampInView(FCurrent);
@@ -312,10 +313,12 @@ void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
 }
 
 void TCustomGrid::MoveAnchor(TGridCoord NewAnchor) {
-  if (!FOptions.testFlag(goRangeSelect) || FOptions.testFlag(goEditing)) {
+  if (!FOptions.testFlag(goRangeSelect)) {
     MoveCurrent(NewAnchor.X, NewAnchor.Y, true, true);
     return;
   }
+  if (!FOptions.testFlag(goAlwaysShowEditor))
+    HideEditor(false);
   const TGridRect OldSel = SelectedRect();
   FAnchor = NewAnchor;
   ClampInView(NewAnchor);

@@ -304,6 +304,9 @@ private:
   int FMovePos = -1;
   TPoint FLastMouse;
   qint64 FLastLeftPress = -1;
+  // The left press that started selecting fell on the current cell without Shift:
+  // released there without dragging, it opens the editor.
+  bool FPressOnCurrent = false;
   TInplaceEdit *FEditor = nullptr;
   int FEditorCol = -1;
   int FEditorRow = -1;

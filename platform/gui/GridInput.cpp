@@ -7,6 +7,7 @@
 #include "platform/gui/LineOverlay.h"
 
 #include <algorithm>
+#include <utility>
 
 void TCustomGrid::KeyDown(TKey &Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
@@ -214,16 +215,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
   }
   if (HeaderCol || HeaderRow)
     return;
-  if (FOptions.testFlag(goEditing)) {
-    if (Cell == FCurrent) {
-      ShowEditor();
-    } else {
-      MoveCurrent(Cell.X, Cell.Y, true, true);
-      UpdateEdit();
-    }
-    CellClick(Cell.X, Cell.Y);
-    return;
-  }
+  FPressOnCurrent = FOptions.testFlag(goEditing) && Cell == FCurrent && !Shift.testFlag(ssShift);
   FGridState = gsSelecting;
   FTimer.start();
   if (Shift.testFlag(ssShift))
@@ -284,7 +276,10 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
   case gsSelecting:
     MouseMove(Shift, X, Y);
     FTimer.stop();
-    UpdateEdit();
+    if (std::exchange(FPressOnCurrent, false) && SelectedRect() == TGridRect{FCurrent.X, FCurrent.Y, FCurrent.X, FCurrent.Y})
+      ShowEditor();
+    else
+      UpdateEdit();
     break;
   case gsColSizing: {
     FOverlay->HideLine();

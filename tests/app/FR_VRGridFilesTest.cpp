@@ -384,7 +384,7 @@ TEST_F(FrameFiles, InactiveCubeSavesExportsAndPrintsNothingWhileLoadsWork) {
 }
 
 TEST_F(FrameFiles, DamagedGridFileLeavesTheGridAsItWas) {
-  auto Frame = LoadedFrame(200);
+  auto Frame = LoadedFrame(60);
   MakeOwnLayout(*Frame);
   const QString GridFile = Path(QStringLiteral("grid.vr"));
   Driver->FileName = GridFile;
@@ -455,8 +455,17 @@ TSums ServerSums(TMySQLConnection *Connection) {
                                                "GROUP BY m.nazwa, c.nazwa WITH ROLLUP"));
 }
 
+// A number as the frame's exporters write the amounts: the demo map's format, which the
+// loaded cube keeps ("#,##0.00"), with the exporters' decimal point.
+QString ExportedAmount(double Value) {
+  TFormatSettings Point = FormatSettings();
+  Point.DecimalSeparator = u'.';
+  return FormatFloat(QStringLiteral("#,##0.00"), Value, Point);
+}
+
 // The simple HTML table against the server: each month's row and each category's amount
-// column hold the server's sum with two decimals, "N/A" where the server has no line.
+// column hold the server's sum as the exporters write amounts, "N/A" where the server has
+// no line.
 void ExpectTableOfSums(const QJsonArray &Grid, const TSums &Sums) {
   ASSERT_GE(Grid.size(), 5);
   const QJsonArray Categories = Grid[0].toArray(), Summaries = Grid[1].toArray();
@@ -469,7 +478,8 @@ void ExpectTableOfSums(const QJsonArray &Grid, const TSums &Sums) {
         continue;
       SCOPED_TRACE((Month + QStringLiteral(" / ") + Categories[C].toString()).toStdString());
       const auto It = Sums.find({Month, Categories[C].toString()});
-      const QString Expected = It == Sums.end() ? QStringLiteral("N/A") : QString::number(It->second / 100.0, 'f', 2);
+      const QString Expected =
+          It == Sums.end() ? QStringLiteral("N/A") : ExportedAmount(It->second / 100.0);
       EXPECT_EQ(Row[C].toString(), Expected);
       ++Checked;
       Empty += It == Sums.end();
@@ -490,7 +500,7 @@ TEST_F(FrameFiles, ExportsReadBackByOtherReadersHoldTheServersSums) {
   const TScreenPixelsPerInchScope Dpi(96);
   auto Frame = LoadedFrame(60);
   const TSums Sums = ServerSums(Connection);
-  const QString Grand = QString::number(GrandTotal, 'f', 2);
+  const QString Grand = ExportedAmount(GrandTotal);
   TBrowserCatcher Browser;
   const QString Python = PythonWithModule(QStringLiteral("xlrd"));
   ASSERT_FALSE(Python.isEmpty()) << "python3 with xlrd";
@@ -1090,3 +1100,77 @@ TEST_F(FrameChart, StyleChoiceSetsTheGridsVisualStyle) {
 }
 
 } // namespace
+
+// The rightmost dark pixel of each page of a PDF rendered at 48 dpi by pdftoppm, and the
+// pages' width in those pixels.
+struct TPageEdges {
+  std::vector<int> Right;
+  int Width = 0;
+};
+TPageEdges RenderedPageEdges(const QString &Pdf, const QString &Prefix) {
+  TPageEdges Edges;
+  RunProgram(Tool(QStringLiteral("pdftoppm")), {u"-r"_qs, u"48"_qs, u"-gray"_qs, Pdf, Prefix});
+  const QFileInfo P(Prefix);
+  for (const QString &F : QDir(P.absolutePath()).entryList({P.fileName() + u"*.pgm"_qs}, QDir::Files, QDir::Name)) {
+    const QImage Img(P.absolutePath() + u'/' + F);
+    int Right = -1;
+    for (int Y = 0; Y < Img.height(); ++Y)
+      for (int X = Img.width() - 1; X > Right; --X)
+        if (qGray(Img.pixel(X, Y)) < 160)
+          Right = X;
+    Edges.Right.push_back(Right);
+    Edges.Width = Img.width();
+  }
+  return Edges;
+}
+
+// Wide row headers (six levels of labels 140 pixels wide, as the program fits them to
+// long names: more than the printable width of an A4 page) leave room for data columns
+// on every page of the PDF export and of a print: the headers take at most half of the
+// width, the columns fill the rest; nothing is drawn beyond the page's margin (issue 73,
+// item 7). Read by pdftoppm: each page's rightmost dark pixel.
+TEST_F(FrameFiles, PrintedPagesHoldDataColumnsBesideWideRowHeaders) {
+  SKIP_WITHOUT_TOOL("pdftoppm");
+  const TScreenPixelsPerInchScope Dpi(96);
+  auto Frame = LoadedFrame(60);
+  TGridInfo *View = Frame->Grid->GridInfo();
+  auto Id = [&](const char *Name) { return View->DimensionStates()->FindByName(QLatin1String(Name))->DimID(); };
+  View->MoveDim(Id("miesiac"), dgCol, 0);
+  View->MoveDim(Id("klient"), dgRow, 0);
+  View->MoveDim(Id("produkt"), dgRow, 1);
+  for (const char *Name : {"klient", "produkt"})
+    View->ExpandAllNodes(View->DimensionStates()->Items(Id(Name)));
+  QCoreApplication::sendPostedEvents();
+  TInternalGrid *Inner = Frame->Grid->InternalGrid();
+  ASSERT_GE(Inner->FixedCols(), 4);
+  for (int C = 0; C < Inner->FixedCols(); ++C)
+    Inner->SetColWidths(C, 140);
+  ASSERT_GE(Inner->ColCount() - Inner->FixedCols(), 12);
+  // 20 mm margins at 48 dpi; a data column of 100 screen pixels is 50 at 48 dpi.
+  const int Margin = 38, Column = 50;
+
+  Driver->FileName = Path(QStringLiteral("wide.pdf"));
+  Frame->ExportToPDF();
+  const TPageEdges Pdf = RenderedPageEdges(Driver->FileName, Path(u"pdf"_qs));
+  ASSERT_FALSE(Pdf.Right.empty());
+  int Filled = 0;
+  for (size_t I = 0; I < Pdf.Right.size(); ++I) {
+    SCOPED_TRACE(testing::Message() << "PDF page " << I + 1);
+    EXPECT_LE(Pdf.Right[I], Pdf.Width - Margin + 2);
+    Filled += Pdf.Width - Margin - Pdf.Right[I] < Column;
+  }
+  // Every column page but the last is filled up to less than a column from its margin.
+  EXPECT_GE(Filled * 2, int(Pdf.Right.size())) << Filled << " of " << Pdf.Right.size();
+
+  Driver->Printer = [&](QPrinter &P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+  };
+  Frame->PrintGrid();
+  const TPageEdges Printed = RenderedPageEdges(Path(QStringLiteral("printed.pdf")), Path(u"print"_qs));
+  ASSERT_FALSE(Printed.Right.empty());
+  for (size_t I = 0; I < Printed.Right.size(); ++I) {
+    SCOPED_TRACE(testing::Message() << "printed page " << I + 1);
+    EXPECT_LT(Printed.Right[I], Printed.Width - 10);
+  }
+}

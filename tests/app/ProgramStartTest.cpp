@@ -177,3 +177,67 @@ TEST(ProgramStart, TheProgramsTargetBringsTheSpreadsheetLibrary) {
 #endif
 }
 
+
+namespace {
+
+// tools/mariadb-local.sh with Args; its exit code (-1 when it did not end in time).
+int ServerScript(const QStringList &Args) {
+  QProcess P;
+  P.setProcessChannelMode(QProcess::ForwardedChannels);
+  P.start(Source() + u"/tools/mariadb-local.sh"_qs, Args);
+  if (!P.waitForFinished(120000)) {
+    P.kill();
+    P.waitForFinished();
+    return -1;
+  }
+  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+}
+
+// A process standing for one running ./run.
+struct THolder {
+  QProcess P;
+  THolder() {
+    P.start(u"sleep"_qs, {u"600"_qs});
+    P.waitForStarted();
+  }
+  ~THolder() { End(); }
+  QString Pid() const { return QString::number(P.processId()); }
+  void End() {
+    if (P.state() != QProcess::NotRunning) {
+      P.kill();
+      P.waitForFinished();
+    }
+  }
+};
+
+} // namespace
+
+// ./run started while another runs shares its demo server: closing the first leaves
+// the server to the second, the last one stops it; a ./run killed without closing
+// does not keep it; a server started by hand stays (issue 73, item 10).
+TEST(ProgramStart, RunsShareTheDemoServerAndTheLastStopsIt) {
+  QTemporaryDir Tmp(QDir::tempPath() + u"/kelmo-run-XXXXXX"_qs);
+  const QString Dir = Tmp.filePath(u"m"_qs);
+  const QString Port = QString::number(qEnvironmentVariableIntValue("KELMO_MARIADB_OWN_PORT") + 2);
+  auto Running = [&] { return ServerScript({u"status"_qs, Dir}) == 0; };
+  THolder First, Second;
+  ASSERT_EQ(ServerScript({u"acquire"_qs, Dir, Port, First.Pid()}), 0);
+  ASSERT_EQ(ServerScript({u"acquire"_qs, Dir, Port, Second.Pid()}), 0);
+  EXPECT_EQ(ServerScript({u"release"_qs, Dir, First.Pid()}), 0);
+  EXPECT_TRUE(Running()) << "the first run's end stopped the server under the second";
+  {
+    THolder Third;
+    ASSERT_EQ(ServerScript({u"acquire"_qs, Dir, Port, Third.Pid()}), 0);
+    Second.End(); // killed without releasing
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(ServerScript({u"release"_qs, Dir, Third.Pid()}), 0);
+  }
+  EXPECT_FALSE(Running()) << "the last run's end left the server running";
+
+  ASSERT_EQ(ServerScript({u"start"_qs, Dir, Port}), 0);
+  THolder Fourth;
+  EXPECT_EQ(ServerScript({u"acquire"_qs, Dir, Port, Fourth.Pid()}), 0);
+  EXPECT_EQ(ServerScript({u"release"_qs, Dir, Fourth.Pid()}), 0);
+  EXPECT_TRUE(Running()) << "a server started by hand was stopped";
+  EXPECT_EQ(ServerScript({u"stop"_qs, Dir}), 0);
+}

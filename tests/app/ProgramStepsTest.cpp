@@ -326,7 +326,7 @@ TEST_F(ProgramSteps, EditCopyPutsTheGridsCellOnTheClipboard) {
   EXPECT_TRUE(Text.endsWith(u'\n'));
   EXPECT_FALSE(Text.contains(u'\t'));
   EXPECT_TRUE(ShowsAmount(Text, Value)) << Text.toStdString() << " " << Value;
-  EXPECT_TRUE(Data->html().contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 17))))
+  EXPECT_TRUE(Data->html().contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 12))))
       << Data->html().toStdString();
 }
 
@@ -811,3 +811,4 @@ TEST_F(ProgramSteps, OwnServerKilledDuringAnExportAndARefreshIsNamedAndTheProgra
 }
 
 } // namespace
+

@@ -1,3 +1,4 @@
+#include "GridInfoTestUtil.h"
 #include "xhVorantisTestUtil.h"
 
 #include "FileSizeLimit.h"
@@ -178,6 +179,100 @@ TEST_F(CubeFile, EmptyUserDataWritesNoSectionAndEmptyFactTableRoundTrips) {
   EXPECT_TRUE(Loaded.LoadFromStream(S).isEmpty());
   EXPECT_EQ(Body(Loaded), Body(Cube));
   EXPECT_EQ(Loaded.FactTable()->Count(), 0);
+}
+
+// A loaded cube shows its summaries in the formats the saved one showed: the
+// map's default formats, and a format changed in the view.
+TEST_F(CubeFile, SummaryFormatsTravelWithTheCube) {
+  EnsureCoreApplication();
+  for (int I = 0; I < Cube.DimensionMap()->Count(); ++I) {
+    TDimSum *Item = Cube.DimensionMap()->Items(I);
+    if (Item->BaseFieldName() == u"Amount")
+      Item->SetDefaultFormat(QStringLiteral("#,##0.00"));
+    if (Item->BaseFieldName() == u"Qty")
+      Item->SetDefaultFormat(QStringLiteral("#,##0"));
+  }
+  Cube.SetActive(false);
+  Cube.SetActive(true);
+  TComponent Grids;
+  auto *Shown = new TGridInfo(&Grids);
+  Shown->SetCube(&Cube);
+  ASSERT_EQ(Shown->SummarySettings()->Count(), 2);
+  Shown->SummarySettings()->Items(1)->GetFunctionInfo(stAverage)->SubFunction(sstValue)->SetFormatString(
+      QStringLiteral("0.000"));
+  // A fresh view over Into, which then loads Image.
+  auto LoadedView = [&](TMemoryStream &Image, TVorantis &Into) {
+    auto *View = new TGridInfo(&Grids);
+    View->SetCube(&Into);
+    Image.SetPosition(0);
+    Into.LoadFromStream(Image);
+    return View;
+  };
+  TMemoryStream Saved;
+  Cube.SaveToStream(Saved);
+  TVorantis Loaded;
+  TGridInfo *Restored = LoadedView(Saved, Loaded);
+  ASSERT_EQ(Restored->SummarySettings()->Count(), 2);
+  for (int I = 0; I < 2; ++I) {
+    const TSummaryInfo &Before = *Shown->SummarySettings()->Items(I), &After = *Restored->SummarySettings()->Items(I);
+    SCOPED_TRACE(Before.FieldName().toStdString());
+    EXPECT_EQ(After.Formats(), Before.Formats());
+    EXPECT_EQ(After.DefaultFormat(), Before.DefaultFormat());
+  }
+  const TSummaryInfo &Qty = *Restored->SummarySettings()->Items(1);
+  EXPECT_EQ(Qty.GetFunctionInfo(stSum)->SubFunction(sstValue)->FormatString(), u"#,##0");
+  EXPECT_EQ(Qty.GetFunctionInfo(stAverage)->SubFunction(sstValue)->FormatString(), u"0.000");
+  EXPECT_EQ(Qty.GetFunctionInfo(stCount)->SubFunction(sstValue)->FormatString(), u"0");
+  EXPECT_EQ(Restored->SummarySettings()->Items(0)->GetFunctionInfo(stSum)->SubFunction(sstValue)->FormatString(),
+            u"#,##0.00");
+
+  // Saved again without a view, the loaded cube keeps the formats it carries.
+  Restored->SetCube(nullptr);
+  TMemoryStream Again;
+  Loaded.SaveToStream(Again);
+  TVorantis Third;
+  EXPECT_EQ(LoadedView(Again, Third)->SummarySettings()->Items(1)->Formats(), Shown->SummarySettings()->Items(1)->Formats());
+}
+
+// The formats are entries of the summary's common block: a reader that knows
+// only the common entries (every reader before them) skips them and reads the
+// rest; a file without them loads with the built-in format.
+TEST(CubeFileFormat, SummaryFormatsAreSkippedByReadersThatDoNotKnowThem) {
+  TSummary Sum;
+  Sum.MapIndex = 4;
+  Sum.BaseFieldName = QStringLiteral("kwota");
+  Sum.DisplayName = QStringLiteral("Kwota");
+  Sum.DefaultFormat = QStringLiteral("#,##0.00");
+  for (int I = 0; I < TSummary::SummaryFormatCount; ++I)
+    Sum.Formats.append(I % 2 ? QStringLiteral("0") : QStringLiteral("#,##0.0"));
+  TMemoryStream S;
+  Sum.SaveToStream(S);
+  EXPECT_EQ(S.Size(), Sum.GetStreamSize());
+  EXPECT_NE(S.ToBytes().indexOf(Hex("2803 11 08000000")), -1);
+
+  struct TCommonOnly : TDimensionOrSummary {
+  } Old;
+  S.SetPosition(0);
+  Old.LoadFromStream(S);
+  EXPECT_EQ(S.Position(), S.Size());
+  EXPECT_EQ(Old.MapIndex, 4);
+  EXPECT_EQ(Old.DisplayName, u"Kwota");
+
+  TSummary Read;
+  S.SetPosition(0);
+  Read.LoadFromStream(S);
+  EXPECT_EQ(Read.DefaultFormat, Sum.DefaultFormat);
+  EXPECT_EQ(Read.Formats, Sum.Formats);
+
+  TSummary Bare;
+  Bare.BaseFieldName = QStringLiteral("kwota");
+  TMemoryStream Before;
+  Bare.SaveToStream(Before);
+  Before.SetPosition(0);
+  TSummary FromBefore;
+  FromBefore.LoadFromStream(Before);
+  EXPECT_TRUE(FromBefore.DefaultFormat.isEmpty());
+  EXPECT_TRUE(FromBefore.Formats.isEmpty());
 }
 
 TEST(CubeFileFormat, InactiveCubeCannotBeSaved) {

@@ -120,7 +120,7 @@ TEST_F(ExportBase, TwoColumnPagesByThreeRowPages) {
 // page goes on at the page's first column or row with what remains of it (merged), or
 // every covered cell repeats its owner (not merged).
 TEST_F(ExportBase, SpansContinueOnTheNextPage) {
-  Exporter.Page()->SetWidth(112); // one data column a page
+  Exporter.Page()->SetWidth(100); // one data column a page beside the row headers, narrowed to half
   Exporter.Page()->SetHeight(59); // one data row a page
   Exporter.Export();
   const QStringList Page4 = Exporter.Log.mid(Exporter.Log.indexOf(u"page 1,1 cols 3-3 rows 3-3"_qs) + 1, 9);

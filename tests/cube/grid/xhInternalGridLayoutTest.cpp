@@ -102,6 +102,32 @@ TEST(CubeGridLayout, HotColdColoursAtMinimumMiddleAndMaximum) {
   EXPECT_EQ(HLSToRGB(77, 0.4, 0), RGBColor(102, 102, 102));
 }
 
+// Text keeps its colour while it stands out from the background (contrast 3 or more),
+// else it turns black or white, whichever stands out more.
+TEST(CubeGridLayout, ReadableTextColourOnEachBackground) {
+  const TColor Cold = HotColdColor(10, 10, 30, xhcHighestIsHot), Hot = HotColdColor(30, 10, 30, xhcHighestIsHot),
+               Middle = HotColdColor(20, 10, 30, xhcHighestIsHot), Pale = RGBColor(255, 250, 205),
+               DarkBlue = RGBColor(0, 0, 128);
+  struct {
+    const char *Name;
+    TColor Text, Background, Expected;
+  } const Cases[] = {
+      {"black on white stays", clBlack, clWhite, clBlack},
+      {"red on white stands out enough", clRed, clWhite, clRed},
+      {"white on a pale total turns black", clWhite, Pale, clBlack},
+      {"white on dark blue stays", clWhite, DarkBlue, clWhite},
+      {"black on dark blue turns white", clBlack, DarkBlue, clWhite},
+      {"black on the cold end turns white", clBlack, Cold, clWhite},
+      {"black on the hot end stays", clBlack, Hot, clBlack},
+      {"black on the green middle stays", clBlack, Middle, clBlack},
+      {"grey on grey turns black", RGBColor(150, 150, 150), RGBColor(170, 170, 170), clBlack},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(ReadableTextColor(C.Text, C.Background), C.Expected);
+  }
+}
+
 namespace {
 
 // The tiny cube with region on the rows (North's hierarchy opened) and year then

@@ -240,3 +240,45 @@ TEST_F(InplaceEditTest, AnotherWindowHidesTheEditorForAWhile) {
   QApplication::processEvents();
   EXPECT_TRUE(Shown());
 }
+
+// Editing and range selection work together, as in a spreadsheet: Shift+arrows,
+// Shift+click and dragging select a block (an open editor commits and closes); the
+// editor opens on F2, Enter, typing or a click on the current cell, never on a drag.
+TEST_F(InplaceEditTest, RangesAreSelectedWhileEditingIsOn) {
+  // Columns 51 wide from 0 (column 3 is cut), rows 21 high from 0.
+  Grid->FocusCell(1, 3, true);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 3, 2, 4}));
+  EXPECT_FALSE(Shown());
+
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(Shown());
+  Type(QStringLiteral("5"));
+  Grid->Log.clear();
+  Click(60, 130, Qt::ShiftModifier); // (1, 6)
+  EXPECT_TRUE(Grid->Log.contains(QStringLiteral("CommitEditText 2,4 text5")));
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 4, 2, 6}));
+  EXPECT_FALSE(Shown());
+
+  // A drag from the current cell selects; it opens no editor.
+  Click(60, 50); // (1, 2)
+  EXPECT_FALSE(Shown());
+  Press(60, 50);
+  MoveTo(140, 95);
+  Release(140, 95);
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 2, 4}));
+  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(Grid->EditorOpen());
+
+  // A click on the current cell, and typing, open the editor on that cell alone.
+  Click(60, 50);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 1, 2}));
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 1, 3}));
+  Type(QStringLiteral("7"));
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Editor()->text(), QStringLiteral("7"));
+}

@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -647,4 +648,100 @@ TEST_F(CubeGridTest, RightToLeftMirrorsCellsAndNodes) {
   EXPECT_EQ(View->FindLabelNodeAt(View->RowTree(), 480, 90), Row(u"North"_qs));
   EXPECT_EQ(Grid->CellBounds(1, 5), (TRect{379, 105, 439, 125}));
   EXPECT_EQ(Shot.pixelColor(378, 110), Rgb(clGreen));
+}
+
+// Row-label columns fit their texts after every change of the layout: a dimension
+// added under the regions gives each region label a button, and the column widens with
+// it instead of clipping "Europa Północna" (issue 73, item 11). A width given by hand stays.
+TEST_F(CubeGridTest, LabelColumnsFitTheirTextsAfterEveryChangeOfTheLayout) {
+  TSyntheticCube Shape;
+  Shape.Dims = {{u"region"_qs, 2, dgRow, {}, dsDatabase, {u"Europa Północna"_qs, u"Europa Środkowa"_qs}},
+                {u"product"_qs, 3, dgPage, {}, dsDatabase, {u"A"_qs, u"B"_qs, u"C"_qs}},
+                {u"year"_qs, 2, dgCol, {}, dsDatabase, {u"2023"_qs, u"2024"_qs}}};
+  Shape.Summaries = {u"amount"_qs};
+  Shape.Rows = 12;
+  Shape.Row = [](int32_t R, int32_t *M, double *V) {
+    M[0] = R % 2;
+    M[1] = R % 3;
+    M[2] = R / 6;
+    V[0] = R;
+  };
+  Grid->SetFitLabelColumns(true);
+  Load(Shape);
+  // The widest label of each row-label column, as the grid measures labels.
+  auto WidestRegion = [&] {
+    int Widest = 0;
+    for (const TLabelNode *N : *View->RowTree())
+      if (!N->IsTotal())
+        Widest = std::max(Widest, Grid->LabelWidth(N));
+    return Widest;
+  };
+  ASSERT_EQ(Grid->FixedCols(), 1);
+  const int Alone = WidestRegion();
+  ASSERT_GT(Alone, Grid->DefaultColWidth());
+  EXPECT_EQ(Grid->ColWidths(0), Alone);
+
+  View->MoveDim(1, dgRow, 1); // product under region
+  Deliver();
+  ASSERT_GT(WidestRegion(), Alone); // the labels carry a button now
+  EXPECT_EQ(Grid->ColWidths(0), WidestRegion());
+
+  View->MoveDim(1, dgPage, 0);
+  Deliver();
+  EXPECT_EQ(Grid->ColWidths(0), Alone);
+
+  Grid->SetColWidths(0, 200);
+  View->MoveDim(1, dgRow, 1);
+  Deliver();
+  EXPECT_EQ(Grid->ColWidths(0), 200);
+}
+
+namespace {
+double LuminanceOf(const QColor &C) {
+  const auto Linear = [](double V) { return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+  return 0.2126 * Linear(C.redF()) + 0.7152 * Linear(C.greenF()) + 0.0722 * Linear(C.blueF());
+}
+// The contrast of the painted text in Cell against Background: the pixel that stands out
+// most (the core of a glyph).
+double TextContrastIn(const QImage &Shot, const TRect &Cell, const QColor &Background) {
+  const double Back = LuminanceOf(Background);
+  double Best = 1;
+  for (int Y = Cell.Top + 2; Y < Cell.Bottom - 1; ++Y)
+    for (int X = Cell.Left + 2; X < Cell.Right - 1; ++X) {
+      const double L = LuminanceOf(Shot.pixelColor(X, Y));
+      Best = std::max(Best, (std::max(L, Back) + 0.05) / (std::min(L, Back) + 0.05));
+    }
+  return Best;
+}
+} // namespace
+
+// Text stays readable on every background the grid paints: black data text on the cold
+// end of the hot/cold colours, and the white text of a selection on the pale colour a
+// drawing handler gives a total (issue 73, item 12).
+TEST_F(CubeGridTest, TextStaysReadableOnEveryBackgroundItPaints) {
+  Load(TinyCube({{2, 0, 1, 10, 1}, {4, 1, 1, 20, 1}, {3, 2, 0, 5, 1}}));
+  Grid->SetDataColor(clWhite);
+  View->BuildColoredCells(0, 2);
+  Grid->SetColorSchema(xhcHighestIsHot);
+  Grid->SetShowColorHint(true);
+  Grid->SetColorHintOn(true);
+  QImage Shot = Image();
+  const TRect North = Grid->CellBounds(3, 4); // North's 2024 amount: the cold end
+  ASSERT_EQ(Shot.pixelColor(North.Left + 1, North.Top + 1), Rgb(RGBColor(64, 64, 191)));
+  EXPECT_GE(TextContrastIn(Shot, North, Rgb(RGBColor(64, 64, 191))), 3.0);
+
+  Grid->SetColorHintOn(false);
+  const TColor Pale = RGBColor(255, 250, 205);
+  Grid->OnDrawCell = [&](TObject *, TDrawCellEventArgs &A) {
+    if (A.CellKind == gckData && A.RowNode && A.RowNode->IsTotal())
+      A.Color = Pale;
+  };
+  Grid->clearFocus();
+  Grid->SetCol(3);
+  Grid->SetRow(6); // the total's cell, selected without the focus
+  Shot = Image();
+  const TRect Total = Grid->CellBounds(3, 6);
+  ASSERT_EQ(Shot.pixelColor(Total.Left + 1, Total.Top + 1), Rgb(Pale));
+  EXPECT_GE(TextContrastIn(Shot, Total, Rgb(Pale)), 3.0);
+  Grid->OnDrawCell = nullptr;
 }

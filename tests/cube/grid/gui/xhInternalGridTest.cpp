@@ -89,7 +89,7 @@ TEST_F(InternalGridTest, Keyboard) {
       {"ctrl+end", Qt::Key_End, Qt::ControlModifier, {1, 2}, {5, 29}, {4, 23}, {5, 29}},
       {"ctrl+home", Qt::Key_Home, Qt::ControlModifier, {3, 5}, {1, 2}, {1, 2}, {1, 2}},
       {"shift+down extends the selection", Qt::Key_Down, Qt::ShiftModifier, {1, 2}, {1, 3}, {1, 2}, {1, 2}},
-      {"shift+down while editing does not", Qt::Key_Down, Qt::ShiftModifier, {1, 2}, {1, 3}, {1, 2}, {1, 3},
+      {"shift+down extends while editing too", Qt::Key_Down, Qt::ShiftModifier, {1, 2}, {1, 3}, {1, 2}, {1, 2},
        hgRangeSelect | hgEditing},
       {"page down near the end clamps", Qt::Key_PageDown, Qt::NoModifier, {1, 26}, {1, 29}, {1, 23}, {1, 29}},
   };
@@ -170,12 +170,12 @@ TEST_F(InternalGridTest, ClicksSelectionAndCellEvents) {
   EXPECT_EQ(Current(), (TGridCoord{1, 2}));
   EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 2, 4}));
   EXPECT_EQ(Grid->GridState(), gsNormal);
-  // Shift+click extends; with editing on it makes the cell current instead.
+  // Shift+click extends, with editing on as well.
   Click(110, 130, Qt::ShiftModifier);
   EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 2, 6}));
   Grid->SetOptions(Grid->Options() | hgEditing);
-  Click(60, 130, Qt::ShiftModifier);
-  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 6, 1, 6}));
+  Click(60, 150, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedRect(), (TGridRect{1, 2, 1, 7}));
   // Outside the cells: the mouse-up click reports (-1, -1).
   Grid->SetOptions(hgRangeSelect);
   Grid->SetColCount(3);
@@ -185,7 +185,7 @@ TEST_F(InternalGridTest, ClicksSelectionAndCellEvents) {
   // Header cells select nothing.
   Grid->Log.clear();
   Click(10, 70);
-  EXPECT_EQ(Current(), (TGridCoord{1, 6}));
+  EXPECT_EQ(Current(), (TGridCoord{1, 2}));
 }
 
 TEST_F(InternalGridTest, DoubleClickAndMouseEventsPassTheOwner) {

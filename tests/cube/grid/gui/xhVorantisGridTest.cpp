@@ -150,7 +150,7 @@ TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTak
       }
       // The summaries' built-in mask, the Polish decimal comma.
       EXPECT_EQ(Cells[Col], QString::number(Value, 'f', 2).replace(u'.', u',')) << Row << " " << Col;
-      Numbers << QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 17));
+      Numbers << QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 12));
     }
   }
   ASSERT_FALSE(Numbers.isEmpty());
@@ -159,6 +159,51 @@ TEST_F(VorantisGridTest, CopyPutsTheSelectedBlockOnTheClipboardAsSpreadsheetsTak
   EXPECT_EQ(Html.count(QStringLiteral("<td")), 4);
   for (const QString &N : Numbers)
     EXPECT_TRUE(Html.contains(N)) << N.toStdString() << " in " << Html.toStdString();
+}
+
+// With in-place editing on (as in the program) Shift+click and Shift+arrows still
+// select a block, and the copy carries each number in 12 significant digits, without
+// binary noise: 28.44, not 28.440000000000001; 20 for 2,000 cents, not 20.0000000000003.
+TEST_F(VorantisGridTest, CopyWhileEditingTakesTheBlockAndNumbersWithoutNoise) {
+  std::vector<TTinyFact> Facts = {
+      {2, 0, 0, 0.1, 1}, {2, 0, 0, 0.2, 1}, {2, 1, 1, 28.44, 2}, {3, 0, 0, 2960240.42, 3}, {4, 2, 1, 7.3, 4}};
+  Facts.insert(Facts.end(), 2000, TTinyFact{4, 2, 0, 0.01, 1}); // S-East, C, 2023
+  TinyCube(Facts).LoadInto(*Cube);
+  Flush();
+  Control->SetOptions(Control->Options() | hgEditing);
+  const int Rows = View->DataRowCount(), Cols = int(View->DataColumns().size());
+  ASSERT_GE(Rows, 3);
+  int FirstCol = 0, FirstRow = 0, LastCol = Cols - 1, LastRow = Rows - 1;
+  Grid->DataToGrid(FirstCol, FirstRow);
+  Grid->DataToGrid(LastCol, LastRow);
+  GuiTest::Click(Grid, CellCentre(FirstCol, FirstRow));
+  GuiTest::Click(Grid, CellCentre(FirstCol + 1, FirstRow + 1), Qt::LeftButton, Qt::ShiftModifier);
+  ASSERT_EQ(Grid->SelectedRect(), (TGridRect{FirstCol, FirstRow, FirstCol + 1, FirstRow + 1}));
+  GuiTest::Click(Grid, CellCentre(FirstCol, FirstRow));
+  GuiTest::PressKey(Grid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+  ASSERT_EQ(Grid->SelectedRect(), (TGridRect{FirstCol, FirstRow, LastCol, LastRow}));
+  Control->CopySelectionToClipboard();
+  const QMimeData *Data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data);
+  EXPECT_EQ(Data->text().count(u'\n'), Rows) << Data->text().toStdString();
+  const QString Html = Data->html();
+  EXPECT_EQ(Html.count(QStringLiteral("<td")), Rows * Cols) << Html.toStdString();
+  int Noisy = 0;
+  for (int Row = 0; Row < Rows; ++Row)
+    for (int Col = 0; Col < Cols; ++Col) {
+      int Summary = -1;
+      TFunction Fn;
+      TSubFunction Sub;
+      View->GetColumnSummary(Col, Summary, Fn, Sub);
+      double Value = 0;
+      if (!Control->GetCellValue(View->GetRowNode(Row), View->GetColumnNode(Col), Summary, Fn, Sub, Value))
+        continue;
+      Noisy += QString::number(Value, 'g', 17) != QString::number(Value, 'g', 12);
+      EXPECT_TRUE(Html.contains(QStringLiteral("sdval=\"%1\"").arg(QString::number(Value, 'g', 12))))
+          << Value << " in " << Html.toStdString();
+    }
+  EXPECT_GT(Noisy, 0); // the fixture holds sums that 17 digits would show with noise
+  EXPECT_TRUE(Html.contains(u"sdval=\"28.44\""_qs)) << Html.toStdString();
 }
 
 // A value that is no number (an infinite or undefined sum) is copied as its text alone:
