@@ -149,6 +149,8 @@ TEST_F(DataEntryOnMariaDB, ATypedValueIsStoredAsShownOrRefusedByName) {
   QGuiApplication::clipboard()->setText(QStringLiteral("ab\ncd\n"));
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
+    if (Entry->ChangeCount() > 0) // what a case before could not save
+      Entry->CancelUpdates();
     const QString Field = QString::fromLatin1(C.Field);
     const QString Before = Server(Field);
     Shown.Errors.clear();
@@ -156,25 +158,33 @@ TEST_F(DataEntryOnMariaDB, ATypedValueIsStoredAsShownOrRefusedByName) {
     const QString Typed = Grid->InplaceEditor()->text();
     QTest::keyClick(Focused(), Qt::Key_Down);
     if (!C.Server) {
-      ASSERT_EQ(Shown.Errors.size(), 1);
-      EXPECT_TRUE(Shown.Errors[0].contains(QStringLiteral("'%1'").arg(Field))) << Shown.Errors[0].toStdString();
+      EXPECT_EQ(Shown.Errors.size(), 1);
+      const QString Error = Shown.Errors.value(0);
+      EXPECT_TRUE(Error.contains(QStringLiteral("'%1'").arg(Field))) << Error.toStdString();
       if (Field == QStringLiteral("en")) {
-        EXPECT_TRUE(Shown.Errors[0].contains(QStringLiteral("'a', 'b', 'c'"))) << Shown.Errors[0].toStdString();
+        EXPECT_TRUE(Error.contains(QStringLiteral("'a', 'b', 'c'"))) << Error.toStdString();
       }
       // Still in edit, the typed text in the open editor: nothing dropped, nothing lost.
       EXPECT_EQ(Entry->State(), dsEdit);
       EXPECT_TRUE(Grid->InplaceEditor()->isVisible());
       EXPECT_EQ(Grid->InplaceEditor()->text(), Typed);
       EXPECT_EQ(Typed.size(), qsizetype(strlen(C.Keys)));
-      QTest::keyClick(Focused(), Qt::Key_Escape);
-      QTest::keyClick(Focused(), Qt::Key_Escape);
+      if (Entry->State() != dsBrowse) {
+        QTest::keyClick(Focused(), Qt::Key_Escape);
+        QTest::keyClick(Focused(), Qt::Key_Escape);
+      }
       EXPECT_EQ(Entry->State(), dsBrowse);
       EXPECT_EQ(Entry->ApplyUpdates(0), 0);
       EXPECT_EQ(Server(Field), Before);
       continue;
     }
     EXPECT_TRUE(Shown.Errors.isEmpty()) << Shown.Errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Entry->State(), dsBrowse);
+    if (Entry->State() != dsBrowse) {
+      ADD_FAILURE() << "refused: the record stayed in edit";
+      QTest::keyClick(Focused(), Qt::Key_Escape);
+      QTest::keyClick(Focused(), Qt::Key_Escape);
+      continue;
+    }
     EXPECT_EQ(Entry->ApplyUpdates(0), 0);
     EXPECT_EQ(GridShows(Field, 1), QString::fromUtf8(C.Grid));
     EXPECT_EQ(Held(Field), QString::fromUtf8(C.Held));

@@ -1,6 +1,7 @@
 // The value lists of ENUM and SET columns read from the server's catalogue, against the
 // members the server itself stores when given their numbers, over cp1250 and utf8mb4
-// connections; members with quotes, backslashes, Polish letters and a leading blank.
+// connections, with and without NO_BACKSLASH_ESCAPES and ANSI_QUOTES; members with
+// quotes, backslashes, Polish letters and a leading blank.
 
 #include "TestServer.h"
 #include "ServerTestSupport.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-class ColumnListsOnServer : public ::testing::TestWithParam<const char *> {
+class ColumnListsOnServer : public ::testing::TestWithParam<std::tuple<const char *, const char *>> {
 protected:
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     TTestServer::Connect(&Owner); // the database exists
     Conn = TTestServer::Get().NewConnection(&Owner);
-    Conn->CharacterSet = QString::fromLatin1(GetParam());
+    Conn->CharacterSet = QString::fromLatin1(std::get<0>(GetParam()));
     Conn->Open();
     Conn->ExecSQL(QStringLiteral("USE %1").arg(TTestServer::DatabaseName()));
     Conn->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS lists_t"));
@@ -26,6 +27,7 @@ protected:
         "s SET('x', 'ź', 'o''k') NOT NULL DEFAULT '', "
         "b ENUM('A', 'a') CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL DEFAULT 'A', "
         "v VARCHAR(10)) CHARACTER SET utf8mb4"));
+    Conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(QString::fromLatin1(std::get<1>(GetParam()))));
   }
   // The texts the server stores for the values Numbers of Column, in order.
   QStringList Stored(const QString &Column, const QList<int> &Numbers) {
@@ -85,6 +87,9 @@ TEST(ColumnLists, ColumnTypesThatAreNoListOrDoNotParse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, ColumnListsOnServer, ::testing::Values("cp1250", "utf8mb4"));
+INSTANTIATE_TEST_SUITE_P(CharsetsAndModes, ColumnListsOnServer,
+                         ::testing::Combine(::testing::Values("cp1250", "utf8mb4"),
+                                            ::testing::Values("STRICT_ALL_TABLES",
+                                                              "NO_BACKSLASH_ESCAPES,ANSI_QUOTES")));
 
 } // namespace
