@@ -291,8 +291,10 @@ void TEEditInteger::SetValue(int Value) { seValue->SetText(QString::number(Value
 QString TEEditInteger::Text() const { return seValue->text(); }
 
 bool TEEditInteger::ReadNumber(const QString &Text, int &Value) {
-  QString T = Text;
-  T.remove(QRegularExpression(QStringLiteral("\\s")));
+  QString T;
+  for (QChar C : Text)
+    if (!C.isSpace()) // a blank, a no-break space among them, groups the digits
+      T += C;
   static const QRegularExpression Digits(QStringLiteral("^[+-]?\\d+$"));
   if (!Digits.match(T).hasMatch())
     return false;

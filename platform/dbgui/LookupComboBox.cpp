@@ -548,10 +548,13 @@ bool TLookupComboBox::ListShowsChoice() {
   TField *Key = FList->KeyFieldObject();
   if (!FList->HasSelection() || !DS || DS->IsEmpty() || !Key)
     return false;
-  // The chosen row must be one of the rows shown (a filter may have hidden it).
-  if (!VarIsNull(Key->Value()) && SameValue(Key->Value(), FList->KeyValue()))
+  // The chosen row must be one of the rows shown (a filter may have hidden it); the list
+  // stands on it, so its current row tells, a row without a key too.
+  const Variant Current = Key->Value();
+  const Variant &Chosen = FList->KeyValue();
+  if (VarIsNull(Current) ? VarIsNull(Chosen) : !VarIsNull(Chosen) && SameValue(Current, Chosen))
     return true;
-  return DS->Locate(Key->FieldName(), FList->KeyValue(), {});
+  return !VarIsNull(Chosen) && DS->Locate(Key->FieldName(), Chosen, {});
 }
 
 std::vector<Variant> TLookupComboBox::KeysOfText(const QString &Text) {

@@ -77,11 +77,12 @@ void TCustomGrid::UpdateEdit() {
     FEditorRow = Row();
     FEditor->LoadText(QString());
     FEditor->SetEditMask(EditorMaskFor(FEditorCol, FEditorRow));
-    // The cell's limit first: under the limit of the cell before, a longer text would be
-    // loaded cut short (and written back so).
+    // No limit while the text loads: under the limit of the cell before, a longer text
+    // would be loaded cut short (and written back so).
+    FEditor->setMaxLength(32767);
+    FEditor->LoadText(EditorTextFor(FEditorCol, FEditorRow));
     const int MaxLength = EditorMaxLength();
     FEditor->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
-    FEditor->LoadText(EditorTextFor(FEditorCol, FEditorRow));
     FEditModifiable = MaxLength != -1;
     FEditor->setReadOnly(!FEditModifiable);
     FEditor->selectAll();

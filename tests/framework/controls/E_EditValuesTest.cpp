@@ -505,7 +505,7 @@ TEST_F(EditValuesTest, TheIntegerDialogRefusesWhatIsNoInteger) {
       {"emptied", [](TForm &F) { Key(F, Qt::Key_Delete); }, "Wpisz liczbę całkowitą.", 7},
       {"letters", [](TForm &F) { Type(F, u"abc"_qs); }, "To nie jest liczba całkowita: abc", 7},
       {"beyond the range", [](TForm &F) { Type(F, u"2147483648"_qs); }, "To nie jest liczba całkowita: 2147483648", 7},
-      {"a thousands blank", [](TForm &F) { Type(F, u"1 234"_qs); }, nullptr, 1234},
+      {"thousands blanks", [](TForm &F) { Type(F, u"1 234\u00a0567"_qs); }, nullptr, 1234567},
       {"below zero", [](TForm &F) { Type(F, u"-2147483648"_qs); }, nullptr, INT_MIN},
   };
   for (const TCase &C : Cases) {
