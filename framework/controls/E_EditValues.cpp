@@ -8,7 +8,6 @@
 #include "platform/gui/CalcEdit.h"
 #include "platform/gui/DateEdit.h"
 #include "platform/gui/ModalRunner.h"
-#include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
 
@@ -18,12 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -40,6 +42,22 @@ void FocusAndSelect(QWidget *Editor, std::function<void()> Select) {
     if (Select)
       Select();
   });
+}
+
+// The number whole (the shortest text that reads back as it), with a decimal comma, at
+// least two decimals and no exponent: the text EditFloatDialog shows and takes back.
+QString WholeDecimalText(double Value) {
+  if (!std::isfinite(Value))
+    return QString();
+  QString T = QLocale::c().toString(Value == 0 ? 0.0 : Value, 'f', QLocale::FloatingPointShortest);
+  qsizetype Point = T.indexOf(u'.');
+  if (Point < 0) {
+    Point = T.size();
+    T += u'.';
+  }
+  while (T.size() - Point - 1 < 2)
+    T += u'0';
+  return T.replace(u'.', u',');
 }
 
 } // namespace
@@ -228,12 +246,14 @@ TEEditInteger::TEEditInteger(QWidget *AOwner) : TForm(AOwner ? AOwner : QApplica
   SetPosition(poScreenCenter);
   auto *Layout = new QVBoxLayout(this);
   auto *Row = new QHBoxLayout;
-  seValue = new QSpinBox(this);
+  seValue = new TIntegerSpinEdit(this);
   seValue->setObjectName(QStringLiteral("seValue"));
-  seValue->setRange(INT_MIN, INT_MAX);
   seValue->setAlignment(Qt::AlignRight);
   Row->addWidget(seValue, 1);
   AddOkCancelButtons(Row);
+  lblRefused = new QLabel(this);
+  lblRefused->setObjectName(QStringLiteral("lblRefused"));
+  lblRefused->hide();
   mmHint = new QPlainTextEdit(this);
   mmHint->setObjectName(QStringLiteral("mmHint"));
   mmHint->setReadOnly(true);
@@ -241,6 +261,7 @@ TEEditInteger::TEEditInteger(QWidget *AOwner) : TForm(AOwner ? AOwner : QApplica
   mmHint->setFocusPolicy(Qt::NoFocus);
   mmHint->hide();
   Layout->addLayout(Row);
+  Layout->addWidget(lblRefused);
   Layout->addWidget(mmHint, 1);
   setFixedSize(279, 70);
 }
@@ -249,6 +270,57 @@ void TEEditInteger::SetHint(const QString &Hint) {
   mmHint->setPlainText(Hint);
   mmHint->setVisible(!Hint.isEmpty());
   setFixedSize(279, Hint.isEmpty() ? 70 : 145);
+}
+
+TIntegerSpinEdit::TIntegerSpinEdit(QWidget *Parent) : QAbstractSpinBox(Parent) {}
+
+void TIntegerSpinEdit::SetText(const QString &Text) { lineEdit()->setText(Text); }
+
+void TIntegerSpinEdit::stepBy(int Steps) {
+  int Value = 0;
+  if (!TEEditInteger::ReadNumber(text(), Value))
+    return;
+  SetText(QString::number(std::clamp<qint64>(qint64(Value) + Steps, INT_MIN, INT_MAX)));
+  selectAll();
+}
+
+QAbstractSpinBox::StepEnabled TIntegerSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+
+void TEEditInteger::SetValue(int Value) { seValue->SetText(QString::number(Value)); }
+
+QString TEEditInteger::Text() const { return seValue->text(); }
+
+bool TEEditInteger::ReadNumber(const QString &Text, int &Value) {
+  QString T;
+  for (QChar C : Text)
+    if (!C.isSpace()) // a blank, a no-break space among them, groups the digits
+      T += C;
+  static const QRegularExpression Digits(QStringLiteral("^[+-]?\\d+$"));
+  if (!Digits.match(T).hasMatch())
+    return false;
+  bool Ok = false;
+  const int V = T.toInt(&Ok);
+  if (!Ok)
+    return false;
+  Value = V;
+  return true;
+}
+
+void TEEditInteger::SetModalResult(TModalResult Value) {
+  int Number = 0;
+  if (Value == mrOk && !ReadNumber(Text(), Number)) {
+    // Refused, not replaced by the value the dialog started with.
+    lblRefused->setText(Text().trimmed().isEmpty() ? QStringLiteral("Wpisz liczbę całkowitą.")
+                                                   : QStringLiteral("To nie jest liczba całkowita: %1").arg(Text()));
+    if (lblRefused->isHidden()) {
+      lblRefused->show();
+      setFixedSize(width(), height() + lblRefused->sizeHint().height() + 6);
+    }
+    seValue->setFocus();
+    seValue->selectAll();
+    return;
+  }
+  TForm::SetModalResult(Value);
 }
 
 void TEEditInteger::showEvent(QShowEvent *Event) {
@@ -260,12 +332,14 @@ bool EditIntegerDialog(int &Value, const QString &Caption, const QString &Hint) 
   TEEditInteger Form;
   if (!Caption.isEmpty())
     Form.setWindowTitle(Caption);
-  Form.seValue->setValue(Value);
+  Form.SetValue(Value);
   Form.SetHint(Hint);
   if (ShowModalForm(Form) != mrOk)
     return false;
-  Form.seValue->interpretText();
-  Value = Form.seValue->value();
+  int Number = 0;
+  if (!TEEditInteger::ReadNumber(Form.Text(), Number))
+    return false;
+  Value = Number;
   return true;
 }
 
@@ -321,9 +395,24 @@ TEEditFloat::TEEditFloat(QWidget *AOwner) : TEOkCancelDlg(AOwner) {
 
 bool TEEditFloat::ReadNumber(const QString &Text, double &Value) { return ReadDecimalText(Text, Value); }
 
+void TEEditFloat::SetValue(double Value) {
+  FValue = Value;
+  FShown = WholeDecimalText(Value);
+  ceValue->setText(FShown);
+}
+
+bool TEEditFloat::ReadValue(double &Value) const {
+  // The text as shown is the value as given, to its last bit.
+  if (ceValue->text() == FShown) {
+    Value = FValue;
+    return true;
+  }
+  return ReadNumber(ceValue->text(), Value);
+}
+
 void TEEditFloat::SetModalResult(TModalResult Value) {
   double Number = 0;
-  if (Value == mrOk && !ReadNumber(ceValue->text(), Number)) {
+  if (Value == mrOk && !ReadValue(Number)) {
     StatusBar()->show();
     StatusBar()->showMessage(QStringLiteral("To nie jest liczba: %1").arg(ceValue->text()));
     ceValue->setFocus();
@@ -342,11 +431,11 @@ bool EditFloatDialog(double &Value, const QString &Caption) {
   TEEditFloat Form;
   if (!Caption.isEmpty())
     Form.setWindowTitle(Caption);
-  Form.ceValue->setText(FormatFloat(QStringLiteral("###########0.00"), Value));
+  Form.SetValue(Value);
   if (!Form.Execute())
     return false;
   double Number = 0;
-  if (!TEEditFloat::ReadNumber(Form.ceValue->text(), Number))
+  if (!Form.ReadValue(Number))
     return false;
   Value = Number;
   return true;

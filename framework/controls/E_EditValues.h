@@ -7,6 +7,7 @@
 #include "framework/controls/E_OkCancelDlg.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QAbstractSpinBox>
 #include <QString>
 
 class QCalendarWidget;
@@ -28,10 +29,12 @@ bool EditDateDialog(const QString &Caption, TDateTime &Date, bool WithCalendar);
 bool EditMonthDialog(int &Month, const QString &Caption);
 // The first day of the chosen month (January when YearOnly), set only on OK.
 bool ChooseYearMonthDialog(TDateTime &Date, const QString &Caption, bool YearOnly, TDateTime Initial);
+// The dialog stays open, saying why, while its text is no integer (see TEEditInteger).
 bool EditIntegerDialog(int &Value, const QString &Caption, const QString &Hint);
 bool EditStringDialog(QString &Text, const QString &Caption, bool Password);
-// The text read with blanks dropped and "," or "." as the decimal separator; the dialog
-// stays open while the text is no number; an empty text is 0.
+// Shows Value whole; the text read with blanks dropped and "," or "." as the decimal
+// separator (the text as shown gives Value back unchanged); the dialog stays open while
+// the text is no number; an empty text is 0.
 bool EditFloatDialog(double &Value, const QString &Caption);
 bool EditMemoDialog(QString &Text, const QString &Caption);
 // False without a window when Strings is null.
@@ -102,13 +105,37 @@ public:
   QSpinBox *seYear;
 };
 
+// The integer dialog's editor: its text stays as typed (no system locale reads it: one
+// took "12,5" for 125) and TEEditInteger::ReadNumber reads it; the arrows step from the
+// number it holds.
+class TIntegerSpinEdit : public QAbstractSpinBox {
+  Q_OBJECT
+
+public:
+  explicit TIntegerSpinEdit(QWidget *Parent = nullptr);
+  void SetText(const QString &Text);
+  void stepBy(int Steps) override;
+
+protected:
+  StepEnabled stepEnabled() const override;
+};
+
 class TEEditInteger : public TForm {
   Q_OBJECT
 
 public:
   explicit TEEditInteger(QWidget *AOwner = nullptr);
   void SetHint(const QString &Hint);
-  QSpinBox *seValue;
+  void SetValue(int Value);
+  QString Text() const;
+  // The integer a text stands for, read the program's way whatever the system's locale:
+  // blanks dropped, digits with an optional sign; False for an empty text, a fraction,
+  // letters or a number beyond the int range.
+  static bool ReadNumber(const QString &Text, int &Value);
+  // OK is refused, the reason shown under the editor, while the text is no integer.
+  void SetModalResult(TModalResult Value) override;
+  TIntegerSpinEdit *seValue;
+  QLabel *lblRefused;
   QPlainTextEdit *mmHint;
 
 protected:
@@ -133,11 +160,19 @@ public:
   explicit TEEditFloat(QWidget *AOwner = nullptr);
   // The number the text stands for (see EditFloatDialog); False when it is none.
   static bool ReadNumber(const QString &Text, double &Value);
+  // Shows Value whole (every digit it needs to read back as itself, at least two decimals).
+  void SetValue(double Value);
+  // The editor's number: the value given while the text is the one shown for it.
+  bool ReadValue(double &Value) const;
   void SetModalResult(TModalResult Value) override;
   TCalcEdit *ceValue;
 
 protected:
   void showEvent(QShowEvent *Event) override;
+
+private:
+  double FValue = 0;
+  QString FShown;
 };
 
 class TEEditMemo : public TForm {

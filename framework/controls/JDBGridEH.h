@@ -379,6 +379,7 @@ protected:
 
   // --- The platform grid's editing hooks
   bool EditorAcceptsChar(QChar Ch) override;
+  QChar EditorKeypadSeparator() override;
   bool EditorMayModify() override;
   int EditorMaxLength() override;
   QString EditorMaskFor(int ACol, int ARow) override;

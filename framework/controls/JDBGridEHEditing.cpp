@@ -6,6 +6,7 @@
 #include "framework/controls/JDBGridEHEdit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <algorithm>
 
@@ -111,7 +112,15 @@ int TCustomDBGridEH::ColumnEditStyle(TColumnEH *Column) {
 
 TInplaceEdit *TCustomDBGridEH::CreateInplaceEditor() { return new TDBGridInplaceEdit(*this); }
 
-bool TCustomDBGridEH::EditorAcceptsChar(QChar Ch) { return CanEditAcceptKey(Ch); }
+// Every character typed stays in the editor: one the field cannot read is refused with
+// the field's name when the text is written, never dropped (a dropped "." or "," made
+// 12.5 into 125 without a word).
+bool TCustomDBGridEH::EditorAcceptsChar(QChar) { return FDataLink->Active() && SelectedField(); }
+
+// The keypad's separator key types the decimal separator into a number.
+QChar TCustomDBGridEH::EditorKeypadSeparator() {
+  return qobject_cast<TNumericField *>(SelectedField()) ? FormatSettings().DecimalSeparator : QChar();
+}
 
 bool TCustomDBGridEH::EditorMayModify() {
   bool Result = false;

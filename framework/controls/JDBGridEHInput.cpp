@@ -322,6 +322,9 @@ void TCustomDBGridEH::GridMouseDown(TMouseButton Button, TShiftState Shift, int 
     return;
   const int OldCol = Col(), OldRow = Row();
   const bool ButtonHit = Button == mbLeft && OverEditButton(Cell.X, Cell.Y, X, Y);
+  // The pending text is written while the editor still shows it: a value the field
+  // refuses stays in the open editor, as it does when a key leaves the cell.
+  FDataLink->UpdateDataNow();
   HideEditor(false);
   TDataSet *DS = DataSet();
   const int DataRows = FDataLink->RecordCount();

@@ -51,6 +51,11 @@ protected:
     }
     FGrid->SetHighlight(-1);
     FGrid->FillRow(FGrid->RowOfField(Field), false);
+    // Lookup and calculated fields follow the field they are computed from.
+    const TFields &Fields = DataSet()->Fields();
+    for (int I = 0; I < Fields.Count(); ++I)
+      if (Fields[I] != Field && Fields[I]->FieldKind() != fkData)
+        FGrid->FillRow(FGrid->RowOfField(Fields[I]), false);
   }
   void FocusControl(TField *Field) override { FGrid->FocusField(Field); }
   void DataEvent(TDataEvent Event, TDataEventInfo Info) override {

@@ -1,5 +1,6 @@
 #include "framework/data/JDBClient.h"
 
+#include "framework/data/JColumnLists.h"
 #include "framework/data/JDBErrorLog.h"
 #include "framework/data/JDBIntf.h"
 #include "framework/data/JDBSortAgent.h"
@@ -401,6 +402,7 @@ void TBreloSQLClientDataSet::OpenCursor(bool InfoQuery) {
 }
 
 void TBreloSQLClientDataSet::CloseCursor() {
+  FValueLists.reset();
   TJClientDataSet::CloseCursor();
   if (FFieldsFromCollection) {
     FFieldsFromCollection = false;
@@ -432,6 +434,23 @@ void TBreloSQLClientDataSet::BeforeCloseHook() {
     PropsContainer()->ReadFromDataSet();
     FPropsSaved = true;
   }
+}
+
+const TFieldValueList *TBreloSQLClientDataSet::FieldValueList(const TField *Field) {
+  const QString Column = Field ? FDataSet->ColumnName(Field->FieldName()) : QString();
+  if (Column.isEmpty() || FDataSet->TableName().isEmpty())
+    return nullptr;
+  if (!FValueLists) {
+    // A catalogue that cannot be read leaves the columns unchecked for this open: the
+    // server still refuses what it cannot store when the changes are saved.
+    try {
+      FValueLists = ReadColumnValueLists(FDataSet->Connection(), FDataSet->TableName());
+    } catch (const std::exception &) {
+      FValueLists.emplace();
+    }
+  }
+  const auto It = FValueLists->find(Column.toLower());
+  return It == FValueLists->end() ? nullptr : &It->second;
 }
 
 int TBreloSQLClientDataSet::ApplyUpdates(int MaxErrors) {

@@ -30,7 +30,9 @@
 
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 class TDBSortAgent;
 class TDataSetPropsContainer;
@@ -196,6 +198,9 @@ public:
   int LastUpdateErrorCode() const { return FLastUpdateErrorCode; }
 
   int ApplyUpdates(int MaxErrors) override;
+  // The list of the field's ENUM or SET column in the statement's table, read from the
+  // server once per open, when a field first asks (JColumnLists.h).
+  const TFieldValueList *FieldValueList(const TField *Field) override;
 
 protected:
   TFieldFactory GetFieldClass(TFieldType Type) const override;
@@ -214,6 +219,7 @@ private:
   bool FFieldsFromCollection = false;
   bool FPropsSaved = false;
   int FLastUpdateErrorCode = 0;
+  std::optional<std::map<QString, TFieldValueList>> FValueLists; // read once per open
 };
 
 class TJSQLClientDataSet : public TBreloSQLClientDataSet {

@@ -498,7 +498,7 @@ bool TFRGetValue::IsEditing() const {
   const TInspectorItem *Selected = JvInspector1->Selected();
   if (!Selected)
     return false;
-  return (JvInspector1->EditorOpen() && JvInspector1->EditorText() != Selected->DisplayValue()) ||
+  return (JvInspector1->EditorOpen() && JvInspector1->EditorText() != Selected->EditValue()) ||
          Selected->HasPendingChanges();
 }
 

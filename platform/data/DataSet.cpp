@@ -345,6 +345,8 @@ QString TDataSet::MemoText(const TField *Field, const QByteArray &Bytes) const {
   return AnsiToWide(Bytes);
 }
 
+const TFieldValueList *TDataSet::FieldValueList(const TField *) { return nullptr; }
+
 std::vector<TField *> TDataSet::GetFieldList(const QString &Names) const {
   std::vector<TField *> List;
   for (const QString &Name : SplitFieldNames(Names))

@@ -204,6 +204,9 @@ public:
   // The text of a memo field's bytes: Windows-1250 unless the data set's
   // source says otherwise.
   virtual QString MemoText(const TField *Field, const QByteArray &Bytes) const;
+  // The values a data field may hold when its column lists them (an ENUM or SET column);
+  // nil when any text goes (the default).
+  virtual const TFieldValueList *FieldValueList(const TField *Field);
 
   // Events.
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -10,6 +10,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/WideText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace {
 
 const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
 const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
+const char *const SNotListed = "'%1' nie jest dozwoloną wartością pola '%2'. Dozwolone wartości: %3";
+const char *const SNotInSet =
+    "'%1' nie jest dozwoloną wartością pola '%2'. Dozwolone są wartości z listy, oddzielone przecinkiem: %3";
 const char *const SLoneSurrogate =
     "Field '%1': the text holds half of a character (the lone surrogate U+%2 at position %3), which no table can store";
 
@@ -29,6 +33,57 @@ void CheckWholeCharacters(const TField *Field, const QString &Value) {
                       .arg(Field->DisplayName())
                       .arg(QString::number(Value[At].unicode(), 16).toUpper())
                       .arg(At + 1));
+}
+
+// The listed spelling of Item, or an empty text when the list does not hold it.
+QString ListedItem(const TFieldValueList &List, const QString &Item) {
+  for (const QString &V : List.Values)
+    if (V == Item)
+      return V;
+  if (List.CaseInsensitive)
+    for (const QString &V : List.Values)
+      if (V.compare(Item, Qt::CaseInsensitive) == 0)
+        return V;
+  return QString();
+}
+
+// Text as a column with a value list stores it (the list's spelling; a set's items
+// once each, in the list's order); False for Null (an empty text of a nullable column
+// that does not list it). A text the list does not hold is refused naming the field.
+bool ListedText(TField *Field, QString &Text) {
+  if (Field->FieldKind() != fkData || !Field->DataSet())
+    return true;
+  const TFieldValueList *List = Field->DataSet()->FieldValueList(Field);
+  if (!List || List->Values.isEmpty())
+    return true;
+  const QString Shown = QLatin1Char('\'') + List->Values.join(QStringLiteral("', '")) + QLatin1Char('\'');
+  if (!List->Set) {
+    if (List->Values.contains(Text)) // also an empty text the list holds
+      return true;
+    if (Text.isEmpty()) {
+      if (List->Nullable)
+        return false;
+    } else if (const QString Item = ListedItem(*List, Text); !Item.isEmpty()) {
+      Text = Item;
+      return true;
+    }
+    DatabaseError(QString::fromUtf8(SNotListed).arg(Text, Field->DisplayName(), Shown));
+  }
+  if (Text.isEmpty()) // the empty set
+    return true;
+  std::vector<bool> Chosen(size_t(List->Values.size()), false);
+  for (const QString &Part : Text.split(QLatin1Char(','))) {
+    const qsizetype At = List->Values.indexOf(ListedItem(*List, Part));
+    if (Part.isEmpty() || At < 0)
+      DatabaseError(QString::fromUtf8(SNotInSet).arg(Text, Field->DisplayName(), Shown));
+    Chosen[size_t(At)] = true;
+  }
+  QStringList Items;
+  for (size_t I = 0; I < Chosen.size(); ++I)
+    if (Chosen[I])
+      Items << List->Values[qsizetype(I)];
+  Text = Items.join(QLatin1Char(','));
+  return true;
 }
 
 // A time beyond one day or below zero is a duration: "[-]h:mm:ss" with every hour.
@@ -78,6 +133,44 @@ TFieldChars NumberChars(bool Fraction, bool Exponent) {
   return FieldChars(Chars);
 }
 
+// Value with exactly Scale fraction digits, more of them rounded half away from zero (as
+// the server stores a DECIMAL(Precision, Scale)); False when more integer digits remain
+// than Precision - Scale.
+bool FitBcd(const TBcd &Value, int Precision, int Scale, TBcd &Fitted) {
+  QByteArray Text = BcdToBytes(Value);
+  const bool Negative = Text.startsWith('-');
+  if (Negative)
+    Text.remove(0, 1);
+  const qsizetype Point = Text.indexOf('.');
+  QByteArray Fraction = Point < 0 ? QByteArray() : Text.mid(Point + 1);
+  QByteArray Digits = Point < 0 ? Text : Text.left(Point);
+  const bool Up = Fraction.size() > Scale && Fraction[Scale] >= '5';
+  Fraction = Fraction.left(Scale).leftJustified(Scale, '0');
+  Digits += Fraction;
+  if (Up) {
+    qsizetype I = Digits.size() - 1;
+    for (; I >= 0 && Digits[I] == '9'; --I)
+      Digits[I] = '0';
+    if (I < 0)
+      Digits.prepend('1');
+    else
+      ++Digits[I];
+  }
+  qsizetype IntDigits = Digits.size() - Scale;
+  while (IntDigits > 1 && Digits[0] == '0') {
+    Digits.remove(0, 1);
+    --IntDigits;
+  }
+  const bool Zero = IntDigits == 1 && Digits[0] == '0';
+  if (IntDigits > Precision - Scale && !Zero)
+    return false;
+  QByteArray Out = Negative ? QByteArray("-") : QByteArray();
+  Out += Digits.left(IntDigits);
+  if (Scale > 0)
+    Out += '.' + Digits.mid(IntDigits);
+  return TryStrToBcd(Out.constData(), int(Out.size()), Fitted);
+}
+
 void AnsiInto(const char *Data, int Len, QString &Text) {
   static const TAnsiTable Table;
   Text.resize(Len);
@@ -114,8 +207,13 @@ QString TStringField::GetAsString() const {
 }
 
 void TStringField::SetAsStringValue(const QString &Value) {
+  QString Text = Value;
+  if (!ListedText(this, Text)) {
+    Clear();
+    return;
+  }
   bool Ok = true;
-  QByteArray Bytes = WideToAnsi(Value, &Ok);
+  QByteArray Bytes = WideToAnsi(Text, &Ok);
   if (!Ok)
     DatabaseError(QString::fromLatin1(DBText::CharacterNotInCodePage).arg(DisplayName()));
   // A text cut to the field's size would be stored as if whole: refused instead.
@@ -207,7 +305,12 @@ QString TWideStringField::GetAsString() const {
   return S;
 }
 
-void TWideStringField::SetAsStringValue(const QString &Value) {
+void TWideStringField::SetAsStringValue(const QString &Text) {
+  QString Value = Text;
+  if (!ListedText(this, Value)) {
+    Clear();
+    return;
+  }
   CheckWholeCharacters(this, Value);
   if (Value.size() > Size())
     DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
@@ -230,8 +333,13 @@ Variant TWideStringField::GetAsVariant() const {
 // ---------------------------------------------------------------------------
 // Numbers
 
+// The edit text is the edit format's, else the value whole: a display format's grouping,
+// rounding and words are no text the field reads back, and an editor opened on it would
+// refuse the very text it was given.
+const QString &TNumericField::TextMask(bool DisplayText) const { return DisplayText ? FDisplayFormat : FEditFormat; }
+
 QString TNumericField::FormatText(double Value, bool DisplayText) const {
-  const QString &Mask = DisplayText || FEditFormat.isEmpty() ? FDisplayFormat : FEditFormat;
+  const QString &Mask = TextMask(DisplayText);
   return Mask.isEmpty() ? FloatToStr(Value) : FormatFloat(Mask, Value);
 }
 
@@ -389,7 +497,7 @@ void TIntegerField::GetText(QString &Text, bool DisplayText) const {
     Text.clear();
     return;
   }
-  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  const QString &Mask = TextMask(DisplayText);
   Text = Mask.isEmpty() ? IntToStr(V) : FormatFloat(Mask, double(V));
 }
 
@@ -469,7 +577,7 @@ void TFloatField::GetText(QString &Text, bool DisplayText) const {
     Text.clear();
     return;
   }
-  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  const QString &Mask = TextMask(DisplayText);
   if (!Mask.isEmpty()) {
     Text = FormatFloat(Mask, V);
   } else if (FCurrency && DisplayText) {
@@ -528,7 +636,27 @@ void TBCDField::SetAsStringValue(const QString &Value) {
   TBcd V;
   if (!TryStrToBcd(Value, V))
     DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(Value, DisplayName()));
-  SetData(&V);
+  StoreBcd(V);
+}
+
+void TBCDField::StoreBcd(const TBcd &Value) {
+  if (FPrecision <= 0) {
+    SetData(&Value);
+    return;
+  }
+  const int Scale = std::clamp(Size(), 0, FPrecision);
+  TBcd Fitted;
+  if (!FitBcd(Value, FPrecision, Scale, Fitted)) {
+    const QChar Sep = FormatSettings().DecimalSeparator;
+    QString Max(FPrecision - Scale, QLatin1Char('9'));
+    if (Max.isEmpty())
+      Max = QStringLiteral("0");
+    if (Scale > 0)
+      Max += Sep + QString(Scale, QLatin1Char('9'));
+    DatabaseError(QString::fromUtf8(DBText::FieldRangeError)
+                      .arg(BcdToStr(Value, Sep), DisplayName(), QLatin1Char('-') + Max, Max));
+  }
+  SetData(&Fitted);
 }
 
 int TBCDField::GetAsInteger() const { return int(GetAsLargeInt()); }
@@ -542,7 +670,7 @@ void TBCDField::SetAsLargeIntValue(int64_t Value) {
   const QByteArray Text = QByteArray::number(static_cast<qlonglong>(Value));
   TBcd V;
   TryStrToBcd(Text.constData(), int(Text.size()), V);
-  SetData(&V);
+  StoreBcd(V);
 }
 
 double TBCDField::GetAsFloat() const {
@@ -551,8 +679,10 @@ double TBCDField::GetAsFloat() const {
 }
 
 void TBCDField::SetAsFloatValue(double Value) {
-  const TBcd V = DoubleToBcd(Value);
-  SetData(&V);
+  // An infinity or a NaN would become 0.
+  if (!std::isfinite(Value))
+    DatabaseError(QString::fromUtf8(DBText::InvalidFloatValue).arg(FloatToStr(Value), DisplayName()));
+  StoreBcd(DoubleToBcd(Value));
 }
 
 Variant TBCDField::GetAsVariant() const {
@@ -567,6 +697,8 @@ void TBCDField::SetAsVariantValue(const Variant &Value) {
     Clear();
   else if (VarIsStr(Value))
     SetAsString(Value.AsString());
+  else if (VarIsOrdinal(Value))
+    SetAsLargeInt(Value.AsInt64()); // whole, where a double would lose digits beyond 15
   else
     SetAsFloat(Value.AsDouble());
 }
@@ -577,7 +709,7 @@ void TBCDField::GetText(QString &Text, bool DisplayText) const {
     Text.clear();
     return;
   }
-  const QString &Mask = DisplayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+  const QString &Mask = TextMask(DisplayText);
   Text = Mask.isEmpty() ? BcdToStr(V, FormatSettings().DecimalSeparator) : FormatFloat(Mask, BcdToDouble(V));
 }
 

@@ -336,6 +336,19 @@ private:
   uint8_t *FData;
 };
 
+// The values a text column may hold (a server's ENUM or SET column): one of Values, or,
+// for a set, any of them joined by "," (each once, in the order of Values, as the server
+// keeps them). Case counts unless CaseInsensitive (the column's collation ignores it).
+struct TFieldValueList {
+  QStringList Values;
+  bool Set = false;
+  bool Nullable = true;
+  bool CaseInsensitive = true;
+};
+
+// Text fields: with a value list from the data set (TDataSet::FieldValueList) a text the
+// list does not hold is refused naming the field and its values, a listed one is stored
+// in the list's spelling, and an empty text of a nullable single-value column is Null.
 class TStringField : public TField {
   Q_OBJECT
 public:
@@ -392,6 +405,9 @@ public:
 
 protected:
   QString FormatText(double Value, bool DisplayText) const;
+  // The mask of the display text (DisplayFormat) or of the edit text (EditFormat; none
+  // when it is empty: the edit text is the value whole).
+  const QString &TextMask(bool DisplayText) const;
 
 private:
   QString FDisplayFormat;
@@ -498,7 +514,11 @@ public:
   Q_INVOKABLE explicit TCurrencyField(TComponent *AOwner = nullptr);
 };
 
-// Exact decimals: the text keeps every digit; AsFloat converts for arithmetic.
+// Exact decimals: the text keeps every digit; AsFloat converts for arithmetic. With a
+// Precision (a server's DECIMAL(M,D): Precision M, Size D) every setter stores the value
+// as the server would: more than Size fraction digits rounded half away from zero, the
+// fraction padded to Size digits, and more than Precision - Size integer digits refused
+// naming the field. Text is read with either "," or "." as the decimal point.
 class TBCDField : public TNumericField {
   Q_OBJECT
 public:
@@ -508,6 +528,9 @@ public:
   void SetPrecision(int Value) { FPrecision = Value; }
   bool GetValue(TBcd &Value) const;
   void SetBcd(const TBcd &Value) { SetData(&Value); }
+  // With a Precision, Value fitted to it and Size (the scale) or refused naming the
+  // field (see SetAsString); without one, Value as it is.
+  void StoreBcd(const TBcd &Value);
 
 protected:
   QString GetAsString() const override;

@@ -11,6 +11,8 @@ TField *TInspectorFieldItem::Field() const { return FField; }
 
 QString TInspectorFieldItem::DisplayValue() const { return FField ? FField->DisplayText() : QString(); }
 
+QString TInspectorFieldItem::EditValue() const { return FField ? FField->Text() : QString(); }
+
 void TInspectorFieldItem::EditRecord() const {
   TDataSet *DataSet = FField->DataSet();
   if (DataSet && DataSet->State() != dsEdit && DataSet->State() != dsInsert)

@@ -1,7 +1,8 @@
 #pragma once
 // The inspector's value items bound to fields of a data set: an item shows its field's
-// display text and writes typed text into the current record (putting the data set into
-// edit state first). Boolean fields show as check boxes; a read-only field or a data
+// display text, opens its editor on the field's edit text (the text the field reads
+// back) and writes typed text into the current record (putting the data set into edit
+// state first). Boolean fields show as check boxes; a read-only field or a data
 // set that cannot be modified gives a read-only item.
 
 #include "platform/gui/Inspector.h"
@@ -17,6 +18,7 @@ public:
   TField *Field() const;
 
   QString DisplayValue() const override;
+  QString EditValue() const override;
   // Through the field's text; a refused value raises the field's error.
   void SetDisplayValue(const QString &Text) override;
   bool IsReadOnly() const override;

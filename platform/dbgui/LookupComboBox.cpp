@@ -392,7 +392,10 @@ void TLookupComboBox::resizeEvent(QResizeEvent *Event) {
 
 QString TLookupComboBox::Text() const { return FEdit->text(); }
 
-void TLookupComboBox::SetText(const QString &Value) { FEdit->setText(Value); }
+void TLookupComboBox::SetText(const QString &Value) {
+  FEdit->setText(Value);
+  FHeldText = Value; // what the code puts there is what the box shows with its value
+}
 
 QString TLookupComboBox::TypedText() const {
   const QString T = FEdit->text();
@@ -475,8 +478,12 @@ bool TLookupComboBox::LookupText(const QString &Typed) {
   }
   const QString Search = Typed + FPreedit;
   FFound = LocatePrefix(Search);
-  if (!FFound)
+  if (!FFound) {
+    // No row goes with the text: the list's choice of before must not stand for it.
+    if (FList->HasSelection())
+      FList->SetKeyValue(Variant::Null());
     return false;
+  }
   FocusListRow();
   const QString Item = RowText();
   {
@@ -496,6 +503,7 @@ void TLookupComboBox::SetEditValue(Variant Value) {
     FEdit->clear();
     FFound = false;
   }
+  FHeldText = FEdit->text();
   ChangeEditValue(Value);
 }
 
@@ -506,6 +514,8 @@ void TLookupComboBox::ChangeEditValue(Variant Value) {
   if (!FSettingValue && FDataLink && FDataLink->Field()) {
     TField *F = FDataLink->Field();
     TDataSet *DS = F->DataSet();
+    const QString Shown = FEdit->text();
+    const bool Found = FFound;
     try {
       // Putting the data set into edit reads the field back: the value was copied.
       if (!FDataLink->Edit() || !DS)
@@ -519,32 +529,129 @@ void TLookupComboBox::ChangeEditValue(Variant Value) {
       FieldChanged();
       throw;
     }
+    // Going into edit may have shown the field as it was (a lookup field hears nothing of
+    // its key's change after that): the box shows the value it wrote.
+    FEditValue = Value;
+    FFound = Found;
+    if (FEdit->text() != Shown) {
+      const QSignalBlocker Quiet(FEdit);
+      FEdit->setText(Shown);
+    }
+    FHeldText = Shown;
   }
   if (OnEditValueChanged)
     OnEditValueChanged(this);
 }
 
-void TLookupComboBox::Commit() {
-  if (DroppedDown()) {
-    CloseUp(true);
-    return;
+bool TLookupComboBox::ListShowsChoice() {
+  TDataSet *DS = ShownDataSet();
+  TField *Key = FList->KeyFieldObject();
+  if (!FList->HasSelection() || !DS || DS->IsEmpty() || !Key)
+    return false;
+  // The chosen row must be one of the rows shown (a filter may have hidden it); the list
+  // stands on it, so its current row tells, a row without a key too.
+  const Variant Current = Key->Value();
+  const Variant &Chosen = FList->KeyValue();
+  if (VarIsNull(Current) ? VarIsNull(Chosen) : !VarIsNull(Chosen) && SameValue(Current, Chosen))
+    return true;
+  return !VarIsNull(Chosen) && DS->Locate(Key->FieldName(), Chosen, {});
+}
+
+std::vector<Variant> TLookupComboBox::KeysOfText(const QString &Text) {
+  std::vector<Variant> Exact, Caseless;
+  TDataSet *DS = ShownDataSet();
+  TField *Key = FList->KeyFieldObject();
+  if (!DS || !Key || FColumns.empty())
+    return Exact;
+  const int TextColumn = std::clamp(FListFieldIndex, 0, int(FColumns.size()) - 1);
+  TField *F = DS->FindField(FColumns[size_t(TextColumn)].FieldName);
+  if (!F)
+    return Exact;
+  DS->ForEachRecord([&] {
+    const QString RowText = F->DisplayText();
+    if (RowText == Text)
+      Exact.push_back(Key->Value());
+    else if (!FCaseSensitive && RowText.compare(Text, Qt::CaseInsensitive) == 0)
+      Caseless.push_back(Key->Value());
+    return true;
+  });
+  return Exact.empty() ? Caseless : Exact;
+}
+
+void TLookupComboBox::TakeKey(const Variant &Key, const QString &Text) {
+  TDataSet *DS = ShownDataSet();
+  TField *KeyField = FList->KeyFieldObject();
+  bool Found = DS && KeyField && !VarIsNull(Key) && DS->Locate(KeyField->FieldName(), Key, {});
+  if (!Found && DS && !FColumns.empty()) {
+    // A row without a key is found by its text.
+    const int TextColumn = std::clamp(FListFieldIndex, 0, int(FColumns.size()) - 1);
+    if (TField *F = DS->FindField(FColumns[size_t(TextColumn)].FieldName))
+      for (DS->First(); !DS->Eof(); DS->Next())
+        if (F->DisplayText().compare(Text, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+          Found = true;
+          break;
+        }
   }
-  const QString T = FEdit->text();
-  if (T.isEmpty()) {
-    ChangeEditValue(Variant::Null());
-    return;
-  }
-  if (LocatePrefix(T) && RowText().compare(T, Qt::CaseInsensitive) == 0) {
+  if (Found)
     FocusListRow();
-    FEdit->setText(RowText());
-    FFound = true;
-    ChangeEditValue(FList->KeyValue());
-    return;
+  FEdit->setText(Found ? RowText() : Text);
+  FFound = Found;
+  FHeldText = FEdit->text();
+  ChangeEditValue(Key);
+}
+
+bool TLookupComboBox::CommitText(bool MayAsk) {
+  const QString T = FEdit->text();
+  // The text the value was shown with, untouched: the value stays (a twin spelt the same
+  // but for case is not taken for it).
+  if (T == FHeldText && !VarIsNull(FEditValue) && !VarIsEmpty(FEditValue))
+    return true;
+  if (T.isEmpty()) {
+    FFound = false;
+    FHeldText = T;
+    ChangeEditValue(Variant::Null());
+    return true;
+  }
+  // The rows the text names: those spelt exactly so, else those equal but for case.
+  const std::vector<Variant> Keys = KeysOfText(T);
+  if (!Keys.empty()) {
+    const auto Held = std::find_if(Keys.begin(), Keys.end(), [&](const Variant &K) { return SameValue(K, FEditValue); });
+    if (Held != Keys.end() || Keys.size() == 1) {
+      TakeKey(Held != Keys.end() ? *Held : Keys.front(), T);
+      return true;
+    }
+    // Several rows alike, none of them held: the user chooses among them.
+    if (!MayAsk)
+      return false;
+    FList->SetKeyValue(Keys.front());
+    SyncListDataSet();
+    DropDown();
+    return true;
   }
   FFound = false;
+  FHeldText = T;
   ChangeEditValue(Variant::Null());
   if (OnNewLookupDisplayText)
     OnNewLookupDisplayText(this, T);
+  return true;
+}
+
+void TLookupComboBox::Commit() {
+  if (DroppedDown()) {
+    if (ListShowsChoice()) {
+      CloseUp(true);
+      return;
+    }
+    // The list shows no row to take: the text goes as any text does.
+    CloseUp(false);
+  }
+  CommitText(true);
+}
+
+void TLookupComboBox::RestoreHeldText() {
+  const QSignalBlocker Quiet(FEdit);
+  FEdit->setText(FHeldText);
+  FFound = !VarIsNull(FEditValue) && !VarIsEmpty(FEditValue);
 }
 
 // --- keys
@@ -644,8 +751,10 @@ void TLookupComboBox::TypeChar(QChar Ch) {
   switch (Ch.unicode()) {
   case '\r': Commit(); return;
   case 0x1B:
-    if (DroppedDown())
-      CloseUp(false);
+    // Escape gives up what was typed or walked to: the box shows the value it holds (and
+    // then its drop-down closes, for whoever hears that).
+    RestoreHeldText();
+    CloseUp(false);
     return;
   case 0x08: {
     if (FEdit->hasSelectedText())
@@ -711,10 +820,11 @@ void TLookupComboBox::CloseUp(bool Accept, bool Notify) {
     return;
   FPopup->hide();
   WatchOutside(false);
-  if (Accept && FList->HasSelection()) {
+  if (Accept && ListShowsChoice()) {
     SyncListDataSet();
     FEdit->setText(FList->SelectedText());
     FFound = true;
+    FHeldText = FEdit->text();
     ChangeEditValue(FList->KeyValue());
   }
   if (Notify && OnCloseUp)
@@ -742,8 +852,25 @@ bool TLookupComboBox::eventFilter(QObject *Watched, QEvent *Event) {
 
 void TLookupComboBox::DoExit(QWidget *NewFocus) {
   TCustomControl::DoExit(NewFocus);
-  if (DroppedDown() && NewFocus != FPopup)
+  if (NewFocus == FPopup)
+    return;
+  if (DroppedDown())
     CloseUp(false, false);
+  if (FEdit->text() == FHeldText)
+    return;
+  // The box never shows a row its value is not: a data-aware box takes the text as Enter
+  // would (text alike to several rows is no choice), any other puts back the held value's.
+  bool Taken = false;
+  if (Field()) {
+    try {
+      Taken = CommitText(false);
+    } catch (...) {
+      ApplicationHandleException();
+      return;
+    }
+  }
+  if (!Taken)
+    RestoreHeldText();
 }
 
 // --- data-aware

@@ -14,11 +14,15 @@
 // with the text typed so far (the text before the selection, plus an input method's
 // pending preedit text), the edit shows that text followed by the row's rest, the rest
 // selected, and the row becomes the focused one. Backspace removes the selection, or the
-// character before the cursor, and completes nothing. Enter commits: the focused row's
-// key becomes the edit value (the drop-down's row when it is open); text that no row
-// starts with gives a Null edit value and the new-display-text notification. Escape
-// closes the drop-down. Up, Down, Page Up and Page Down move in the open list; Alt+Down
-// and F4 open and close it.
+// character before the cursor, and completes nothing; a text no row starts with leaves no
+// row chosen in the list. Enter commits: with the drop-down open, its chosen row when the
+// list shows one; else the text: untouched since the value was set, the value stays; else
+// the row spelt exactly so, or the one row equal to it but for case (the value held wins
+// among several alike; several alike and none held open the drop-down on them to choose
+// from); a text that names no row gives a Null edit value and the new-display-text
+// notification. Escape closes the drop-down and puts back the held value's text; leaving
+// the box does that too, except that a data-aware box takes its text as Enter would.
+// Up, Down, Page Up and Page Down move in the open list; Alt+Down and F4 open and close it.
 //
 // Notifications: the edit value changed (from anywhere, code included), the drop-down
 // closed by the user (a click on a row or Enter accept, Escape or a press outside do
@@ -147,6 +151,7 @@ public:
   // --- text and value
   TLookupComboEdit *InnerEdit() const { return FEdit; }
   QString Text() const;
+  // Shows Value with the value held (Escape and leaving the box put it back).
   void SetText(const QString &Value);
   // The part of the text the user typed: the text before a selection that runs to its end.
   QString TypedText() const;
@@ -200,6 +205,19 @@ private:
   void HandleInputMethod(QInputMethodEvent *Event);
   void TypeChar(QChar Ch);
   void Commit();
+  // Commits the edit's text (Enter without a drop-down); with MayAsk several rows alike
+  // open the drop-down on them, without it they leave the value as it is (False).
+  bool CommitText(bool MayAsk);
+  // The keys of the rows whose text is Text: those spelt exactly so, else (without case
+  // sensitivity) those equal but for case.
+  std::vector<Variant> KeysOfText(const QString &Text);
+  // Key becomes the value and the text of its row (found by Text when it has no key) the
+  // edit's.
+  void TakeKey(const Variant &Key, const QString &Text);
+  // The list has a chosen row among those it shows.
+  bool ListShowsChoice();
+  // The edit shows the text of the value held.
+  void RestoreHeldText();
   void ChangeEditValue(Variant Value);
   void ListChanged();
   // The list data set's rows changed (or merely moved: nothing to do then).
@@ -242,6 +260,7 @@ private:
   QString FFilterPrefix;
   QString FPreedit;
   Variant FEditValue;
+  QString FHeldText; // the text shown with the value when it was set
   int FListFieldIndex = 0;
   int FDropDownRows = 8;
   int FDropDownWidth = 0;

@@ -730,6 +730,7 @@ void TCustomGrid::CellDblClick(int, int) {}
 void TCustomGrid::CellClick(int, int) {}
 
 bool TCustomGrid::EditorAcceptsChar(QChar) { return true; }
+QChar TCustomGrid::EditorKeypadSeparator() { return QChar(); }
 bool TCustomGrid::GridAcceptsKey(TKey, TShiftState) { return true; }
 bool TCustomGrid::EditorMayModify() { return FEditModifiable; }
 int TCustomGrid::EditorMaxLength() { return 0; }

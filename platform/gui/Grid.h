@@ -200,6 +200,8 @@ protected:
 
   // Hooks of the editing and moving steps.
   virtual bool EditorAcceptsChar(QChar Ch);
+  // What the keypad's "." or "," types in the current cell (nothing: the key's own text).
+  virtual QChar EditorKeypadSeparator();
   virtual bool GridAcceptsKey(TKey Key, TShiftState Shift);
   virtual bool EditorMayModify();
   // 0: no limit; -1: the text cannot be changed.

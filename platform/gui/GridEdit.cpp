@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 namespace {
@@ -76,6 +77,9 @@ void TCustomGrid::UpdateEdit() {
     FEditorRow = Row();
     FEditor->LoadText(QString());
     FEditor->SetEditMask(EditorMaskFor(FEditorCol, FEditorRow));
+    // No limit while the text loads: under the limit of the cell before, a longer text
+    // would be loaded cut short (and written back so).
+    FEditor->setMaxLength(32767);
     FEditor->LoadText(EditorTextFor(FEditorCol, FEditorRow));
     const int MaxLength = EditorMaxLength();
     FEditor->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
@@ -148,10 +152,26 @@ TInplaceEdit::TInplaceEdit(TCustomGrid &Grid) : TCustomMaskEdit(&Grid), FGrid(Gr
   setAutoFillBackground(true);
   hide();
   // Every edit of the user's (typing, deleting, pasting) reaches the grid; loading does not.
-  connect(this, &QLineEdit::textEdited, this, [this](const QString &Text) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString &Edited) {
+    const QString Text = KeepOneLine(Edited);
     if (FGrid.FEditorCol >= 0)
       FGrid.PushEditorText(FGrid.FEditorCol, FGrid.FEditorRow, Text);
   });
+}
+
+// A cell holds one line: text pasted or dropped with line breaks keeps its lines joined by
+// a blank; the breaks that end what was put in (as a copied cell brings) go.
+QString TInplaceEdit::KeepOneLine(const QString &Edited) {
+  static const QRegularExpression Breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+  static const QRegularExpression Ending(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+$"));
+  if (!Edited.contains(Breaks))
+    return Edited;
+  const int Cursor = cursorPosition();
+  const QString Before = Edited.left(Cursor).remove(Ending).replace(Breaks, QStringLiteral(" "));
+  const QString After = Edited.mid(Cursor).replace(Breaks, QStringLiteral(" "));
+  setText(Before + After);
+  setCursorPosition(int(Before.size()));
+  return text();
 }
 
 void TInplaceEdit::Deselect() {
@@ -313,7 +333,11 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *Event) {
   TKey Key = Event->key();
   const TShiftState Shift = ShiftStateOf(Event->modifiers());
   KeyDown(Key, Shift);
-  const QString Text = TypedText(*Event);
+  QString Text = TypedText(*Event);
+  if (Event->modifiers().testFlag(Qt::KeypadModifier) && (Text == u"." || Text == u",")) {
+    if (const QChar Separator = FGrid.EditorKeypadSeparator(); !Separator.isNull())
+      Text = Separator;
+  }
   const bool Typing = !Text.isEmpty() && (Text[0].unicode() >= 32 || QStringLiteral("\b\r\x1b\x16\x18").contains(Text[0]));
   if (Typing) {
     for (QChar Ch : Text)

@@ -43,5 +43,9 @@ protected:
   bool CaretAtEnd() const;
 
 private:
+  // The edited text with its line breaks joined by blanks (shown so); the text itself
+  // when it has none.
+  QString KeepOneLine(const QString &Edited);
+
   TCustomGrid &FGrid;
 };

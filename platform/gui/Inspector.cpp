@@ -247,7 +247,7 @@ void TInspector::OpenEditor() {
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
   QWidget *Edit = nullptr;
-  const QString Value = Item->DisplayValue();
+  const QString Value = Item->EditValue();
   if (Item->EditorRows > 1) {
     auto *Memo = new QPlainTextEdit(Value, Box);
     Memo->setObjectName(QStringLiteral("InspectorMemo"));
@@ -338,7 +338,7 @@ bool TInspector::ApplyEditor() {
   if (!FEditor || !FSelected)
     return true;
   const QString Text = EditorText();
-  if (Text == FSelected->DisplayValue())
+  if (Text == FSelected->EditValue())
     return true;
   try {
     FSelected->SetDisplayValue(Text);
@@ -351,13 +351,13 @@ bool TInspector::ApplyEditor() {
   }
   if (QTreeWidgetItem *Row = RowOf(FSelected))
     Row->setText(1, FSelected->DisplayValue());
-  SetEditorText(FSelected->DisplayValue());
+  SetEditorText(FSelected->EditValue());
   return true;
 }
 
 void TInspector::CancelEditor() {
   if (FSelected)
-    SetEditorText(FSelected->DisplayValue());
+    SetEditorText(FSelected->EditValue());
 }
 
 void TInspector::ClickEditButton() {
@@ -366,7 +366,7 @@ void TInspector::ClickEditButton() {
     return;
   Item->OnEditButton(Item);
   if (FSelected == Item) {
-    SetEditorText(Item->DisplayValue());
+    SetEditorText(Item->EditValue());
     if (QTreeWidgetItem *Row = RowOf(Item))
       Row->setText(1, Item->DisplayValue());
   }
@@ -388,7 +388,7 @@ bool TInspector::eventFilter(QObject *Watched, QEvent *Event) {
       ApplyEditor();
       return true;
     }
-    if (Key->key() == Qt::Key_Escape && EditorText() != (FSelected ? FSelected->DisplayValue() : QString())) {
+    if (Key->key() == Qt::Key_Escape && EditorText() != (FSelected ? FSelected->EditValue() : QString())) {
       CancelEditor();
       return true;
     }

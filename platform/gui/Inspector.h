@@ -52,9 +52,11 @@ public:
 
   virtual bool IsCategory() const { return false; }
 
-  // What a value item shows and takes. Nothing for a category.
+  // What a value item shows. Nothing for a category.
   virtual QString DisplayValue() const { return {}; }
-  // Raises what the value's owner raises; the editor then stays open.
+  // The text its editor opens on: one SetDisplayValue takes back (by default the shown one).
+  virtual QString EditValue() const { return DisplayValue(); }
+  // Takes a text of the editor. Raises what the value's owner raises; the editor then stays open.
   virtual void SetDisplayValue(const QString &) {}
   virtual bool IsReadOnly() const { return false; }
   // Pending changes of the value's owner not yet applied.

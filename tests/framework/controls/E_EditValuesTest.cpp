@@ -9,6 +9,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/PageControl.h"
 #include "platform/rtl/DateTimeFormat.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 
 #include <QCalendarWidget>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <climits>
 
 using namespace GuiTest;
 
@@ -438,6 +440,93 @@ TEST_F(EditValuesTest, DateRangeTakesTheWholePeriodOfItsKind) {
     EXPECT_EQ(Kind, C.Page);
     EXPECT_EQ(DateToStr(From), DateToStr(C.From));
     EXPECT_EQ(DateToStr(To), DateToStr(C.To));
+  }
+}
+
+// The float dialog shows its value whole and gives an untouched value back to the bit; the
+// keypad's separator is a decimal one.
+TEST_F(EditValuesTest, TheFloatDialogGivesBackWhatItShows) {
+  struct TCase {
+    const char *Name;
+    double Value;
+    QString Shown;
+    std::function<void(TForm &)> Keys;
+    double Result;
+  } const Cases[] = {
+      {"more decimals than two", 3.14159, u"3,14159"_qs, [](TForm &F) { Key(F, Qt::Key_Return); }, 3.14159},
+      {"below a cent", 0.005, u"0,005"_qs, [](TForm &F) { Key(F, Qt::Key_Return); }, 0.005},
+      {"twenty digits", 1e20, u"100000000000000000000,00"_qs, [](TForm &F) { Key(F, Qt::Key_Return); }, 1e20},
+      {"seventeen significant digits", 0.1 + 0.2, u"0,30000000000000004"_qs,
+       [](TForm &F) { ClickButton(F, "btOK"); }, 0.1 + 0.2},
+      {"the keypad's separator", 12.5, u"12,50"_qs,
+       [](TForm &F) {
+         Type(F, u"2"_qs);
+         PressKey(FocusIn(F), Qt::Key_Period, Qt::KeypadModifier, u"."_qs);
+         Type(F, u"75"_qs);
+         Key(F, Qt::Key_Return);
+       },
+       2.75},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDriverScope Driver;
+    Driver->Script = [&](TForm &F) {
+      EXPECT_EQ(Child<QLineEdit>(F, "ceValue")->text(), C.Shown);
+      C.Keys(F);
+      EXPECT_FALSE(F.isVisible()) << "the dialog takes the text it showed";
+    };
+    double Value = C.Value;
+    EXPECT_TRUE(EditFloatDialog(Value, QString()));
+    EXPECT_EQ(Value, C.Result);
+  }
+}
+
+// The integer dialog reads its text the program's way whatever the system's locale (a C
+// locale read "12,5" as 125): a text that is no integer is refused with the reason, not
+// replaced by the value the dialog started with.
+TEST_F(EditValuesTest, TheIntegerDialogRefusesWhatIsNoInteger) {
+  const QLocale Saved;
+  QLocale::setDefault(QLocale::c());
+  const TScopeExit Restore([&] { QLocale::setDefault(Saved); });
+  struct TCase {
+    const char *Name;
+    std::function<void(TForm &)> Keys;
+    const char *Refusal; // nullptr: taken
+    int Result;          // after the refusal: "7" typed and OK
+  } const Cases[] = {
+      {"a decimal comma", [](TForm &F) { Type(F, u"12,5"_qs); }, "To nie jest liczba całkowita: 12,5", 7},
+      {"the keypad's separator",
+       [](TForm &F) {
+         Type(F, u"12"_qs);
+         PressKey(FocusIn(F), Qt::Key_Comma, Qt::KeypadModifier, u","_qs);
+         Type(F, u"5"_qs);
+       },
+       "To nie jest liczba całkowita: 12,5", 7},
+      {"emptied", [](TForm &F) { Key(F, Qt::Key_Delete); }, "Wpisz liczbę całkowitą.", 7},
+      {"letters", [](TForm &F) { Type(F, u"abc"_qs); }, "To nie jest liczba całkowita: abc", 7},
+      {"beyond the range", [](TForm &F) { Type(F, u"2147483648"_qs); }, "To nie jest liczba całkowita: 2147483648", 7},
+      {"thousands blanks", [](TForm &F) { Type(F, u"1 234\u00a0567"_qs); }, nullptr, 1234567},
+      {"below zero", [](TForm &F) { Type(F, u"-2147483648"_qs); }, nullptr, INT_MIN},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDriverScope Driver;
+    Driver->Script = [&](TForm &F) {
+      C.Keys(F); // the text is selected: typing replaces it
+      Key(F, Qt::Key_Return);
+      if (!C.Refusal)
+        return;
+      ASSERT_TRUE(F.isVisible()) << "refused, the dialog stays";
+      auto *Why = Child<QLabel>(F, "lblRefused");
+      EXPECT_TRUE(Why->isVisible());
+      EXPECT_EQ(Why->text(), QString::fromUtf8(C.Refusal));
+      Key(F, Qt::Key_A, Qt::ControlModifier);
+      Type(F, u"7"_qs);
+      Key(F, Qt::Key_Return);
+    };
+    int Value = 42;
+    EXPECT_TRUE(EditIntegerDialog(Value, QString(), QString()));
+    EXPECT_EQ(Value, C.Result);
   }
 }
 

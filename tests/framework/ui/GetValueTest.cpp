@@ -192,6 +192,59 @@ TEST_F(GetValueTest, ARefusedTextKeepsTheEditorAndTheValue) {
   EXPECT_EQ(Values[0].AsInteger(), 5);
 }
 
+// An editor opens on a text its field reads back: the last digit of a grouped integer
+// changed, a decimal added to a rounded number, the day of a date changed, by keys.
+TEST_F(GetValueTest, AnEditorOpensOnATextItsFieldReadsBack) {
+  QWidget Window;
+  auto *Frame = new TFRGetValue(&Window);
+  Frame->SetValues({QStringLiteral("Ilość"), QStringLiteral("Kwota"), QStringLiteral("Dzień")},
+                   {Variant(1234567), Variant(3.14159), Variant::FromDate(EncodeDate(2025, 5, 3))},
+                   {CodeInteger, CodeDouble, CodeDate});
+  Frame->Build();
+  Window.resize(600, 400);
+  Frame->resize(600, 400);
+  Window.show();
+  Window.activateWindow();
+  QStringList Reported;
+  const TExceptionHandler Old =
+      SetApplicationExceptionHandler([&](const std::exception &E) { Reported << QString::fromUtf8(E.what()); });
+  struct TCase {
+    const char *Label;
+    QString Shown, Opened, Typed, ShownAfter;
+  } const Cases[] = {
+      {"Ilość", u"1\u00A0234\u00A0567"_qs, u"1234567"_qs, u"8"_qs, u"1\u00A0234\u00A0568"_qs},
+      {"Kwota", u"3,14"_qs, u"3,14159"_qs, u"92"_qs, u"3,14"_qs},
+      {"Dzień", u"So 3 maj 2025 r."_qs, u"2025-05-03"_qs, u"4"_qs, u"N 4 maj 2025 r."_qs},
+  };
+  TInspector *Inspector = Frame->JvInspector1;
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Label);
+    TInspectorItem *Item = ItemCaptioned(Inspector->Root(), QString::fromUtf8(C.Label));
+    EXPECT_EQ(Item->DisplayValue(), C.Shown);
+    Inspector->Tree()->setFocus();
+    Inspector->Select(Item);
+    auto *Edit = qobject_cast<QLineEdit *>(Inspector->EditControl());
+    ASSERT_NE(Edit, nullptr);
+    Edit->setFocus();
+    EXPECT_EQ(Edit->text(), C.Opened);
+    PressKey(Edit, Qt::Key_End);
+    if (C.Typed.size() == 1)
+      PressKey(Edit, Qt::Key_Backspace);
+    for (QChar Ch : C.Typed)
+      PressKey(Edit, 0, Qt::NoModifier, QString(Ch));
+    PressKey(Edit, Qt::Key_Return);
+    EXPECT_EQ(Item->DisplayValue(), C.ShownAfter);
+  }
+  SetApplicationExceptionHandler(Old);
+  EXPECT_TRUE(Reported.isEmpty()) << Reported.join(u'\n').toStdString();
+  std::vector<Variant> Values(3);
+  Frame->StoreValues();
+  Frame->ReadValues(Values);
+  EXPECT_EQ(Values[0].AsInteger(), 1234568);
+  EXPECT_EQ(Values[1].AsDouble(), 3.1415992);
+  EXPECT_EQ(Values[2].AsDateTime(), EncodeDate(2025, 5, 4));
+}
+
 TEST_F(GetValueTest, ReadOnlyPaintsItsColoursAndOpensNoEditor) {
   TFRGetValue Frame;
   Frame.resize(400, 300);

@@ -75,7 +75,7 @@ TClientDataSet *EveryType(TComponent *Owner) {
   Set("BO", false);
   Set("F", 0.1 + 0.2);
   Set("CU", -922337203685477.5807);
-  Set("BCD", Variant(u"-123456789012345678")); // 18 digits
+  Set("BCD", Variant(u"-12345678901234.5678")); // 18 digits, as many as DECIMAL(18,4) holds
   Set("FB", Variant(u"0.05"));
   Set("D", Variant::FromDate(EncodeDate(9999, 12, 31)));
   Set("T", Variant::FromDate(EncodeTime(23, 59, 59, 999)));
@@ -253,7 +253,7 @@ print(json.dumps([fields, rows, states, changes]))
   EXPECT_EQ(Value(0, 3), QStringLiteral("V:Ελλάδα 日本 😀 Łódź"));
   EXPECT_EQ(Value(1, 1), QStringLiteral("B:") + QString::fromLatin1(QByteArray("tab\tline\nCR\r\x01 control").toBase64()));
   EXPECT_EQ(Value(1, 8), QStringLiteral("V:0.30000000000000004"));
-  EXPECT_EQ(Value(1, 10), QStringLiteral("V:-123456789012345678"));
+  EXPECT_EQ(Value(1, 10), QStringLiteral("V:-12345678901234.5678"));
   EXPECT_EQ(Value(1, 14), QStringLiteral("V:2024-02-29T23:59:59.999"));
   EXPECT_EQ(Value(1, 19), QStringLiteral("V:wiersz 1\r\nwiersz 2 \x7f"));
   EXPECT_EQ(Value(0, 23), QStringLiteral("V:Ελλάδα 日本\r\nПривет 😀 <&>"));
