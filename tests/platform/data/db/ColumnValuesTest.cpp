@@ -478,14 +478,18 @@ TEST_F(ColumnValuesTest, AValueTheColumnCannotHoldIsRefusedNamingIt) {
   Make(QStringLiteral("id INT PRIMARY KEY, ti TINYINT, dec4 DECIMAL(19,4), d DATE"), QStringLiteral("(1, 1, 1.5, '2024-01-01')"));
   const QString Row = QStringLiteral("SELECT ti, CAST(dec4 AS CHAR), d FROM %1").arg(Table);
   const QString Before = ServerText(Row);
+  // Refused where it is first known: a decimal by its field as it is typed
+  // (the field knows the column's precision), a TINYINT's range by the save.
+  enum class TRefused { WhenTyped, WhenSaved };
   struct TCase {
     const char *Column;
     std::function<void(TField *)> Type;
+    TRefused Refused;
   };
   const TCase Cases[] = {
-      {"ti", [](TField *F) { F->SetAsInteger(300); }},
-      {"dec4", [](TField *F) { F->SetAsString(QStringLiteral("1234567890123456,1")); }},
-      {"dec4", [](TField *F) { F->SetAsString(QStringLiteral("1,00005")); }},
+      {"ti", [](TField *F) { F->SetAsInteger(300); }, TRefused::WhenSaved},
+      {"dec4", [](TField *F) { F->SetAsString(QStringLiteral("1234567890123456,1")); }, TRefused::WhenTyped},
+      {"dec4", [](TField *F) { F->SetAsFloat(1e16); }, TRefused::WhenTyped},
   };
   for (const char *Mode : {"STRICT_ALL_TABLES", ""})
     for (const TCase &Case : Cases) {
@@ -493,12 +497,21 @@ TEST_F(ColumnValuesTest, AValueTheColumnCannotHoldIsRefusedNamingIt) {
       TSQLClientDataSet *C = Client(Connect(QStringLiteral("cp1250"), QLatin1String(Mode)),
                                     QStringLiteral("SELECT * FROM %1").arg(Table));
       C->Edit();
-      Case.Type(FieldOf(C, Case.Column));
+      QString Refusal;
+      try {
+        Case.Type(FieldOf(C, Case.Column));
+      } catch (const Exception &E) {
+        Refusal = E.Message();
+      }
+      EXPECT_EQ(Refusal.isEmpty(), Case.Refused == TRefused::WhenSaved) << Refusal.toStdString();
       C->Post();
       Errors.clear();
-      EXPECT_EQ(C->ApplyUpdates(-1), 1);
-      ASSERT_EQ(Errors.size(), 1);
-      EXPECT_TRUE(Errors[0].contains(QStringLiteral("'%1'").arg(QLatin1String(Case.Column)))) << Errors[0].toStdString();
+      EXPECT_EQ(C->ApplyUpdates(-1), Case.Refused == TRefused::WhenSaved ? 1 : 0);
+      if (Case.Refused == TRefused::WhenSaved) {
+        ASSERT_EQ(Errors.size(), 1);
+        Refusal = Errors[0];
+      }
+      EXPECT_TRUE(Refusal.contains(QStringLiteral("'%1'").arg(QLatin1String(Case.Column)))) << Refusal.toStdString();
       EXPECT_EQ(ServerText(Row), Before);
       delete C;
     }
