@@ -79,6 +79,18 @@ void EndServerSession(TMySQLConnection *Connection, uint64_t ThreadId) {
   throw EDatabaseError(QString::fromLatin1(SSessionNotEnded).arg(ThreadId).arg(QStringLiteral("still running")));
 }
 
+// After a statement of the apply failed: whether the server ended the whole
+// transaction with it (a deadlock, or a lock wait timeout under
+// innodb_rollback_on_timeout), so that what the apply did before it is gone too.
+bool TransactionEnded(IProviderSupport *S) {
+  try {
+    const std::unique_ptr<TDataSet> In = S->PSOpenStatement(QStringLiteral("SELECT @@in_transaction"), nullptr);
+    return In->Fields()[0]->AsInteger() == 0;
+  } catch (const EDatabaseError &) {
+    return true; // not known: the apply must not count on it
+  }
+}
+
 // Whether the saves of one server session write receipts: learnt at the
 // first save of each session (the table may be missing on a database made
 // before it, or the user may not remove receipts), so a save neither fails
@@ -498,9 +510,11 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
       }
       Applied[Row] = true;
     } catch (const EMySQLError &E) {
-      // The server ended the session (and with it the transaction): nothing
-      // of this apply stands.
-      if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+      // The server ended the session, or the transaction, with the statement:
+      // nothing of this apply stands, so no record of it counts as applied
+      // (mended: after a deadlock the records before it left the change log
+      // while the server had rolled them back).
+      if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()) || TransactionEnded(S))
         throw;
       EUpdateError Err(E.Message(), E.ErrorCode());
       TResolverResponse Response = rrSkip;
@@ -543,7 +557,7 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
       } catch (const EMySQLError &E) {
         // The table refuses this user's receipt: the save goes without one
         // (the failed statement leaves the transaction as it was).
-        if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
+        if (TMySQLConnection::IsConnectionLoss(E.ErrorCode()) || TransactionEnded(S))
           throw;
         Use = TReceiptUse::Off;
         Receipt = TCommitReceipt();

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <map>
+#include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -195,6 +198,84 @@ TEST_F(ProviderTest, ConflictReachesUpdateErrorAndMaxErrorsDecides) {
     EXPECT_EQ(Rows.at(4), QStringLiteral("theirs"));
     delete C;
   }
+}
+
+// A session of its own on a thread of its own, by the client library alone:
+// it may block on a lock while the test goes on.
+class TRawSession {
+public:
+  TRawSession() : FHandle(mysql_init(nullptr)) {
+    const TMariaDbServer &S = TTestServer::Get();
+    const QByteArray Db = TTestServer::DatabaseName().toUtf8(), Socket = S.Socket.toUtf8(), Host = S.Host.toUtf8();
+    if (!mysql_real_connect(FHandle, S.Host.isEmpty() ? "localhost" : Host.constData(), "root", nullptr,
+                            Db.constData(), unsigned(S.Port), S.Host.isEmpty() ? Socket.constData() : nullptr, 0))
+      ADD_FAILURE() << mysql_error(FHandle);
+  }
+  ~TRawSession() { mysql_close(FHandle); }
+  // The statement's error number (0: done).
+  unsigned Run(const QString &SQL) {
+    const QByteArray Text = SQL.toUtf8();
+    return mysql_real_query(FHandle, Text.constData(), Text.size()) == 0 ? 0 : mysql_errno(FHandle);
+  }
+
+private:
+  MYSQL *FHandle;
+};
+
+TEST_F(ProviderTest, ADeadlockInTheMiddleOfASaveLeavesEveryChangePending) {
+  Fill(5);
+  const std::map<int, QString> Before = ServerRows(Other, Table);
+  TSQLClientDataSet *C = Client(QStringLiteral("SELECT * FROM %1").arg(Table));
+  C->Open();
+  for (int Id : {1, 2}) {
+    ASSERT_TRUE(Find(C, Id));
+    C->Edit();
+    C->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("mine %1").arg(Id));
+    C->Post();
+  }
+  // Before the second record's statement another session, holding rows 2..5,
+  // waits for row 1, which the save holds: the save's statement on row 2 closes
+  // the circle, and the server rolls back the smaller transaction, the save's.
+  std::thread Theirs;
+  std::atomic<unsigned> TheirWait{~0u};
+  TScopeExit Join([&] {
+    if (Theirs.joinable())
+      Theirs.join();
+  });
+  std::atomic<bool> Holding{false};
+  C->InnerProvider()->BeforeUpdateRecord = [&](TObject *, TDataSet *, TClientDataSet *D, TUpdateKind, bool &) {
+    if (D->FieldByName(QStringLiteral("id"))->AsInteger() != 2 || Theirs.joinable())
+      return;
+    Theirs = std::thread([&] {
+      TRawSession Session;
+      Session.Run(QStringLiteral("START TRANSACTION"));
+      Session.Run(QStringLiteral("UPDATE %1 SET amount = amount + 1 WHERE id >= 2").arg(Table));
+      Holding = true;
+      TheirWait = Session.Run(QStringLiteral("UPDATE %1 SET amount = amount + 1 WHERE id = 1").arg(Table));
+      Session.Run(QStringLiteral("ROLLBACK"));
+    });
+    while (!Holding)
+      std::this_thread::yield();
+    // Until their statement waits for the lock.
+    for (int I = 0; I < 500 && ServerValue(Other, QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                                                  "WHERE trx_state = 'LOCK WAIT'")) != u"1"_qs;
+         ++I)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  EXPECT_EQ(ErrorOf([&] { C->ApplyUpdates(-1); }).isEmpty(), false);
+  Join.Release();
+  Theirs.join();
+  EXPECT_EQ(TheirWait, 0u);
+  // Nothing of the save stands on the server, and nothing of it left the change log.
+  EXPECT_EQ(ServerRows(Other, Table), Before);
+  EXPECT_EQ(C->ChangeCount(), 2);
+  // Tried again, the save stores both.
+  C->InnerProvider()->BeforeUpdateRecord = nullptr;
+  EXPECT_EQ(C->ApplyUpdates(-1), 0);
+  std::map<int, QString> Expected = Before;
+  Expected[1] = QStringLiteral("mine 1");
+  Expected[2] = QStringLiteral("mine 2");
+  EXPECT_EQ(ServerRows(Other, Table), Expected);
 }
 
 TEST_F(ProviderTest, RefreshRecordReadsTheServersRow) {
