@@ -430,8 +430,15 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     FProvider->EarlierCommitOutcome = Committed ? TCommitOutcome::CommittedAfterLoss : TCommitOutcome::RolledBackAfterLoss;
     if (Committed) {
       const int64_t Id = CurrentRowId();
-      for (const TPendingRow &Row : Resolved.Rows)
+      // The rows that save wrote are read again as after any save, so values the
+      // server set itself (ON UPDATE time stamps) do not meet the next save as a conflict.
+      std::vector<std::pair<uint32_t, uint64_t>> Written;
+      for (const TPendingRow &Row : Resolved.Rows) {
         TakeAsCommitted(S, Row);
+        if (Row.Status != usDeleted && S.Live(Row.Slot) && S.Id(Row.Slot) == Row.Id)
+          Written.emplace_back(Row.Slot, 0);
+      }
+      ReadBack(Written);
       ResyncTo(Id);
     }
   }

@@ -486,6 +486,30 @@ TEST_F(ASaveThroughForwarder, AnUnknownOutcomeIsAskedAboutBeforeAnythingIsSentAg
   EXPECT_EQ(LocalRows(D.get()), u"1|a2,2|b2,4|d2"_qs);
 }
 
+// An earlier save learnt to have committed reads its rows again, as a save
+// does: a time stamp the server set then is what the next save compares.
+TEST_F(ASaveThroughForwarder, RowsOfASaveLearntToHaveCommittedAreReadAgain) {
+  Direct->ExecSQL(u"CREATE OR REPLACE TABLE sf_stamp (id INT PRIMARY KEY, name VARCHAR(20), "
+                  "stamp TIMESTAMP DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP)"_qs);
+  Direct->ExecSQL(u"INSERT INTO sf_stamp VALUES (1, 'a', '2020-01-01 00:00:00'), (2, 'b', '2020-01-01 00:00:00')"_qs);
+  std::unique_ptr<TClientDataSet> D(Work->CreateClientDataSet());
+  D->SetName(u"sfStamp"_qs);
+  D->SetCommandText(u"SELECT id, name, stamp FROM sf_stamp"_qs);
+  D->Open();
+  Edit(D.get(), 1, u"a2"_qs);
+  Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
+  EXPECT_THROW(D->ApplyUpdates(0), EConnectionLost);
+  Forwarder->Accept();
+  Edit(D.get(), 2, u"b2"_qs);
+  EXPECT_EQ(D->ApplyUpdates(0), 0);
+  ASSERT_TRUE(D->Locate(u"id"_qs, 1, {}));
+  EXPECT_GT(D->FieldByName(u"stamp"_qs)->AsDateTime(), EncodeDate(2021, 1, 1)) << "the stamp of the update";
+  Edit(D.get(), 1, u"a3"_qs);
+  EXPECT_EQ(D->ApplyUpdates(0), 0) << "row 1 holds the stamp the server gave it";
+  EXPECT_EQ(ServerValue(Direct, u"SELECT GROUP_CONCAT(id, '|', name ORDER BY id) FROM sf_stamp"_qs), u"1|a3,2|b2"_qs);
+  EXPECT_TRUE(ExitCodes.isEmpty());
+}
+
 // The COMMIT's answer lost twice in a row with the server out of reach each
 // time: each save's outcome is asked about before the next sends anything, so
 // every row is there once and what changed between the saves is kept.
