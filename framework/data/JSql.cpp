@@ -7,6 +7,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -35,28 +36,41 @@ QString DatePart(TDateTime Value) {
   return QString::number(Y).rightJustified(4, u'0') + u'-' + TwoDigits(M) + u'-' + TwoDigits(D);
 }
 
+// The double as FloatToStr writes it ("1.5", "1E20") when that reads back as
+// the same double, else the shortest text that does (17 significant digits at
+// most): a value never changes on its way to the server.
+QString SQLFloatText(double Value) {
+  CheckFinite(Value);
+  QString Text = FloatToStr(Value, SQLNumberSettings());
+  if (Text.toDouble() != Value) {
+    char Buffer[32];
+    const std::to_chars_result End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    Text = QString::fromLatin1(Buffer, End.ptr - Buffer);
+  }
+  return Text;
+}
+
+// "hh:nn:ss", with ".zzz" when there are milliseconds.
+QString TimeText(TDateTime Value) {
+  int H, N, S, MS;
+  DecodeTime(Value, H, N, S, MS);
+  QString Text = TwoDigits(H) + u':' + TwoDigits(N) + u':' + TwoDigits(S);
+  if (MS)
+    Text += u'.' + QString::number(MS).rightJustified(3, u'0');
+  return Text;
+}
+
 } // namespace
 
-QString FormatSQLFloat(double Value) {
-  CheckFinite(Value);
-  return Format(QStringLiteral("%18.6f"), {Value}, SQLNumberSettings());
-}
+QString FormatSQLFloat(double Value) { return SQLFloatText(Value); }
 
 QString FormatSQLDate(TDateTime Value) { return DatePart(Value); }
 QString QuoteSQLDate(TDateTime Value) { return QuoteSQLString(FormatSQLDate(Value)); }
 
-QString FormatSQLDateTime(TDateTime Value) {
-  int H, N, S, MS;
-  DecodeTime(Value, H, N, S, MS);
-  return DatePart(Value) + u' ' + TwoDigits(H) + u':' + TwoDigits(N);
-}
+QString FormatSQLDateTime(TDateTime Value) { return DatePart(Value) + u' ' + TimeText(Value); }
 QString QuoteSQLDateTime(TDateTime Value) { return QuoteSQLString(FormatSQLDateTime(Value)); }
 
-QString FormatSQLTime(TDateTime Value) {
-  int H, N, S, MS;
-  DecodeTime(Value, H, N, S, MS);
-  return TwoDigits(H) + u':' + TwoDigits(N) + u':' + TwoDigits(S);
-}
+QString FormatSQLTime(TDateTime Value) { return TimeText(Value); }
 
 QString QuoteSQLValue(const Variant &Value, QChar Quote) {
   switch (VarType(Value)) {
@@ -73,21 +87,14 @@ QString QuoteSQLValue(const Variant &Value, QChar Quote) {
     return VarToStr(Value);
   case varSingle:
   case varDouble:
-    CheckFinite(Value.AsDouble());
-    return FloatToStr(Value.AsDouble(), SQLNumberSettings());
+    return SQLFloatText(Value.AsDouble());
   case varCurrency:
     return CurrToStr(Value.AsCurrency(), SQLNumberSettings());
   case varDate: {
     const TDateTime D = Value.AsDateTime();
     int H, N, S, MS;
     DecodeTime(D, H, N, S, MS);
-    QString Text = DatePart(D);
-    if (H || N || S || MS) {
-      Text += u' ' + TwoDigits(H) + u':' + TwoDigits(N) + u':' + TwoDigits(S);
-      if (MS)
-        Text += u'.' + QString::number(MS).rightJustified(3, u'0');
-    }
-    return QuoteSQLString(Text, Quote);
+    return QuoteSQLString(H || N || S || MS ? FormatSQLDateTime(D) : DatePart(D), Quote);
   }
   default:
     // Texts, Empty and every other kind: a text literal.

@@ -22,16 +22,19 @@ class TStrings;
 
 // ---- Literals
 
-// "%18.6f" with "." (right-aligned in 18 characters, six decimals). A NaN or
-// infinite value raises EConvertError: SQL has no such number.
+// The number with "." that reads back as the same double ("1.5", "1E20",
+// "0.30000000000000004"). A NaN or infinite value raises EConvertError: SQL
+// has no such number.
 QString FormatSQLFloat(double Value);
 // "yyyy-mm-dd"; QuoteSQLDate the same in apostrophes.
 QString FormatSQLDate(TDateTime Value);
 QString QuoteSQLDate(TDateTime Value);
-// "yyyy-mm-dd hh:nn" (no seconds); QuoteSQLDateTime the same in apostrophes.
+// "yyyy-mm-dd hh:nn:ss", with ".zzz" when there are milliseconds;
+// QuoteSQLDateTime the same in apostrophes.
 QString FormatSQLDateTime(TDateTime Value);
 QString QuoteSQLDateTime(TDateTime Value);
-// "hh:nn:ss": the time of day alone, as a time parameter goes to SQL.
+// "hh:nn:ss" (".zzz" with milliseconds): the time of day alone, as a time
+// parameter goes to SQL.
 QString FormatSQLTime(TDateTime Value);
 
 // A value as an SQL literal. Texts (and Empty, and any kind without a number

@@ -21,10 +21,14 @@ TEST(SQLLiterals, NumbersUseAPointInEveryLocale) {
   for (const bool Comma : {true, false}) {
     SCOPED_TRACE(Comma ? "decimal comma" : "decimal point");
     TFormatSettingsScope Scope(Locale(Comma));
-    EXPECT_EQ(FormatSQLFloat(1.5), u"          1.500000"_qs);
-    EXPECT_EQ(FormatSQLFloat(1.5).size(), 18);
-    EXPECT_EQ(FormatSQLFloat(-1234567.8915), u"   -1234567.891500"_qs);
-    EXPECT_EQ(FormatSQLFloat(0), u"          0.000000"_qs);
+    // Every double reads back as itself: no digit is cut, none is made up.
+    for (const double V : {1.5, -1234567.8915, 0.0, 1e-7, 0.1 + 0.2, 123456789.123456789, 1e20, -2.5e-300})
+      for (const QString &Text : {FormatSQLFloat(V), QuoteSQLValue(V)}) {
+        EXPECT_EQ(Text.toDouble(), V) << Text.toStdString();
+        EXPECT_FALSE(Text.contains(u',')) << Text.toStdString();
+      }
+    EXPECT_EQ(FormatSQLFloat(1.5), u"1.5"_qs);
+    EXPECT_EQ(FormatSQLFloat(0.1 + 0.2), u"0.30000000000000004"_qs);
     EXPECT_EQ(QuoteSQLValue(1.5), u"1.5"_qs);
     EXPECT_EQ(QuoteSQLValue(float(0.25f)), u"0.25"_qs);
     EXPECT_EQ(QuoteSQLValue(Currency::FromScaled(-125000)), u"-12.5"_qs);
@@ -43,9 +47,12 @@ TEST(SQLLiterals, DatesAndTimes) {
   const TDateTime D = EncodeDateTime(2024, 1, 5, 13, 7, 9, 0);
   EXPECT_EQ(FormatSQLDate(D), u"2024-01-05"_qs);
   EXPECT_EQ(QuoteSQLDate(D), u"'2024-01-05'"_qs);
-  EXPECT_EQ(FormatSQLDateTime(D), u"2024-01-05 13:07"_qs);
-  EXPECT_EQ(QuoteSQLDateTime(D), u"'2024-01-05 13:07'"_qs);
+  EXPECT_EQ(FormatSQLDateTime(D), u"2024-01-05 13:07:09"_qs);
+  EXPECT_EQ(QuoteSQLDateTime(D), u"'2024-01-05 13:07:09'"_qs);
+  EXPECT_EQ(FormatSQLDateTime(EncodeDateTime(2024, 1, 5, 13, 7, 9, 250)), u"2024-01-05 13:07:09.250"_qs);
+  EXPECT_EQ(FormatSQLDateTime(EncodeDate(2024, 1, 5)), u"2024-01-05 00:00:00"_qs);
   EXPECT_EQ(FormatSQLTime(D), u"13:07:09"_qs);
+  EXPECT_EQ(FormatSQLTime(EncodeDateTime(2024, 1, 5, 13, 7, 9, 5)), u"13:07:09.005"_qs);
   EXPECT_EQ(FormatSQLDate(EncodeDate(987, 12, 31)), u"0987-12-31"_qs);
   TFormatSettingsScope Scope(Locale(true)); // the locale's separators play no part
   EXPECT_EQ(QuoteSQLValue(Variant::FromDate(EncodeDate(2024, 1, 5))), u"'2024-01-05'"_qs);

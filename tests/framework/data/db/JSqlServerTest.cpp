@@ -337,8 +337,8 @@ TEST_F(SqlServerSchema, BuiltSelectsAndLiteralsParse) {
                QuoteSQLValue(Variant::FromDate(D)), QuoteSQLValue(Variant::FromDate(EncodeDate(2024, 1, 5))),
                QuoteSQLValue(Currency::FromScaled(-125000))));
   ASSERT_EQ(R.Rows.size(), 1u);
-  const std::vector<std::optional<QString>> Expected = {u"-1234.500000"_qs, u"2024-01-05"_qs,
-                                                        u"2024-01-05 13:07"_qs, u"2024-01-05 13:07:09"_qs,
+  const std::vector<std::optional<QString>> Expected = {u"-1234.5"_qs, u"2024-01-05"_qs,
+                                                        u"2024-01-05 13:07:09"_qs, u"2024-01-05 13:07:09"_qs,
                                                         u"2024-01-05 13:07:09"_qs, u"1"_qs, u"-12.5"_qs};
   EXPECT_EQ(R.Rows[0], Expected);
 }
