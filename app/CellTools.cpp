@@ -286,6 +286,9 @@ void TCellTools::ShowDistributionChart() {
 }
 
 void TCellTools::CubeClosing() {
+  // The monitor's lines name a cell of the cube that goes.
+  if (FMonitor)
+    FMonitor->ShowPrompt();
   if (!FChart)
     return;
   FAlphaTimer.stop();

@@ -95,7 +95,7 @@ public:
   // screen; a cell without fact rows hides it.
   void ShowDistributionChart();
   // The cube closes (another statement, a refresh, a loaded file): the chart of its
-  // cell goes with it.
+  // cell goes with it, and the monitor shows its prompt again.
   void CubeClosing();
   // One tick of the chart's fade-in; the timer stops at ChartAlpha.
   void AlphaTimerTimer();

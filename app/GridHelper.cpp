@@ -24,8 +24,10 @@ void TfmGridHelper::SetAlphaBlendValue(int Value) {
   setWindowOpacity(FAlphaBlendValue / 255.0);
 }
 
+void TfmGridHelper::ShowPrompt() { Memo->setPlainText(QStringLiteral("Przesuń kursor myszy na tabelę przestawną ...")); }
+
 void TfmGridHelper::showEvent(QShowEvent *Event) {
-  Memo->setPlainText(QStringLiteral("Przesuń kursor myszy na tabelę przestawną ..."));
+  ShowPrompt();
   SetAlphaBlendValue(200);
   TForm::showEvent(Event);
 }

@@ -25,6 +25,8 @@ public:
   // lines written (appended or replaced).
   int SetLines(const QStringList &Lines);
   QStringList Lines() const;
+  // The text shown before the mouse reaches a cell (and after the cube closed).
+  void ShowPrompt();
 
 protected:
   void showEvent(QShowEvent *Event) override;

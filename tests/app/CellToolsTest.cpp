@@ -387,6 +387,9 @@ TEST_F(CellToolsTest, MonitorLinesFollowTheMouseAndRewriteOnlyWhatChanged) {
   // Fewer lines than shown: the rest goes.
   EXPECT_EQ(T.Monitor.SetLines({u"a"_qs}), 1);
   EXPECT_EQ(T.Monitor.Lines(), QStringList{u"a"_qs});
+  // The cube closing takes its cell's lines away.
+  T.Tools->CubeClosing();
+  EXPECT_EQ(T.Monitor.Memo->toPlainText(), u"Przesuń kursor myszy na tabelę przestawną ..."_qs);
 }
 
 TEST_F(CellToolsTest, PopupItemsOnDataCellsOnlyAndTheirDrillThroughAndChart) {
