@@ -16,7 +16,8 @@
 
 namespace {
 
-const char *const STextTooLong = "Field '%1': the text of %2 characters is longer than the %3 the field holds";
+// A user meets it when typing or pasting: Polish, as the other typed-value messages.
+const char *const STextTooLong = "Za długi tekst dla pola '%1' (długość: %2, dozwolona: %3)";
 const char *const SBytesTooLong = "Field '%1': the value of %2 bytes is longer than the %3 the field holds";
 const char *const SNotListed = "'%1' nie jest dozwoloną wartością pola '%2'. Dozwolone wartości: %3";
 const char *const SNotInSet =
@@ -218,7 +219,7 @@ void TStringField::SetAsStringValue(const QString &Value) {
     DatabaseError(QString::fromLatin1(DBText::CharacterNotInCodePage).arg(DisplayName()));
   // A text cut to the field's size would be stored as if whole: refused instead.
   if (Bytes.size() > Size())
-    DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
+    DatabaseError(QString::fromUtf8(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   TFieldBuffer B(DataSize());
   AnsiFieldText::Write(B.As<char>(), Size(), Bytes.constData(), size_t(Bytes.size()));
   SetData(B.Data());
@@ -313,7 +314,7 @@ void TWideStringField::SetAsStringValue(const QString &Text) {
   }
   CheckWholeCharacters(this, Value);
   if (Value.size() > Size())
-    DatabaseError(QString::fromLatin1(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
+    DatabaseError(QString::fromUtf8(STextTooLong).arg(DisplayName()).arg(Value.size()).arg(Size()));
   const int Chars = int(Value.size());
   TFieldBuffer B(DataSize());
   memset(B.Data(), 0, size_t(DataSize()));

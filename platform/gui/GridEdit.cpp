@@ -6,6 +6,7 @@
 #include "platform/gui/InplaceEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -154,6 +155,9 @@ TInplaceEdit::TInplaceEdit(TCustomGrid &Grid) : TCustomMaskEdit(&Grid), FGrid(Gr
   // Every edit of the user's (typing, deleting, pasting) reaches the grid; loading does not.
   connect(this, &QLineEdit::textEdited, this, [this](const QString &Edited) {
     const QString Text = KeepOneLine(Edited);
+    // A text pasted past the cell's length, edited back within it: typing stops there again.
+    if (FCellLength > 0 && text().size() <= FCellLength)
+      setMaxLength(std::exchange(FCellLength, 0));
     if (FGrid.FEditorCol >= 0)
       FGrid.PushEditorText(FGrid.FEditorCol, FGrid.FEditorRow, Text);
   });
@@ -174,6 +178,23 @@ QString TInplaceEdit::KeepOneLine(const QString &Edited) {
   return text();
 }
 
+// A pasted text goes in whole, past the cell's length: cut to it, its end would be
+// lost without a word, where the field refuses a text longer than it holds, naming
+// itself. The length holds again for the next cell the editor opens on.
+void TInplaceEdit::PasteWhole() {
+  const QString Pasted = QGuiApplication::clipboard()->text();
+  if (text().size() - selectedText().size() + Pasted.size() > maxLength()) {
+    const int Start = selectionStart(), Length = int(selectedText().size()), Cursor = cursorPosition();
+    FCellLength = maxLength();
+    setMaxLength(32767); // which drops the selection
+    if (Start >= 0)
+      setSelection(Start, Length);
+    else
+      setCursorPosition(Cursor);
+  }
+  paste();
+}
+
 void TInplaceEdit::Deselect() {
   deselect();
   setCursorPosition(int(text().size()));
@@ -190,7 +211,10 @@ void TInplaceEdit::MoveTo(const TRect &CellRect, bool Focus) {
     setFocus(Qt::OtherFocusReason);
 }
 
-void TInplaceEdit::LoadText(const QString &Text) { setText(Text); }
+void TInplaceEdit::LoadText(const QString &Text) {
+  FCellLength = 0;
+  setText(Text);
+}
 
 void TInplaceEdit::PostChar(QChar Ch) { QCoreApplication::postEvent(this, new TEditorCharEvent(Ch)); }
 
@@ -318,7 +342,7 @@ void TInplaceEdit::KeyPress(QChar Ch) {
     backspace();
     break;
   case 0x16:
-    paste();
+    PasteWhole();
     break;
   case 0x18:
     cut();

@@ -46,6 +46,10 @@ private:
   // The edited text with its line breaks joined by blanks (shown so); the text itself
   // when it has none.
   QString KeepOneLine(const QString &Edited);
+  // Ctrl+V: the clipboard's text whole, even past the cell's length.
+  void PasteWhole();
 
   TCustomGrid &FGrid;
+  // The cell's length while a paste went past it (0: the length holds).
+  int FCellLength = 0;
 };

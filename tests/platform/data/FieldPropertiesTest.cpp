@@ -258,13 +258,13 @@ TEST(FieldProperties, TextsLongerThanTheFieldAreRefused) {
   };
   const TCase Cases[] = {
       {"useridn", u"ąbcdę"_qs, QString()},
-      {"useridn", u"ąbcdęf"_qs, u"Field 'useridn': the text of 6 characters is longer than the 5 the field holds"_qs},
+      {"useridn", u"ąbcdęf"_qs, u"Za długi tekst dla pola 'useridn' (długość: 6, dozwolona: 5)"_qs},
       {"useridn", QString(300, u'x'),
-       u"Field 'useridn': the text of 300 characters is longer than the 5 the field holds"_qs},
+       u"Za długi tekst dla pola 'useridn' (długość: 300, dozwolona: 5)"_qs},
       {"OwnerGUID", u"ąż\U0001F600\u20ac"_qs, QString()},
       {"OwnerGUID", u"abcd\U0001F600"_qs,
-       u"Field 'OwnerGUID': the text of 6 characters is longer than the 5 the field holds"_qs},
-      {"OwnerGUID", u"123456"_qs, u"Field 'OwnerGUID': the text of 6 characters is longer than the 5 the field holds"_qs},
+       u"Za długi tekst dla pola 'OwnerGUID' (długość: 6, dozwolona: 5)"_qs},
+      {"OwnerGUID", u"123456"_qs, u"Za długi tekst dla pola 'OwnerGUID' (długość: 6, dozwolona: 5)"_qs},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(std::string(C.Field) + " " + C.Text.toStdString());

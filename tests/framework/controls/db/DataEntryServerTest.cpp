@@ -192,6 +192,29 @@ TEST_F(DataEntryOnMariaDB, ATypedValueIsStoredAsShownOrRefusedByName) {
   }
 }
 
+// A pasted text longer than the column goes into the editor whole and is refused naming
+// the field: cut to the column's length, its end was lost without a word.
+TEST_F(DataEntryOnMariaDB, APasteLongerThanTheColumnIsKeptWholeAndRefusedByName) {
+  const QString Before = Server(QStringLiteral("vc"));
+  const QString Long = QStringLiteral("abcdefghijklmnop");
+  QGuiApplication::clipboard()->setText(Long);
+  TypeInto(QStringLiteral("vc"), "\x16");
+  EXPECT_EQ(Grid->InplaceEditor()->text(), Long);
+  QTest::keyClick(Focused(), Qt::Key_Down);
+  ASSERT_EQ(Shown.Errors.size(), 1);
+  EXPECT_TRUE(Shown.Errors[0].contains(QStringLiteral("'vc'"))) << Shown.Errors[0].toStdString();
+  EXPECT_EQ(Entry->State(), dsEdit);
+  EXPECT_EQ(Grid->InplaceEditor()->text(), Long);
+  // Typed keys still stop at the column's length.
+  Grid->InplaceEditor()->selectAll();
+  QTest::keyClicks(Focused(), Long);
+  EXPECT_EQ(Grid->InplaceEditor()->text(), Long.left(10));
+  QTest::keyClick(Focused(), Qt::Key_Escape);
+  QTest::keyClick(Focused(), Qt::Key_Escape);
+  EXPECT_EQ(Entry->ApplyUpdates(0), 0);
+  EXPECT_EQ(Server(QStringLiteral("vc")), Before);
+}
+
 // A value the field refuses, left by a click on another row, stays in the open editor
 // as it does when Down leaves the cell.
 TEST_F(DataEntryOnMariaDB, ARefusedValueLeftByAClickStaysInTheEditor) {
