@@ -428,22 +428,14 @@ protected:
     return Q.Fields()[0]->AsLargeInt();
   }
 
-  // Column Field of the row Id, as the server holds it.
-  Variant RowValue(const char *Field, int Id) {
+  // Column Field of the row Id, as the server holds it; with Text, as its field's text
+  // (a decimal's every digit).
+  Variant RowValue(const char *Field, int Id, bool Text = false) {
     TMySQLQuery Q;
     Q.SetConnection(Conn);
     Q.SetSQL(QStringLiteral("SELECT %1 FROM pomiar WHERE id = %2").arg(QLatin1String(Field)).arg(Id));
     Q.Open();
-    return Q.Fields()[0]->AsVariant();
-  }
-
-  // The same as the field's text (a decimal's every digit).
-  QString RowText(const char *Field, int Id) {
-    TMySQLQuery Q;
-    Q.SetConnection(Conn);
-    Q.SetSQL(QStringLiteral("SELECT %1 FROM pomiar WHERE id = %2").arg(QLatin1String(Field)).arg(Id));
-    Q.Open();
-    return Q.Fields()[0]->AsString();
+    return Text ? Variant(Q.Fields()[0]->AsString()) : Q.Fields()[0]->AsVariant();
   }
 };
 
@@ -464,7 +456,7 @@ TEST_F(NumberAndTimeBounds, DecimalBoundsTypedWithAnySeparatorAreNumbers) {
     E.SetItem(Item);
     for (int Id = 7; Id <= 400; Id += 37) {
       // The row's value as the server writes it ("-12345.67"), typed in the ways a user types it.
-      const QString Exact = RowText(Field, Id).replace(u',', u'.');
+      const QString Exact = RowValue(Field, Id, true).AsString().replace(u',', u'.');
       QString Comma = Exact;
       Comma.replace(u'.', u',');
       QString Grouped = Comma; // "-1 234 567,89"
