@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "MemoryProfile.h"
 #include "SaveRules.h"
+#include "TempBase.h"
 
 #include "framework/core/CoreTestSupport.h"
 #include "framework/core/JTempFolder.h"
@@ -301,6 +302,7 @@ public:
 };
 
 TEST_F(BrowseShellOnRows, UnderADebuggerTheStatementGoesToThePrivateFolder) {
+  const TTempBase Base;
   const QString File = BrowseShellDebugFileName();
   QFile::remove(File);
   Shell->BaseSQL = u"SELECT *\r\nFROM towary"_qs;
@@ -319,6 +321,7 @@ TEST_F(BrowseShellOnRows, UnderADebuggerTheStatementGoesToThePrivateFolder) {
 // place and a full disk leave what is there (the copy was cut, overwritten, or made at
 // the link's target).
 TEST_F(BrowseShellOnRows, TheDebugCopyIsReplacedWholeOrNotAtAll) {
+  const TTempBase Base;
   const QString File = BrowseShellDebugFileName();
   const QString Target = QDir(PrivateTempFolder()).filePath(u"debug-target.txt"_qs);
   TServiceScope<IApplicationSupport> Debugged(ApplicationSupport, std::make_shared<TDebuggedApplication>());

@@ -4,6 +4,7 @@
 #include "framework/core/CoreTestSupport.h"
 #include "framework/ui/ReportFilesTestSupport.h"
 #include "FileSizeLimit.h"
+#include "TempBase.h"
 
 #include "framework/core/JStartup.h"
 #include "framework/core/JSysInfo.h"
@@ -184,17 +185,6 @@ TEST_F(ReportFiles, FindReportFileTable) {
 
 namespace {
 
-// The system's temporary folder pointed at a folder of the test for a scope.
-class TTempBase {
-public:
-  TTempBase() : FOld(qgetenv("TMPDIR")) { qputenv("TMPDIR", Dir.path().toUtf8()); }
-  ~TTempBase() { qputenv("TMPDIR", FOld); }
-  QString Private() const { return Dir.path() + QStringLiteral("/kelmo-%1").arg(getuid()); }
-  QTemporaryDir Dir;
-
-private:
-  QByteArray FOld;
-};
 
 void WriteFile(const QString &Path, const QByteArray &Bytes = "x") {
   QFile F(Path);
