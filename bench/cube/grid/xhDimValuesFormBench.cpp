@@ -83,6 +83,13 @@ int CountLeaves(QTreeWidget &Tree) {
   return N;
 }
 
+int CountLeaves(TCustomTreeView &Tree) {
+  int N = 0;
+  for (TTreeNode *Node = Tree.Items().GetFirstNode(); Node; Node = Node->GetNext())
+    N += !Node->HasChildren();
+  return N;
+}
+
 // Opens the dialog, shows it and closes it; the number of leaves it showed.
 int OpenDialog(TMembersView &V) {
   TDimValuesFRM Form;
@@ -171,8 +178,10 @@ KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
 // and Checked of them are checked; the fault found, or empty.
 std::string CheckedLeaves(TDimValuesFRM &Form, int Checked) {
   int N = 0;
-  for (QTreeWidgetItemIterator It(Form.Tr, QTreeWidgetItemIterator::NoChildren); *It; ++It) {
-    auto *Node = static_cast<TxhTreeNode *>(*It);
+  for (TTreeNode *Leaf = Form.Tr->Items().GetFirstNode(); Leaf; Leaf = Leaf->GetNext()) {
+    if (Leaf->HasChildren())
+      continue;
+    auto *Node = static_cast<TxhTreeNode *>(Leaf);
     const bool On = Node->CheckState == cbChecked;
     if (On != static_cast<TDimMember *>(Node->Data())->Visible)
       return "a member's visibility differs from its node";
