@@ -79,6 +79,17 @@ void FreeMember(TDimMember *M) {
     delete M;
 }
 
+// Deletes Leaf, then each ancestor it leaves without children, with their
+// members; a top-level node (a group) stays when KeepTop.
+void DeleteEmptied(TCustomTreeView *Tree, TTreeNode *Leaf, bool KeepTop) {
+  for (TTreeNode *N = Leaf; N && !N->HasChildren() && (!KeepTop || N->Parent());) {
+    TTreeNode *Up = N->Parent();
+    FreeMember(MemberOf(N));
+    Tree->Items().Delete(N);
+    N = Up;
+  }
+}
+
 // Sets one node's mark only; parents are recomputed once afterwards.
 void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   auto *X = static_cast<TxhTreeNode *>(Node);
@@ -500,12 +511,7 @@ void TDimValuesFRM::GroupTreeDragDrop() {
       }
       StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
       // The emptied member-tree nodes go, their members with them.
-      for (TTreeNode *N = Leaf; N && !N->HasChildren();) {
-        TTreeNode *Up = N->Parent();
-        FreeMember(MemberOf(N));
-        Tr->Items().Delete(N);
-        N = Up;
-      }
+      DeleteEmptied(Tr, Leaf, false);
     }
     UpdateParentCheckStates(GroupTree);
     UpdateParentCheckStates(Tr);
@@ -558,12 +564,7 @@ void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
       Parent = Found;
     }
     StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
-    for (TTreeNode *N = Leaf; N && !N->HasChildren() && N->Parent();) {
-      TTreeNode *Up = N->Parent();
-      FreeMember(MemberOf(N));
-      GroupTree->Items().Delete(N);
-      N = Up;
-    }
+    DeleteEmptied(GroupTree, Leaf, true);
   }
   UpdateParentCheckStates(Tr);
   UpdateParentCheckStates(GroupTree);
