@@ -4,12 +4,15 @@
 #include "DrillCube.h"
 #include "HeaderTreesTestUtil.h"
 #include "LargeDrillCube.h"
+#include "tests/AllocationCount.h"
 #include "tests/ChildProcess.h"
 #include "tests/ResidentMemory.h"
 
 #include "cube/engine/xhCubeError.h"
 
 #include <sys/resource.h>
+
+KELMO_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -232,6 +235,48 @@ TEST(DrillThrough, AHalfMillionRowCellTakesMemoryForWhatItShows) {
     EXPECT_EQ(Customer->AsWideString(), LargeDrillCustomerCaption(LargeDrillCustomerOf(Row)));
     EXPECT_EQ(Month->AsWideString(), QString::fromUtf8(Months[LargeDrillMonthOf(Row)]));
     EXPECT_EQ(DS->FieldByName(u"amount"_qs)->AsFloat(), double(Row % 100000) / 100);
+  }
+}
+
+// The fact-table editor's set of the same half of 1,000,000 facts, from the
+// rows an editable cube keeps: its memory follows what it shows, and its
+// records are written without the cursor's work per record, a text converted
+// once (the heap blocks it takes follow the texts, not the rows: four a row
+// before); each record holds its own source row's values.
+TEST(DrillThrough, TheEditingSetOfAHalfMillionRowCellCostsWhatItShows) {
+  constexpr int32_t Facts = 1000000;
+  TLargeEditableDrill F(Facts);
+  std::vector<int32_t> Expected;
+  for (int32_t R = 0; R < Facts; ++R)
+    if (LargeDrillInFirstRegion(R))
+      Expected.push_back(R);
+  ASSERT_GT(Expected.size(), 450000u);
+  const TPeakWatch Peak;
+  const TAllocationCount Blocks;
+  const std::unique_ptr<TxhMemoDataSet> DS = F.View->CreateDrillDownDataSet(F.Row(), 0);
+  const size_t Made = Blocks.Made();
+  const double AddedMB = Peak.AddedMB();
+  ASSERT_TRUE(DS);
+  EXPECT_LE(AddedMB, 150.0);
+  if (TAllocationCount::Active()) {
+    EXPECT_LT(Made, Expected.size() / 2);
+  }
+  ASSERT_EQ(DS->RecordCount(), int(Expected.size()));
+  TField *Region = DS->FieldByName(u"Region"_qs), *Customer = DS->FieldByName(u"Customer"_qs),
+         *Month = DS->FieldByName(u"Month"_qs), *Name = DS->FieldByName(u"Name"_qs),
+         *Amount = DS->FieldByName(u"Amount"_qs);
+  EXPECT_EQ(Name->DataType(), ftString);
+  EXPECT_EQ(Customer->DataType(), ftInteger);
+  for (int I = 0; I < DS->RecordCount(); I += 49999) {
+    SCOPED_TRACE(I);
+    DS->SetRecNo(I + 1);
+    const int32_t Row = Expected[size_t(I)];
+    EXPECT_EQ(DS->RecordTag(I), Row);
+    EXPECT_EQ(Region->AsString(), u"Północ"_qs);
+    EXPECT_EQ(Customer->AsInteger(), LargeDrillCustomerOf(Row));
+    EXPECT_EQ(Month->AsInteger(), LargeDrillMonthOf(Row) + 1);
+    EXPECT_EQ(Name->AsString(), LargeDrillCustomerCaption(LargeDrillCustomerOf(Row)));
+    EXPECT_EQ(Amount->AsFloat(), TLargeEditableDrill::Amount(Row));
   }
 }
 
