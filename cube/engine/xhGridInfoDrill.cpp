@@ -297,7 +297,7 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
     for (int32_t I = 0; I < Rows.Count(); ++I) {
       Source.GoToRecord(Rows.Items(I));
       for (const int32_t F : Texts)
-        Sizes[size_t(F)] = std::max<int>(Sizes[size_t(F)], int(Source.AsWideString(F).size()));
+        Sizes[size_t(F)] = std::max<int>(Sizes[size_t(F)], int(Source.WideStringAt(F).size()));
     }
   for (int32_t F = 0; F < N; ++F)
     DS->FieldDefs().Add(Source.GetFieldName(F),
@@ -313,8 +313,15 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
   // Each value goes through its field's setter (its conversion and checks),
   // but not through the cursor. A text the source keeps as text is converted
   // and checked once: later records with the same text copy what the first
-  // one stored (per field, the record that first held each text).
-  std::vector<QHash<QString, int>> FirstWith(static_cast<size_t>(N));
+  // one stored (per field, the record that first held each text). The
+  // previous record's text is tried before the look-up: a cell's rows often
+  // share one (the cell's own members).
+  struct TFirstWith {
+    QHash<QString, int> Records;
+    const QString *Last = nullptr;
+    int LastRecord = -1;
+  };
+  std::vector<TFirstWith> FirstWith(static_cast<size_t>(N));
   std::vector<bool> ByText(static_cast<size_t>(N));
   for (int32_t F = 0; F < N; ++F)
     ByText[size_t(F)] = IsSourceText(Source.GetFieldTypeCode(F));
@@ -328,14 +335,21 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
         if (Source.IsNull(F))
           continue;
         if (ByText[size_t(F)]) {
-          const QString Text = Source.AsWideString(F);
-          QHash<QString, int> &First = FirstWith[size_t(F)];
-          if (const auto It = First.constFind(Text); It != First.constEnd()) {
-            DS->CopyFieldValue(It.value(), Record, Fields[size_t(F)]);
-            continue;
+          const QString &Text = Source.WideStringAt(F);
+          TFirstWith &First = FirstWith[size_t(F)];
+          int From = First.Last && *First.Last == Text ? First.LastRecord : -1;
+          if (From < 0)
+            if (const auto It = First.Records.constFind(Text); It != First.Records.constEnd())
+              From = It.value();
+          if (From >= 0) {
+            DS->CopyFieldValue(From, Record, Fields[size_t(F)]);
+          } else {
+            Fields[size_t(F)]->SetAsWideString(Text);
+            First.Records.insert(QString(Text.constData(), Text.size()), Record);
+            From = Record;
           }
-          Fields[size_t(F)]->SetAsWideString(Text);
-          First.insert(Text, Record);
+          First.Last = &Text;
+          First.LastRecord = From;
           continue;
         }
         SetFieldFromSourceRow(Fields[size_t(F)], Source, F);
