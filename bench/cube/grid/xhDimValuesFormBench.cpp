@@ -109,9 +109,9 @@ template <bool Hierarchy> void BM_OpenMembersDialog(benchmark::State &State) {
   State.counters["members"] = DialogMembers;
 }
 BENCHMARK(BM_OpenMembersDialog<false>)->Name("BM_OpenMembersDialog/flat")->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(BM_OpenMembersDialog<true>)->Name("BM_OpenMembersDialog/1000_parents")->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 template <bool Hierarchy> void FreshOpenDialog(TFreshTimer &Timer) {
   TMembersView &V = MembersView<Hierarchy>();
@@ -137,7 +137,7 @@ void BM_MemberTreeCopy(benchmark::State &State) {
   if (Count < DialogMembers)
     State.SkipWithError("wrong member count");
 }
-BENCHMARK(BM_MemberTreeCopy)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MemberTreeCopy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The floor: as many plain items of the same texts in a tree widget, shown and closed.
 int ShowPlainTree(const QStringList &Names) {
@@ -160,7 +160,7 @@ void BM_PlainTreeWidgetFloor(benchmark::State &State) {
   if (Leaves != DialogMembers)
     State.SkipWithError("wrong member count");
 }
-BENCHMARK(BM_PlainTreeWidgetFloor)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainTreeWidgetFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
   TMembersView &V = MembersView<false>();
