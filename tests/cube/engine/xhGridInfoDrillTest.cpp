@@ -280,6 +280,32 @@ TEST(DrillThrough, TheEditingSetOfAHalfMillionRowCellCostsWhatItShows) {
   }
 }
 
+// Runs Drill in a child process that may map only what it maps now and
+// MoreMB more; the fault found, or empty when Drill is refused with the
+// message of a drill too large for the memory left and After (a smaller drill)
+// then succeeds.
+QString RefusedForMemory(int MoreMB, const std::function<void()> &Drill, const std::function<bool()> &After) {
+  return InChild(
+      [MoreMB] {
+        rlimit Limit{};
+        Limit.rlim_cur = Limit.rlim_max = rlim_t(ProcessStatusMB("VmSize:") * 1048576) + (rlim_t(MoreMB) << 20);
+        return setrlimit(RLIMIT_AS, &Limit) == 0 ? QString() : u"no limit"_qs;
+      },
+      [&] {
+        QString Message;
+        try {
+          Drill();
+          return u"no refusal"_qs;
+        } catch (const Exception &E) {
+          Message = E.Message();
+        }
+        if (!Message.startsWith(u"Out of memory ("_qs) &&
+            Message != u"The fact rows of this cell do not fit in the memory left"_qs)
+          return u"refused with: "_qs + Message;
+        return After() ? QString() : u"the smaller drill failed afterwards"_qs;
+      });
+}
+
 // A drill larger than the memory the process may still take is refused with a
 // message, and the program goes on: a small cell drills afterwards.
 TEST(DrillThrough, ACellTooLargeForTheMemoryLeftIsRefusedWithAMessage) {
@@ -290,28 +316,25 @@ TEST(DrillThrough, ACellTooLargeForTheMemoryLeftIsRefusedWithAMessage) {
   TIntegerArray Total;
   Total.SetCount(F.View->ActiveCount());
   Total.Fill(-1);
-  const QString Fault = InChild(
-      [] {
-        // What is mapped now and 24 MB more: the whole cube's drill needs about twice that.
-        rlimit Limit{};
-        Limit.rlim_cur = Limit.rlim_max = rlim_t(ProcessStatusMB("VmSize:") * 1048576) + (rlim_t(24) << 20);
-        return setrlimit(RLIMIT_AS, &Limit) == 0 ? QString() : u"no limit"_qs;
-      },
-      [&] {
-        QString Message;
-        try {
-          F.View->CreateFactDataSetForCells(Total);
-          return u"no refusal"_qs;
-        } catch (const Exception &E) {
-          Message = E.Message();
-        }
-        if (!Message.startsWith(u"Out of memory ("_qs) &&
-            Message != u"The fact rows of this cell do not fit in the memory left"_qs)
-          return u"refused with: "_qs + Message;
-        const std::unique_ptr<TxhMemoDataSet> Small = F.View->CreateFactDataSet(0, 0);
-        return Small && Small->RecordCount() > 0 ? QString() : u"the small cell failed afterwards"_qs;
-      });
-  EXPECT_EQ(Fault, QString());
+  // What is mapped now and 24 MB more: the whole cube's drill needs about twice that.
+  EXPECT_EQ(RefusedForMemory(
+                24, [&] { F.View->CreateFactDataSetForCells(Total); },
+                [&] {
+                  const std::unique_ptr<TxhMemoDataSet> Small = F.View->CreateFactDataSet(0, 0);
+                  return Small && Small->RecordCount() > 0;
+                }),
+            QString());
+  // The editing set of a half-million-row cell needs about 16 MB; a cell of a
+  // thousand rows (another cube) fits in what is left.
+  TLargeEditableDrill Editable(1000000);
+  TLargeEditableDrill Small(2000);
+  EXPECT_EQ(RefusedForMemory(
+                4, [&] { Editable.View->CreateDrillDownDataSet(Editable.Row(), 0); },
+                [&] {
+                  const std::unique_ptr<TxhMemoDataSet> DS = Small.View->CreateDrillDownDataSet(Small.Row(), 0);
+                  return DS && DS->RecordCount() == Small.CellRows;
+                }),
+            QString());
 }
 
 } // namespace
