@@ -644,6 +644,9 @@ public:
   Currency AsCurrency(int32_t Field) const;
   void SetAsCurrency(int32_t Field, Currency Value);
   QString AsWideString(int32_t Field) const;
+  // The same without a copy: valid until the record's string changes. Readers
+  // of many rows use it, so that each string is not touched twice.
+  const QString &WideStringAt(int32_t Field) const;
   void SetAsWideString(int32_t Field, const QString &Value);
   // A cell of an appended record is NULL until a value is set (the accessors
   // then read 0 or an empty string), so a NULL source value stays NULL.

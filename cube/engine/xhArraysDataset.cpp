@@ -181,9 +181,12 @@ void TDatasetArray::SetAsCurrency(int32_t Field, Currency Value) {
   MarkSet(Field);
 }
 
-QString TDatasetArray::AsWideString(int32_t Field) const {
+QString TDatasetArray::AsWideString(int32_t Field) const { return WideStringAt(Field); }
+
+const QString &TDatasetArray::WideStringAt(int32_t Field) const {
+  static const QString Empty;
   const int32_t Slot = Load<int32_t>(reinterpret_cast<const char *>(StringCell(Field)));
-  return Slot > 0 && size_t(Slot) <= FStringStore.size() ? FStringStore[size_t(Slot) - 1] : QString();
+  return Slot > 0 && size_t(Slot) <= FStringStore.size() ? FStringStore[size_t(Slot) - 1] : Empty;
 }
 
 void TDatasetArray::SetAsWideString(int32_t Field, const QString &Value) {

@@ -446,6 +446,14 @@ bool TxhMemoDataSet::GetFieldData(const TField *Field, void *Buffer) const {
 }
 
 void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
+  if (FPutPosition >= 0 && Field->DataSet() == this && Field->FieldKind() == fkData) {
+    if (Field->ReadOnly())
+      Error(QString::fromLatin1(DBText::FieldReadOnly).arg(Field->DisplayName()));
+    Field->Validate(Buffer);
+    if (const int Offset = FieldOffset(Field); Offset >= 0)
+      StoreFieldData(RecordData(FPutPosition) + Offset, Field, Buffer);
+    return;
+  }
   const TDataSetState S = State();
   switch (S) {
   case dsEdit:
@@ -471,50 +479,52 @@ void TxhMemoDataSet::SetFieldData(TField *Field, const void *Buffer) {
   Field->Validate(Buffer);
   if (Field->FieldKind() != fkInternalCalc) {
     uint8_t *Rec = GetActiveRecBuf();
-    if (!DataField) {
+    if (!DataField)
       SetCalcFieldData(Rec + FRecordDataSize, Field, Buffer);
-    } else if (const int Offset = FieldOffset(Field); Offset >= 0) {
-      uint8_t *P = Rec + Offset;
-      if (Field->DataType() == ftVariant) {
-        const Variant *V = static_cast<const Variant *>(Buffer);
-        if (V && !VarIsNull(*V) && !VarIsEmpty(*V)) {
-          const int64_t Index = int64_t(FVariants.size());
-          FVariants.push_back(*V);
-          P[0] = 1;
-          memcpy(P + 1, &Index, sizeof Index);
-        } else {
-          memset(P, 0, 1 + sizeof(int64_t));
-        }
-      } else if (Field->DataType() == ftWideString) {
-        int32_t Id = 0;
-        if (Buffer) {
-          uint16_t Bytes;
-          memcpy(&Bytes, Buffer, 2);
-          const qsizetype Chars = std::min<qsizetype>(Bytes / 2, Field->Size());
-          Id = TextId(QString(reinterpret_cast<const QChar *>(static_cast<const uint8_t *>(Buffer) + 2), Chars));
-        }
-        P[0] = Buffer ? 1 : 0;
-        memcpy(P + 1, &Id, 4);
-      } else if (IsText(Field->DataType())) {
-        int32_t Id = 0;
-        if (Buffer) {
-          const char *Text = static_cast<const char *>(Buffer);
-          Id = FAnsiTexts.Id(QByteArray(Text, qsizetype(AnsiFieldText::Length(Text, Field->Size()))));
-        }
-        P[0] = Buffer ? 1 : 0;
-        memcpy(P + 1, &Id, 4);
-      } else if (Field->DataType() != ftADT) {
-        const size_t Bytes = size_t(Field->DataSize());
-        P[0] = Buffer ? 1 : 0;
-        if (Buffer)
-          memcpy(P + 1, Buffer, Bytes);
-        else
-          memset(P + 1, 0, Bytes);
-      }
-    }
+    else if (const int Offset = FieldOffset(Field); Offset >= 0)
+      StoreFieldData(Rec + Offset, Field, Buffer);
   }
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue)
     DataEvent(deFieldChange, Field);
+}
+
+void TxhMemoDataSet::StoreFieldData(uint8_t *P, const TField *Field, const void *Buffer) {
+  if (Field->DataType() == ftVariant) {
+    const Variant *V = static_cast<const Variant *>(Buffer);
+    if (V && !VarIsNull(*V) && !VarIsEmpty(*V)) {
+      const int64_t Index = int64_t(FVariants.size());
+      FVariants.push_back(*V);
+      P[0] = 1;
+      memcpy(P + 1, &Index, sizeof Index);
+    } else {
+      memset(P, 0, 1 + sizeof(int64_t));
+    }
+  } else if (Field->DataType() == ftWideString) {
+    int32_t Id = 0;
+    if (Buffer) {
+      uint16_t Bytes;
+      memcpy(&Bytes, Buffer, 2);
+      const qsizetype Chars = std::min<qsizetype>(Bytes / 2, Field->Size());
+      Id = TextId(QString(reinterpret_cast<const QChar *>(static_cast<const uint8_t *>(Buffer) + 2), Chars));
+    }
+    P[0] = Buffer ? 1 : 0;
+    memcpy(P + 1, &Id, 4);
+  } else if (IsText(Field->DataType())) {
+    int32_t Id = 0;
+    if (Buffer) {
+      const char *Text = static_cast<const char *>(Buffer);
+      Id = FAnsiTexts.Id(QByteArray(Text, qsizetype(AnsiFieldText::Length(Text, Field->Size()))));
+    }
+    P[0] = Buffer ? 1 : 0;
+    memcpy(P + 1, &Id, 4);
+  } else if (Field->DataType() != ftADT) {
+    const size_t Bytes = size_t(Field->DataSize());
+    P[0] = Buffer ? 1 : 0;
+    if (Buffer)
+      memcpy(P + 1, Buffer, Bytes);
+    else
+      memset(P + 1, 0, Bytes);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -550,9 +560,14 @@ int TxhMemoDataSet::AppendBlank(int Tag) {
   return int(P);
 }
 
-uint8_t *TxhMemoDataSet::FieldData(int Position, const TField *Field, TFieldType Type) {
+int64_t TxhMemoDataSet::CheckedPosition(int Position) const {
   if (Position < 0 || Position >= RecordCount())
     PositionError(Position);
+  return Position;
+}
+
+uint8_t *TxhMemoDataSet::FieldData(int Position, const TField *Field, TFieldType Type) {
+  CheckedPosition(Position);
   const int Offset = Field->DataSet() == this && !Field->IsCalcArea() ? FieldOffset(Field) : -1;
   if (Offset < 0 || Field->DataType() != Type)
     Error(QString::fromLatin1(DBText::FieldAccessError)
@@ -575,6 +590,11 @@ void TxhMemoDataSet::PutText(int Position, const TField *Field, int32_t Text) {
     Error(QString::fromLatin1(STextTooLong).arg(Field->DisplayName()).arg(Chars).arg(Field->Size()));
   P[0] = 1;
   memcpy(P + 1, &Text, 4);
+}
+
+void TxhMemoDataSet::CopyFieldValue(int From, int To, const TField *Field) {
+  const uint8_t *Source = FieldData(From, Field, Field->DataType());
+  memcpy(FieldData(To, Field, Field->DataType()), Source, size_t(DataBytes(Field->DataType(), Field->Size())) + 1);
 }
 
 // ---------------------------------------------------------------------------

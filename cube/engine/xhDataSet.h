@@ -21,6 +21,7 @@
 // "Field '%s' is of an unknown type".
 
 #include "platform/data/RowArrayDataSet.h"
+#include "platform/rtl/Scope.h"
 
 #include <QHash>
 
@@ -72,6 +73,15 @@ public:
   // field's error for a text longer than the field holds).
   void PutFloat(int Position, const TField *Field, double Value);
   void PutText(int Position, const TField *Field, int32_t Text);
+  // Runs Write, which sets fields of this set through their own setters, onto
+  // the record at Position: every conversion and check of the fields holds,
+  // without the cursor's work and events per record.
+  template <class TWrite> void PutThroughFields(int Position, TWrite &&Write) {
+    const TValueScope<int64_t> Put(FPutPosition, CheckedPosition(Position));
+    Write();
+  }
+  // Copies Field's value (or NULL) of the record at From into the record at To.
+  void CopyFieldValue(int From, int To, const TField *Field);
 
 protected:
   int64_t RowCount() const override { return int64_t(FIndex.size()); }
@@ -117,6 +127,9 @@ private:
   // The data bytes of Field in the record at Position (its flag byte first).
   uint8_t *FieldData(int Position, const TField *Field, TFieldType Type);
   [[noreturn]] void PositionError(int Position) const;
+  int64_t CheckedPosition(int Position) const;
+  // Writes a field's value from its field buffer (nullptr: NULL) at P, its flag byte.
+  void StoreFieldData(uint8_t *P, const TField *Field, const void *Buffer);
 
   std::vector<TRecordEntry> FIndex;
   int FCapacity = 0;
@@ -126,6 +139,8 @@ private:
   int32_t FRecordDataSize = 0;
   std::vector<int32_t> FOffsets; // per field definition; -1 for types that take no room
   int FAutoIncValue = 1;
+  // The record PutThroughFields writes; -1 outside it.
+  int64_t FPutPosition = -1;
   bool FCursorOpen = false;
   // Capacity records (LargeBlock memory).
   uint8_t *FData = nullptr;

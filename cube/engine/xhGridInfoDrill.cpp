@@ -84,12 +84,16 @@ struct TFillScope {
   TFillScope &operator=(const TFillScope &) = delete;
 };
 
-// Appends a record through Fill (which sets the fields) and tags it with Row.
-template <class TFn> void AppendTagged(TxhMemoDataSet &DS, int32_t Row, TFn &&Fill) {
-  DS.Append();
-  Fill();
-  DS.Post();
-  DS.SetRecordTag(DS.RecordCount() - 1, Row);
+// Whether a source field keeps its values as text (SetFieldFromSourceRow sets them as wide strings).
+bool IsSourceText(char TypeCode) {
+  switch (TypeCode) {
+  case cubeInteger:
+  case cubeBoolean:
+  case cubeFloat:
+  case cubeCurrency:
+  case cubeDateTime: return false;
+  default: return true;
+  }
 }
 
 } // namespace
@@ -280,32 +284,76 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
   TDatasetArray &Source = *FCube->SourceRows();
   const int32_t N = Source.FieldCount();
   auto DS = std::make_unique<TxhMemoDataSet>();
-  for (int32_t F = 0; F < N; ++F) {
-    const TFieldType Type = DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F)));
-    int Size = 0;
-    if (IsTextField(Type)) {
+  std::vector<int> Sizes(size_t(N), 0);
+  std::vector<int32_t> Texts;
+  for (int32_t F = 0; F < N; ++F)
+    if (IsTextField(DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F))))) {
       // At least the usual size, and room for the longest value: a text cut
       // here would be written back cut.
-      Size = DrillThroughTextSize();
-      for (int32_t I = 0; I < Rows.Count(); ++I) {
-        Source.GoToRecord(Rows.Items(I));
-        Size = std::max<int>(Size, int(Source.AsWideString(F).size()));
-      }
+      Sizes[size_t(F)] = DrillThroughTextSize();
+      Texts.push_back(F);
     }
-    DS->FieldDefs().Add(Source.GetFieldName(F), Type, Size);
-  }
+  if (!Texts.empty())
+    for (int32_t I = 0; I < Rows.Count(); ++I) {
+      Source.GoToRecord(Rows.Items(I));
+      for (const int32_t F : Texts)
+        Sizes[size_t(F)] = std::max<int>(Sizes[size_t(F)], int(Source.WideStringAt(F).size()));
+    }
+  for (int32_t F = 0; F < N; ++F)
+    DS->FieldDefs().Add(Source.GetFieldName(F),
+                        DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F))), Sizes[size_t(F)]);
   DS->SetIncCapacity(1);
   DS->SetCapacity(Rows.Count());
   DS->Open();
+  std::vector<TField *> Fields;
+  for (int32_t F = 0; F < N; ++F) {
+    Fields.push_back(DS->Fields()[F]);
+    Fields.back()->SetDisplayLabel(Source.GetCaption(F));
+  }
+  // Each value goes through its field's setter (its conversion and checks),
+  // but not through the cursor. A text the source keeps as text is converted
+  // and checked once: later records with the same text copy what the first
+  // one stored (per field, the record that first held each text). The
+  // previous record's text is tried before the look-up: a cell's rows often
+  // share one (the cell's own members).
+  struct TFirstWith {
+    QHash<QString, int> Records;
+    const QString *Last = nullptr;
+    int LastRecord = -1;
+  };
+  std::vector<TFirstWith> FirstWith(static_cast<size_t>(N));
+  std::vector<bool> ByText(static_cast<size_t>(N));
   for (int32_t F = 0; F < N; ++F)
-    DS->Fields()[F]->SetDisplayLabel(Source.GetCaption(F));
+    ByText[size_t(F)] = IsSourceText(Source.GetFieldTypeCode(F));
   TFillScope Scope(*DS);
   for (int32_t I = 0; I < Rows.Count(); ++I) {
     const int32_t Row = Rows.Items(I);
     Source.GoToRecord(Row);
-    AppendTagged(*DS, Row, [&] {
-      for (int32_t F = 0; F < N; ++F)
-        SetFieldFromSourceRow(DS->Fields()[F], Source, F);
+    const int Record = DS->AppendBlank(Row);
+    DS->PutThroughFields(Record, [&] {
+      for (int32_t F = 0; F < N; ++F) {
+        if (Source.IsNull(F))
+          continue;
+        if (ByText[size_t(F)]) {
+          const QString &Text = Source.WideStringAt(F);
+          TFirstWith &First = FirstWith[size_t(F)];
+          int From = First.Last && *First.Last == Text ? First.LastRecord : -1;
+          if (From < 0)
+            if (const auto It = First.Records.constFind(Text); It != First.Records.constEnd())
+              From = It.value();
+          if (From >= 0) {
+            DS->CopyFieldValue(From, Record, Fields[size_t(F)]);
+          } else {
+            Fields[size_t(F)]->SetAsWideString(Text);
+            First.Records.insert(QString(Text.constData(), Text.size()), Record);
+            From = Record;
+          }
+          First.Last = &Text;
+          First.LastRecord = From;
+          continue;
+        }
+        SetFieldFromSourceRow(Fields[size_t(F)], Source, F);
+      }
     });
   }
   return DS;

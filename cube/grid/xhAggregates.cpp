@@ -30,7 +30,6 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using namespace CubeTexts;
@@ -80,7 +79,7 @@ TDefPage MakeDefPage(QWidget *Page, const char *Prefix) {
   return D;
 }
 
-TxhTreeNode *XNode(QTreeWidgetItem *Item) { return static_cast<TxhTreeNode *>(Item); }
+TxhTreeNode *XNode(TTreeNode *Node) { return static_cast<TxhTreeNode *>(Node); }
 
 bool ItemVisible(TTreeNode *Node) {
   switch (Node->Level()) {
@@ -263,9 +262,9 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
   btnCancel->setText(xhCancel.Localized());
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  connect(tv, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Item) {
+  connect(tv, &TCustomTreeView::CurrentNodeChanged, this, [this](TTreeNode *Node) {
     if (!FBuilding)
-      tvChange(TTreeNode::FromItem(Item));
+      tvChange(Node);
   });
   tv->OnCheckTreeItem = [this](TxhCustomTreeView *, TxhTreeNode *Node, TCheckBoxState &State) {
     if (!FBuilding)
@@ -275,13 +274,7 @@ TfmAggregates::TfmAggregates(QWidget *Owner) : TForm(Owner), FImages(std::make_u
     Accept = Source == tv;
     if (!Accept)
       return;
-    if (Y < 0) {
-      if (QTreeWidgetItem *Top = tv->itemAt(0, 0))
-        if (QTreeWidgetItem *Before = tv->itemAbove(Top))
-          tv->scrollToItem(Before);
-    } else if (QTreeWidgetItem *Under = tv->itemAt(X, Y)) {
-      tv->scrollToItem(Under);
-    }
+    tv->ScrollWhileDragging(X, Y);
   };
   tv->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { tvDragDrop(); };
   connect(tbSelectAllSum, &QToolButton::clicked, this, [this] { SelectAllSum(true); });
@@ -393,8 +386,8 @@ void TfmAggregates::showEvent(QShowEvent *Event) {
   lbHasErrors->setText(xhInvalidFormula.Localized());
   lbFormatExample->setText(xhFormatExample.Localized());
   lbFormatExample1->setText(xhFormatExample.Localized());
-  if (tv->topLevelItemCount() > 0 && !tv->currentItem())
-    tv->setCurrentItem(tv->topLevelItem(0));
+  if (tv->Items().GetFirstNode() && !tv->Selected())
+    tv->SetSelected(tv->Items().GetFirstNode());
 }
 
 // --- the tree
@@ -439,8 +432,8 @@ void TfmAggregates::AddSummaryNode(TSummaryInfo *Summary) {
 
 void TfmAggregates::RefreshChecks() {
   tv->Items().BeginUpdate();
-  for (QTreeWidgetItemIterator It(tv); *It; ++It) {
-    TxhTreeNode *Node = XNode(*It);
+  for (TTreeNode *N = tv->Items().GetFirstNode(); N; N = N->GetNext()) {
+    TxhTreeNode *Node = XNode(N);
     Node->CheckState = ItemVisible(Node) ? cbChecked : cbUnchecked;
     Node->SetStateIndex(Node->CheckState + 1);
   }
@@ -512,24 +505,24 @@ void TfmAggregates::cbFormatChange() {
 void TfmAggregates::tvCheckTreeItem(TxhTreeNode *Node, bool Checked) {
   SetItemVisible(Node, Checked);
   // The node's own mark is set after this handler; the others follow their items now.
-  for (QTreeWidgetItemIterator It(tv); *It; ++It)
-    if (*It != Node) {
-      TxhTreeNode *Other = XNode(*It);
+  for (TTreeNode *N = tv->Items().GetFirstNode(); N; N = N->GetNext())
+    if (N != Node) {
+      TxhTreeNode *Other = XNode(N);
       Other->CheckState = ItemVisible(Other) ? cbChecked : cbUnchecked;
       Other->SetStateIndex(Other->CheckState + 1);
     }
 }
 
 void TfmAggregates::SelectAllSum(bool Checked) {
-  for (QTreeWidgetItemIterator It(tv); *It; ++It)
-    SetItemVisible(XNode(*It), Checked);
+  for (TTreeNode *N = tv->Items().GetFirstNode(); N; N = N->GetNext())
+    SetItemVisible(N, Checked);
   RefreshChecks();
 }
 
 void TfmAggregates::tbInverseSumClick() {
-  for (QTreeWidgetItemIterator It(tv, QTreeWidgetItemIterator::NoChildren); *It; ++It)
-    if (XNode(*It)->Level() == 2) {
-      auto *Sub = static_cast<TSubFunctionInfo *>(XNode(*It)->Data());
+  for (TTreeNode *N = tv->Items().GetFirstNode(); N; N = N->GetNext())
+    if (!N->HasChildren() && N->Level() == 2) {
+      auto *Sub = static_cast<TSubFunctionInfo *>(N->Data());
       Sub->SetVisible(!Sub->Visible());
     }
   RefreshChecks();
@@ -551,7 +544,7 @@ void TfmAggregates::tbAddSummaryClick() {
   Summary->SetDisplayName(Name);
   Summary->SetFieldName(Name);
   AddSummaryNode(Summary);
-  TTreeNode *Node = TTreeNode::FromItem(tv->topLevelItem(tv->topLevelItemCount() - 1));
+  TTreeNode *Node = tv->Items().TopLevelItem(tv->Items().TopLevelCount() - 1);
   if (TTreeNode *First = Node->GetFirstChild()) {
     if (TTreeNode *FirstSub = First->GetFirstChild())
       SetItemVisible(FirstSub, true);
@@ -559,17 +552,17 @@ void TfmAggregates::tbAddSummaryClick() {
       SetItemVisible(First, true);
   }
   RefreshChecks();
-  tv->setCurrentItem(Node);
+  tv->SetSelected(Node);
 }
 
 void TfmAggregates::tbRemoveSummaryClick() {
   if (!FSummary || !FSummary->IsCalculated())
     return;
   TSummaryInfo *Summary = FSummary;
-  for (int I = 0; I < tv->topLevelItemCount(); ++I)
-    if (TTreeNode::FromItem(tv->topLevelItem(I))->Data() == Summary) {
+  for (TTreeNode *Node = tv->Items().GetFirstNode(); Node; Node = Node->GetNextSibling())
+    if (Node->Data() == Summary) {
       FBuilding = true;
-      delete tv->takeTopLevelItem(I);
+      tv->Items().Delete(Node);
       FBuilding = false;
       break;
     }
@@ -596,9 +589,8 @@ void TfmAggregates::tvDragDrop() {
   auto *Summary = static_cast<TSummaryInfo *>(N->Data());
   auto *Target = static_cast<TSummaryInfo *>(T->Data());
   FBuilding = true;
-  QTreeWidgetItem *Moved = tv->takeTopLevelItem(tv->indexOfTopLevelItem(N));
-  tv->insertTopLevelItem(tv->indexOfTopLevelItem(T), Moved);
-  tv->setCurrentItem(Moved);
+  N->MoveTo(T, naInsert);
+  tv->SetSelected(N);
   FBuilding = false;
   const int From = Summary->Index(), To = Target->Index();
   Summary->MoveTo(From < To ? To - 1 : To);
@@ -697,7 +689,8 @@ void TfmAggregates::btnOkClick() {
   }
   // The marks are the items' visibility already; the variants settle it
   // (a summary's or function's own switch would also show its plain value).
-  for (QTreeWidgetItemIterator It(tv, QTreeWidgetItemIterator::NoChildren); *It; ++It)
-    SetItemVisible(XNode(*It), XNode(*It)->CheckState == cbChecked);
+  for (TTreeNode *N = tv->Items().GetFirstNode(); N; N = N->GetNext())
+    if (!N->HasChildren())
+      SetItemVisible(N, XNode(N)->CheckState == cbChecked);
   SetModalResult(mrOk);
 }

@@ -167,10 +167,8 @@ TfmDimMap::TfmDimMap(QWidget *Owner) : TForm(Owner), FImages(std::make_unique<TI
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-  connect(tvDimMap, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem *Item) { tvDimMapChange(TTreeNode::FromItem(Item)); });
-  connect(tvDimMap, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem *Item) { tvDimMapDblClick(TTreeNode::FromItem(Item)); });
+  connect(tvDimMap, &TCustomTreeView::CurrentNodeChanged, this, [this](TTreeNode *Node) { tvDimMapChange(Node); });
+  connect(tvDimMap, &TCustomTreeView::NodeDoubleClicked, this, [this](TTreeNode *Node) { tvDimMapDblClick(Node); });
   tvDimMap->OnDragOver = [this](TCustomTreeView *, QWidget *Source, int X, int Y, bool &Accept) {
     auto *From = qobject_cast<TxhTreeView *>(Source);
     Accept = From && From->Selected() && From->Selected()->Level() > 0;
@@ -205,8 +203,8 @@ void TfmDimMap::showEvent(QShowEvent *Event) {
   EqualDensityRB->setText(xhEqualDensityMethod.Localized());
   EqualRangeRB->setText(xhEqualRangeMethod.Localized());
   const TKeyedText Roots[] = {xhRowDimensionsNode, xhColDimensionsNode, xhPageDimensionsNode};
-  for (int I = 0; I < tvDimMap->topLevelItemCount() && I < 3; ++I)
-    tvDimMap->topLevelItem(I)->setText(0, Roots[I].Localized());
+  for (int I = 0; I < tvDimMap->Items().TopLevelCount() && I < 3; ++I)
+    tvDimMap->Items().TopLevelItem(I)->SetText(Roots[I].Localized());
 }
 
 void TfmDimMap::Prepare(TGridInfo *View) {
@@ -239,7 +237,7 @@ void TfmDimMap::Prepare(TGridInfo *View) {
     }
   }
   tvDimMap->expandAll();
-  tvDimMap->setCurrentItem(nullptr);
+  tvDimMap->SetSelected(nullptr);
   tvDimMap->Items().EndUpdate();
 }
 
@@ -310,13 +308,7 @@ void TfmDimMap::SaveNode(TTreeNode *Node) {
 
 void TfmDimMap::tvDimMapDragOver(int X, int Y, bool &) {
   // Scroll while dragging near the edge.
-  if (Y < 0) {
-    if (QTreeWidgetItem *Top = tvDimMap->itemAt(0, 0))
-      if (QTreeWidgetItem *Before = tvDimMap->itemAbove(Top))
-        tvDimMap->scrollToItem(Before);
-  } else if (QTreeWidgetItem *Under = tvDimMap->itemAt(X, Y)) {
-    tvDimMap->scrollToItem(Under);
-  }
+  tvDimMap->ScrollWhileDragging(X, Y);
 }
 
 void TfmDimMap::tvDimMapDragDrop() {
@@ -342,15 +334,14 @@ void TfmDimMap::tvDimMapDragDrop() {
     }
   }
   const QSignalBlocker Quiet(tvDimMap);
-  QTreeWidgetItem *Moved = N->parent()->takeChild(N->parent()->indexOfChild(N));
   if (T->Level() == 0) {
-    T->addChild(Moved);
+    N->MoveTo(T, naAddChild);
     N->SetImageIndex(T->ImageIndex());
   } else {
-    T->parent()->insertChild(T->parent()->indexOfChild(T), Moved);
+    N->MoveTo(T, naInsert);
     N->SetImageIndex(T->Parent()->ImageIndex());
   }
-  tvDimMap->setCurrentItem(N);
+  tvDimMap->SetSelected(N);
   tvDimMap->Invalidate();
 }
 
@@ -364,7 +355,7 @@ void TfmDimMap::tvDimMapDblClick(TTreeNode *Node) {
   Node->SetText(D->State->DisplayName());
   {
     const QSignalBlocker Quiet(tvDimMap);
-    tvDimMap->setCurrentItem(Node);
+    tvDimMap->SetSelected(Node);
   }
   tvDimMap->setFocus();
   FCurrent = Node;

@@ -10,6 +10,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/ModalRunner.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TextCompare.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -65,9 +65,9 @@ void CollectLeaves(TTreeNode *Node, std::vector<TTreeNode *> &Leaves) {
 
 // The child of Parent (the top level when nil) showing the member index.
 TTreeNode *ChildWithIndex(TCustomTreeView *Tree, TTreeNode *Parent, int32_t Index) {
-  const int Count = Parent ? Parent->Count() : Tree->topLevelItemCount();
+  const int Count = Parent ? Parent->Count() : Tree->Items().TopLevelCount();
   for (int I = 0; I < Count; ++I) {
-    TTreeNode *Child = Parent ? Parent->Item(I) : TTreeNode::FromItem(Tree->topLevelItem(I));
+    TTreeNode *Child = Parent ? Parent->Item(I) : Tree->Items().TopLevelItem(I);
     if (MemberOf(Child) && MemberOf(Child)->Index == Index)
       return Child;
   }
@@ -79,6 +79,17 @@ void FreeMember(TDimMember *M) {
     delete M;
 }
 
+// Deletes Leaf, then each ancestor it leaves without children, with their
+// members; a top-level node (a group) stays when KeepTop.
+void DeleteEmptied(TCustomTreeView *Tree, TTreeNode *Leaf, bool KeepTop) {
+  for (TTreeNode *N = Leaf; N && !N->HasChildren() && (!KeepTop || N->Parent());) {
+    TTreeNode *Up = N->Parent();
+    FreeMember(MemberOf(N));
+    Tree->Items().Delete(N);
+    N = Up;
+  }
+}
+
 // Sets one node's mark only; parents are recomputed once afterwards.
 void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   auto *X = static_cast<TxhTreeNode *>(Node);
@@ -86,26 +97,20 @@ void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   X->SetStateIndex(State + 1);
 }
 
-// A detached subtree's parents take their children's common state, grayed when they differ:
-// the items in tree order, then from the end, so every child is settled before its parent.
-void StoreParentChecks(QTreeWidgetItem *Root) {
-  std::vector<QTreeWidgetItem *> Order, Pending{Root};
-  while (!Pending.empty()) {
-    QTreeWidgetItem *Item = Pending.back();
-    Pending.pop_back();
-    Order.push_back(Item);
-    for (int I = Item->childCount() - 1; I >= 0; --I)
-      Pending.push_back(Item->child(I));
-  }
-  for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
-    QTreeWidgetItem *Item = *It;
-    if (Item->childCount() == 0)
-      continue;
-    TCheckBoxState State = static_cast<TxhTreeNode *>(Item->child(0))->CheckState;
-    for (int I = 1; I < Item->childCount(); ++I)
-      if (static_cast<TxhTreeNode *>(Item->child(I))->CheckState != State)
+// Every parent of the tree takes its children's common state, grayed when they differ:
+// the nodes in index order, then from the end, so every child is settled before its parent.
+void StoreParentChecks(TCustomTreeView *Tree) {
+  std::vector<TTreeNode *> Parents;
+  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
+    if (Node->HasChildren())
+      Parents.push_back(Node);
+  for (auto It = Parents.rbegin(); It != Parents.rend(); ++It) {
+    TTreeNode *Node = *It;
+    TCheckBoxState State = static_cast<TxhTreeNode *>(Node->Item(0))->CheckState;
+    for (int I = 1; I < Node->Count(); ++I)
+      if (static_cast<TxhTreeNode *>(Node->Item(I))->CheckState != State)
         State = cbGrayed;
-    StoreCheck(static_cast<TxhTreeNode *>(Item), State);
+    StoreCheck(Node, State);
   }
 }
 
@@ -258,7 +263,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   GroupTree->OnDragDrop = [this](TCustomTreeView *, QWidget *, int, int) { GroupTreeDragDrop(); };
   GroupTree->OnEditing = [](TCustomTreeView *, TTreeNode *, bool &Allow) { Allow = true; };
   GroupTree->OnGetImageIndex = [](TCustomTreeView *, TTreeNode *Node) {
-    Node->SetImageIndex(Node->Parent() ? -1 : Node->isExpanded() ? 1 : 0);
+    Node->SetImageIndex(Node->Parent() ? -1 : Node->Expanded() ? 1 : 0);
   };
 }
 
@@ -330,24 +335,13 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
       Walk.emplace_back(M->Children, 0);
   }
 
-  // Built aside and added at once: a view inserting 100,000 rows one by one is slow.
+  // Inside one update the view is told once, however many nodes it gets.
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();
-  QList<QTreeWidgetItem *> Top;
-  Top.reserve(qsizetype(Matches.size()));
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
   std::vector<TDimMember *> Chain;
-  const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) {
-    auto *Node = new TxhTreeNode;
-    Node->SetText(M->Caption);
-    Node->SetData(M);
-    if (Parent)
-      Parent->addChild(Node);
-    else
-      Top.push_back(Node);
-    return Node;
-  };
+  const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) { return Tr->Items().AddChildObject(Parent, M->Caption, M); };
   for (TDimMember *M : Matches) {
     Chain.clear();
     for (TDimMember *A = M; A; A = A->Parent)
@@ -362,11 +356,9 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
     }
     StoreCheck(NewNode(Parent, M), M->Visible ? cbChecked : cbUnchecked);
   }
-  for (QTreeWidgetItem *Item : Top)
-    StoreParentChecks(Item);
+  StoreParentChecks(Tr);
   if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
-    TCustomTreeView::SortItems(Top, Compare);
-  Tr->addTopLevelItems(Top);
+    Tr->CustomSort(Compare);
   Tr->Items().EndUpdate();
 
   GroupTree->Items().BeginUpdate();
@@ -439,8 +431,7 @@ bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
   const TWideStringArray *Values = Dim && Dim->Attributes.Count() > 0 ? Dim->Attributes.Values(Name) : nullptr;
   if (!Values)
     return false;
-  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
-    TTreeNode *Node = TTreeNode::FromItem(*It);
+  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
     TDimMember *M = MemberOf(Node);
     if (!M || M->Index < 0 || M->Index >= Values->Count())
       continue;
@@ -459,8 +450,7 @@ void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) {
 
 void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
   Tree->Items().BeginUpdate();
-  for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
-    TTreeNode *Node = TTreeNode::FromItem(*It);
+  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
     StoreCheck(Node, Checked ? cbChecked : cbUnchecked);
     if (TDimMember *M = MemberOf(Node))
       M->Visible = Checked;
@@ -470,14 +460,14 @@ void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
 
 void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
   Tree->Items().BeginUpdate();
-  for (QTreeWidgetItemIterator It(Tree, QTreeWidgetItemIterator::NoChildren); *It; ++It)
-    StoreCheck(TTreeNode::FromItem(*It),
-               static_cast<TxhTreeNode *>(*It)->CheckState == cbUnchecked ? cbChecked : cbUnchecked);
+  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
+    if (!Node->HasChildren())
+      StoreCheck(Node, static_cast<TxhTreeNode *>(Node)->CheckState == cbUnchecked ? cbChecked : cbUnchecked);
   UpdateParentCheckStates(Tree);
   // A partly checked parent stays visible.
-  for (QTreeWidgetItemIterator It(Tree); *It; ++It)
-    if (TDimMember *M = MemberOf(TTreeNode::FromItem(*It)))
-      M->Visible = static_cast<TxhTreeNode *>(*It)->CheckState != cbUnchecked;
+  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
+    if (TDimMember *M = MemberOf(Node))
+      M->Visible = static_cast<TxhTreeNode *>(Node)->CheckState != cbUnchecked;
   Tree->Items().EndUpdate();
 }
 
@@ -498,36 +488,35 @@ void TDimValuesFRM::GroupTreeDragDrop() {
   TTreeNode *Group = TopLevelOf(GroupTree->DropTarget());
   if (!Source || !Group || !MemberOf(Group))
     return;
-  std::vector<TTreeNode *> Leaves;
-  CollectLeaves(Source, Leaves);
-  std::vector<TTreeNode *> Chain;
-  for (TTreeNode *Leaf : Leaves) {
-    Chain.clear();
-    for (TTreeNode *N = Leaf; N; N = N->Parent())
-      Chain.push_back(N);
-    TTreeNode *Parent = Group;
-    for (size_t I = Chain.size(); I-- > 0;) {
-      TDimMember *From = MemberOf(Chain[I]);
-      TTreeNode *Node = ChildWithIndex(GroupTree, Parent, From->Index);
-      if (!Node) {
-        TDimMember *Copy = MemberOf(Parent)->AddChild();
-        Copy->Assign(*From);
-        Node = GroupTree->Items().AddChildObject(Parent, Copy->Caption, Copy);
+  {
+    // Both trees are told once, however many members move.
+    const TUpdateScope<TTreeNodes> Members(&Tr->Items()), Groups(&GroupTree->Items());
+    std::vector<TTreeNode *> Leaves;
+    CollectLeaves(Source, Leaves);
+    std::vector<TTreeNode *> Chain;
+    for (TTreeNode *Leaf : Leaves) {
+      Chain.clear();
+      for (TTreeNode *N = Leaf; N; N = N->Parent())
+        Chain.push_back(N);
+      TTreeNode *Parent = Group;
+      for (size_t I = Chain.size(); I-- > 0;) {
+        TDimMember *From = MemberOf(Chain[I]);
+        TTreeNode *Node = ChildWithIndex(GroupTree, Parent, From->Index);
+        if (!Node) {
+          TDimMember *Copy = MemberOf(Parent)->AddChild();
+          Copy->Assign(*From);
+          Node = GroupTree->Items().AddChildObject(Parent, Copy->Caption, Copy);
+        }
+        Parent = Node;
       }
-      Parent = Node;
+      StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
+      // The emptied member-tree nodes go, their members with them.
+      DeleteEmptied(Tr, Leaf, false);
     }
-    StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
-    // The emptied member-tree nodes go, their members with them.
-    for (TTreeNode *N = Leaf; N && !N->HasChildren();) {
-      TTreeNode *Up = N->Parent();
-      FreeMember(MemberOf(N));
-      Tr->Items().Delete(N);
-      N = Up;
-    }
+    UpdateParentCheckStates(GroupTree);
+    UpdateParentCheckStates(Tr);
   }
-  UpdateParentCheckStates(GroupTree);
-  UpdateParentCheckStates(Tr);
-  GroupTree->expandItem(Group);
+  Group->SetExpanded(true);
   GroupTree->setFocus();
 }
 
@@ -545,6 +534,8 @@ void TDimValuesFRM::tbDeleteItemClick() {
 }
 
 void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
+  // Both trees are told once, however many members move.
+  const TUpdateScope<TTreeNodes> Members(&Tr->Items()), Groups(&GroupTree->Items());
   TTreeNode *Group = TopLevelOf(Node);
   std::vector<TTreeNode *> Leaves;
   CollectLeaves(Node, Leaves);
@@ -573,12 +564,7 @@ void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
       Parent = Found;
     }
     StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
-    for (TTreeNode *N = Leaf; N && !N->HasChildren() && N->Parent();) {
-      TTreeNode *Up = N->Parent();
-      FreeMember(MemberOf(N));
-      GroupTree->Items().Delete(N);
-      N = Up;
-    }
+    DeleteEmptied(GroupTree, Leaf, true);
   }
   UpdateParentCheckStates(Tr);
   UpdateParentCheckStates(GroupTree);

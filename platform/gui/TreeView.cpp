@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,28 +60,241 @@ private:
 
 } // namespace
 
+// The view's model: rows, parents and texts come from the nodes. Outside an
+// update each change is signalled as it happens; inside one, the first change
+// of the tree's shape opens a layout change that the outermost EndUpdate
+// closes, so adding or deleting many nodes costs one signal. Nodes deleted
+// while it is open are kept until it closes: the view may still hold indexes
+// pointing at them until it has laid out its rows anew.
+class TTreeNodesModel : public QAbstractItemModel {
+public:
+  TTreeNodesModel(TCustomTreeView &View, TTreeNodes &Nodes) : QAbstractItemModel(&View), FView(View), FNodes(Nodes) {}
+  ~TTreeNodesModel() override { FreeRemoved(); }
+
+  TTreeNode *NodeOf(const QModelIndex &Index) const {
+    return Index.isValid() && Index.model() == this ? static_cast<TTreeNode *>(Index.internalPointer()) : nullptr;
+  }
+  QModelIndex IndexOf(const TTreeNode *Node, int Column = 0) const {
+    if (!Node || Node == &FNodes.FRoot || Node->FOwner != &FNodes || !Node->FParent)
+      return {};
+    return createIndex(Node->FIndex, Column, const_cast<TTreeNode *>(Node));
+  }
+
+  QModelIndex index(int Row, int Column, const QModelIndex &Parent = {}) const override {
+    const TTreeNode *Owner = Parent.isValid() ? NodeOf(Parent) : &FNodes.FRoot;
+    if (!Owner || Column != 0 || Row < 0 || Row >= Owner->Count())
+      return {};
+    return createIndex(Row, Column, Owner->FChildren[size_t(Row)]);
+  }
+  QModelIndex parent(const QModelIndex &Child) const override {
+    const TTreeNode *Node = NodeOf(Child);
+    return Node ? IndexOf(Node->FParent) : QModelIndex();
+  }
+  int rowCount(const QModelIndex &Parent = {}) const override {
+    if (Parent.column() > 0)
+      return 0;
+    const TTreeNode *Owner = Parent.isValid() ? NodeOf(Parent) : &FNodes.FRoot;
+    return Owner ? Owner->Count() : 0;
+  }
+  int columnCount(const QModelIndex & = {}) const override { return 1; }
+  bool hasChildren(const QModelIndex &Parent = {}) const override { return rowCount(Parent) > 0; }
+  Qt::ItemFlags flags(const QModelIndex &Index) const override {
+    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+  QVariant data(const QModelIndex &Index, int Role) const override {
+    const TTreeNode *Node = NodeOf(Index);
+    if (!Node)
+      return {};
+    switch (Role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return Node->FText;
+    case Qt::DecorationRole:
+      if (const TImageList *List = FView.Images(); List && Node->FImageIndex >= 0 && Node->FImageIndex < List->Count())
+        return List->Image(Node->FImageIndex);
+      return {};
+    default: return {};
+    }
+  }
+  bool setData(const QModelIndex &Index, const QVariant &Value, int Role) override {
+    TTreeNode *Node = NodeOf(Index);
+    if (!Node || (Role != Qt::DisplayRole && Role != Qt::EditRole))
+      return false;
+    Node->SetText(Value.toString());
+    return true;
+  }
+
+  void NodeChanged(TTreeNode *Node) {
+    const QModelIndex Index = IndexOf(Node);
+    if (Index.isValid())
+      emit dataChanged(Index, Index);
+  }
+
+  // Node (made for this collection, in no tree yet) as child Row of Parent.
+  void Insert(TTreeNode *Parent, TTreeNode *Node, int Row) {
+    const bool Quiet = Held();
+    if (!Quiet)
+      beginInsertRows(IndexOf(Parent), Row, Row);
+    Node->FParent = Parent;
+    Parent->FChildren.insert(Parent->FChildren.begin() + Row, Node);
+    Renumber(Parent, Row);
+    if (!Quiet)
+      endInsertRows();
+  }
+
+  // Takes Node and its subtree out of the tree and frees them.
+  void Remove(TTreeNode *Node) {
+    FView.NodesLeaving(Node);
+    TTreeNode *Parent = Node->FParent;
+    const int Row = Node->FIndex;
+    const bool Quiet = Held();
+    if (!Quiet)
+      beginRemoveRows(IndexOf(Parent), Row, Row);
+    Parent->FChildren.erase(Parent->FChildren.begin() + Row);
+    Renumber(Parent, Row);
+    Node->FParent = nullptr;
+    if (Quiet) {
+      FRemoved.push_back(Node);
+      return;
+    }
+    endRemoveRows();
+    delete Node;
+  }
+
+  void Clear() {
+    FinishLayout();
+    FView.NodesLeaving(&FNodes.FRoot);
+    beginResetModel();
+    DeleteChildren(&FNodes.FRoot);
+    endResetModel();
+  }
+
+  // Node as child Row of Parent, out of its place now (Row counted without it).
+  void Move(TTreeNode *Node, TTreeNode *Parent, int Row) {
+    Reshape([&] {
+      TTreeNode *From = Node->FParent;
+      From->FChildren.erase(From->FChildren.begin() + Node->FIndex);
+      Renumber(From, Node->FIndex);
+      Node->FParent = Parent;
+      Parent->FChildren.insert(Parent->FChildren.begin() + Row, Node);
+      Renumber(Parent, Row);
+    });
+  }
+
+  // Runs Change (a change of the tree's shape that keeps every node in it) as one layout change.
+  template <class TChange> void Reshape(TChange &&Change) {
+    if (Held()) {
+      Change();
+      return;
+    }
+    emit layoutAboutToBeChanged();
+    FLayoutHeld = true;
+    Change();
+    FinishLayout();
+  }
+
+  // Whether a change belongs to the layout change an update holds open;
+  // inside an update the first change of the tree's shape opens it.
+  bool Held() {
+    if (FNodes.FUpdateCount == 0)
+      return false;
+    if (!FLayoutHeld) {
+      emit layoutAboutToBeChanged();
+      FLayoutHeld = true;
+    }
+    return true;
+  }
+
+  // Sorts every level (a list of pending nodes of our own: trees may be
+  // thousands of levels deep); a level in order already stays untouched.
+  void Sort(const TCustomTreeView::TNodeCompare &Compare) {
+    Reshape([&] {
+      const auto Before = [&Compare](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; };
+      std::vector<TTreeNode *> Pending{&FNodes.FRoot};
+      while (!Pending.empty()) {
+        TTreeNode *Node = Pending.back();
+        Pending.pop_back();
+        std::vector<TTreeNode *> &Children = Node->FChildren;
+        // Lists often come in their order already (members in database order).
+        if (!std::is_sorted(Children.begin(), Children.end(), Before)) {
+          std::stable_sort(Children.begin(), Children.end(), Before);
+          Renumber(Node, 0);
+        }
+        for (TTreeNode *Child : Children)
+          if (Child->HasChildren())
+            Pending.push_back(Child);
+      }
+    });
+  }
+
+  // Closes the layout change: indexes kept by the view follow their nodes (or
+  // go with the deleted ones), and the view lays out its rows anew before the
+  // deleted nodes are freed.
+  void FinishLayout() {
+    if (!FLayoutHeld)
+      return;
+    FLayoutHeld = false;
+    const QModelIndexList From = persistentIndexList();
+    QModelIndexList To;
+    To.reserve(From.size());
+    for (const QModelIndex &Index : From) {
+      TTreeNode *Node = static_cast<TTreeNode *>(Index.internalPointer());
+      To.push_back(InTree(Node) ? createIndex(Node->FIndex, Index.column(), Node) : QModelIndex());
+    }
+    changePersistentIndexList(From, To);
+    emit layoutChanged();
+    FView.doItemsLayout();
+    FreeRemoved();
+  }
+
+private:
+  bool InTree(const TTreeNode *Node) const {
+    while (Node && Node != &FNodes.FRoot)
+      Node = Node->FParent;
+    return Node == &FNodes.FRoot;
+  }
+  static void Renumber(TTreeNode *Parent, int From) {
+    for (size_t I = size_t(std::max(From, 0)); I < Parent->FChildren.size(); ++I)
+      Parent->FChildren[I]->FIndex = int(I);
+  }
+  static void DeleteChildren(TTreeNode *Parent) {
+    std::vector<TTreeNode *> Children;
+    Children.swap(Parent->FChildren);
+    for (TTreeNode *Child : Children)
+      delete Child;
+  }
+  void FreeRemoved() {
+    std::vector<TTreeNode *> Removed;
+    Removed.swap(FRemoved);
+    for (TTreeNode *Node : Removed)
+      delete Node;
+  }
+
+  TCustomTreeView &FView;
+  TTreeNodes &FNodes;
+  bool FLayoutHeld = false;
+  std::vector<TTreeNode *> FRemoved;
+};
+
 // --- TTreeNode ---
 
-TTreeNode::TTreeNode() : QTreeWidgetItem(NodeType) {}
+TTreeNode::~TTreeNode() {
+  // With a list of our own: trees may be thousands of levels deep.
+  std::vector<TTreeNode *> Pending;
+  Pending.swap(FChildren);
+  while (!Pending.empty()) {
+    TTreeNode *Node = Pending.back();
+    Pending.pop_back();
+    Pending.insert(Pending.end(), Node->FChildren.begin(), Node->FChildren.end());
+    Node->FChildren.clear();
+    delete Node;
+  }
+}
 
 void TTreeNode::SetText(const QString &Value) {
   if (Value == FText)
     return;
   FText = Value;
   Changed(); // the view measures and paints the label again
-}
-
-QVariant TTreeNode::data(int Column, int Role) const {
-  if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
-    return FText;
-  return QTreeWidgetItem::data(Column, Role);
-}
-
-void TTreeNode::setData(int Column, int Role, const QVariant &Value) {
-  if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
-    SetText(Value.toString());
-  else
-    QTreeWidgetItem::setData(Column, Role, Value);
 }
 
 void TTreeNode::SetImageIndex(int Value) {
@@ -101,23 +314,21 @@ void TTreeNode::SetStateIndex(int Value) {
 void TTreeNode::Changed() {
   // Every node of a view is as high as the others (the font and the image
   // lists decide), so a change held for the end of an update needs a repaint only.
-  if (TCustomTreeView *View = TreeView(); View && View->Items().UpdateCount() > 0)
-    View->Items().NodeChanged();
+  if (!FOwner || !FParent)
+    return;
+  if (FOwner->FUpdateCount > 0)
+    FOwner->FNodesChanged = true;
   else
-    emitDataChanged();
+    FOwner->FModel->NodeChanged(this);
 }
 
-TCustomTreeView *TTreeNode::TreeView() const { return qobject_cast<TCustomTreeView *>(treeWidget()); }
+TCustomTreeView *TTreeNode::TreeView() const { return FOwner && FParent ? &FOwner->FView : nullptr; }
 
-TTreeNode *TTreeNode::GetNextSibling() const {
-  QTreeWidgetItem *Owner = parent();
-  if (Owner)
-    return FromItem(Owner->child(Owner->indexOfChild(const_cast<TTreeNode *>(this)) + 1));
-  QTreeWidget *View = treeWidget();
-  if (!View)
-    return nullptr;
-  return FromItem(View->topLevelItem(View->indexOfTopLevelItem(const_cast<TTreeNode *>(this)) + 1));
-}
+TTreeNode *TTreeNode::Parent() const { return FOwner && FParent != &FOwner->FRoot ? FParent : nullptr; }
+
+TTreeNode *TTreeNode::GetNextSibling() const { return FParent ? FParent->Item(FIndex + 1) : nullptr; }
+
+TTreeNode *TTreeNode::GetPrevSibling() const { return FParent ? FParent->Item(FIndex - 1) : nullptr; }
 
 TTreeNode *TTreeNode::GetNext() const {
   if (HasChildren())
@@ -128,33 +339,52 @@ TTreeNode *TTreeNode::GetNext() const {
   return nullptr;
 }
 
-int TTreeNode::Index() const {
-  if (QTreeWidgetItem *Owner = parent())
-    return Owner->indexOfChild(const_cast<TTreeNode *>(this));
-  if (QTreeWidget *View = treeWidget())
-    return View->indexOfTopLevelItem(const_cast<TTreeNode *>(this));
-  return -1;
-}
-
 int TTreeNode::AbsoluteIndex() const {
-  QTreeWidget *View = treeWidget();
-  if (!View)
+  if (!TreeView())
     return -1;
   int Result = 0;
-  for (QTreeWidgetItemIterator It(View); *It; ++It, ++Result)
-    if (*It == this)
+  for (const TTreeNode *Node = FOwner->GetFirstNode(); Node; Node = Node->GetNext(), ++Result)
+    if (Node == this)
       return Result;
   return -1;
 }
 
 int TTreeNode::Level() const {
   int Result = 0;
-  for (QTreeWidgetItem *Item = parent(); Item; Item = Item->parent())
+  for (const TTreeNode *Node = Parent(); Node; Node = Node->Parent())
     ++Result;
   return Result;
 }
 
+bool TTreeNode::Expanded() const {
+  const TCustomTreeView *View = TreeView();
+  return View && View->isExpanded(View->IndexOfNode(this));
+}
+
+void TTreeNode::SetExpanded(bool Value) {
+  if (TCustomTreeView *View = TreeView())
+    View->setExpanded(View->IndexOfNode(this), Value);
+}
+
+void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
+  if (!Destination || !TreeView() || Destination->FOwner != FOwner || !Destination->TreeView())
+    return;
+  for (const TTreeNode *Node = Destination; Node; Node = Node->FParent)
+    if (Node == this)
+      return;
+  TTreeNode *NewParent = Mode == naAddChild ? Destination : Destination->FParent;
+  int Row = Mode == naAddChild ? Destination->Count() : Destination->FIndex;
+  // Counted without the node itself.
+  if (NewParent == FParent && FIndex < Row)
+    --Row;
+  FOwner->FModel->Move(this, NewParent, Row);
+}
+
 // --- TTreeNodes ---
+
+TTreeNodes::TTreeNodes(TCustomTreeView &View) : FView(View) { FRoot.FOwner = this; }
+
+TTreeNodes::~TTreeNodes() = default;
 
 TTreeNode *TTreeNodes::Add(TTreeNode *Sibling, const QString &Text) {
   return AddChild(Sibling ? Sibling->Parent() : nullptr, Text);
@@ -167,12 +397,11 @@ TTreeNode *TTreeNodes::AddObject(TTreeNode *Sibling, const QString &Text, void *
 }
 
 TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const QString &Text) {
+  TTreeNode *Owner = Parent && Parent->FOwner == this && Parent->FParent ? Parent : &FRoot;
   TTreeNode *Node = FView.CreateNode();
-  Node->SetText(Text);
-  if (Parent)
-    Parent->addChild(Node);
-  else
-    FView.addTopLevelItem(Node);
+  Node->FOwner = this;
+  Node->FText = Text;
+  FModel->Insert(Owner, Node, Owner->Count());
   return Node;
 }
 
@@ -182,13 +411,16 @@ TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const QString &Text, vo
   return Node;
 }
 
-void TTreeNodes::Delete(TTreeNode *Node) { delete Node; }
+void TTreeNodes::Delete(TTreeNode *Node) {
+  if (Node && Node->FOwner == this && Node->FParent)
+    FModel->Remove(Node);
+}
 
-void TTreeNodes::Clear() { FView.clear(); }
+void TTreeNodes::Clear() { FModel->Clear(); }
 
 int TTreeNodes::Count() const {
   int Result = 0;
-  for (QTreeWidgetItemIterator It(&FView); *It; ++It)
+  for (const TTreeNode *Node = GetFirstNode(); Node; Node = Node->GetNext())
     ++Result;
   return Result;
 }
@@ -196,13 +428,11 @@ int TTreeNodes::Count() const {
 TTreeNode *TTreeNodes::Item(int Index) const {
   if (Index < 0)
     return nullptr;
-  QTreeWidgetItemIterator It(&FView);
-  for (; *It && Index > 0; ++It)
+  TTreeNode *Node = GetFirstNode();
+  for (; Node && Index > 0; Node = Node->GetNext())
     --Index;
-  return TTreeNode::FromItem(*It);
+  return Node;
 }
-
-TTreeNode *TTreeNodes::GetFirstNode() const { return TTreeNode::FromItem(FView.topLevelItem(0)); }
 
 void TTreeNodes::BeginUpdate() {
   if (FUpdateCount++ == 0)
@@ -211,6 +441,7 @@ void TTreeNodes::BeginUpdate() {
 
 void TTreeNodes::EndUpdate() {
   if (FUpdateCount > 0 && --FUpdateCount == 0) {
+    FModel->FinishLayout();
     FView.setUpdatesEnabled(true);
     if (FNodesChanged)
       FView.Invalidate();
@@ -220,16 +451,56 @@ void TTreeNodes::EndUpdate() {
 
 // --- TCustomTreeView ---
 
-TCustomTreeView::TCustomTreeView(QWidget *Parent) : QTreeWidget(Parent), FItems(*this) {
-  setColumnCount(1);
+TCustomTreeView::TCustomTreeView(QWidget *Parent) : QTreeView(Parent), FItems(*this) {
+  FItems.FModel = new TTreeNodesModel(*this, FItems);
+  setModel(FItems.FModel);
   setHeaderHidden(true);
   setUniformRowHeights(false);
   setItemDelegate(new TTreeNodeDelegate(*this));
-  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *Item) { GetImageIndex(TTreeNode::FromItem(Item)); });
-  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *Item) { GetImageIndex(TTreeNode::FromItem(Item)); });
+  connect(this, &QTreeView::expanded, this, [this](const QModelIndex &Index) { GetImageIndex(NodeFromIndex(Index)); });
+  connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &Index) { GetImageIndex(NodeFromIndex(Index)); });
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex &Index) { emit NodeDoubleClicked(NodeFromIndex(Index)); });
 }
 
-TCustomTreeView::~TCustomTreeView() = default;
+TCustomTreeView::~TCustomTreeView() {
+  // The view lets go of the model before the nodes it answers from go,
+  // quietly: nobody hears of a view being destroyed.
+  blockSignals(true);
+  EndEdit(true);
+  setModel(nullptr);
+  delete FItems.FModel;
+  FItems.FModel = nullptr;
+}
+
+QModelIndex TCustomTreeView::IndexOfNode(const TTreeNode *Node) const { return FItems.FModel->IndexOf(Node); }
+
+TTreeNode *TCustomTreeView::NodeFromIndex(const QModelIndex &Index) const {
+  return FItems.FModel ? FItems.FModel->NodeOf(Index) : nullptr;
+}
+
+QRect TCustomTreeView::NodeRect(const TTreeNode *Node) const {
+  const QModelIndex Index = IndexOfNode(Node);
+  return Index.isValid() ? visualRect(Index) : QRect();
+}
+
+void TCustomTreeView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous) {
+  QTreeView::currentChanged(Current, Previous);
+  emit CurrentNodeChanged(NodeFromIndex(Current));
+}
+
+void TCustomTreeView::NodesLeaving(const TTreeNode *Node) {
+  const auto Within = [Node](const TTreeNode *N) {
+    for (; N; N = N->FParent)
+      if (N == Node)
+        return true;
+    return false;
+  };
+  if (FEditNode && Within(FEditNode))
+    EndEdit(true);
+  if (FDropTarget && Within(FDropTarget))
+    FDropTarget = nullptr;
+}
 
 void TCustomTreeView::SetImages(TImageList *Value) {
   FImages = Value;
@@ -241,7 +512,7 @@ void TCustomTreeView::SetStateImages(TImageList *Value) {
   scheduleDelayedItemsLayout();
 }
 
-TTreeNode *TCustomTreeView::GetNodeAt(int X, int Y) const { return TTreeNode::FromItem(itemAt(X, Y)); }
+TTreeNode *TCustomTreeView::GetNodeAt(int X, int Y) const { return NodeFromIndex(indexAt(QPoint(X, Y))); }
 
 THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
   const QRect Client = viewport()->rect();
@@ -259,7 +530,7 @@ THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
   TTreeNode *Node = GetNodeAt(X, Y);
   if (!Node)
     return htNowhere;
-  const QRect ItemRect = visualItemRect(Node);
+  const QRect ItemRect = NodeRect(Node);
   if (X < ItemRect.left()) {
     const bool OnButton = Node->HasChildren() && X >= ItemRect.left() - indentation() &&
                           (rootIsDecorated() || Node->Parent());
@@ -277,6 +548,11 @@ THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
 }
 
 void TCustomTreeView::Invalidate() { viewport()->update(); }
+
+void TCustomTreeView::CustomSort(const TNodeCompare &Compare) {
+  if (Compare)
+    FItems.FModel->Sort(Compare);
+}
 
 TCustomTreeView::TNodeParts TCustomTreeView::NodeParts(const TTreeNode &Node, const QRect &ItemRect) const {
   TNodeParts Parts;
@@ -305,13 +581,13 @@ void TCustomTreeView::mousePressEvent(QMouseEvent *Event) {
   FDragArmed = FDragMode == dmAutomatic && Event->button() == Qt::LeftButton &&
                GetNodeAt(Event->position().toPoint().x(), Event->position().toPoint().y());
   FDragStart = Event->position().toPoint();
-  QTreeWidget::mousePressEvent(Event);
+  QTreeView::mousePressEvent(Event);
 }
 
 void TCustomTreeView::mouseDoubleClickEvent(QMouseEvent *Event) {
   // The second press of a double click is no click of its own.
   FClickPending = false;
-  QTreeWidget::mouseDoubleClickEvent(Event);
+  QTreeView::mouseDoubleClickEvent(Event);
 }
 
 void TCustomTreeView::mouseReleaseEvent(QMouseEvent *Event) {
@@ -330,7 +606,7 @@ void TCustomTreeView::mouseReleaseEvent(QMouseEvent *Event) {
   }
   const bool Clicked = FClickPending && Event->button() == Qt::LeftButton;
   FClickPending = false;
-  QTreeWidget::mouseReleaseEvent(Event);
+  QTreeView::mouseReleaseEvent(Event);
   if (Clicked)
     Click(Event->position().toPoint());
 }

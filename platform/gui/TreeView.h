@@ -7,25 +7,30 @@
 
 #include <QFlags>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class TCustomTreeView;
 class TImageList;
+class TTreeNodes;
+class TTreeNodesModel;
 
-class TTreeNode : public QTreeWidgetItem {
+// Where MoveTo puts a node: as the last child of the destination, or before it.
+enum TNodeAttachMode { naAddChild, naInsert };
+
+// A node of a tree view: a plain object, not a Qt item. The view's model
+// answers rows, parents, texts and images from the nodes themselves, so a node
+// costs one small allocation (a member list of 100,000 nodes opens at the speed
+// of a plain list model; one Qt item per node made it ten times slower).
+// Nodes are made and freed by their view's node collection.
+class TTreeNode {
 public:
-  // The item type of every node (and only of nodes): telling a node from
-  // another item needs no run-time type look-up.
-  static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
-
-  TTreeNode();
-
-  // The node behind an item of a TCustomTreeView; nullptr for any other item.
-  static TTreeNode *FromItem(QTreeWidgetItem *Item) {
-    return Item && Item->type() == NodeType ? static_cast<TTreeNode *>(Item) : nullptr;
-  }
+  TTreeNode() = default;
+  virtual ~TTreeNode();
+  TTreeNode(const TTreeNode &) = delete;
+  TTreeNode &operator=(const TTreeNode &) = delete;
 
   QString Text() const { return FText; }
   void SetText(const QString &Value);
@@ -38,43 +43,64 @@ public:
   int StateIndex() const { return FStateIndex; }
   void SetStateIndex(int Value);
 
+  // nullptr for a node outside a view.
   TCustomTreeView *TreeView() const;
-  // The label is the node's own text (column 0, display and edit role), not a
-  // role stored in the item: no variant lists per node.
-  QVariant data(int Column, int Role) const override;
-  void setData(int Column, int Role, const QVariant &Value) override;
+  TTreeNodes *Owner() const { return FOwner; }
 
-  TTreeNode *Parent() const { return FromItem(parent()); }
-  bool HasChildren() const { return childCount() > 0; }
-  int Count() const { return childCount(); }
-  TTreeNode *Item(int Index) const { return FromItem(child(Index)); }
+  // nullptr for a top-level node.
+  TTreeNode *Parent() const;
+  bool HasChildren() const { return !FChildren.empty(); }
+  int Count() const { return int(FChildren.size()); }
+  // nullptr out of range.
+  TTreeNode *Item(int Index) const {
+    return Index >= 0 && Index < Count() ? FChildren[size_t(Index)] : nullptr;
+  }
   TTreeNode *GetFirstChild() const { return Item(0); }
   TTreeNode *GetNextSibling() const;
+  TTreeNode *GetPrevSibling() const;
   // The node after this one in index order (depth first), nullptr after the last.
   TTreeNode *GetNext() const;
   // Position among its siblings.
-  int Index() const;
+  int Index() const { return FIndex; }
   // Position in index order over the whole tree.
   int AbsoluteIndex() const;
   int Level() const;
 
+  // Whether the view shows the node's children.
+  bool Expanded() const;
+  void SetExpanded(bool Value);
+  // Moves the node with its subtree within its view: naAddChild as the last
+  // child of Destination, naInsert before Destination. Nothing when
+  // Destination is the node or lies below it.
+  void MoveTo(TTreeNode *Destination, TNodeAttachMode Mode);
+
 private:
+  friend class TTreeNodes;
+  friend class TTreeNodesModel;
+  friend class TCustomTreeView;
   // Tells the view that the node looks different: at once, or once at the end
   // of the view's update.
   void Changed();
 
-  // Kept beside the item's data, not as roles in it: a role costs a variant
-  // and list growth per node, and large trees are built node by node.
   QString FText;
   void *FData = nullptr;
   int FImageIndex = -1;
   int FStateIndex = -1;
+  TTreeNodes *FOwner = nullptr;
+  // The collection's hidden root for a top-level node; nullptr outside a tree.
+  TTreeNode *FParent = nullptr;
+  int FIndex = -1;
+  // Owned.
+  std::vector<TTreeNode *> FChildren;
 };
 
 // The nodes of one view.
 class TTreeNodes {
 public:
-  explicit TTreeNodes(TCustomTreeView &View) : FView(View) {}
+  explicit TTreeNodes(TCustomTreeView &View);
+  ~TTreeNodes();
+  TTreeNodes(const TTreeNodes &) = delete;
+  TTreeNodes &operator=(const TTreeNodes &) = delete;
 
   // Adds a node as the last sibling of Sibling (a top-level node when nullptr).
   TTreeNode *Add(TTreeNode *Sibling, const QString &Text);
@@ -82,6 +108,7 @@ public:
   // Adds a node as the last child of Parent (a top-level node when nullptr).
   TTreeNode *AddChild(TTreeNode *Parent, const QString &Text);
   TTreeNode *AddChildObject(TTreeNode *Parent, const QString &Text, void *Data);
+  // Frees the node and its subtree.
   void Delete(TTreeNode *Node);
   void Clear();
 
@@ -89,22 +116,28 @@ public:
   int Count() const;
   // The node at an absolute index, nullptr out of range.
   TTreeNode *Item(int Index) const;
-  TTreeNode *GetFirstNode() const;
+  TTreeNode *GetFirstNode() const { return FRoot.GetFirstChild(); }
+  int TopLevelCount() const { return FRoot.Count(); }
+  // nullptr out of range.
+  TTreeNode *TopLevelItem(int Index) const { return FRoot.Item(Index); }
 
-  // Painting waits until the outermost EndUpdate. Changes of nodes' texts,
-  // images and state images in between are not reported node by node: the
-  // view is told once, at the outermost EndUpdate (a signal per node made the
-  // view look up each node's row: checking 100,000 members took seconds).
+  // Painting waits until the outermost EndUpdate. Nodes added, deleted or
+  // changed in between are not reported one by one: the view is told once, at
+  // the outermost EndUpdate (a signal per node made the view look up each
+  // node's row: checking 100,000 members took seconds).
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
 private:
   friend class TTreeNode;
-  // A node of this view changed while updates are held.
-  void NodeChanged() { FNodesChanged = true; }
+  friend class TTreeNodesModel;
+  friend class TCustomTreeView;
 
   TCustomTreeView &FView;
+  TTreeNodesModel *FModel = nullptr;
+  // Its children are the top-level nodes.
+  TTreeNode FRoot;
   int FUpdateCount = 0;
   bool FNodesChanged = false;
 };
@@ -133,7 +166,7 @@ enum TDragMode { dmManual, dmAutomatic };
 // platform's manner: the control under the cursor is asked whether it accepts
 // (OnDragOver) and gets OnDragDrop on release; no system drag is started, so
 // the source's selected node is what is dragged.
-class TCustomTreeView : public QTreeWidget {
+class TCustomTreeView : public QTreeView {
   Q_OBJECT
 
 public:
@@ -170,9 +203,13 @@ public:
     QRect Label;
   };
   TNodeParts NodeParts(const TTreeNode &Node, const QRect &ItemRect) const;
-  TTreeNode *NodeFromIndex(const QModelIndex &Index) const { return TTreeNode::FromItem(itemFromIndex(Index)); }
+  // The node's row rectangle in viewport coordinates (empty when not shown).
+  QRect NodeRect(const TTreeNode *Node) const;
+  // The model index of a node of this view and back (nullptr for other indexes).
+  QModelIndex IndexOfNode(const TTreeNode *Node) const;
+  TTreeNode *NodeFromIndex(const QModelIndex &Index) const;
 
-  TTreeNode *Selected() const { return TTreeNode::FromItem(currentItem()); }
+  TTreeNode *Selected() const { return NodeFromIndex(currentIndex()); }
   void SetSelected(TTreeNode *Node);
 
   // Dragging (X, Y in the target's viewport coordinates).
@@ -183,6 +220,8 @@ public:
   TTreeNode *DropTarget() const { return FDropTarget; }
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
+  // For OnDragOver: above the view (Y < 0) scrolls a row up, over a row brings it whole into view.
+  void ScrollWhileDragging(int X, int Y);
 
   // Caption editing in place: Return keeps the text, Escape drops it, and
   // leaving the editor keeps it. OnEditing may refuse, OnEdited may change the
@@ -200,22 +239,26 @@ public:
   // Sorts the children of every node and the top level; equal nodes keep
   // their order, expanded nodes and the selection stay.
   void CustomSort(const TNodeCompare &Compare);
-  // The same for items not (yet) in a view, and their children: building a
-  // large tree aside, sorting it and adding it at once is far cheaper.
-  static void SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare);
 
   // Asked for a node's image index before it is painted and when it is
   // expanded or collapsed.
   TNodeEvent OnGetImageIndex;
   void GetImageIndex(TTreeNode *Node);
 
+signals:
+  // The current (selected) node changed; nullptr when none is current.
+  void CurrentNodeChanged(TTreeNode *Node);
+  void NodeDoubleClicked(TTreeNode *Node);
+
 protected:
   friend class TTreeNodes;
+  friend class TTreeNodesModel;
   // Makes the node object for Items' Add methods; descendants return their own node class.
   virtual TTreeNode *CreateNode();
   // A left click released over the viewport at Pos, after the view's own handling.
   virtual void Click(const QPoint &Pos);
 
+  void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
   void mousePressEvent(QMouseEvent *Event) override;
   void mouseReleaseEvent(QMouseEvent *Event) override;
   void mouseDoubleClickEvent(QMouseEvent *Event) override;
@@ -227,6 +270,9 @@ private:
   TCustomTreeView *DragTargetAt(const QPointF &Global, QPoint &Local) const;
   bool DragOverAt(const QPointF &Global, TCustomTreeView *&Target, QPoint &Local);
   void EndDrag();
+  // Node and its subtree leave the tree: an edit of one of them is dropped,
+  // a drop target among them forgotten.
+  void NodesLeaving(const TTreeNode *Node);
 
   TTreeNodes FItems;
   TDragMode FDragMode = dmManual;

@@ -1,19 +1,17 @@
-// Dragging between views, caption editing in place, sorting and image callbacks.
+// Dragging between views, caption editing in place and image callbacks.
 #include "platform/gui/TreeView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSet>
-#include <QTreeWidgetItemIterator>
 #include <algorithm>
-#include <vector>
 
 void TCustomTreeView::SetSelected(TTreeNode *Node) {
-  setCurrentItem(Node);
-  if (Node)
-    scrollToItem(Node);
+  const QModelIndex Index = IndexOfNode(Node);
+  setCurrentIndex(Index);
+  if (Index.isValid())
+    scrollTo(Index);
 }
 
 // --- dragging
@@ -25,7 +23,7 @@ void TCustomTreeView::mouseMoveEvent(QMouseEvent *Event) {
     FDragging = true;
   }
   if (!FDragging) {
-    QTreeWidget::mouseMoveEvent(Event);
+    QTreeView::mouseMoveEvent(Event);
     return;
   }
   // The view's own handling would move the selection with the mouse.
@@ -60,6 +58,15 @@ bool TCustomTreeView::DragOverAt(const QPointF &Global, TCustomTreeView *&Target
   return Accept;
 }
 
+void TCustomTreeView::ScrollWhileDragging(int X, int Y) {
+  if (Y < 0) {
+    if (const QModelIndex Before = indexAbove(indexAt(QPoint(0, 0))); Before.isValid())
+      scrollTo(Before);
+  } else if (const QModelIndex Under = indexAt(QPoint(X, Y)); Under.isValid()) {
+    scrollTo(Under);
+  }
+}
+
 void TCustomTreeView::EndDrag() {
   FDragging = false;
   if (FDragTarget)
@@ -80,8 +87,8 @@ bool TCustomTreeView::StartEdit(TTreeNode *Node) {
     OnEditing(this, Node, Allow);
   if (!Allow)
     return false;
-  scrollToItem(Node);
-  const TNodeParts Parts = NodeParts(*Node, visualItemRect(Node));
+  scrollTo(IndexOfNode(Node));
+  const TNodeParts Parts = NodeParts(*Node, NodeRect(Node));
   FEditNode = Node;
   FEditor = new QLineEdit(viewport());
   FEditor->setObjectName(QStringLiteral("TreeNodeEditor"));
@@ -128,76 +135,10 @@ bool TCustomTreeView::eventFilter(QObject *Watched, QEvent *Event) {
       EndEdit(false);
     }
   }
-  return QTreeWidget::eventFilter(Watched, Event);
+  return QTreeView::eventFilter(Watched, Event);
 }
 
-// --- sorting and images
-
-void TCustomTreeView::CustomSort(const TNodeCompare &Compare) {
-  if (!Compare)
-    return;
-  QSet<QTreeWidgetItem *> Expanded;
-  for (QTreeWidgetItemIterator It(this); *It; ++It)
-    if ((*It)->isExpanded())
-      Expanded.insert(*It);
-  QTreeWidgetItem *Current = currentItem();
-  const bool Updates = updatesEnabled();
-  setUpdatesEnabled(false);
-  QList<QTreeWidgetItem *> Top = invisibleRootItem()->takeChildren();
-  SortItems(Top, Compare);
-  invisibleRootItem()->addChildren(Top);
-  for (QTreeWidgetItem *Item : Expanded)
-    Item->setExpanded(true);
-  if (Current)
-    setCurrentItem(Current);
-  setUpdatesEnabled(Updates);
-}
-
-namespace {
-
-// Sorts one level in place of the list; false when it was in order already.
-bool SortLevel(QList<QTreeWidgetItem *> &Items, const TCustomTreeView::TNodeCompare &Compare) {
-  const auto Before = [&Compare](QTreeWidgetItem *A, QTreeWidgetItem *B) {
-    return Compare(TTreeNode::FromItem(A), TTreeNode::FromItem(B)) < 0;
-  };
-  // Lists often come in their order already (members in database order).
-  if (std::is_sorted(Items.begin(), Items.end(), Before))
-    return false;
-  std::stable_sort(Items.begin(), Items.end(), Before);
-  return true;
-}
-
-// Sorts the levels below Item, with a list of pending items: trees may be thousands of
-// levels deep.
-void SortChildren(QTreeWidgetItem *Top, const TCustomTreeView::TNodeCompare &Compare) {
-  std::vector<QTreeWidgetItem *> Pending{Top};
-  while (!Pending.empty()) {
-    QTreeWidgetItem *Item = Pending.back();
-    Pending.pop_back();
-    QList<QTreeWidgetItem *> Children;
-    Children.reserve(Item->childCount());
-    for (int I = 0; I < Item->childCount(); ++I)
-      Children.push_back(Item->child(I));
-    // Taking the children out and adding them again costs more than the sort:
-    // only when their order changes.
-    if (SortLevel(Children, Compare)) {
-      Item->takeChildren();
-      Item->addChildren(Children);
-    }
-    for (QTreeWidgetItem *Child : std::as_const(Children))
-      if (Child->childCount() > 0)
-        Pending.push_back(Child);
-  }
-}
-
-} // namespace
-
-void TCustomTreeView::SortItems(QList<QTreeWidgetItem *> &Items, const TNodeCompare &Compare) {
-  SortLevel(Items, Compare);
-  for (QTreeWidgetItem *Item : std::as_const(Items))
-    if (Item->childCount() > 0)
-      SortChildren(Item, Compare);
-}
+// --- images
 
 void TCustomTreeView::GetImageIndex(TTreeNode *Node) {
   if (Node && OnGetImageIndex)

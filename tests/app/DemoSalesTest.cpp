@@ -41,8 +41,8 @@ protected:
       if (!D)
         return;
       QStringList Items;
-      for (int I = 0; I < D->Tr->topLevelItemCount(); ++I) {
-        TTreeNode *N = TTreeNode::FromItem(D->Tr->topLevelItem(I));
+      for (int I = 0; I < D->Tr->Items().TopLevelCount(); ++I) {
+        TTreeNode *N = D->Tr->Items().TopLevelItem(I);
         QStringList Children;
         for (int C = 0; C < N->Count(); ++C)
           Children << N->Item(C)->Text();

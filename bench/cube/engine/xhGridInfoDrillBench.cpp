@@ -13,7 +13,7 @@
 // facts with a region text, the customer's name (kept source field), the
 // customer and month keys and the amount; the first region's row drilled to its
 // kept source rows. Its floor: the cell's rows and one pass over their source
-// rows reading every field.
+// rows reading every field. Both warm and as the first operation of a fresh process.
 
 #include "bench/FreshProcess.h"
 #include "bench/cube/engine/SalesCube.h"
@@ -79,9 +79,8 @@ std::string DrillCell(TDrillView &V) {
 
 using TDrillRun = std::string (*)(TDrillView &);
 
-// Runs Drill in the loop, with the peak memory the first run added; the answer checked.
-void RunDrill(benchmark::State &State, TDrillRun Drill) {
-  TDrillView &V = DrillView();
+// Runs Drill on V in the loop, with the peak memory the first run added; the answer checked.
+template <class TView> void RunDrill(benchmark::State &State, TView &V, std::string (*Drill)(TView &)) {
   std::string Fault;
   double FirstPeakMB = -1;
   for (auto _ : State) {
@@ -96,9 +95,8 @@ void RunDrill(benchmark::State &State, TDrillRun Drill) {
   State.counters["peak added MB"] = FirstPeakMB;
 }
 
-// The same as the first operation of a fresh process.
-template <TDrillRun Drill> void FreshDrill(TFreshTimer &Timer) {
-  TDrillView &V = DrillView();
+// The same as the first operation of a fresh process (V made before the clock starts).
+template <class TView> void FreshRun(TFreshTimer &Timer, TView &V, std::string (*Drill)(TView &)) {
   const TPeakWatch Peak;
   Timer.Start();
   const std::string Fault = Drill(V);
@@ -108,7 +106,9 @@ template <TDrillRun Drill> void FreshDrill(TFreshTimer &Timer) {
     Timer.Items = V.CellRows;
 }
 
-void BM_DrillHalfMillionRowCell(benchmark::State &State) { RunDrill(State, DrillCell); }
+template <TDrillRun Drill> void FreshDrill(TFreshTimer &Timer) { FreshRun(Timer, DrillView(), Drill); }
+
+void BM_DrillHalfMillionRowCell(benchmark::State &State) { RunDrill(State, DrillView(), DrillCell); }
 BENCHMARK(BM_DrillHalfMillionRowCell)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 KELMO_FRESH_BENCHMARK(BM_DrillHalfMillionRowCell, FreshDrill<DrillCell>);
 
@@ -140,65 +140,16 @@ std::string DrillFloor(TDrillView &V) {
   return V.Check(N, Customer->GetMemberCaption(CustomerAt.back()), Amount.back());
 }
 
-void BM_DrillFloorTextsOnDemand(benchmark::State &State) { RunDrill(State, DrillFloor); }
+void BM_DrillFloorTextsOnDemand(benchmark::State &State) { RunDrill(State, DrillView(), DrillFloor); }
 BENCHMARK(BM_DrillFloorTextsOnDemand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 KELMO_FRESH_BENCHMARK(BM_DrillFloorTextsOnDemand, FreshDrill<DrillFloor>);
 
 // --- the editing set
 
-struct TEditableDrillView {
-  TComponent Owner;
-  TxhMemoDataSet *Facts = new TxhMemoDataSet(&Owner);
-  TVorantis *Cube = new TVorantis(&Owner);
-  TGridInfo *View = new TGridInfo(&Owner);
-  int32_t CellRows = 0;
-  int32_t LastRow = -1;
-
-  TEditableDrillView() {
-    struct TDef {
-      const char16_t *Name;
-      TFieldType Type;
-      int Size;
-      TDimSumType Kind;
-    };
-    const TDef Defs[] = {{u"Region", ftString, 20, dsDimension},  {u"Customer", ftInteger, 0, dsDimension},
-                         {u"Month", ftInteger, 0, dsDimension},    {u"Name", ftString, 60, dsUnknown},
-                         {u"Amount", ftFloat, 0, dsSummary}};
-    for (const TDef &D : Defs)
-      Facts->FieldDefs().Add(QString::fromUtf16(D.Name), D.Type, D.Size);
-    Facts->SetCapacity(DrillRows);
-    Facts->Open();
-    for (int32_t R = 0; R < DrillRows; ++R) {
-      const int32_t C = LargeDrillCustomerOf(R);
-      Facts->AppendRecord({Variant(LargeDrillInFirstRegion(R) ? u"Północ"_qs : u"Południe"_qs), C,
-                           LargeDrillMonthOf(R) + 1, Variant(LargeDrillCustomerCaption(C)), double(R % 100000) / 100});
-      if (LargeDrillInFirstRegion(R)) {
-        ++CellRows;
-        LastRow = R;
-      }
-    }
-    Cube->Options()->SetShowProgressBar(false);
-    Cube->SetDataSet(Facts);
-    for (const TDef &D : Defs) {
-      TDimSum *Item = AddItem(*Cube, QString::fromUtf16(D.Name), D.Type, D.Kind);
-      Item->SetDimGroup(D.Name == std::u16string_view(u"Region") ? dgRow : dgPage);
-    }
-    Cube->SetVarFields(QStringLiteral("Name"));
-    Cube->Options()->SetEditable(true);
-    Cube->SetActive(true);
-    View->SetCube(Cube);
-  }
-  // The data row of the first region.
-  int Row() const {
-    for (size_t I = 0; I < View->RowLeaves().size(); ++I)
-      if (View->RowLeaves()[I]->GetCaption() == u"Północ"_qs)
-        return int(I);
-    return -1;
-  }
-};
+using TEditableDrillView = TLargeEditableDrill;
 
 TEditableDrillView &EditableDrillView() {
-  static TEditableDrillView V;
+  static TEditableDrillView V(DrillRows);
   return V;
 }
 
@@ -206,7 +157,7 @@ TEditableDrillView &EditableDrillView() {
 std::string CheckEditing(const TEditableDrillView &V, int32_t Rows, const QString &Name, double Amount) {
   if (Rows != V.CellRows)
     return "wrong number of rows";
-  if (Name != LargeDrillCustomerCaption(LargeDrillCustomerOf(V.LastRow)) || Amount != double(V.LastRow % 100000) / 100)
+  if (Name != LargeDrillCustomerCaption(LargeDrillCustomerOf(V.LastRow)) || Amount != TLargeEditableDrill::Amount(V.LastRow))
     return "wrong last row";
   return {};
 }
@@ -243,23 +194,17 @@ std::string DrillEditingFloor(TEditableDrillView &V) {
 }
 
 template <std::string (*Drill)(TEditableDrillView &)> void BM_Editing(benchmark::State &State) {
-  TEditableDrillView &V = EditableDrillView();
-  std::string Fault;
-  double FirstPeakMB = -1;
-  for (auto _ : State) {
-    const TPeakWatch Peak;
-    Fault = Drill(V);
-    if (FirstPeakMB < 0)
-      FirstPeakMB = Peak.AddedMB();
-  }
-  if (!Fault.empty())
-    State.SkipWithError(Fault.c_str());
-  State.counters["rows"] = V.CellRows;
-  State.counters["peak added MB"] = FirstPeakMB;
+  RunDrill(State, EditableDrillView(), Drill);
 }
 BENCHMARK(BM_Editing<DrillEditing>)->Name("BM_DrillEditingSetOfHalfMillionRows")->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Editing<DrillEditingFloor>)->Name("BM_DrillEditingFloorSourceRowsRead")->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(5);
+
+template <std::string (*Drill)(TEditableDrillView &)> void FreshEditing(TFreshTimer &Timer) {
+  FreshRun(Timer, EditableDrillView(), Drill);
+}
+KELMO_FRESH_BENCHMARK(BM_DrillEditingSet, FreshEditing<DrillEditing>);
+KELMO_FRESH_BENCHMARK(BM_DrillEditingFloor, FreshEditing<DrillEditingFloor>);
 
 } // namespace

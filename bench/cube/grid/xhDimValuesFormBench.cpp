@@ -83,6 +83,13 @@ int CountLeaves(QTreeWidget &Tree) {
   return N;
 }
 
+int CountLeaves(TCustomTreeView &Tree) {
+  int N = 0;
+  for (TTreeNode *Node = Tree.Items().GetFirstNode(); Node; Node = Node->GetNext())
+    N += !Node->HasChildren();
+  return N;
+}
+
 // Opens the dialog, shows it and closes it; the number of leaves it showed.
 int OpenDialog(TMembersView &V) {
   TDimValuesFRM Form;
@@ -102,9 +109,9 @@ template <bool Hierarchy> void BM_OpenMembersDialog(benchmark::State &State) {
   State.counters["members"] = DialogMembers;
 }
 BENCHMARK(BM_OpenMembersDialog<false>)->Name("BM_OpenMembersDialog/flat")->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(BM_OpenMembersDialog<true>)->Name("BM_OpenMembersDialog/1000_parents")->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 template <bool Hierarchy> void FreshOpenDialog(TFreshTimer &Timer) {
   TMembersView &V = MembersView<Hierarchy>();
@@ -130,7 +137,7 @@ void BM_MemberTreeCopy(benchmark::State &State) {
   if (Count < DialogMembers)
     State.SkipWithError("wrong member count");
 }
-BENCHMARK(BM_MemberTreeCopy)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MemberTreeCopy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The floor: as many plain items of the same texts in a tree widget, shown and closed.
 int ShowPlainTree(const QStringList &Names) {
@@ -153,7 +160,7 @@ void BM_PlainTreeWidgetFloor(benchmark::State &State) {
   if (Leaves != DialogMembers)
     State.SkipWithError("wrong member count");
 }
-BENCHMARK(BM_PlainTreeWidgetFloor)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainTreeWidgetFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
   TMembersView &V = MembersView<false>();
@@ -171,8 +178,10 @@ KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
 // and Checked of them are checked; the fault found, or empty.
 std::string CheckedLeaves(TDimValuesFRM &Form, int Checked) {
   int N = 0;
-  for (QTreeWidgetItemIterator It(Form.Tr, QTreeWidgetItemIterator::NoChildren); *It; ++It) {
-    auto *Node = static_cast<TxhTreeNode *>(*It);
+  for (TTreeNode *Leaf = Form.Tr->Items().GetFirstNode(); Leaf; Leaf = Leaf->GetNext()) {
+    if (Leaf->HasChildren())
+      continue;
+    auto *Node = static_cast<TxhTreeNode *>(Leaf);
     const bool On = Node->CheckState == cbChecked;
     if (On != static_cast<TDimMember *>(Node->Data())->Visible)
       return "a member's visibility differs from its node";

@@ -1,7 +1,5 @@
 #include "cube/engine/gui/xhTreeView.h"
 
-#include <QTreeWidgetItemIterator>
-
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/ImageList.h"
 #include "platform/rtl/Scope.h"
@@ -47,7 +45,7 @@ TUpdateScope<TTreeNodes> NodesUpdate(TCustomTreeView *View) { return TUpdateScop
 
 } // namespace
 
-TxhCustomTreeView *TxhTreeNode::TreeView() const { return qobject_cast<TxhCustomTreeView *>(treeWidget()); }
+TxhCustomTreeView *TxhTreeNode::TreeView() const { return qobject_cast<TxhCustomTreeView *>(TTreeNode::TreeView()); }
 
 TxhCustomTreeView::TxhCustomTreeView(QWidget *Parent) : TCustomTreeView(Parent) {
   static const bool Registered = [] {
@@ -72,7 +70,7 @@ TTreeNode *TxhCustomTreeView::CreateNode() { return new TxhTreeNode; }
 
 void TxhCustomTreeView::Click(const QPoint &Pos) {
   TCustomTreeView::Click(Pos);
-  TxhTreeNode *Node = TxhTreeNode::FromItem(itemAt(Pos));
+  TxhTreeNode *Node = TxhTreeNode::FromNode(GetNodeAt(Pos.x(), Pos.y()));
   if (!Node || !GetHitTestInfoAt(Pos.x(), Pos.y()).testFlag(htOnStateIcon))
     return;
   TCheckBoxState State = Node->CheckState == cbChecked ? cbUnchecked : cbChecked;
@@ -132,12 +130,10 @@ void UpdateParentCheckStates(TxhCustomTreeView *View) {
   // Repeating the update for the next leaf of the same parent, with nothing
   // updated in between, would give the same states again.
   TxhTreeNode *LastParent = nullptr;
-  // The iterator walks in index order without looking up sibling positions.
-  for (QTreeWidgetItemIterator It(View); *It; ++It) {
-    TTreeNode *Node = TTreeNode::FromItem(*It);
-    if (!Node || Node->HasChildren())
+  for (TTreeNode *Node = View->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
+    if (Node->HasChildren())
       continue;
-    TxhTreeNode *Parent = TxhTreeNode::FromItem(Node->parent());
+    TxhTreeNode *Parent = TxhTreeNode::FromNode(Node->Parent());
     if (Parent && Parent != LastParent)
       UpdateCheckStateFromChildren(Parent);
     LastParent = Parent;

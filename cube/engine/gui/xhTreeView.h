@@ -19,13 +19,14 @@ enum TTreeCheckMode { cmSingle, cmTree };
 
 class TxhTreeNode : public TTreeNode {
 public:
-  static TxhTreeNode *FromItem(QTreeWidgetItem *Item) { return dynamic_cast<TxhTreeNode *>(TTreeNode::FromItem(Item)); }
+  // The node as a check-tree node; nullptr for another kind of node.
+  static TxhTreeNode *FromNode(TTreeNode *Node) { return dynamic_cast<TxhTreeNode *>(Node); }
 
   // Kept apart from the node's stored data: copying or storing a node leaves it out.
   TCheckBoxState CheckState = cbUnchecked;
 
-  TxhTreeNode *Parent() const { return FromItem(parent()); }
-  TxhTreeNode *Item(int Index) const { return FromItem(child(Index)); }
+  TxhTreeNode *Parent() const { return FromNode(TTreeNode::Parent()); }
+  TxhTreeNode *Item(int Index) const { return FromNode(TTreeNode::Item(Index)); }
   TxhCustomTreeView *TreeView() const;
 };
 
@@ -45,7 +46,7 @@ public:
   TCheckTreeEvent OnCheckTreeItem;
 
   // Nodes of this view are TxhTreeNodes.
-  TxhTreeNode *Node(int AbsoluteIndex) const { return TxhTreeNode::FromItem(Items().Item(AbsoluteIndex)); }
+  TxhTreeNode *Node(int AbsoluteIndex) const { return TxhTreeNode::FromNode(Items().Item(AbsoluteIndex)); }
 
 protected:
   TTreeNode *CreateNode() override;

@@ -21,18 +21,11 @@ struct TDrillCube : TViewFixture {
 
   explicit TDrillCube(bool Editable = true) {
     Facts->SetName(QStringLiteral("Facts"));
-    struct TDef {
-      const char16_t *Name;
-      TFieldType Type;
-      int Size;
-      TDimSumType Kind;
-    };
-    const TDef Defs[] = {{u"Id", ftInteger, 0, dsUnknown},        {u"Region", ftWideString, 10, dsDimension},
-                         {u"Year", ftInteger, 0, dsDimension},    {u"Note", ftWideString, 400, dsUnknown},
-                         {u"Weight", ftFloat, 0, dsDimension},    {u"Qty", ftInteger, 0, dsSummary},
-                         {u"Price", ftCurrency, 0, dsSummary},    {u"Amount", ftFloat, 0, dsSummary}};
-    for (const TDef &D : Defs)
-      Facts->FieldDefs().Add(QString::fromUtf16(D.Name), D.Type, D.Size);
+    const TFactFieldDef Defs[] = {{u"Id", ftInteger, 0, dsUnknown},          {u"Region", ftWideString, 10, dsDimension},
+                                  {u"Year", ftInteger, 0, dsDimension, dgCol}, {u"Note", ftWideString, 400, dsUnknown},
+                                  {u"Weight", ftFloat, 0, dsDimension, dgPage}, {u"Qty", ftInteger, 0, dsSummary},
+                                  {u"Price", ftCurrency, 0, dsSummary},        {u"Amount", ftFloat, 0, dsSummary}};
+    DefineFactFields(*Facts, Defs);
     Facts->SetIncCapacity(16);
     Facts->Open();
     const std::vector<std::vector<Variant>> Rows = {
@@ -44,16 +37,9 @@ struct TDrillCube : TViewFixture {
     for (const auto &Row : Rows)
       Facts->AppendRecord(Row);
     Cube->SetDataSet(Facts);
-    for (const TDef &D : Defs) {
-      TDimSum *Item = AddItem(*Cube, QString::fromUtf16(D.Name), D.Type, D.Kind);
-      if (D.Name == std::u16string_view(u"Year"))
-        Item->SetDimGroup(dgCol);
-      if (D.Name == std::u16string_view(u"Weight")) {
-        Item->SetDimGroup(dgPage);
-        Item->SetRangeBased(true);
-        Item->SetRangeMemberCount(2);
-      }
-    }
+    TDimSum *Weight = AddFactItems(*Cube, Defs)[4];
+    Weight->SetRangeBased(true);
+    Weight->SetRangeMemberCount(2);
     Cube->SetVarFields(QStringLiteral("Id;Note"));
     Cube->Options()->SetEditable(Editable);
     Cube->SetActive(true);

@@ -7,8 +7,11 @@
 // total holds about half the facts.
 
 #include "SyntheticCube.h"
+#include "xhVorantisTestUtil.h"
 
+#include "cube/engine/xhDataSet.h"
 #include "cube/engine/xhGridInfo.h"
+#include "cube/engine/xhHeaderNodes.h"
 
 inline constexpr int32_t LargeDrillCustomers = 100000, LargeDrillMonths = 12;
 
@@ -56,3 +59,49 @@ inline void LargeDrillFirstRegionCell(TGridInfo &View, TIntegerArray &Address) {
   Address.Fill(-1);
   Address.SetItems(View.ActivePosition(0), View.DimensionState(0)->PositionOfMember(0));
 }
+
+// The editing set's cube (the fact-table editor's and "drill for the dimensions"):
+// an editable cube opened from an in-memory data set of Rows facts with a
+// region text, the customer's name (a kept source field), the customer and
+// month keys and the amount; the first region holds about half the facts.
+struct TLargeEditableDrill {
+  TComponent Owner;
+  TxhMemoDataSet *Facts = new TxhMemoDataSet(&Owner);
+  TVorantis *Cube = new TVorantis(&Owner);
+  TGridInfo *View = new TGridInfo(&Owner);
+  int32_t CellRows = 0;
+  int32_t LastRow = -1;
+
+  explicit TLargeEditableDrill(int32_t Rows) {
+    const TFactFieldDef Defs[] = {{u"Region", ftString, 20, dsDimension},        {u"Customer", ftInteger, 0, dsDimension, dgPage},
+                                  {u"Month", ftInteger, 0, dsDimension, dgPage}, {u"Name", ftString, 60, dsUnknown, dgPage},
+                                  {u"Amount", ftFloat, 0, dsSummary, dgPage}};
+    DefineFactFields(*Facts, Defs);
+    Facts->SetCapacity(Rows);
+    Facts->Open();
+    for (int32_t R = 0; R < Rows; ++R) {
+      const int32_t C = LargeDrillCustomerOf(R);
+      Facts->AppendRecord({Variant(LargeDrillInFirstRegion(R) ? u"Północ"_qs : u"Południe"_qs), C,
+                           LargeDrillMonthOf(R) + 1, Variant(LargeDrillCustomerCaption(C)), Amount(R)});
+      if (LargeDrillInFirstRegion(R)) {
+        ++CellRows;
+        LastRow = R;
+      }
+    }
+    Cube->Options()->SetShowProgressBar(false);
+    Cube->SetDataSet(Facts);
+    AddFactItems(*Cube, Defs);
+    Cube->SetVarFields(QStringLiteral("Name"));
+    Cube->Options()->SetEditable(true);
+    Cube->SetActive(true);
+    View->SetCube(Cube);
+  }
+  static double Amount(int32_t R) { return double(R % 100000) / 100; }
+  // The data row of the first region.
+  int Row() const {
+    for (size_t I = 0; I < View->RowLeaves().size(); ++I)
+      if (View->RowLeaves()[I]->GetCaption() == u"Północ"_qs)
+        return int(I);
+    return -1;
+  }
+};

@@ -4,12 +4,15 @@
 #include "DrillCube.h"
 #include "HeaderTreesTestUtil.h"
 #include "LargeDrillCube.h"
+#include "tests/AllocationCount.h"
 #include "tests/ChildProcess.h"
 #include "tests/ResidentMemory.h"
 
 #include "cube/engine/xhCubeError.h"
 
 #include <sys/resource.h>
+
+KELMO_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -235,6 +238,74 @@ TEST(DrillThrough, AHalfMillionRowCellTakesMemoryForWhatItShows) {
   }
 }
 
+// The fact-table editor's set of the same half of 1,000,000 facts, from the
+// rows an editable cube keeps: its memory follows what it shows, and its
+// records are written without the cursor's work per record, a text converted
+// once (the heap blocks it takes follow the texts, not the rows: four a row
+// before); each record holds its own source row's values.
+TEST(DrillThrough, TheEditingSetOfAHalfMillionRowCellCostsWhatItShows) {
+  constexpr int32_t Facts = 1000000;
+  TLargeEditableDrill F(Facts);
+  std::vector<int32_t> Expected;
+  for (int32_t R = 0; R < Facts; ++R)
+    if (LargeDrillInFirstRegion(R))
+      Expected.push_back(R);
+  ASSERT_GT(Expected.size(), 450000u);
+  const TPeakWatch Peak;
+  const TAllocationCount Blocks;
+  const std::unique_ptr<TxhMemoDataSet> DS = F.View->CreateDrillDownDataSet(F.Row(), 0);
+  const size_t Made = Blocks.Made();
+  const double AddedMB = Peak.AddedMB();
+  ASSERT_TRUE(DS);
+  EXPECT_LE(AddedMB, 150.0);
+  if (TAllocationCount::Active()) {
+    EXPECT_LT(Made, Expected.size() / 2);
+  }
+  ASSERT_EQ(DS->RecordCount(), int(Expected.size()));
+  TField *Region = DS->FieldByName(u"Region"_qs), *Customer = DS->FieldByName(u"Customer"_qs),
+         *Month = DS->FieldByName(u"Month"_qs), *Name = DS->FieldByName(u"Name"_qs),
+         *Amount = DS->FieldByName(u"Amount"_qs);
+  EXPECT_EQ(Name->DataType(), ftString);
+  EXPECT_EQ(Customer->DataType(), ftInteger);
+  for (int I = 0; I < DS->RecordCount(); I += 49999) {
+    SCOPED_TRACE(I);
+    DS->SetRecNo(I + 1);
+    const int32_t Row = Expected[size_t(I)];
+    EXPECT_EQ(DS->RecordTag(I), Row);
+    EXPECT_EQ(Region->AsString(), u"Północ"_qs);
+    EXPECT_EQ(Customer->AsInteger(), LargeDrillCustomerOf(Row));
+    EXPECT_EQ(Month->AsInteger(), LargeDrillMonthOf(Row) + 1);
+    EXPECT_EQ(Name->AsString(), LargeDrillCustomerCaption(LargeDrillCustomerOf(Row)));
+    EXPECT_EQ(Amount->AsFloat(), TLargeEditableDrill::Amount(Row));
+  }
+}
+
+// Runs Drill in a child process that may map only what it maps now and
+// MoreMB more; the fault found, or empty when Drill is refused with the
+// message of a drill too large for the memory left and After (a smaller drill)
+// then succeeds.
+QString RefusedForMemory(int MoreMB, const std::function<void()> &Drill, const std::function<bool()> &After) {
+  return InChild(
+      [MoreMB] {
+        rlimit Limit{};
+        Limit.rlim_cur = Limit.rlim_max = rlim_t(ProcessStatusMB("VmSize:") * 1048576) + (rlim_t(MoreMB) << 20);
+        return setrlimit(RLIMIT_AS, &Limit) == 0 ? QString() : u"no limit"_qs;
+      },
+      [&] {
+        QString Message;
+        try {
+          Drill();
+          return u"no refusal"_qs;
+        } catch (const Exception &E) {
+          Message = E.Message();
+        }
+        if (!Message.startsWith(u"Out of memory ("_qs) &&
+            Message != u"The fact rows of this cell do not fit in the memory left"_qs)
+          return u"refused with: "_qs + Message;
+        return After() ? QString() : u"the smaller drill failed afterwards"_qs;
+      });
+}
+
 // A drill larger than the memory the process may still take is refused with a
 // message, and the program goes on: a small cell drills afterwards.
 TEST(DrillThrough, ACellTooLargeForTheMemoryLeftIsRefusedWithAMessage) {
@@ -245,28 +316,25 @@ TEST(DrillThrough, ACellTooLargeForTheMemoryLeftIsRefusedWithAMessage) {
   TIntegerArray Total;
   Total.SetCount(F.View->ActiveCount());
   Total.Fill(-1);
-  const QString Fault = InChild(
-      [] {
-        // What is mapped now and 24 MB more: the whole cube's drill needs about twice that.
-        rlimit Limit{};
-        Limit.rlim_cur = Limit.rlim_max = rlim_t(ProcessStatusMB("VmSize:") * 1048576) + (rlim_t(24) << 20);
-        return setrlimit(RLIMIT_AS, &Limit) == 0 ? QString() : u"no limit"_qs;
-      },
-      [&] {
-        QString Message;
-        try {
-          F.View->CreateFactDataSetForCells(Total);
-          return u"no refusal"_qs;
-        } catch (const Exception &E) {
-          Message = E.Message();
-        }
-        if (!Message.startsWith(u"Out of memory ("_qs) &&
-            Message != u"The fact rows of this cell do not fit in the memory left"_qs)
-          return u"refused with: "_qs + Message;
-        const std::unique_ptr<TxhMemoDataSet> Small = F.View->CreateFactDataSet(0, 0);
-        return Small && Small->RecordCount() > 0 ? QString() : u"the small cell failed afterwards"_qs;
-      });
-  EXPECT_EQ(Fault, QString());
+  // What is mapped now and 24 MB more: the whole cube's drill needs about twice that.
+  EXPECT_EQ(RefusedForMemory(
+                24, [&] { F.View->CreateFactDataSetForCells(Total); },
+                [&] {
+                  const std::unique_ptr<TxhMemoDataSet> Small = F.View->CreateFactDataSet(0, 0);
+                  return Small && Small->RecordCount() > 0;
+                }),
+            QString());
+  // The editing set of a half-million-row cell needs about 16 MB; a cell of a
+  // thousand rows (another cube) fits in what is left.
+  TLargeEditableDrill Editable(1000000);
+  TLargeEditableDrill Small(2000);
+  EXPECT_EQ(RefusedForMemory(
+                4, [&] { Editable.View->CreateDrillDownDataSet(Editable.Row(), 0); },
+                [&] {
+                  const std::unique_ptr<TxhMemoDataSet> DS = Small.View->CreateDrillDownDataSet(Small.Row(), 0);
+                  return DS && DS->RecordCount() == Small.CellRows;
+                }),
+            QString());
 }
 
 } // namespace

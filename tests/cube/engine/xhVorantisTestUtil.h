@@ -6,6 +6,7 @@
 #include "cube/engine/xhVorantis.h"
 
 #include <gtest/gtest.h>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,32 @@ inline TDimSum *AddItem(TVorantis &Cube, const QString &Field, TFieldType Type, 
   Item->SetBaseFieldType(Type);
   Item->SetDimSumType(Kind);
   return Item;
+}
+
+// A source field of an editable cube over an in-memory data set: its type and
+// size, what the cube makes of it and where a dimension stands.
+struct TFactFieldDef {
+  const char16_t *Name;
+  TFieldType Type;
+  int Size;
+  TDimSumType Kind;
+  TDimGroup Group = dgRow;
+};
+
+// Defines the fields in Facts (not yet open).
+inline void DefineFactFields(TxhMemoDataSet &Facts, std::span<const TFactFieldDef> Defs) {
+  for (const TFactFieldDef &D : Defs)
+    Facts.FieldDefs().Add(QString::fromUtf16(D.Name), D.Type, D.Size);
+}
+
+// An item of the cube's map for each field, in its group; the items in the fields' order.
+inline std::vector<TDimSum *> AddFactItems(TVorantis &Cube, std::span<const TFactFieldDef> Defs) {
+  std::vector<TDimSum *> Items;
+  for (const TFactFieldDef &D : Defs) {
+    Items.push_back(AddItem(Cube, QString::fromUtf16(D.Name), D.Type, D.Kind));
+    Items.back()->SetDimGroup(D.Group);
+  }
+  return Items;
 }
 
 // The captions of a dimension in member order.

@@ -2,6 +2,8 @@
 #include "platform/gui/ImageList.h"
 #include "platform/gui/TreeView.h"
 
+#include <QStandardItemModel>
+
 #include <vector>
 
 namespace {
@@ -57,7 +59,7 @@ protected:
   }
 
   QPoint Centre(const QRect &R) const { return R.center(); }
-  TCustomTreeView::TNodeParts Parts(TTreeNode *Node) const { return View.NodeParts(*Node, View.visualItemRect(Node)); }
+  TCustomTreeView::TNodeParts Parts(TTreeNode *Node) const { return View.NodeParts(*Node, View.NodeRect(Node)); }
 
   int Tag = 0;
   TImageList StateImages;
@@ -97,8 +99,8 @@ TEST_F(TreeViewTest, NodesInIndexOrder) {
 TEST_F(TreeViewTest, HitTestTellsThePartUnderThePoint) {
   const auto PartsA = Parts(A);
   const auto PartsB = Parts(B);
-  const QRect RectA = View.visualItemRect(A);
-  const QRect RectLeaf = View.visualItemRect(Leaf);
+  const QRect RectA = View.NodeRect(A);
+  const QRect RectLeaf = View.NodeRect(Leaf);
   ASSERT_FALSE(PartsA.StateIcon.isEmpty());
   ASSERT_FALSE(PartsA.Icon.isEmpty());
   EXPECT_TRUE(PartsB.Icon.isEmpty()); // B has no image
@@ -136,7 +138,7 @@ TEST_F(TreeViewTest, ClicksAreReportedWithTheirPositionOncePerDoubleClick) {
   GuiTest::Click(View.viewport(), OnLabel);
   ASSERT_EQ(View.Clicks.size(), 1u);
   EXPECT_EQ(View.Clicks[0], OnLabel);
-  EXPECT_EQ(View.currentItem(), B); // the view's own handling ran too
+  EXPECT_EQ(View.Selected(), B); // the view's own handling ran too
 
   GuiTest::Click(View.viewport(), OnLabel, Qt::RightButton);
   EXPECT_EQ(View.Clicks.size(), 1u);
@@ -219,7 +221,7 @@ TEST_F(TreeViewTest, SortingOrdersEveryLevelStablyAndKeepsExpansionAndSelection)
   View.Items().AddChild(A1, QStringLiteral("y"));
   View.Items().AddChild(B, QStringLiteral("Bb"));
   View.Items().AddChild(B, QStringLiteral("Ba"));
-  View.collapseItem(B);
+  B->SetExpanded(false);
   View.SetSelected(A1);
   struct Case {
     const char *Name;
@@ -240,41 +242,50 @@ TEST_F(TreeViewTest, SortingOrdersEveryLevelStablyAndKeepsExpansionAndSelection)
     SCOPED_TRACE(C.Name);
     View.CustomSort(C.Compare);
     EXPECT_EQ(Outline(View), QString::fromLatin1(C.Outline));
-    EXPECT_TRUE(A1->isExpanded());
-    EXPECT_FALSE(B->isExpanded());
+    EXPECT_TRUE(A1->Expanded());
+    EXPECT_FALSE(B->Expanded());
     EXPECT_EQ(View.Selected(), A1);
   }
 
-  // Detached items, as large trees are built: the same result before they join a view.
-  QList<QTreeWidgetItem *> Detached = View.invisibleRootItem()->takeChildren();
-  TCustomTreeView::SortItems(Detached, [](TTreeNode *X, TTreeNode *Y) { return QString::compare(X->Text(), Y->Text()); });
-  View.addTopLevelItems(Detached);
+  // Inside an update, as large trees are built: the same result, told to the view once.
+  int Layouts = 0;
+  QObject::connect(View.model(), &QAbstractItemModel::layoutChanged, &View, [&] { ++Layouts; });
+  View.Items().BeginUpdate();
+  View.CustomSort([](TTreeNode *X, TTreeNode *Y) { return QString::compare(X->Text(), Y->Text()); });
+  EXPECT_EQ(Layouts, 0);
+  View.Items().EndUpdate();
+  EXPECT_EQ(Layouts, 1);
   EXPECT_EQ(Outline(View), u"Leaf/0 Root/0 A/1 A1/2 y/3 z/3 B/1 Ba/2 Bb/2"_qs);
+  EXPECT_TRUE(A1->Expanded());
+  EXPECT_EQ(View.Selected(), A1);
 }
 
 TEST_F(TreeViewTest, TheLabelIsTheItemsDisplayAndEditData) {
-  const QModelIndex Index = View.indexFromItem(B);
+  const QModelIndex Index = View.IndexOfNode(B);
   EXPECT_EQ(Index.data(Qt::DisplayRole).toString(), u"B"_qs);
   int Changes = 0;
   QObject::connect(View.model(), &QAbstractItemModel::dataChanged, &View, [&] { ++Changes; });
   // The model's edits reach the node, and the node's changes reach the view.
   ASSERT_TRUE(View.model()->setData(Index, u"Bravo"_qs, Qt::EditRole));
   EXPECT_EQ(B->Text(), u"Bravo"_qs);
-  EXPECT_EQ(B->text(0), u"Bravo"_qs);
-  EXPECT_EQ(View.findItems(u"Bravo"_qs, Qt::MatchExactly | Qt::MatchRecursive).value(0), B);
+  const QModelIndexList Found =
+      View.model()->match(View.model()->index(0, 0), Qt::DisplayRole, u"Bravo"_qs, 1, Qt::MatchExactly | Qt::MatchRecursive);
+  EXPECT_EQ(View.NodeFromIndex(Found.value(0)), B);
   B->SetText(u"Beta"_qs);
   EXPECT_EQ(Index.data(Qt::EditRole).toString(), u"Beta"_qs);
   B->SetText(u"Beta"_qs); // unchanged: no notice
   B->SetStateIndex(0);
   B->SetImageIndex(0);
   EXPECT_EQ(Changes, 4);
-  // Other roles and columns are the item's own.
-  B->setData(0, Qt::ToolTipRole, u"tip"_qs);
-  EXPECT_EQ(Index.data(Qt::ToolTipRole).toString(), u"tip"_qs);
-  EXPECT_EQ(B->Text(), u"Beta"_qs);
+  // The image is the node's image from the view's list; roles the nodes do not hold are empty.
+  EXPECT_EQ(Index.data(Qt::DecorationRole).value<QPixmap>().toImage(), Images.Image(0).toImage());
+  EXPECT_FALSE(Index.data(Qt::ToolTipRole).isValid());
+  EXPECT_FALSE(View.IndexOfNode(Leaf).data(Qt::DecorationRole).isValid()); // no image index
 
-  QTreeWidgetItem Plain(QStringList(u"plain"_qs), TTreeNode::NodeType - 1);
-  EXPECT_EQ(TTreeNode::FromItem(&Plain), nullptr);
-  EXPECT_EQ(TTreeNode::FromItem(nullptr), nullptr);
-  EXPECT_EQ(TTreeNode::FromItem(static_cast<QTreeWidgetItem *>(B)), B);
+  // Indexes of other models, and no index, stand for no node.
+  QStandardItemModel Other(1, 1);
+  EXPECT_EQ(View.NodeFromIndex(Other.index(0, 0)), nullptr);
+  EXPECT_EQ(View.NodeFromIndex(QModelIndex()), nullptr);
+  EXPECT_EQ(View.NodeFromIndex(Index), B);
+  EXPECT_EQ(View.IndexOfNode(nullptr), QModelIndex());
 }

@@ -38,8 +38,8 @@ protected:
     return nullptr;
   }
   TCustomTreeView::TNodeParts PartsOf(TTreeNode *Node) {
-    Form.tvSummaries->scrollToItem(Node);
-    return Form.tvSummaries->NodeParts(*Node, Form.tvSummaries->visualItemRect(Node));
+    Form.tvSummaries->scrollTo(Form.tvSummaries->IndexOfNode(Node));
+    return Form.tvSummaries->NodeParts(*Node, Form.tvSummaries->NodeRect(Node));
   }
   void DoubleClickLabel(TTreeNode *Node) {
     GuiTest::DoubleClick(Form.tvSummaries->viewport(), PartsOf(Node).Label.center());
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(FormulaFormTest, TreeOffersTheOtherStoredSummariesWithTheirFunctions) {
   Form.Prepare(&View, Margin);
-  EXPECT_EQ(Form.tvSummaries->topLevelItemCount(), 2);
+  EXPECT_EQ(Form.tvSummaries->Items().TopLevelCount(), 2);
   TTreeNode *SalesNode = NodeByText(QString(), "Sales");
   ASSERT_NE(SalesNode, nullptr);
   EXPECT_EQ(SalesNode->Data(), Sales);

@@ -30,7 +30,7 @@ protected:
   }
 
   TxhTreeNode *Add(TxhTreeNode *Parent, const char *Text) {
-    TxhTreeNode *Node = TxhTreeNode::FromItem(View.Items().AddChild(Parent, QString::fromLatin1(Text)));
+    TxhTreeNode *Node = TxhTreeNode::FromNode(View.Items().AddChild(Parent, QString::fromLatin1(Text)));
     SetCheckState(Node, cbUnchecked);
     Nodes[Text] = Node;
     return Node;
@@ -44,9 +44,9 @@ protected:
   }
 
   QPoint StateIconOf(TxhTreeNode *Node) const {
-    return View.NodeParts(*Node, View.visualItemRect(Node)).StateIcon.center();
+    return View.NodeParts(*Node, View.NodeRect(Node)).StateIcon.center();
   }
-  QPoint LabelOf(TxhTreeNode *Node) const { return View.NodeParts(*Node, View.visualItemRect(Node)).Label.center(); }
+  QPoint LabelOf(TxhTreeNode *Node) const { return View.NodeParts(*Node, View.NodeRect(Node)).Label.center(); }
   void ClickAt(QPoint Pos) { GuiTest::Click(View.viewport(), Pos); }
 
   // The states of all nodes as "Root=g P=c ..." in index order, checking that
@@ -126,7 +126,7 @@ TEST_F(CheckTreeTest, HandlerMayChangeTheStateAClickSets) {
 }
 
 TEST_F(CheckTreeTest, OnlyAClickOnTheStateImageChangesState) {
-  const QRect Row = View.visualItemRect(P);
+  const QRect Row = View.NodeRect(P);
   const struct {
     const char *Name;
     QPoint Point;
@@ -207,12 +207,11 @@ TEST_F(CheckTreeTest, UpdateParentCheckStatesRecomputesEveryLevel) {
 
 TEST_F(CheckTreeTest, NodeOutsideAViewTakesTheStateAlone) {
   TxhTreeNode Loose;
-  TxhTreeNode *Child = new TxhTreeNode;
-  Loose.addChild(Child);
   SetCheckState(&Loose, cbChecked);
   EXPECT_EQ(Loose.CheckState, cbChecked);
   EXPECT_EQ(Loose.StateIndex(), 2);
-  EXPECT_EQ(Child->CheckState, cbUnchecked);
+  UpdateCheckStateFromChildren(&Loose); // no children: keeps its state
+  EXPECT_EQ(Loose.CheckState, cbChecked);
 }
 
 TEST_F(CheckTreeTest, PaintsTheThreeStates) {
@@ -223,7 +222,7 @@ TEST_F(CheckTreeTest, PaintsTheThreeStates) {
   const qreal Ratio = Image.devicePixelRatio();
   // The box's field just inside its frame (top left), away from the tick.
   const auto Field = [&](TxhTreeNode *Node) {
-    const QRect Box = View.NodeParts(*Node, View.visualItemRect(Node)).StateIcon;
+    const QRect Box = View.NodeParts(*Node, View.NodeRect(Node)).StateIcon;
     return Image.pixelColor((Box.topLeft() + QPoint(2, 2) + Origin) * Ratio);
   };
   const auto Centre = [&](TxhTreeNode *Node) { return Image.pixelColor((StateIconOf(Node) + Origin) * Ratio); };

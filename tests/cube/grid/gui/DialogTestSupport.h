@@ -82,13 +82,13 @@ inline TTreeNode *Find(TCustomTreeView *Tree, const QString &Text) {
 }
 
 inline QPoint LabelPoint(TCustomTreeView *Tree, TTreeNode *Node) {
-  Tree->scrollToItem(Node);
-  return Tree->NodeParts(*Node, Tree->visualItemRect(Node)).Label.center();
+  Tree->scrollTo(Tree->IndexOfNode(Node));
+  return Tree->NodeParts(*Node, Tree->NodeRect(Node)).Label.center();
 }
 
 inline QPoint CheckPoint(TCustomTreeView *Tree, TTreeNode *Node) {
-  Tree->scrollToItem(Node);
-  return Tree->NodeParts(*Node, Tree->visualItemRect(Node)).StateIcon.center();
+  Tree->scrollTo(Tree->IndexOfNode(Node));
+  return Tree->NodeParts(*Node, Tree->NodeRect(Node)).StateIcon.center();
 }
 
 inline void ClickNode(TCustomTreeView *Tree, TTreeNode *Node) { GuiTest::Click(Tree->viewport(), LabelPoint(Tree, Node)); }
@@ -110,8 +110,8 @@ inline void Drag(TCustomTreeView *From, TTreeNode *Node, TCustomTreeView *To, QP
 }
 
 inline void DragOnto(TCustomTreeView *From, TTreeNode *Node, TCustomTreeView *To, TTreeNode *Target) {
-  To->scrollToItem(Target);
-  Drag(From, Node, To, To->visualItemRect(Target).center());
+  To->scrollTo(To->IndexOfNode(Target));
+  Drag(From, Node, To, To->NodeRect(Target).center());
 }
 
 // Runs Show (which starts a modal loop on Form) with Steps inside the loop; a

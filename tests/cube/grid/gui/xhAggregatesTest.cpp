@@ -85,10 +85,10 @@ protected:
     });
     return Result;
   }
-  TTreeNode *Top(int I) { return TTreeNode::FromItem(Form.tv->topLevelItem(I)); }
+  TTreeNode *Top(int I) { return Form.tv->Items().TopLevelItem(I); }
   QStringList TreeNames() {
     QStringList N;
-    for (int I = 0; I < Form.tv->topLevelItemCount(); ++I)
+    for (int I = 0; I < Form.tv->Items().TopLevelCount(); ++I)
       N << Top(I)->Text();
     return N;
   }
@@ -129,7 +129,7 @@ TEST_F(AggregatesTest, ReorderingByDragMovesTheSummaryBeforeTheTarget) {
     DragOnto(Form.tv, Top(3), Form.tv, Top(0));
     EXPECT_EQ(TreeNames(), QStringList({"d", "b", "a", "c"}));
     Form.tv->collapseAll();
-    DragOnto(Form.tv, Top(1), Form.tv, TTreeNode::FromItem(Top(2)->child(0)));
+    DragOnto(Form.tv, Top(1), Form.tv, Top(2)->Item(0));
     EXPECT_EQ(TreeNames(), QStringList({"d", "b", "a", "c"})) << "a function node is no target";
     GuiTest::Click(Form.btnOk, Form.btnOk->rect().center());
   }));
@@ -236,7 +236,7 @@ TEST_F(AggregatesTest, CalculatedSummariesAreAddedByNameAndRemoved) {
       AnswerInputBox(C.Answer);
       Press(Form.tbAddSummary);
       Count += C.Added ? 1 : 0;
-      ASSERT_EQ(Form.tv->topLevelItemCount(), Count);
+      ASSERT_EQ(Form.tv->Items().TopLevelCount(), Count);
     }
     TTreeNode *Margin = Top(5);
     EXPECT_EQ(Margin->Text(), u"Margin"_qs);
@@ -247,7 +247,7 @@ TEST_F(AggregatesTest, CalculatedSummariesAreAddedByNameAndRemoved) {
     EXPECT_TRUE(Form.FormulaPanel->isVisibleTo(&Form));
     ClickNode(Form.tv, Top(4));
     Press(Form.tbRemoveSummary);
-    EXPECT_EQ(Form.tv->topLevelItemCount(), 5);
+    EXPECT_EQ(Form.tv->Items().TopLevelCount(), 5);
     GuiTest::Click(Form.btnOk, Form.btnOk->rect().center());
   }));
   EXPECT_EQ(Names(Live()), QStringList({"a", "b", "c", "d", "Margin"}));

@@ -90,7 +90,7 @@ protected:
       case TDialog::Summaries: {
         auto *Form = qobject_cast<TfmAggregates *>(Modal);
         ASSERT_TRUE(Form);
-        TTreeNode *First = TTreeNode::FromItem(Form->tv->topLevelItem(0));
+        TTreeNode *First = Form->tv->Items().TopLevelItem(0);
         GuiTest::Click(Form->tv->viewport(), DialogTest::CheckPoint(Form->tv, First));
         Ok = Form->btnOk;
         break;

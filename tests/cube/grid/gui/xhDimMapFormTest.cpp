@@ -64,11 +64,11 @@ protected:
 
 TEST_F(DimMapTest, TreeShowsTheThreeAreasWithTheirDimensions) {
   Form.Prepare(F.View);
-  ASSERT_EQ(Form.tvDimMap->topLevelItemCount(), 3);
+  ASSERT_EQ(Form.tvDimMap->Items().TopLevelCount(), 3);
   const QString Expected[3][3] = {{u"Row dimensions"_qs, u"region"_qs}, {u"Column dimensions"_qs, u"product"_qs},
                                   {u"Page dimensions"_qs, u"year"_qs, u"band"_qs}};
   for (int Area = 0; Area < 3; ++Area) {
-    TTreeNode *Root = TTreeNode::FromItem(Form.tvDimMap->topLevelItem(Area));
+    TTreeNode *Root = Form.tvDimMap->Items().TopLevelItem(Area);
     EXPECT_EQ(Root->Text(), Expected[Area][0]);
     EXPECT_EQ(Root->ImageIndex(), Area);
     for (int I = 0; I < Root->Count(); ++I) {

@@ -3,13 +3,15 @@
 #include "DialogTestSupport.h"
 #include "cube/engine/gui/xhTreeView.h"
 #include "platform/gui/Button.h"
+#include "tests/AllocationCount.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 using namespace DialogTest;
+
+KELMO_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -73,8 +75,8 @@ protected:
       }
       S += u' ';
     };
-    for (int I = 0; I < Tree->topLevelItemCount(); ++I)
-      Walk(Walk, TTreeNode::FromItem(Tree->topLevelItem(I)));
+    for (int I = 0; I < Tree->Items().TopLevelCount(); ++I)
+      Walk(Walk, Tree->Items().TopLevelItem(I));
     return S.trimmed();
   }
   void Press(QToolButton *B) { GuiTest::Click(B, B->rect().center()); }
@@ -164,7 +166,95 @@ TEST_F(DimValuesTest, ChecksSelectAllNoneAndInverse) {
 // Each button changes all 100,000 members; the member tree's model tells its view
 // of that in a signal or two, not one per member (a look-up of the member's row each,
 // seconds on a large dimension).
-class DimValuesLarge : public GuiTest::Fixture {};
+class DimValuesLarge : public GuiTest::Fixture {
+protected:
+  // Members leaves, under Parents parents when there are any (leaf I under parent I % Parents).
+  static TSyntheticCube MembersCube(int Members, int Parents = 0) {
+    TSyntheticCube C;
+    std::vector<int32_t> ParentOf(size_t(Parents), -1);
+    QStringList Captions;
+    for (int I = 0; I < Parents; ++I)
+      Captions << QStringLiteral("Group %1").arg(I);
+    for (int I = 0; I < Members; ++I) {
+      Captions << QStringLiteral("Customer %1").arg(I);
+      if (Parents)
+        ParentOf.push_back(I % Parents);
+    }
+    C.Dims = {{u"customer"_qs, Parents + Members, dgRow, ParentOf, dsDatabase, Captions}};
+    C.Summaries = {u"amount"_qs};
+    C.Rows = Members;
+    C.Row = [Parents](int32_t R, int32_t *M, double *V) {
+      M[0] = Parents + R;
+      V[0] = R;
+    };
+    return C;
+  }
+  // The texts of the tree's nodes in index order.
+  static QStringList Texts(TCustomTreeView *Tree) {
+    QStringList Result;
+    for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
+      Result << Node->Text();
+    return Result;
+  }
+};
+
+// Opening on 100,000 members gives the view one small object per member, no Qt
+// item (an item and its private part per member made opening ten times slower
+// than a plain view of the same members). The dialog's edit copy of the member
+// tree, as many objects again, is counted apart.
+TEST_F(DimValuesLarge, OpeningOnAHundredThousandMembersMakesNoQtItemPerMember) {
+  if (!TAllocationCount::Active())
+    GTEST_SKIP() << "the sanitizer owns the heap: nothing to count";
+  constexpr int Members = 100000;
+  TViewFixture F(MembersCube(Members));
+  TDimensionState *State = F.View->DimensionState(0);
+  size_t CopyBlocks = 0;
+  {
+    const TAllocationCount Count;
+    TDimMembers Copy;
+    Copy.Assign(State->Members());
+    CopyBlocks = Count.Made();
+  }
+  TDimValuesFRM Form;
+  const TAllocationCount Count;
+  Form.Init(State);
+  const size_t TreeBlocks = Count.Made() - std::min(CopyBlocks, Count.Made());
+  EXPECT_LT(TreeBlocks, size_t(Members) * 3 / 2);
+  const QStringList Shown = Texts(Form.Tr);
+  ASSERT_EQ(Shown.size(), Members);
+  for (int I = 0; I < Members; I += 9973)
+    EXPECT_EQ(Shown[I], QStringLiteral("Customer %1").arg(I));
+}
+
+// Dragging a parent of 2,000 members into a group moves them all, and each tree
+// hears of it once, not once a member (a row inserted or removed each).
+TEST_F(DimValuesLarge, DraggingManyMembersIntoAGroupTellsEachTreeOnce) {
+  constexpr int Members = 2000;
+  TViewFixture F(MembersCube(Members, 2));
+  TDimValuesFRM Form;
+  Form.resize(640, 480);
+  Form.Init(F.View->DimensionState(0));
+  Form.show();
+  QApplication::processEvents();
+  const QStringList Before = Texts(Form.Tr);
+  int Signals = 0;
+  for (TCustomTreeView *Tree : {static_cast<TCustomTreeView *>(Form.Tr), static_cast<TCustomTreeView *>(Form.GroupTree)}) {
+    QAbstractItemModel *Model = Tree->model();
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, [&] { ++Signals; });
+    QObject::connect(Model, &QAbstractItemModel::rowsRemoved, [&] { ++Signals; });
+    QObject::connect(Model, &QAbstractItemModel::dataChanged, [&] { ++Signals; });
+    QObject::connect(Model, &QAbstractItemModel::layoutChanged, [&] { ++Signals; });
+    QObject::connect(Model, &QAbstractItemModel::modelReset, [&] { ++Signals; });
+  }
+  DragOnto(Form.Tr, Find(Form.Tr, u"Group 0"_qs), Form.GroupTree, Find(Form.GroupTree, u"Others"_qs));
+  EXPECT_LE(Signals, 4);
+  // Group 0's members (the even customers) left the member tree for the group, in their order.
+  QStringList Moved, Stayed;
+  for (const QString &Text : Before)
+    (Text == u"Group 0"_qs || (Text.startsWith(u"Customer "_qs) && Text.mid(9).toInt() % 2 == 0) ? Moved : Stayed) << Text;
+  EXPECT_EQ(Texts(Form.Tr), Stayed);
+  EXPECT_EQ(Texts(Form.GroupTree), QStringList{u"Others"_qs} + Moved);
+}
 
 TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
   constexpr int Members = 100000;
@@ -196,13 +286,13 @@ TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
     QApplication::processEvents();
     int Signals = 0;
     QObject::connect(Form.Tr->model(), &QAbstractItemModel::dataChanged, [&] { ++Signals; });
-    QObject::connect(Form.Tr, &QTreeWidget::itemChanged, [&] { ++Signals; });
+    QObject::connect(Form.Tr->model(), &QAbstractItemModel::layoutChanged, [&] { ++Signals; });
     (Form.*Case.Button)->click();
     QApplication::processEvents();
     EXPECT_LE(Signals, 2);
     int Agreeing = 0;
-    for (QTreeWidgetItemIterator It(Form.Tr); *It; ++It) {
-      auto *Node = static_cast<TxhTreeNode *>(*It);
+    for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext()) {
+      auto *Node = static_cast<TxhTreeNode *>(N);
       Agreeing += (Node->CheckState == cbChecked) == Case.VisibleAfter &&
                   static_cast<TDimMember *>(Node->Data())->Visible == Case.VisibleAfter;
     }

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(GridDialogsTest, ToolbarButtonsOpenTheMapEditorAndTheSummariesDialog) {
   ClickAndCheck<TfmDimMap>(Control->AggPanel()->DimMapButton(), [](TfmDimMap &D) {
-    EXPECT_EQ(D.tvDimMap->topLevelItemCount(), 3);
+    EXPECT_EQ(D.tvDimMap->Items().TopLevelCount(), 3);
   });
   ClickAndCheck<TfmAggregates>(Control->AggPanel()->SummaryButton(), [](TfmAggregates &D) {
     EXPECT_FALSE(D.Designing());
