@@ -599,7 +599,10 @@ void TClientDataSet::RefreshRecord() {
   if (AsInserted)
     AsInserted->First();
   std::unique_ptr<TDataSet> Row = FProvider->ReadRecord(AsInserted ? static_cast<TDataSet *>(AsInserted.get()) : this);
-  const auto [Unknown, UnknownRow] = ::UnknownRow(S, Slot);
+  // Plain names, not a structured binding: lambdas capture them.
+  const std::pair<TPendingCommit *, TPendingRow *> Pending = ::UnknownRow(S, Slot);
+  TPendingCommit *const Unknown = Pending.first;
+  const TPendingRow *const UnknownRow = Pending.second;
   const auto Answered = [&] {
     if (Unknown)
       std::erase_if(Unknown->Rows, [&](const TPendingRow &R) { return &R == UnknownRow; });

@@ -300,7 +300,12 @@ TEST_F(xhDataSetTest, StringsCostWhatTheyHoldNotWhatTheirSizeAllows) {
     const QString Long = QString(1000, u'ż') + QStringLiteral("koniec");
     for (int I = 0; I < Records; ++I)
       D.AppendRecord({I == 7 ? Variant(Long) : Variant(QStringLiteral("tekst %1").arg(I % 1000))});
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks resident in its quarantine, so it says nothing of the store.
     EXPECT_LT(ResidentNowMB() - Before, 40.0);
+#else
+    (void)Before;
+#endif
     D.SetRecNo(8);
     EXPECT_EQ(T->AsString(), Long);
     D.SetRecNo(1002);
