@@ -461,9 +461,9 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
   Applied.assign(size_t(Delta->RecordCount()), false);
   FInsertIds.assign(size_t(Delta->RecordCount()), 0);
   const bool OwnTransaction = !S->PSInTransaction();
-  // Receipts are written where this session may write and remove them: the
-  // first save of a session removes a receipt that cannot exist, which needs
-  // the same rights (and the table) as removing a real one.
+  // Receipts are written only where this connection's server login may write
+  // and remove them: its first save removes a receipt that cannot exist, which
+  // needs the same rights (and the table) as removing a real one.
   TMySQLConnection *Connection = ConnectionOf(FDataSet);
   TReceiptUse NoSession = TReceiptUse::Unknown;
   TReceiptUse &Use = OwnTransaction && !CommitReceiptTable.isEmpty() && Connection
@@ -601,7 +601,8 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet *Delta, int MaxErrors, std::ve
         S->PSExecuteStatement(ReceiptRemoval(Removal, Receipt.Token), &Removal);
       } catch (const EMySQLError &E) {
         // The changes stand; a receipt left behind goes with a later removal.
-        // One the server refused to remove stops the receipts of this session.
+        // One the server refused to remove stops receipts on this connection
+        // until it reconnects.
         if (!TMySQLConnection::IsConnectionLoss(E.ErrorCode()))
           Use = TReceiptUse::Off;
       } catch (const EDatabaseError &) {
