@@ -144,7 +144,7 @@ public:
   // The server's id of the last session (kept after it was lost).
   uint64_t ThreadId() const { return FThreadId; }
   // The largest statement the server takes in one packet (max_allowed_packet,
-  // asked once per session, connecting first when closed). A longer statement
+  // asked once per server session, connecting first when closed). A longer statement
   // is refused before it is sent (ER_NET_PACKET_TOO_LARGE, naming both sizes):
   // sent, the server would drop the session and the client would report it
   // gone away.

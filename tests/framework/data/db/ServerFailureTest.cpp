@@ -532,7 +532,7 @@ TEST_F(ASaveThroughForwarder, TwoLostCommitAnswersInARowWriteEachRowOnce) {
 }
 
 // A database made before the receipts' table saves as before, without a
-// receipt, and asks the table once per session. A COMMIT whose answer is then
+// receipt, and asks the table once per server session. A COMMIT whose answer is then
 // lost has an outcome nothing can tell: the user is told so, the changes wait,
 // and the next save sends nothing until the user read the records again from
 // the server (a deleted one is looked for by the save itself). Every row is
@@ -552,7 +552,7 @@ TEST_F(ASaveThroughForwarder, WithoutTheReceiptsTableASaveGoesAndALostAnswerWait
   EXPECT_EQ(Server(), Saved);
   const QList<QByteArray> Sent = Forwarder->Statements();
   EXPECT_EQ(std::count_if(Sent.begin(), Sent.end(), [](const QByteArray &S) { return S.contains("_apply_receipts"); }), 1)
-      << "learnt once per session";
+      << "learnt once per server session";
 
   D = Prepare(4);
   Forwarder->CutAt("commit", TTcpForwarder::TCut::LoseReply, 1, 0, true);
