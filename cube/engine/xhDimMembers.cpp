@@ -134,7 +134,8 @@ QString BracketedName(const QString &Text) {
 }
 
 // Copies the lists below Source into Dest (a stack of its own, as every walk here).
-void CopyTree(const TDimMembers &Source, TDimMembers &Dest, TDimMember *Parent) {
+void CopyTree(const TDimMembers &Source, TDimMembers &Dest, TDimMember *Parent,
+              const std::function<void(const TDimMember *, TDimMember *)> &OnCopy = {}) {
   struct TFrame {
     const TDimMembers *Source;
     TDimMembers *Dest;
@@ -152,6 +153,8 @@ void CopyTree(const TDimMembers &Source, TDimMembers &Dest, TDimMember *Parent) 
     TDimMember *D = S->Clone();
     D->Parent = F.Parent;
     F.Dest->Add(D);
+    if (OnCopy)
+      OnCopy(S, D);
     if (S->Children) {
       D->Children = new TDimMembers;
       Stack.push_back(TFrame{S->Children, D->Children, D, 0});
@@ -166,6 +169,14 @@ void TDimMembers::Assign(const TDimMembers &Source) {
     return;
   Clear();
   CopyTree(Source, *this, nullptr);
+}
+
+void TDimMembers::Assign(const TDimMembers &Source,
+                         const std::function<void(const TDimMember *, TDimMember *)> &OnCopy) {
+  if (&Source == this)
+    return;
+  Clear();
+  CopyTree(Source, *this, nullptr, OnCopy);
 }
 
 void TDimMembers::BuildFromDimension(const TDimension &Dimension, const QString &AttributeName) {

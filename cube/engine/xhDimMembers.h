@@ -6,6 +6,7 @@
 
 #include "cube/engine/xhArrays.h"
 
+#include <functional>
 #include <vector>
 
 class TDimension;
@@ -59,6 +60,8 @@ public:
   int32_t Add(TDimMember *Member);
   // Empties the list and copies the whole tree.
   void Assign(const TDimMembers &Source);
+  // The same, telling OnCopy each source member with its copy.
+  void Assign(const TDimMembers &Source, const std::function<void(const TDimMember *, TDimMember *)> &OnCopy);
   void BuildFromDimension(const TDimension &Dimension, const QString &AttributeName);
   // Every walk over the tree keeps its own stack (parent chains may be deep).
   // Depth-first, a member before its children; negative indexes never match a key.

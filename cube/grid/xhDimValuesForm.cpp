@@ -97,13 +97,9 @@ void StoreCheck(TTreeNode *Node, TCheckBoxState State) {
   X->SetStateIndex(State + 1);
 }
 
-// Every parent of the tree takes its children's common state, grayed when they differ:
-// the nodes in index order, then from the end, so every child is settled before its parent.
-void StoreParentChecks(TCustomTreeView *Tree) {
-  std::vector<TTreeNode *> Parents;
-  for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
-    if (Node->HasChildren())
-      Parents.push_back(Node);
+// Each of Parents (made each before its children) takes its children's common
+// state, grayed when they differ: from the end, so every child is settled before its parent.
+void StoreParentChecks(const std::vector<TTreeNode *> &Parents) {
   for (auto It = Parents.rbegin(); It != Parents.rend(); ++It) {
     TTreeNode *Node = *It;
     TCheckBoxState State = static_cast<TxhTreeNode *>(Node->Item(0))->CheckState;
@@ -252,7 +248,8 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
     Tree->OnCheckTreeItem = [this](TxhCustomTreeView *, TxhTreeNode *Node, TCheckBoxState &State) {
       TrCheckTreeItem(Node, State == cbChecked);
     };
-    Tree->OnEdited = [](TCustomTreeView *, TTreeNode *Node, QString &Text) {
+    Tree->OnEdited = [this](TCustomTreeView *, TTreeNode *Node, QString &Text) {
+      BeginEdit();
       if (TDimMember *M = MemberOf(Node))
         M->Caption = Text;
     };
@@ -274,7 +271,8 @@ void TDimValuesFRM::Init(TDimensionState *State) {
   FInitialized = true;
   FWatch.WatchView(State->View());
   FWatch.WatchObject(State);
-  FEditMembers.Assign(State->Members());
+  FEditMembers.Clear();
+  FEditing = false;
   SortCombo->clear();
   for (TDimSortType T : {dsDatabase, dsNameAsc, dsNameDesc, dsCustom})
     SortCombo->addItem(SortTypeCaption(T));
@@ -315,10 +313,50 @@ void TDimValuesFRM::UpdateCaption() { setWindowTitle(xhDimensionEditorCaption.Lo
 
 // --- the trees
 
+TDimMembers &TDimValuesFRM::ShownMembers() {
+  return FEditing || !FDimState || FWatch.Lost() ? FEditMembers : FDimState->Members();
+}
+
+void TDimValuesFRM::BeginEdit() {
+  if (FEditing || !FDimState || FWatch.Lost())
+    return;
+  FEditing = true;
+  // The copies in tree order. Every member's position is its place in tree
+  // order while the state's member view is up to date, so a node's member
+  // finds its copy without a table; a map is made only when it is not.
+  std::vector<std::pair<const TDimMember *, TDimMember *>> Copies;
+  Copies.reserve(size_t(FDimState->ViewSize()));
+  bool Numbered = true;
+  FEditMembers.Assign(FDimState->Members(), [&](const TDimMember *From, TDimMember *To) {
+    Numbered = Numbered && From->Position == int32_t(Copies.size());
+    Copies.emplace_back(From, To);
+  });
+  QHash<const TDimMember *, TDimMember *> Map;
+  if (!Numbered)
+    for (const auto &[From, To] : Copies)
+      Map.insert(From, To);
+  const auto CopyOf = [&](const TDimMember *From) -> TDimMember * {
+    if (!Numbered)
+      return Map.value(From);
+    const size_t At = size_t(From->Position);
+    return From->Position >= 0 && At < Copies.size() && Copies[At].first == From ? Copies[At].second : nullptr;
+  };
+  for (TxhTreeView *Tree : {Tr, GroupTree})
+    for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
+      Node->SetData(CopyOf(MemberOf(Node)));
+}
+
+void TDimValuesFRM::MembersLost() {
+  if (FEditing)
+    return;
+  Tr->Items().Clear();
+  GroupTree->Items().Clear();
+}
+
 void TDimValuesFRM::BuildTrees(const QString &Mask) {
   std::vector<TDimMember *> Groups, Matches;
   // Groups and the matching leaves outside them, in tree order.
-  std::vector<std::pair<TDimMembers *, int32_t>> Walk{{&FEditMembers, 0}};
+  std::vector<std::pair<TDimMembers *, int32_t>> Walk{{&ShownMembers(), 0}};
   while (!Walk.empty()) {
     auto &[List, Next] = Walk.back();
     if (Next >= List->Count()) {
@@ -340,6 +378,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   Tr->Items().Clear();
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
+  std::vector<TTreeNode *> Parents;
   std::vector<TDimMember *> Chain;
   const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) { return Tr->Items().AddChildObject(Parent, M->Caption, M); };
   for (TDimMember *M : Matches) {
@@ -350,13 +389,15 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
     for (size_t I = Chain.size(); I-- > 1;) {
       TDimMember *A = Chain[I];
       TTreeNode *&Node = Made[qMakePair(Parent, A->Index)];
-      if (!Node)
+      if (!Node) {
         Node = NewNode(Parent, A);
+        Parents.push_back(Node);
+      }
       Parent = Node;
     }
     StoreCheck(NewNode(Parent, M), M->Visible ? cbChecked : cbUnchecked);
   }
-  StoreParentChecks(Tr);
+  StoreParentChecks(Parents);
   if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
     Tr->CustomSort(Compare);
   Tr->Items().EndUpdate();
@@ -431,6 +472,7 @@ bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
   const TWideStringArray *Values = Dim && Dim->Attributes.Count() > 0 ? Dim->Attributes.Values(Name) : nullptr;
   if (!Values)
     return false;
+  BeginEdit();
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
     TDimMember *M = MemberOf(Node);
     if (!M || M->Index < 0 || M->Index >= Values->Count())
@@ -444,11 +486,13 @@ bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
 // --- checks
 
 void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) {
+  BeginEdit();
   if (TDimMember *M = MemberOf(Node))
     M->SetVisible(Checked);
 }
 
 void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
+  BeginEdit();
   Tree->Items().BeginUpdate();
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
     StoreCheck(Node, Checked ? cbChecked : cbUnchecked);
@@ -459,6 +503,7 @@ void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
 }
 
 void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
+  BeginEdit();
   Tree->Items().BeginUpdate();
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
     if (!Node->HasChildren())
@@ -474,6 +519,7 @@ void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
 // --- groups
 
 void TDimValuesFRM::tbNewGroupClick() {
+  BeginEdit();
   auto *M = new TDimMember(xhNewGroupCaption.Localized());
   FEditMembers.Add(M);
   TTreeNode *Node = GroupTree->Items().AddChildObject(nullptr, M->Caption, M);
@@ -488,6 +534,7 @@ void TDimValuesFRM::GroupTreeDragDrop() {
   TTreeNode *Group = TopLevelOf(GroupTree->DropTarget());
   if (!Source || !Group || !MemberOf(Group))
     return;
+  BeginEdit();
   {
     // Both trees are told once, however many members move.
     const TUpdateScope<TTreeNodes> Members(&Tr->Items()), Groups(&GroupTree->Items());
@@ -534,6 +581,7 @@ void TDimValuesFRM::tbDeleteItemClick() {
 }
 
 void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
+  BeginEdit();
   // Both trees are told once, however many members move.
   const TUpdateScope<TTreeNodes> Members(&Tr->Items()), Groups(&GroupTree->Items());
   TTreeNode *Group = TopLevelOf(Node);
@@ -627,7 +675,8 @@ void TDimValuesFRM::btnOkClick() {
     SetModalResult(mrCancel);
     return;
   }
-  FDimState->Members().Assign(FEditMembers);
+  if (FEditing)
+    FDimState->Members().Assign(FEditMembers);
   FDimState->RebuildMemberView();
   FDimState->ApplySortType();
   {

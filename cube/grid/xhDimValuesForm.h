@@ -2,8 +2,10 @@
 // The members editor of one dimension of a view: which members are visible,
 // which are gathered into member groups (dragged between the member tree and
 // the group tree), the member order, the display attribute and the display
-// name. It edits a private copy of the state's member tree and writes it back
-// only on OK, in one change batch.
+// name. Its trees show the state's own members until the first change, which
+// copies the member tree for the dialog to edit (copying 100,000 members at
+// every opening took longer than showing them); the copy is written back only
+// on OK, in one change batch.
 
 #include "cube/grid/xhDialogTexts.h"
 #include "cube/engine/gui/xhEditWatch.h"
@@ -71,10 +73,9 @@ public:
   TButton *btnCancel;
 
   TDimensionState *DimState() const { return FDimState; }
-  TDimMembers &EditMembers() { return FEditMembers; }
   // Recaptions the member tree's nodes by the attribute; whether it did.
   bool ChangeAttribute(TxhTreeView *Tree, const QString &Name);
-  // Rebuilds both trees from the edited members, the member tree filtered by Mask.
+  // Rebuilds both trees from the shown members, the member tree filtered by Mask.
   void BuildTrees(const QString &Mask);
   void Sort();
 
@@ -83,6 +84,14 @@ protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+  // The state's members until the first change, the dialog's copy after it.
+  // Nothing may change the state's own: every change starts with BeginEdit.
+  TDimMembers &ShownMembers();
+  // Copies the state's member tree and points both trees' nodes at the copy.
+  void BeginEdit();
+  // The state's members went with the state or the cube data: the trees'
+  // nodes, pointing at them, go too.
+  void MembersLost();
   void btnOkClick();
   void btnCancelClick();
   void SelectAll(TxhTreeView *Tree, bool Checked);
@@ -102,8 +111,12 @@ private:
 
   QPointer<TDimensionState> FDimState;
   bool FInitialized = false;
-  TEditWatch FWatch{[this] { reject(); }};
+  TEditWatch FWatch{[this] {
+    MembersLost();
+    reject();
+  }};
   TDimMembers FEditMembers;
+  bool FEditing = false;
   std::unique_ptr<TImageList> FGroupImages;
 };
 

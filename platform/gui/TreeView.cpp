@@ -9,6 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#define KELMO_POISON(Address, Size) ASAN_POISON_MEMORY_REGION(Address, Size)
+#define KELMO_UNPOISON(Address, Size) ASAN_UNPOISON_MEMORY_REGION(Address, Size)
+#else
+#define KELMO_POISON(Address, Size) ((void)(Address), (void)(Size))
+#define KELMO_UNPOISON(Address, Size) ((void)(Address), (void)(Size))
+#endif
+
 namespace {
 
 constexpr int PartGap = 2;      // between state image, image and label
@@ -275,7 +284,126 @@ private:
   std::vector<TTreeNode *> FRemoved;
 };
 
+// --- node blocks ---
+
+namespace {
+
+// Blocks of 32 KB: under the allocator's limit for blocks of their own mappings.
+constexpr std::size_t NodeBlockBytes = 32 * 1024;
+
+// Blocks of closed lists, kept for the next list up to 16 MB (128,000 nodes):
+// a member list opened again would otherwise fault all its pages in afresh,
+// as the heap hands freed pages back. Views live in the GUI thread only.
+// Under the address sanitizer nothing is kept, so every freed node stays visible to it.
+std::vector<std::unique_ptr<std::byte[]>> &SpareNodeBlocks() {
+  static std::vector<std::unique_ptr<std::byte[]>> Spare;
+  return Spare;
+}
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t MaxSpareNodeBlocks = 0;
+#else
+constexpr std::size_t MaxSpareNodeBlocks = 16 * 1024 * 1024 / NodeBlockBytes;
+#endif
+
+} // namespace
+
+// Every slot starts with a header naming its blocks, so a node finds where it
+// goes back to from its own address; freed slots are kept in a list for the
+// next node, and the blocks go once no node is left in them. Under the address
+// sanitizer a free slot is poisoned, so a freed node read is still reported.
+class TNodeBlocks {
+public:
+  explicit TNodeBlocks(std::size_t Size)
+      : FSize(Size), FSlot(HeaderSize + (Size + HeaderSize - 1) / HeaderSize * HeaderSize),
+        FSlotsPerBlock(std::max<std::size_t>(1, NodeBlockBytes / FSlot)) {}
+  ~TNodeBlocks() { Release(); }
+  std::size_t Size() const { return FSize; }
+
+  void *Allocate() {
+    THeader *Slot = FFree;
+    if (Slot)
+      FFree = Slot->NextFree;
+    else {
+      if (FBlocks.empty() || FUsed == FSlotsPerBlock)
+        NewBlock();
+      Slot = reinterpret_cast<THeader *>(FBlocks.back().get() + FSlot * FUsed++);
+    }
+    Slot->Blocks = this;
+    Slot->NextFree = nullptr;
+    ++FLive;
+    std::byte *Object = reinterpret_cast<std::byte *>(Slot) + HeaderSize;
+    KELMO_UNPOISON(Object, FSize);
+    return Object;
+  }
+
+  static void Free(void *Memory) {
+    auto *Slot = reinterpret_cast<THeader *>(static_cast<std::byte *>(Memory) - HeaderSize);
+    TNodeBlocks *Blocks = Slot->Blocks;
+    if (--Blocks->FLive == 0) {
+      Blocks->Release();
+      return;
+    }
+    KELMO_POISON(Memory, Blocks->FSize);
+    Slot->NextFree = Blocks->FFree;
+    Blocks->FFree = Slot;
+  }
+
+private:
+  struct THeader {
+    TNodeBlocks *Blocks;
+    THeader *NextFree;
+  };
+  static constexpr std::size_t HeaderSize = alignof(std::max_align_t);
+  static_assert(sizeof(THeader) <= HeaderSize);
+
+  void NewBlock() {
+    auto &Spare = SpareNodeBlocks();
+    const std::size_t Bytes = std::max(NodeBlockBytes, FSlot);
+    if (!Spare.empty() && Bytes == NodeBlockBytes) {
+      FBlocks.push_back(std::move(Spare.back()));
+      Spare.pop_back();
+    } else
+      FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(Bytes));
+    FUsed = 0;
+  }
+  void Release() {
+    auto &Spare = SpareNodeBlocks();
+    for (auto &Block : FBlocks)
+      if (Spare.size() < MaxSpareNodeBlocks && FSlot <= NodeBlockBytes)
+        Spare.push_back(std::move(Block));
+    FBlocks.clear();
+    FFree = nullptr;
+    FUsed = 0;
+  }
+
+  const std::size_t FSize;
+  const std::size_t FSlot;
+  const std::size_t FSlotsPerBlock;
+  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::size_t FUsed = 0;
+  THeader *FFree = nullptr;
+  std::size_t FLive = 0;
+};
+
+void *TTreeNodes::AllocateNode(std::size_t Size) {
+  for (const auto &Blocks : FBlocks)
+    if (Blocks->Size() == Size)
+      return Blocks->Allocate();
+  FBlocks.push_back(std::make_unique<TNodeBlocks>(Size));
+  return FBlocks.back()->Allocate();
+}
+
 // --- TTreeNode ---
+
+void *TTreeNode::operator new(std::size_t Size, TTreeNodes &Nodes) { return Nodes.AllocateNode(Size); }
+
+void TTreeNode::operator delete(void *Memory, TTreeNodes &) { TNodeBlocks::Free(Memory); }
+
+void TTreeNode::operator delete(TTreeNode *Node, std::destroying_delete_t) {
+  void *Memory = dynamic_cast<void *>(Node);
+  Node->~TTreeNode();
+  TNodeBlocks::Free(Memory);
+}
 
 TTreeNode::~TTreeNode() {
   // With a list of our own: trees may be thousands of levels deep.
@@ -398,7 +526,7 @@ TTreeNode *TTreeNodes::AddObject(TTreeNode *Sibling, const QString &Text, void *
 
 TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const QString &Text) {
   TTreeNode *Owner = Parent && Parent->FOwner == this && Parent->FParent ? Parent : &FRoot;
-  TTreeNode *Node = FView.CreateNode();
+  TTreeNode *Node = FView.CreateNode(*this);
   Node->FOwner = this;
   Node->FText = Text;
   FModel->Insert(Owner, Node, Owner->Count());
@@ -572,7 +700,7 @@ TCustomTreeView::TNodeParts TCustomTreeView::NodeParts(const TTreeNode &Node, co
   return Parts;
 }
 
-TTreeNode *TCustomTreeView::CreateNode() { return new TTreeNode; }
+TTreeNode *TCustomTreeView::CreateNode(TTreeNodes &Nodes) { return new (Nodes) TTreeNode; }
 
 void TCustomTreeView::Click(const QPoint &) {}
 

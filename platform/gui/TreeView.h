@@ -8,7 +8,10 @@
 #include <QFlags>
 #include <QPointer>
 #include <QTreeView>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
 #include <vector>
 
 class QLineEdit;
@@ -24,13 +27,21 @@ enum TNodeAttachMode { naAddChild, naInsert };
 // answers rows, parents, texts and images from the nodes themselves, so a node
 // costs one small allocation (a member list of 100,000 nodes opens at the speed
 // of a plain list model; one Qt item per node made it ten times slower).
-// Nodes are made and freed by their view's node collection.
+// Nodes are made and freed by their view's node collection, in its blocks:
+// a node is no heap block of its own (100,000 of them made and freed as many
+// blocks, a third of opening a member list).
 class TTreeNode {
 public:
   TTreeNode() = default;
   virtual ~TTreeNode();
   TTreeNode(const TTreeNode &) = delete;
   TTreeNode &operator=(const TTreeNode &) = delete;
+
+  // A node of any class is made as "new (Nodes) TClass" for the collection it
+  // will belong to, and freed by delete.
+  static void *operator new(std::size_t Size, TTreeNodes &Nodes);
+  static void operator delete(void *Memory, TTreeNodes &Nodes);
+  static void operator delete(TTreeNode *Node, std::destroying_delete_t);
 
   QString Text() const { return FText; }
   void SetText(const QString &Value);
@@ -95,6 +106,9 @@ private:
 };
 
 // The nodes of one view.
+// Slots of one size for nodes, in blocks; a block goes when its last node does.
+class TNodeBlocks;
+
 class TTreeNodes {
 public:
   explicit TTreeNodes(TCustomTreeView &View);
@@ -134,8 +148,12 @@ private:
   friend class TTreeNodesModel;
   friend class TCustomTreeView;
 
+  void *AllocateNode(std::size_t Size);
+
   TCustomTreeView &FView;
   TTreeNodesModel *FModel = nullptr;
+  // One per node size; they outlive every node (declared before the root).
+  std::vector<std::unique_ptr<TNodeBlocks>> FBlocks;
   // Its children are the top-level nodes.
   TTreeNode FRoot;
   int FUpdateCount = 0;
@@ -253,8 +271,9 @@ signals:
 protected:
   friend class TTreeNodes;
   friend class TTreeNodesModel;
-  // Makes the node object for Items' Add methods; descendants return their own node class.
-  virtual TTreeNode *CreateNode();
+  // Makes the node object for Items' Add methods, as "new (Nodes) TClass";
+  // descendants return their own node class.
+  virtual TTreeNode *CreateNode(TTreeNodes &Nodes);
   // A left click released over the viewport at Pos, after the view's own handling.
   virtual void Click(const QPoint &Pos);
 

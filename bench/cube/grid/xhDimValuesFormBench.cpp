@@ -1,6 +1,6 @@
-// The members dialog opening on a dimension of 100,000 members: the member tree
-// copied, both trees built and sorted, the form shown with its first paint and
-// closed. Flat members, and the same members under 1,000 parents. The anchors in
+// The members dialog opening on a dimension of 100,000 members: both trees
+// built and sorted, the form shown with its first paint and closed (the member
+// tree is copied at the first change, timed with the buttons). Flat members, and the same members under 1,000 parents. The anchors in
 // the same run: the member tree copy alone, a plain QTreeWidget filled with
 // as many items of the same texts, shown and closed, and a plain QTreeView over
 // a checkable list model of the same members. Each also as the first operation

@@ -66,7 +66,7 @@ TxhCustomTreeView::TxhCustomTreeView(QWidget *Parent) : TCustomTreeView(Parent) 
 
 TxhCustomTreeView::~TxhCustomTreeView() = default;
 
-TTreeNode *TxhCustomTreeView::CreateNode() { return new TxhTreeNode; }
+TTreeNode *TxhCustomTreeView::CreateNode(TTreeNodes &Nodes) { return new (Nodes) TxhTreeNode; }
 
 void TxhCustomTreeView::Click(const QPoint &Pos) {
   TCustomTreeView::Click(Pos);

@@ -49,7 +49,7 @@ public:
   TxhTreeNode *Node(int AbsoluteIndex) const { return TxhTreeNode::FromNode(Items().Item(AbsoluteIndex)); }
 
 protected:
-  TTreeNode *CreateNode() override;
+  TTreeNode *CreateNode(TTreeNodes &Nodes) override;
   void Click(const QPoint &Pos) override;
 
 private:

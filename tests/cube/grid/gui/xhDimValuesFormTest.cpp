@@ -198,28 +198,20 @@ protected:
   }
 };
 
-// Opening on 100,000 members gives the view one small object per member, no Qt
-// item (an item and its private part per member made opening ten times slower
-// than a plain view of the same members). The dialog's edit copy of the member
-// tree, as many objects again, is counted apart.
-TEST_F(DimValuesLarge, OpeningOnAHundredThousandMembersMakesNoQtItemPerMember) {
+// Opening on 100,000 members makes no heap block per member: no Qt item (an
+// item and its private part per member made opening ten times slower than a
+// plain view of the same members), no node of its own block, and no copy of
+// the member tree before the first change.
+TEST_F(DimValuesLarge, OpeningOnAHundredThousandMembersMakesNoBlockPerMember) {
   if (!TAllocationCount::Active())
     GTEST_SKIP() << "the sanitizer owns the heap: nothing to count";
   constexpr int Members = 100000;
   TViewFixture F(MembersCube(Members));
   TDimensionState *State = F.View->DimensionState(0);
-  size_t CopyBlocks = 0;
-  {
-    const TAllocationCount Count;
-    TDimMembers Copy;
-    Copy.Assign(State->Members());
-    CopyBlocks = Count.Made();
-  }
   TDimValuesFRM Form;
   const TAllocationCount Count;
   Form.Init(State);
-  const size_t TreeBlocks = Count.Made() - std::min(CopyBlocks, Count.Made());
-  EXPECT_LT(TreeBlocks, size_t(Members) * 3 / 2);
+  EXPECT_LT(Count.Made(), size_t(Members) / 20);
   const QStringList Shown = Texts(Form.Tr);
   ASSERT_EQ(Shown.size(), Members);
   for (int I = 0; I < Members; I += 9973)
@@ -373,6 +365,40 @@ TEST_F(DimValuesTest, CancelEscapeAndClosingLeaveTheStateAsItWas) {
     EXPECT_EQ(R, mrCancel);
     EXPECT_EQ(Dump(*F.View), Before);
     EXPECT_TRUE(Codes(F.Grid).empty());
+  }
+}
+
+// The trees show the state's own members until the first change copies them:
+// whichever change comes first, Cancel leaves the state untouched, and the
+// dialog's later changes land in the copy too.
+TEST_F(DimValuesTest, EveryFirstChangeWorksOnTheDialogsCopy) {
+  const QString Before = Dump(*F.View);
+  struct TCase {
+    const char *Name;
+    std::function<void(TDimValuesFRM &)> Change;
+  } Cases[] = {
+      {"check mark", [](TDimValuesFRM &D) { GuiTest::Click(D.Tr->viewport(), CheckPoint(D.Tr, Find(D.Tr, "Carrot"))); }},
+      {"uncheck all", [](TDimValuesFRM &D) { D.tbSelectNone->click(); }},
+      {"inverse", [](TDimValuesFRM &D) { D.tbInverse->click(); }},
+      {"uncheck all groups", [](TDimValuesFRM &D) { D.tbSelectNone2->click(); }},
+      {"new group", [](TDimValuesFRM &D) { D.tbNewGroup->click(); }},
+      {"drag into a group", [](TDimValuesFRM &D) { DragOnto(D.Tr, Find(D.Tr, "Apple"), D.GroupTree, Find(D.GroupTree, "Others")); }},
+      {"rename a group",
+       [](TDimValuesFRM &D) {
+         D.GroupTree->StartEdit(Find(D.GroupTree, "Others"));
+         D.GroupTree->Editor()->setText(u"Rest"_qs);
+         GuiTest::PressKey(D.GroupTree->Editor(), Qt::Key_Return);
+       }},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TModalResult R = RunDialog(State(), [&](TDimValuesFRM &D) {
+      Case.Change(D);
+      D.tbInverse->click();
+      GuiTest::Click(D.btnCancel, D.btnCancel->rect().center());
+    });
+    EXPECT_EQ(R, mrCancel);
+    EXPECT_EQ(Dump(*F.View), Before);
   }
 }
 
