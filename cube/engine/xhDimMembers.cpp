@@ -171,8 +171,8 @@ void TDimMembers::Assign(const TDimMembers &Source) {
   CopyTree(Source, *this, nullptr);
 }
 
-void TDimMembers::Assign(const TDimMembers &Source,
-                         const std::function<void(const TDimMember *, TDimMember *)> &OnCopy) {
+void TDimMembers::AssignTellingCopies(const TDimMembers &Source,
+                                      const std::function<void(const TDimMember *, TDimMember *)> &OnCopy) {
   if (&Source == this)
     return;
   Clear();

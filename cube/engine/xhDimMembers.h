@@ -61,7 +61,8 @@ public:
   // Empties the list and copies the whole tree.
   void Assign(const TDimMembers &Source);
   // The same, telling OnCopy each source member with its copy.
-  void Assign(const TDimMembers &Source, const std::function<void(const TDimMember *, TDimMember *)> &OnCopy);
+  void AssignTellingCopies(const TDimMembers &Source,
+                           const std::function<void(const TDimMember *, TDimMember *)> &OnCopy);
   void BuildFromDimension(const TDimension &Dimension, const QString &AttributeName);
   // Every walk over the tree keeps its own stack (parent chains may be deep).
   // Depth-first, a member before its children; negative indexes never match a key.

@@ -327,7 +327,7 @@ void TDimValuesFRM::BeginEdit() {
   std::vector<std::pair<const TDimMember *, TDimMember *>> Copies;
   Copies.reserve(size_t(FDimState->ViewSize()));
   bool Numbered = true;
-  FEditMembers.Assign(FDimState->Members(), [&](const TDimMember *From, TDimMember *To) {
+  FEditMembers.AssignTellingCopies(FDimState->Members(), [&](const TDimMember *From, TDimMember *To) {
     Numbered = Numbered && From->Position == int32_t(Copies.size());
     Copies.emplace_back(From, To);
   });
