@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <map>
+#include <random>
+
 using namespace DialogTest;
 
 KELMO_COUNT_ALLOCATIONS()
@@ -246,6 +249,55 @@ TEST_F(DimValuesLarge, DraggingManyMembersIntoAGroupTellsEachTreeOnce) {
     (Text == u"Group 0"_qs || (Text.startsWith(u"Customer "_qs) && Text.mid(9).toInt() % 2 == 0) ? Moved : Stayed) << Text;
   EXPECT_EQ(Texts(Form.Tr), Stayed);
   EXPECT_EQ(Texts(Form.GroupTree), QStringList{u"Others"_qs} + Moved);
+}
+
+// Seeded random check marks on a member tree under parents, clicked in the
+// dialog, land after OK on the state's members exactly as a plain map of the
+// clicks says; with the state's member positions in date (the copy finds its
+// members by position) and out of date (by a map), and with a drag into a
+// group first (the copy made before the clicks).
+TEST_F(DimValuesLarge, RandomChecksAgreeWithAPlainMapOfTheClicks) {
+  constexpr int Members = 240, Parents = 6;
+  for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 Random(Seed);
+    TViewFixture F(MembersCube(Members, Parents));
+    TDimensionState *State = F.View->DimensionState(0);
+    const bool Stale = Seed % 2 == 0, DragFirst = Seed % 3 == 0;
+    if (Stale)
+      State->Members().Items(0)->Position = -1;
+    TDimValuesFRM Form;
+    Form.resize(640, 480);
+    Form.Init(State);
+    Form.show();
+    QApplication::processEvents();
+    std::map<QString, bool> Checked;
+    for (int I = 0; I < Members; ++I)
+      Checked[QStringLiteral("Customer %1").arg(I)] = true;
+    if (DragFirst)
+      DragOnto(Form.Tr, Find(Form.Tr, QStringLiteral("Customer %1").arg(Random() % Members)), Form.GroupTree,
+               Find(Form.GroupTree, u"Others"_qs));
+    std::vector<TTreeNode *> Leaves;
+    for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext())
+      if (!N->HasChildren())
+        Leaves.push_back(N);
+    for (int Click = 0; Click < 40; ++Click) {
+      TTreeNode *Leaf = Leaves[Random() % Leaves.size()];
+      GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, Leaf));
+      Checked[Leaf->Text()] = !Checked[Leaf->Text()];
+    }
+    Form.btnOK->click();
+    ASSERT_EQ(Form.ModalResult(), mrOk);
+    int Compared = 0;
+    for (int P = 0; P < State->ViewSize(); ++P) {
+      const TDimMember *M = State->MemberAt(P);
+      if (const auto It = Checked.find(M->Caption); It != Checked.end() && M->ChildCount() == 0) {
+        EXPECT_EQ(State->IsMemberVisible(P), It->second) << M->Caption.toStdString();
+        ++Compared;
+      }
+    }
+    EXPECT_EQ(Compared, Members);
+  }
 }
 
 TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
