@@ -284,10 +284,13 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
   TDatasetArray &Source = *FCube->SourceRows();
   const int32_t N = Source.FieldCount();
   auto DS = std::make_unique<TxhMemoDataSet>();
+  std::vector<TFieldType> Types;
   std::vector<int> Sizes(size_t(N), 0);
   std::vector<int32_t> Texts;
   for (int32_t F = 0; F < N; ++F)
-    if (IsTextField(DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F))))) {
+    Types.push_back(DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F))));
+  for (int32_t F = 0; F < N; ++F)
+    if (IsTextField(Types[size_t(F)])) {
       // At least the usual size, and room for the longest value: a text cut
       // here would be written back cut.
       Sizes[size_t(F)] = DrillThroughTextSize();
@@ -300,8 +303,7 @@ std::unique_ptr<TxhMemoDataSet> TGridInfo::DrillDownDataSetOf(const TIntegerArra
         Sizes[size_t(F)] = std::max<int>(Sizes[size_t(F)], int(Source.WideStringAt(F).size()));
     }
   for (int32_t F = 0; F < N; ++F)
-    DS->FieldDefs().Add(Source.GetFieldName(F),
-                        DrillFieldType(Source.GetFieldType(F), uint8_t(Source.GetFieldTypeCode(F))), Sizes[size_t(F)]);
+    DS->FieldDefs().Add(Source.GetFieldName(F), Types[size_t(F)], Sizes[size_t(F)]);
   DS->SetIncCapacity(1);
   DS->SetCapacity(Rows.Count());
   DS->Open();
