@@ -55,7 +55,11 @@ TDimMember *TDimMember::AddChild() {
 TDimMember *TDimMember::Detach() {
   if (!Owner)
     return nullptr;
-  const int32_t I = Owner->IndexOf(this);
+  // From the end: lists taken apart member by member go from their end, so
+  // neither the search nor the removal walks the whole list.
+  int32_t I = Owner->Count() - 1;
+  while (I >= 0 && Owner->Items(I) != this)
+    --I;
   if (I < 0)
     return nullptr;
   Owner->Delete(I); // Delete does not free

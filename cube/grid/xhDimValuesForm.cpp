@@ -540,31 +540,52 @@ void TDimValuesFRM::GroupTreeDragDrop() {
     const TUpdateScope<TTreeNodes> Members(&Tr->Items()), Groups(&GroupTree->Items());
     std::vector<TTreeNode *> Leaves;
     CollectLeaves(Source, Leaves);
-    std::vector<TTreeNode *> Chain;
-    for (TTreeNode *Leaf : Leaves) {
-      Chain.clear();
-      for (TTreeNode *N = Leaf; N; N = N->Parent())
-        Chain.push_back(N);
-      TTreeNode *Parent = Group;
-      for (size_t I = Chain.size(); I-- > 0;) {
-        TDimMember *From = MemberOf(Chain[I]);
-        TTreeNode *Node = ChildWithIndex(GroupTree, Parent, From->Index);
-        if (!Node) {
-          TDimMember *Copy = MemberOf(Parent)->AddChild();
-          Copy->Assign(*From);
-          Node = GroupTree->Items().AddChildObject(Parent, Copy->Caption, Copy);
-        }
-        Parent = Node;
-      }
-      StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
-      // The emptied member-tree nodes go, their members with them.
-      DeleteEmptied(Tr, Leaf, false);
-    }
+    PlaceLeaves(GroupTree, Group, Leaves, nullptr);
+    // The emptied member-tree nodes go, their members with them, last first:
+    // each leaves its lists from their end.
+    for (auto It = Leaves.rbegin(); It != Leaves.rend(); ++It)
+      DeleteEmptied(Tr, *It, false);
     UpdateParentCheckStates(GroupTree);
     UpdateParentCheckStates(Tr);
   }
   Group->SetExpanded(true);
   GroupTree->setFocus();
+}
+
+void TDimValuesFRM::PlaceLeaves(TCustomTreeView *Tree, TTreeNode *Top, const std::vector<TTreeNode *> &Leaves,
+                                TTreeNode *Stop) {
+  // The nodes placed for the previous leaf's chain, top first, beside the nodes they copy:
+  // leaves come in tree order, so the next one mostly shares them.
+  std::vector<std::pair<TTreeNode *, TTreeNode *>> Placed;
+  std::vector<TTreeNode *> Chain;
+  for (TTreeNode *Leaf : Leaves) {
+    Chain.clear();
+    for (TTreeNode *N = Leaf; N && N != Stop; N = N->Parent())
+      Chain.push_back(N);
+    TTreeNode *Parent = Top;
+    for (size_t Depth = 0; Depth < Chain.size(); ++Depth) {
+      TTreeNode *From = Chain[Chain.size() - 1 - Depth];
+      TTreeNode *Node = nullptr;
+      if (From != Leaf)
+        Node = Depth < Placed.size() && Placed[Depth].first == From ? Placed[Depth].second
+                                                                    : ChildWithIndex(Tree, Parent, MemberOf(From)->Index);
+      if (!Node) {
+        TDimMember *Copy;
+        if (Parent) {
+          Copy = MemberOf(Parent)->AddChild();
+          Copy->Assign(*MemberOf(From));
+        } else {
+          Copy = MemberOf(From)->Clone();
+          FEditMembers.Add(Copy);
+        }
+        Node = Tree->Items().AddChildObject(Parent, Copy->Caption, Copy);
+      }
+      Placed.resize(Depth);
+      Placed.emplace_back(From, Node);
+      Parent = Node;
+    }
+    StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
+  }
 }
 
 void TDimValuesFRM::TrDragDrop() {
@@ -587,33 +608,11 @@ void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
   TTreeNode *Group = TopLevelOf(Node);
   std::vector<TTreeNode *> Leaves;
   CollectLeaves(Node, Leaves);
-  std::vector<TTreeNode *> Chain;
-  for (TTreeNode *Leaf : Leaves) {
-    if (Leaf == Group)
-      continue; // an empty group has nothing to move
-    Chain.clear();
-    for (TTreeNode *N = Leaf; N && N != Group; N = N->Parent())
-      Chain.push_back(N);
-    TTreeNode *Parent = nullptr;
-    for (size_t I = Chain.size(); I-- > 0;) {
-      TDimMember *From = MemberOf(Chain[I]);
-      TTreeNode *Found = Chain.size() > 1 ? ChildWithIndex(Tr, Parent, From->Index) : nullptr;
-      if (!Found) {
-        TDimMember *Copy;
-        if (Parent) {
-          Copy = MemberOf(Parent)->AddChild();
-          Copy->Assign(*From);
-        } else {
-          Copy = From->Clone();
-          FEditMembers.Add(Copy);
-        }
-        Found = Tr->Items().AddChildObject(Parent, Copy->Caption, Copy);
-      }
-      Parent = Found;
-    }
-    StoreCheck(Parent, static_cast<TxhTreeNode *>(Leaf)->CheckState);
-    DeleteEmptied(GroupTree, Leaf, true);
-  }
+  // An empty group has nothing to move.
+  std::erase(Leaves, Group);
+  PlaceLeaves(Tr, nullptr, Leaves, Group);
+  for (auto It = Leaves.rbegin(); It != Leaves.rend(); ++It)
+    DeleteEmptied(GroupTree, *It, true);
   UpdateParentCheckStates(Tr);
   UpdateParentCheckStates(GroupTree);
   Sort();

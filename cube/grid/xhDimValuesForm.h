@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -102,6 +103,12 @@ private:
   void TrDragDrop();
   // Moves every leaf under Node (a group-tree node) back to the member tree.
   void MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup);
+  // Gives each of Leaves (in tree order) and its ancestors below Stop (nil:
+  // all of them) a place under Top (nil: the top level) in Tree, with the
+  // leaf's check mark: an ancestor's node already there is taken, else its
+  // member is copied with a node of its own; a leaf is always copied (a
+  // member is in one tree only).
+  void PlaceLeaves(TCustomTreeView *Tree, TTreeNode *Top, const std::vector<TTreeNode *> &Leaves, TTreeNode *Stop);
   void TrCheckTreeItem(TxhTreeNode *Node, bool Checked);
   void tbSwitchFilterPanelClick();
   void tbApplyFilterClick();
