@@ -344,9 +344,55 @@ void TDimValuesFRM::BeginEdit() {
   for (TxhTreeView *Tree : {Tr, GroupTree})
     for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
       Node->SetData(CopyOf(MemberOf(Node)));
+  for (size_t P = 0; P < FMarked.size(); ++P)
+    if (TDimMember *Copy = FMarked[P] ? CopyOf(FMarked[P]) : nullptr)
+      Copy->Visible = FMarkedVisible[P];
+  FMarked = {};
+  FMarkedVisible = {};
+}
+
+bool TDimValuesFRM::MemberVisible(const TDimMember *M) const {
+  const size_t P = size_t(M->Position);
+  return !FEditing && P < FMarked.size() && FMarked[P] == M ? FMarkedVisible[P] != 0 : M->Visible;
+}
+
+void TDimValuesFRM::SetMemberVisible(TTreeNode *Node, bool Visible, bool Deep) {
+  TDimMember *M = MemberOf(Node);
+  if (!M || (!FEditing && MarkVisible(M, Visible, Deep)))
+    return;
+  BeginEdit();
+  if (!(M = MemberOf(Node)))
+    return;
+  if (Deep)
+    M->SetVisible(Visible);
+  else
+    M->Visible = Visible;
+}
+
+bool TDimValuesFRM::MarkVisible(TDimMember *M, bool Visible, bool Deep) {
+  if (!FDimState || FWatch.Lost())
+    return false;
+  if (FMarked.empty()) {
+    FMarked.assign(size_t(FDimState->ViewSize()), nullptr);
+    FMarkedVisible.assign(FMarked.size(), 0);
+  }
+  // A position names M only while the state's member view shows M there.
+  const auto Mark = [&](TDimMember *X) {
+    const size_t P = size_t(X->Position);
+    if (P >= FMarked.size() || int(P) >= FDimState->ViewSize() || FDimState->MemberAt(int(P)) != X)
+      return false;
+    FMarked[P] = X;
+    FMarkedVisible[P] = Visible;
+    return true;
+  };
+  if (!Mark(M))
+    return false;
+  return !Deep || !WalkDimMembers(M->Children, [&](TDimMember *X) { return !Mark(X); });
 }
 
 void TDimValuesFRM::MembersLost() {
+  FMarked = {};
+  FMarkedVisible = {};
   if (FEditing)
     return;
   Tr->Items().Clear();
@@ -395,7 +441,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
       }
       Parent = Node;
     }
-    StoreCheck(NewNode(Parent, M), M->Visible ? cbChecked : cbUnchecked);
+    StoreCheck(NewNode(Parent, M), MemberVisible(M) ? cbChecked : cbUnchecked);
   }
   StoreParentChecks(Parents);
   if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
@@ -413,7 +459,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
     Pending.pop_back();
     TTreeNode *Node = GroupTree->Items().AddChildObject(Parent, M->Caption, M);
     if (M->ChildCount() == 0)
-      StoreCheck(Node, M->Visible ? cbChecked : cbUnchecked);
+      StoreCheck(Node, MemberVisible(M) ? cbChecked : cbUnchecked);
     for (int32_t I = M->ChildCount() - 1; I >= 0; --I)
       Pending.emplace_back(Node, M->Children->Items(I));
   }
@@ -485,25 +531,18 @@ bool TDimValuesFRM::ChangeAttribute(TxhTreeView *Tree, const QString &Name) {
 
 // --- checks
 
-void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) {
-  BeginEdit();
-  if (TDimMember *M = MemberOf(Node))
-    M->SetVisible(Checked);
-}
+void TDimValuesFRM::TrCheckTreeItem(TxhTreeNode *Node, bool Checked) { SetMemberVisible(Node, Checked, true); }
 
 void TDimValuesFRM::SelectAll(TxhTreeView *Tree, bool Checked) {
-  BeginEdit();
   Tree->Items().BeginUpdate();
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext()) {
     StoreCheck(Node, Checked ? cbChecked : cbUnchecked);
-    if (TDimMember *M = MemberOf(Node))
-      M->Visible = Checked;
+    SetMemberVisible(Node, Checked, false);
   }
   Tree->Items().EndUpdate();
 }
 
 void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
-  BeginEdit();
   Tree->Items().BeginUpdate();
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
     if (!Node->HasChildren())
@@ -511,8 +550,7 @@ void TDimValuesFRM::Inverse(TxhTreeView *Tree) {
   UpdateParentCheckStates(Tree);
   // A partly checked parent stays visible.
   for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
-    if (TDimMember *M = MemberOf(Node))
-      M->Visible = static_cast<TxhTreeNode *>(Node)->CheckState != cbUnchecked;
+    SetMemberVisible(Node, static_cast<TxhTreeNode *>(Node)->CheckState != cbUnchecked, false);
   Tree->Items().EndUpdate();
 }
 
@@ -676,6 +714,10 @@ void TDimValuesFRM::btnOkClick() {
   }
   if (FEditing)
     FDimState->Members().Assign(FEditMembers);
+  else
+    for (size_t P = 0; P < FMarked.size(); ++P)
+      if (FMarked[P])
+        FMarked[P]->Visible = FMarkedVisible[P];
   FDimState->RebuildMemberView();
   FDimState->ApplySortType();
   {

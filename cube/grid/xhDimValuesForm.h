@@ -2,10 +2,11 @@
 // The members editor of one dimension of a view: which members are visible,
 // which are gathered into member groups (dragged between the member tree and
 // the group tree), the member order, the display attribute and the display
-// name. Its trees show the state's own members until the first change, which
-// copies the member tree for the dialog to edit (copying 100,000 members at
-// every opening took longer than showing them); the copy is written back only
-// on OK, in one change batch.
+// name. Its trees show the state's own members until the first change of
+// their shape or captions, which copies the member tree for the dialog to edit
+// (copying 100,000 members at every opening took longer than showing them);
+// check marks set before it wait beside the members. The copy, or the waiting
+// marks, are written back only on OK, in one change batch.
 
 #include "cube/grid/xhDialogTexts.h"
 #include "cube/engine/gui/xhEditWatch.h"
@@ -15,6 +16,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -79,17 +81,28 @@ public:
   // Rebuilds both trees from the shown members, the member tree filtered by Mask.
   void BuildTrees(const QString &Mask);
   void Sort();
+  // M's visibility as OK would write it: a waiting mark, else its own.
+  bool MemberVisible(const TDimMember *M) const;
 
 protected:
   void showEvent(QShowEvent *Event) override;
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-  // The state's members until the first change, the dialog's copy after it.
-  // Nothing may change the state's own: every change starts with BeginEdit.
+  // The state's members until the first change of shape or captions, the
+  // dialog's copy after it. Nothing may change the state's own: every such
+  // change starts with BeginEdit, and a visibility goes through SetMemberVisible.
   TDimMembers &ShownMembers();
-  // Copies the state's member tree and points both trees' nodes at the copy.
+  // Copies the state's member tree, points both trees' nodes at the copy and
+  // gives the copy the waiting check marks.
   void BeginEdit();
+  // Node's member (with its descendants when Deep) becomes visible or hidden:
+  // a waiting mark while the trees show the state's members, else in the copy.
+  void SetMemberVisible(TTreeNode *Node, bool Visible, bool Deep);
+  // Notes the marks; false when a member has no place in the state's member
+  // view (it is out of date): the caller then works on a copy, which takes
+  // the marks noted so far.
+  bool MarkVisible(TDimMember *M, bool Visible, bool Deep);
   // The state's members went with the state or the cube data: the trees'
   // nodes, pointing at them, go too.
   void MembersLost();
@@ -124,6 +137,11 @@ private:
   }};
   TDimMembers FEditMembers;
   bool FEditing = false;
+  // The waiting check marks, by the member's position in the state's member
+  // view (nullptr: none): the member and its new visibility. Pressing "check
+  // all" on 100,000 members copied them all; most of the time went to fresh pages.
+  std::vector<TDimMember *> FMarked;
+  std::vector<uint8_t> FMarkedVisible;
   std::unique_ptr<TImageList> FGroupImages;
 };
 

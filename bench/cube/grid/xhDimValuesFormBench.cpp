@@ -174,19 +174,12 @@ KELMO_FRESH_BENCHMARK(BM_PlainTreeWidgetFloor, [](TFreshTimer &Timer) {
 
 // --- the buttons
 
-// The check marks of the member tree's leaves and the members' visibility agree,
-// and Checked of them are checked; the fault found, or empty.
+// Checked of the member tree's leaves are checked; the fault found, or empty.
+// (The members themselves change on OK, checked by the OK benchmark.)
 std::string CheckedLeaves(TDimValuesFRM &Form, int Checked) {
   int N = 0;
-  for (TTreeNode *Leaf = Form.Tr->Items().GetFirstNode(); Leaf; Leaf = Leaf->GetNext()) {
-    if (Leaf->HasChildren())
-      continue;
-    auto *Node = static_cast<TxhTreeNode *>(Leaf);
-    const bool On = Node->CheckState == cbChecked;
-    if (On != static_cast<TDimMember *>(Node->Data())->Visible)
-      return "a member's visibility differs from its node";
-    N += On;
-  }
+  for (TTreeNode *Leaf = Form.Tr->Items().GetFirstNode(); Leaf; Leaf = Leaf->GetNext())
+    N += !Leaf->HasChildren() && static_cast<TxhTreeNode *>(Leaf)->CheckState == cbChecked;
   return N == Checked ? std::string() : "wrong number of checked members";
 }
 

@@ -155,7 +155,7 @@ TEST_F(DimValuesTest, ChecksSelectAllNoneAndInverse) {
   Press(Form.tbInverse);
   // Fruit is partly checked: its member stays visible.
   EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple -Banana ) -Veg(-Carrot -Cabbage )"_qs);
-  const auto Visible = [&](const char *Text) { return static_cast<TDimMember *>(InTr(Text)->Data())->Visible; };
+  const auto Visible = [&](const char *Text) { return Form.MemberVisible(static_cast<TDimMember *>(InTr(Text)->Data())); };
   EXPECT_TRUE(Visible("Fruit"));
   EXPECT_FALSE(Visible("Veg"));
   EXPECT_FALSE(Visible("Banana"));
@@ -251,19 +251,20 @@ TEST_F(DimValuesLarge, DraggingManyMembersIntoAGroupTellsEachTreeOnce) {
   EXPECT_EQ(Texts(Form.GroupTree), QStringList{u"Others"_qs} + Moved);
 }
 
-// Seeded random check marks on a member tree under parents, clicked in the
-// dialog, land after OK on the state's members exactly as a plain map of the
-// clicks says; with the state's member positions in date (the copy finds its
-// members by position) and out of date (by a map), and with a drag into a
-// group first (the copy made before the clicks).
+// Seeded random check marks on a member tree under parents (leaves and parents
+// clicked, check all, uncheck all and inverse pressed, the trees built again)
+// land after OK on the state's members exactly as a plain map of the clicks
+// says; with the state's member positions in date (the marks wait by
+// position) and out of date, and with a drag into a group first or among the
+// clicks (the marks so far go into the copy the drag makes).
 TEST_F(DimValuesLarge, RandomChecksAgreeWithAPlainMapOfTheClicks) {
   constexpr int Members = 240, Parents = 6;
-  for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+  for (uint32_t Seed = 1; Seed <= 12; ++Seed) {
     SCOPED_TRACE(Seed);
     std::mt19937 Random(Seed);
     TViewFixture F(MembersCube(Members, Parents));
     TDimensionState *State = F.View->DimensionState(0);
-    const bool Stale = Seed % 2 == 0, DragFirst = Seed % 3 == 0;
+    const bool Stale = Seed % 2 == 0, DragFirst = Seed % 3 == 0, DragAmong = Seed % 4 < 2;
     if (Stale)
       State->Members().Items(0)->Position = -1;
     TDimValuesFRM Form;
@@ -271,32 +272,97 @@ TEST_F(DimValuesLarge, RandomChecksAgreeWithAPlainMapOfTheClicks) {
     Form.Init(State);
     Form.show();
     QApplication::processEvents();
-    std::map<QString, bool> Checked;
+    // Every member's visibility by caption, as the clicks make it.
+    std::map<QString, bool> Visible;
+    for (int I = 0; I < Parents; ++I)
+      Visible[QStringLiteral("Group %1").arg(I)] = true;
     for (int I = 0; I < Members; ++I)
-      Checked[QStringLiteral("Customer %1").arg(I)] = true;
-    if (DragFirst)
+      Visible[QStringLiteral("Customer %1").arg(I)] = true;
+    const auto DragOneAway = [&] {
       DragOnto(Form.Tr, Find(Form.Tr, QStringLiteral("Customer %1").arg(Random() % Members)), Form.GroupTree,
                Find(Form.GroupTree, u"Others"_qs));
-    std::vector<TTreeNode *> Leaves;
-    for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext())
-      if (!N->HasChildren())
-        Leaves.push_back(N);
-    for (int Click = 0; Click < 40; ++Click) {
-      TTreeNode *Leaf = Leaves[Random() % Leaves.size()];
-      GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, Leaf));
-      Checked[Leaf->Text()] = !Checked[Leaf->Text()];
+    };
+    if (DragFirst)
+      DragOneAway();
+    const auto LeavesUnder = [](TTreeNode *Node) {
+      std::vector<TTreeNode *> Leaves;
+      for (int I = 0; I < Node->Count(); ++I)
+        Leaves.push_back(Node->Item(I));
+      return Leaves;
+    };
+    for (int Step = 0; Step < 60; ++Step) {
+      std::vector<TTreeNode *> Nodes;
+      for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext())
+        Nodes.push_back(N);
+      // Mostly single clicks, parents among them; with DragAmong a drag half way
+      // and only clicks after it (a button would set every member again).
+      const uint32_t Pick = !DragAmong || Step < 30 ? Random() % 40 : Step == 30 ? 3 : 5 + Random() % 35;
+      switch (Pick) {
+      case 0:
+      case 1: {
+        const bool On = Pick == 0;
+        (On ? Form.tbSelectAll : Form.tbSelectNone)->click();
+        for (TTreeNode *N : Nodes)
+          Visible[N->Text()] = On;
+        break;
+      }
+      case 2:
+        Form.tbInverse->click();
+        for (TTreeNode *N : Nodes)
+          if (!N->HasChildren())
+            Visible[N->Text()] = !Visible[N->Text()];
+        // A parent stays visible while any of its leaves is.
+        for (TTreeNode *N : Nodes)
+          if (N->HasChildren()) {
+            bool Any = false;
+            for (TTreeNode *Leaf : LeavesUnder(N))
+              Any = Any || Visible[Leaf->Text()];
+            Visible[N->Text()] = Any;
+          }
+        break;
+      case 4:
+        // The trees built again, their marks taken from the members as the dialog has them.
+        Form.tbApplyFilter->click();
+        break;
+      case 3:
+        if (DragAmong) {
+          DragOneAway();
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        std::vector<TTreeNode *> Candidates;
+        for (TTreeNode *N : Nodes)
+          if (N->HasChildren() == (Pick < 12))
+            Candidates.push_back(N);
+        TTreeNode *N = Candidates[Random() % Candidates.size()];
+        GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, N));
+        if (!N->HasChildren()) {
+          Visible[N->Text()] = !Visible[N->Text()];
+          break;
+        }
+        // A parent unchecks when all its leaves are checked, else checks; its leaves follow.
+        bool All = true;
+        for (TTreeNode *Leaf : LeavesUnder(N))
+          All = All && Visible[Leaf->Text()];
+        Visible[N->Text()] = !All;
+        for (TTreeNode *Leaf : LeavesUnder(N))
+          Visible[Leaf->Text()] = !All;
+      }
+      }
     }
     Form.btnOK->click();
     ASSERT_EQ(Form.ModalResult(), mrOk);
+    // Every leaf (moved into a group or not) and every parent outside the groups.
     int Compared = 0;
     for (int P = 0; P < State->ViewSize(); ++P) {
       const TDimMember *M = State->MemberAt(P);
-      if (const auto It = Checked.find(M->Caption); It != Checked.end() && M->ChildCount() == 0) {
+      if (const auto It = Visible.find(M->Caption); It != Visible.end() && (M->ChildCount() == 0 || !M->Parent)) {
         EXPECT_EQ(State->IsMemberVisible(P), It->second) << M->Caption.toStdString();
         ++Compared;
       }
     }
-    EXPECT_EQ(Compared, Members);
+    EXPECT_EQ(Compared, Members + Parents);
   }
 }
 
@@ -335,12 +401,14 @@ TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
     QApplication::processEvents();
     EXPECT_LE(Signals, 2);
     int Agreeing = 0;
-    for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext()) {
-      auto *Node = static_cast<TxhTreeNode *>(N);
-      Agreeing += (Node->CheckState == cbChecked) == Case.VisibleAfter &&
-                  static_cast<TDimMember *>(Node->Data())->Visible == Case.VisibleAfter;
-    }
+    for (TTreeNode *N = Form.Tr->Items().GetFirstNode(); N; N = N->GetNext())
+      Agreeing += (static_cast<TxhTreeNode *>(N)->CheckState == cbChecked) == Case.VisibleAfter;
     EXPECT_EQ(Agreeing, Members);
+    Form.btnOK->click();
+    int Applied = 0;
+    for (int P = 0; P < State->ViewSize(); ++P)
+      Applied += State->MemberAt(P)->Index >= 0 && State->IsMemberVisible(P) == Case.VisibleAfter;
+    EXPECT_EQ(Applied, Members);
   }
 }
 
