@@ -400,52 +400,78 @@ void TDimValuesFRM::MembersLost() {
 }
 
 void TDimValuesFRM::BuildTrees(const QString &Mask) {
-  std::vector<TDimMember *> Groups, Matches;
-  // Groups and the matching leaves outside them, in tree order.
-  std::vector<std::pair<TDimMembers *, int32_t>> Walk{{&ShownMembers(), 0}};
-  while (!Walk.empty()) {
-    auto &[List, Next] = Walk.back();
-    if (Next >= List->Count()) {
-      Walk.pop_back();
-      continue;
-    }
-    TDimMember *M = List->Items(Next++);
-    if (M->IsGroup)
-      Groups.push_back(M);
-    else if (M->ChildCount() == 0) {
-      if (MatchesMemberMask(M->Caption, Mask))
-        Matches.push_back(M);
-    } else
-      Walk.emplace_back(M->Children, 0);
-  }
-
   // Inside one update the view is told once, however many nodes it gets.
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();
   // Ancestor nodes by (parent node, member index), so laying out many chains stays linear.
   QHash<QPair<TTreeNode *, int32_t>, TTreeNode *> Made;
   std::vector<TTreeNode *> Parents;
-  std::vector<TDimMember *> Chain;
-  const auto NewNode = [&](TTreeNode *Parent, TDimMember *M) { return Tr->Items().AddChildObject(Parent, M->Caption, M); };
-  for (TDimMember *M : Matches) {
-    Chain.clear();
-    for (TDimMember *A = M; A; A = A->Parent)
-      Chain.push_back(A);
-    TTreeNode *Parent = nullptr;
-    for (size_t I = Chain.size(); I-- > 1;) {
-      TDimMember *A = Chain[I];
-      TTreeNode *&Node = Made[qMakePair(Parent, A->Index)];
-      if (!Node) {
-        Node = NewNode(Parent, A);
-        Parents.push_back(Node);
-      }
-      Parent = Node;
+  // Whether the nodes come in the order asked for: each node is compared with
+  // the previous child of its parent while its member is at hand (a sort that
+  // finds its lists in order still reads every member once more, through the
+  // nodes). The children of a node arrive together, since leaves come in tree
+  // order; when a parent's children do not, the tree is sorted.
+  const TMemberCompare Compare = SortCompare();
+  bool InOrder = true;
+  // The parent node and last member laid out at each depth.
+  std::vector<std::pair<TTreeNode *, TDimMember *>> LastAt;
+  const auto Place = [&](size_t Depth, TTreeNode *Parent, TDimMember *A) {
+    TTreeNode *Node = Tr->Items().AddChildObject(Parent, A->Caption, A);
+    if (Compare && InOrder) {
+      if (LastAt.size() <= Depth)
+        LastAt.resize(Depth + 1, {nullptr, nullptr});
+      auto &[LastParent, Last] = LastAt[Depth];
+      if (Last && LastParent == Parent)
+        InOrder = Compare(Last, A) <= 0;
+      else
+        InOrder = (Parent ? Parent->Count() : Tr->Items().TopLevelCount()) == 1;
+      LastAt[Depth] = {Parent, A};
     }
-    StoreCheck(NewNode(Parent, M), MemberVisible(M) ? cbChecked : cbUnchecked);
+    return Node;
+  };
+
+  // The members outside the groups in tree order, read once: a matching leaf
+  // gets its node at once, under its ancestors' nodes, made when the first
+  // leaf below needs them. Each list of the walk with its owner and the
+  // owner's node (none for the top level); the first Ready lists have theirs.
+  struct TFrame {
+    TDimMembers *List;
+    int32_t Next;
+    TDimMember *Owner;
+    TTreeNode *Node;
+  };
+  std::vector<TFrame> Walk{{&ShownMembers(), 0, nullptr, nullptr}};
+  size_t Ready = 1;
+  std::vector<TDimMember *> Groups;
+  while (!Walk.empty()) {
+    TFrame &F = Walk.back();
+    if (F.Next >= F.List->Count()) {
+      Walk.pop_back();
+      Ready = std::min(Ready, Walk.size());
+      continue;
+    }
+    TDimMember *M = F.List->Items(F.Next++);
+    if (M->IsGroup)
+      Groups.push_back(M);
+    else if (M->ChildCount() > 0)
+      Walk.push_back({M->Children, 0, M, nullptr});
+    else if (MatchesMemberMask(M->Caption, Mask)) {
+      for (; Ready < Walk.size(); ++Ready) {
+        TFrame &A = Walk[Ready];
+        TTreeNode *Parent = Walk[Ready - 1].Node;
+        TTreeNode *&Node = Made[qMakePair(Parent, A.Owner->Index)];
+        if (!Node) {
+          Node = Place(Ready - 1, Parent, A.Owner);
+          Parents.push_back(Node);
+        }
+        A.Node = Node;
+      }
+      StoreCheck(Place(Walk.size() - 1, Walk.back().Node, M), MemberVisible(M) ? cbChecked : cbUnchecked);
+    }
   }
   StoreParentChecks(Parents);
-  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
-    Tr->CustomSort(Compare);
+  if (!InOrder)
+    SortBy(Compare);
   Tr->Items().EndUpdate();
 
   GroupTree->Items().BeginUpdate();
@@ -467,23 +493,27 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   GroupTree->Items().EndUpdate();
 }
 
-void TDimValuesFRM::Sort() {
-  if (const TCustomTreeView::TNodeCompare Compare = SortCompare())
-    Tr->CustomSort(Compare);
+void TDimValuesFRM::Sort() { SortBy(SortCompare()); }
+
+void TDimValuesFRM::SortBy(const TMemberCompare &Compare) {
+  if (Compare)
+    Tr->CustomSort([&Compare](TTreeNode *A, TTreeNode *B) { return Compare(MemberOf(A), MemberOf(B)); });
 }
 
-TCustomTreeView::TNodeCompare TDimValuesFRM::SortCompare() const {
+TDimValuesFRM::TMemberCompare TDimValuesFRM::SortCompare() const {
   if (!FDimState)
     return {};
   const TDimension *Dim = FDimState->Dimension();
   TGridInfo *View = FDimState->View();
   TDimensionState *State = FDimState;
   const bool ByCaption = !Dim || Dim->HasLookup || Dim->StringKeyed;
-  // Member groups first, then the integer key (the view's order by name of a keyed dimension).
-  const auto ByName = [Dim, ByCaption](TTreeNode *A, TTreeNode *B) {
+  // Member groups first, then the integer key (the view's order by name of a
+  // keyed dimension). A node's caption is its member's: every change of one
+  // sets both.
+  const auto ByName = [Dim, ByCaption](const TDimMember *A, const TDimMember *B) {
     if (ByCaption)
-      return WideCompareStr(A->Text(), B->Text());
-    const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
+      return WideCompareStr(A->Caption, B->Caption);
+    const int32_t I1 = A->Index, I2 = B->Index;
     if (I1 < 0 || I2 < 0)
       return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
     const int64_t K1 = I1 < Dim->Keys.Count() ? Dim->Keys.Items(I1) : 0;
@@ -492,18 +522,18 @@ TCustomTreeView::TNodeCompare TDimValuesFRM::SortCompare() const {
   };
   switch (SortCombo->currentIndex()) {
   case dsDatabase:
-    return [](TTreeNode *A, TTreeNode *B) {
-      const int32_t O1 = MemberOf(A)->DBOrder, O2 = MemberOf(B)->DBOrder;
+    return [](const TDimMember *A, const TDimMember *B) {
+      const int32_t O1 = A->DBOrder, O2 = B->DBOrder;
       return O1 < O2 ? -1 : O1 > O2 ? 1 : 0;
     };
   case dsNameAsc: return ByName;
-  case dsNameDesc: return [ByName](TTreeNode *A, TTreeNode *B) { return -ByName(A, B); };
+  case dsNameDesc: return [ByName](const TDimMember *A, const TDimMember *B) { return -ByName(A, B); };
   case dsCustom:
     // Without the view's comparison nothing is sorted.
     if (!View || !View->OnCompareDimensionMembers)
       return {};
-    return [View, State](TTreeNode *A, TTreeNode *B) {
-      const int32_t I1 = MemberOf(A)->Index, I2 = MemberOf(B)->Index;
+    return [View, State](const TDimMember *A, const TDimMember *B) {
+      const int32_t I1 = A->Index, I2 = B->Index;
       if (I1 < 0 || I2 < 0)
         return I1 < 0 && I2 < 0 ? 0 : I1 < 0 ? -1 : 1;
       return View->OnCompareDimensionMembers(View->OwnerGrid(), State, State->PositionOfMember(I1),

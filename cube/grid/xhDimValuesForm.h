@@ -126,8 +126,11 @@ private:
   void tbSwitchFilterPanelClick();
   void tbApplyFilterClick();
   void UpdateCaption();
+  // Negative, zero or positive, as A sorts before, with or after B.
+  using TMemberCompare = std::function<int(const TDimMember *, const TDimMember *)>;
   // The order SortCombo asks for; empty when nothing is to be sorted.
-  std::function<int(TTreeNode *, TTreeNode *)> SortCompare() const;
+  TMemberCompare SortCompare() const;
+  void SortBy(const TMemberCompare &Compare);
 
   QPointer<TDimensionState> FDimState;
   bool FInitialized = false;

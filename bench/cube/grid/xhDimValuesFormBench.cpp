@@ -1,16 +1,17 @@
 // The members dialog opening on a dimension of 100,000 members: both trees
-// built and sorted, the form shown with its first paint and closed (the member
-// tree is copied at the first change, timed with the buttons). Flat members, and the same members under 1,000 parents. The anchors in
-// the same run: the member tree copy alone, a plain QTreeWidget filled with
-// as many items of the same texts, shown and closed, and a plain QTreeView over
-// a checkable list model of the same members. Each also as the first operation
-// of a fresh process, with the peak memory it added.
+// built (in order), the form shown with its first paint and closed. Flat
+// members, and the same members under 1,000 parents. The anchors in the same
+// run: the member tree copy alone (what a change of the trees' shape first
+// does), a plain QTreeWidget filled with as many items of the same texts,
+// shown and closed, and a plain QTreeView over a checkable list model of the
+// same members. Each also as the first operation of a fresh process (the
+// closing untimed there), with the peak memory it added.
 //
 // Its buttons on the flat 100,000 members, each the first press after opening
 // (the dialog opened untimed before each) and repainted: check all, uncheck
 // all, inverse, and uncheck all then OK. Their floors: the plain view's model
 // checking, unchecking or inverting its rows, told to the view in one signal
-// and repainted; for OK, the member tree copied back.
+// and repainted.
 
 #include "bench/cube/engine/SalesCube.h"
 #include "bench/FreshProcess.h"
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -90,38 +92,55 @@ int CountLeaves(TCustomTreeView &Tree) {
   return N;
 }
 
-// Opens the dialog, shows it and closes it; the number of leaves it showed.
-int OpenDialog(TMembersView &V) {
-  TDimValuesFRM Form;
-  Form.resize(640, 480);
-  Form.Init(V.State());
-  Form.show();
+// Opens the dialog, shows it and closes it; the milliseconds that took. The
+// leaves it showed are counted while it is open, untimed: the plain view's
+// answer is its row count, at no cost.
+double OpenDialog(TMembersView &V, int &Leaves) {
+  using TClock = std::chrono::steady_clock;
+  const auto T0 = TClock::now();
+  auto Form = std::make_unique<TDimValuesFRM>();
+  Form->resize(640, 480);
+  Form->Init(V.State());
+  Form->show();
   QApplication::processEvents();
-  return CountLeaves(*Form.Tr);
+  const auto T1 = TClock::now();
+  Leaves = CountLeaves(*Form->Tr);
+  const auto T2 = TClock::now();
+  Form.reset();
+  const auto T3 = TClock::now();
+  return std::chrono::duration<double, std::milli>((T1 - T0) + (T3 - T2)).count();
 }
 
 template <bool Hierarchy> void BM_OpenMembersDialog(benchmark::State &State) {
   TMembersView &V = MembersView<Hierarchy>();
   int Leaves = 0;
-  Run(State, [&] { Leaves = OpenDialog(V); });
+  static double FirstMs = OpenDialog(V, Leaves);
+  for (auto _ : State)
+    State.SetIterationTime(OpenDialog(V, Leaves) / 1000);
   if (Leaves != DialogMembers)
     State.SkipWithError("wrong member count");
+  State.counters["first_ms"] = FirstMs;
   State.counters["members"] = DialogMembers;
 }
 BENCHMARK(BM_OpenMembersDialog<false>)->Name("BM_OpenMembersDialog/flat")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_OpenMembersDialog<true>)->Name("BM_OpenMembersDialog/1000_parents")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->UseManualTime()->Repetitions(5);
 
+// As the plain view's: the opening timed, its closing not.
 template <bool Hierarchy> void FreshOpenDialog(TFreshTimer &Timer) {
   TMembersView &V = MembersView<Hierarchy>();
   const TPeakWatch Peak;
   Timer.Start();
-  const int Leaves = OpenDialog(V);
+  TDimValuesFRM Form;
+  Form.resize(640, 480);
+  Form.Init(V.State());
+  Form.show();
+  QApplication::processEvents();
   Timer.Stop();
   Timer.Counters["peak added MB"] = Peak.AddedMB();
-  if (Leaves == DialogMembers)
-    Timer.Items = Leaves;
+  if (CountLeaves(*Form.Tr) == DialogMembers)
+    Timer.Items = DialogMembers;
 }
 KELMO_FRESH_BENCHMARK(BM_OpenMembersDialogFlat, FreshOpenDialog<false>);
 KELMO_FRESH_BENCHMARK(BM_OpenMembersDialog1000Parents, FreshOpenDialog<true>);

@@ -366,6 +366,38 @@ TEST_F(DimValuesLarge, RandomChecksAgreeWithAPlainMapOfTheClicks) {
   }
 }
 
+// A tree built in an order comes out as sorting it again leaves it, whichever
+// levels the members' own order already keeps (the parents do by name, their
+// leaves "Customer 0", "Customer 6", "Customer 12" do not; a lookup
+// dimension sorts by caption).
+TEST_F(DimValuesLarge, BuiltTreesComeOutSorted) {
+  TSyntheticCube C = MembersCube(60, 6);
+  C.Dims[0].Lookup = true;
+  TViewFixture F(C);
+  TDimValuesFRM Form;
+  Form.resize(640, 480);
+  Form.Init(F.View->DimensionState(0));
+  Form.show();
+  QApplication::processEvents();
+  const auto BuildEachWay = [&] {
+    for (TDimSortType Sort : {dsDatabase, dsNameAsc, dsNameDesc}) {
+      SCOPED_TRACE(Sort);
+      Form.SortCombo->setCurrentIndex(Sort);
+      Form.tbApplyFilter->click();
+      const QStringList Built = Texts(Form.Tr);
+      Form.Sort();
+      EXPECT_EQ(Built, Texts(Form.Tr));
+    }
+  };
+  BuildEachWay();
+  // Into a group and back: the member returns under a copy of its parent, at
+  // the end of the member list, and joins its parent's node late.
+  DragOnto(Form.Tr, Find(Form.Tr, u"Customer 6"_qs), Form.GroupTree, Find(Form.GroupTree, u"Others"_qs));
+  DragOnto(Form.GroupTree, Find(Form.GroupTree, u"Customer 6"_qs), Form.Tr, Find(Form.Tr, u"Group 3"_qs));
+  ASSERT_TRUE(Find(Form.Tr, u"Customer 6"_qs));
+  BuildEachWay();
+}
+
 TEST_F(DimValuesLarge, ButtonsOnAHundredThousandMembersSendNoSignalPerMember) {
   constexpr int Members = 100000;
   TSyntheticCube C;
@@ -419,11 +451,16 @@ TEST_F(DimValuesTest, SortsAndTheFilterMask) {
     const char *Shape;
   } Cases[] = {{dsNameDesc, "Veg(Cabbage Carrot ) Fruit(Banana Apple )"},
                {dsCustom, "Veg(Cabbage Carrot ) Fruit(Banana Apple )"}, // no handler: unchanged
+               {dsNameAsc, "Fruit(Apple Banana ) Veg(Carrot Cabbage )"}, // integer keys: by key
                {dsDatabase, "Fruit(Apple Banana ) Veg(Carrot Cabbage )"}};
   for (const Case &C : Cases) {
     Form.SortCombo->setCurrentIndex(C.Sort);
     Form.Sort();
     EXPECT_EQ(Shape(Form.Tr), QString::fromLatin1(C.Shape)) << C.Sort;
+    // Built anew from the members (in database order), the tree comes out the same,
+    // but for the custom order, which without a handler leaves the members' own.
+    Form.tbApplyFilter->click();
+    EXPECT_EQ(Shape(Form.Tr), QString::fromLatin1(C.Sort == dsCustom ? Cases[3].Shape : C.Shape)) << C.Sort;
   }
   Form.tbSwitchFilterPanel->click();
   EXPECT_TRUE(Form.FilterPanel->isVisible());
