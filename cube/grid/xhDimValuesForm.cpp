@@ -47,7 +47,25 @@ QPixmap PaintGroup(bool Open) {
   return Image;
 }
 
-TDimMember *MemberOf(TTreeNode *Node) { return Node ? static_cast<TDimMember *>(Node->Data()) : nullptr; }
+TDimMember *MemberOf(const TTreeNode *Node) { return Node ? static_cast<TDimMember *>(Node->Data()) : nullptr; }
+
+// A node shows its member's caption: the dialog changes both together, so the
+// node need not hold a reference to it.
+class TMemberNode : public TxhTreeNode {
+public:
+  QString Text() const override {
+    const TDimMember *M = MemberOf(this);
+    return M ? M->Caption : TxhTreeNode::Text();
+  }
+};
+
+class TMemberTreeView : public TxhTreeView {
+public:
+  using TxhTreeView::TxhTreeView;
+
+protected:
+  TTreeNode *CreateNode(TTreeNodes &Nodes) override { return new (Nodes) TMemberNode; }
+};
 
 // The leaves under Node in tree order, Node itself when it has none (a stack of our own:
 // member trees may be thousands of levels deep).
@@ -84,8 +102,10 @@ void FreeMember(TDimMember *M) {
 void DeleteEmptied(TCustomTreeView *Tree, TTreeNode *Leaf, bool KeepTop) {
   for (TTreeNode *N = Leaf; N && !N->HasChildren() && (!KeepTop || N->Parent());) {
     TTreeNode *Up = N->Parent();
-    FreeMember(MemberOf(N));
+    TDimMember *M = MemberOf(N);
+    // The node first: it shows its member's caption.
     Tree->Items().Delete(N);
+    FreeMember(M);
     N = Up;
   }
 }
@@ -174,7 +194,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
   Filter->addWidget(tbApplyFilter);
   Filter->addWidget(FilterEdit, 1);
-  Tr = new TxhTreeView(LeftPanel);
+  Tr = new TMemberTreeView(LeftPanel);
   Tr->setObjectName(QStringLiteral("Tr"));
   Tr->SetDragMode(dmAutomatic);
   Left->addWidget(pnDimMembers);
@@ -195,7 +215,7 @@ TDimValuesFRM::TDimValuesFRM(QWidget *Owner) : TForm(Owner), FGroupImages(std::m
   for (QWidget *W : std::initializer_list<QWidget *>{tbSelectAll2, tbSelectNone2, tbInverse2, tbNewGroup, tbDeleteItem})
     Bar2->addWidget(W);
   Bar2->addStretch(1);
-  GroupTree = new TxhTreeView(RightPanel);
+  GroupTree = new TMemberTreeView(RightPanel);
   GroupTree->setObjectName(QStringLiteral("GroupTree"));
   GroupTree->SetDragMode(dmAutomatic);
   GroupTree->SetImages(FGroupImages.get());
@@ -416,7 +436,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   // The parent node and last member laid out at each depth.
   std::vector<std::pair<TTreeNode *, TDimMember *>> LastAt;
   const auto Place = [&](size_t Depth, TTreeNode *Parent, TDimMember *A) {
-    TTreeNode *Node = Tr->Items().AddChildObject(Parent, A->Caption, A);
+    TTreeNode *Node = Tr->Items().AddChildObject(Parent, QString(), A);
     if (Compare && InOrder) {
       if (LastAt.size() <= Depth)
         LastAt.resize(Depth + 1, {nullptr, nullptr});
@@ -483,7 +503,7 @@ void TDimValuesFRM::BuildTrees(const QString &Mask) {
   while (!Pending.empty()) {
     const auto [Parent, M] = Pending.back();
     Pending.pop_back();
-    TTreeNode *Node = GroupTree->Items().AddChildObject(Parent, M->Caption, M);
+    TTreeNode *Node = GroupTree->Items().AddChildObject(Parent, QString(), M);
     if (M->ChildCount() == 0)
       StoreCheck(Node, MemberVisible(M) ? cbChecked : cbUnchecked);
     for (int32_t I = M->ChildCount() - 1; I >= 0; --I)
@@ -590,7 +610,7 @@ void TDimValuesFRM::tbNewGroupClick() {
   BeginEdit();
   auto *M = new TDimMember(xhNewGroupCaption.Localized());
   FEditMembers.Add(M);
-  TTreeNode *Node = GroupTree->Items().AddChildObject(nullptr, M->Caption, M);
+  TTreeNode *Node = GroupTree->Items().AddChildObject(nullptr, QString(), M);
   StoreCheck(Node, cbChecked);
   GroupTree->SetSelected(Node);
   GroupTree->setFocus();
@@ -646,7 +666,7 @@ void TDimValuesFRM::PlaceLeaves(TCustomTreeView *Tree, TTreeNode *Top, const std
           Copy = MemberOf(From)->Clone();
           FEditMembers.Add(Copy);
         }
-        Node = Tree->Items().AddChildObject(Parent, Copy->Caption, Copy);
+        Node = Tree->Items().AddChildObject(Parent, QString(), Copy);
       }
       Placed.resize(Depth);
       Placed.emplace_back(From, Node);
@@ -687,8 +707,8 @@ void TDimValuesFRM::MoveOutOfGroup(TTreeNode *Node, bool DeleteGroup) {
   // "Others" always stays, even emptied.
   TDimMember *G = MemberOf(Group);
   if (DeleteGroup && Node == Group && G && G->Index != TDimensionState::DefaultGroupIndex) {
-    FreeMember(G);
     GroupTree->Items().Delete(Group);
+    FreeMember(G);
   }
 }
 

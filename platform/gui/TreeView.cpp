@@ -116,7 +116,7 @@ public:
       return {};
     switch (Role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return Node->FText;
+    case Qt::EditRole: return Node->Text();
     case Qt::DecorationRole:
       if (const TImageList *List = FView.Images(); List && Node->FImageIndex >= 0 && Node->FImageIndex < List->Count())
         return List->Image(Node->FImageIndex);

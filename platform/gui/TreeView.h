@@ -43,7 +43,10 @@ public:
   static void operator delete(void *Memory, TTreeNodes &Nodes);
   static void operator delete(TTreeNode *Node, std::destroying_delete_t);
 
-  QString Text() const { return FText; }
+  // A node class may answer its text from the object it stands for: a list
+  // of 100,000 members then shares no caption with its nodes (taking and
+  // dropping each caption's reference was a fifth of opening them).
+  virtual QString Text() const { return FText; }
   void SetText(const QString &Value);
   // The caller's object the node stands for; not owned.
   void *Data() const { return FData; }
