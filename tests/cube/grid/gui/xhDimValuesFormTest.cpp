@@ -525,9 +525,10 @@ TEST_F(DimValuesTest, CancelEscapeAndClosingLeaveTheStateAsItWas) {
   }
 }
 
-// The trees show the state's own members until the first change copies them:
-// whichever change comes first, Cancel leaves the state untouched, and the
-// dialog's later changes land in the copy too.
+// The trees show the state's own members until the first change of their shape
+// copies them, and check marks wait beside them: whichever change comes first,
+// Cancel leaves the state untouched, and the dialog's later changes land in
+// the copy or the marks too.
 TEST_F(DimValuesTest, EveryFirstChangeWorksOnTheDialogsCopy) {
   const QString Before = Dump(*F.View);
   struct TCase {
