@@ -505,6 +505,18 @@ TEST_F(DimValuesTest, OkAppliesEverythingInOneChange) {
   EXPECT_EQ(S->MemberAt(S->PositionOfMember(3))->OwnerGroup()->Caption, u"Mine"_qs);
 }
 
+// Marks set in the group tree alone wait too, and land on OK.
+TEST_F(DimValuesTest, GroupTreeMarksLandOnOk) {
+  ASSERT_TRUE(State()->Groups(0)->Visible);
+  const TModalResult R = RunDialog(State(), [&](TDimValuesFRM &D) {
+    D.tbSelectNone2->click();
+    GuiTest::Click(D.btnOK, D.btnOK->rect().center());
+  });
+  EXPECT_EQ(R, mrOk);
+  EXPECT_FALSE(State()->Groups(0)->Visible);
+  EXPECT_TRUE(State()->IsMemberVisible(State()->PositionOfMember(2)));
+}
+
 TEST_F(DimValuesTest, CancelEscapeAndClosingLeaveTheStateAsItWas) {
   const QString Before = Dump(*F.View);
   const std::function<void(TDimValuesFRM &)> Ends[] = {
