@@ -8,6 +8,9 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/asan_interface.h>
@@ -305,6 +308,18 @@ constexpr std::size_t MaxSpareNodeBlocks = 0;
 constexpr std::size_t MaxSpareNodeBlocks = 16 * 1024 * 1024 / NodeBlockBytes;
 #endif
 
+// Maps the whole pages of a fresh block in one call: faulting them in one by
+// one as the nodes are written was an eighth of opening 100,000 members in a
+// fresh process (on a virtual machine each fault is a trap to the host).
+// Where the system cannot, the pages fault in as before.
+void PopulatePages(std::byte *Block, std::size_t Bytes) {
+  const auto Page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto From = (reinterpret_cast<std::uintptr_t>(Block) + Page - 1) / Page * Page;
+  const auto To = (reinterpret_cast<std::uintptr_t>(Block) + Bytes) / Page * Page;
+  if (To > From)
+    madvise(reinterpret_cast<void *>(From), To - From, MADV_POPULATE_WRITE);
+}
+
 } // namespace
 
 // Every slot starts with a header naming its blocks, so a node finds where it
@@ -362,8 +377,10 @@ private:
     if (!Spare.empty() && Bytes == NodeBlockBytes) {
       FBlocks.push_back(std::move(Spare.back()));
       Spare.pop_back();
-    } else
+    } else {
       FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(Bytes));
+      PopulatePages(FBlocks.back().get(), Bytes);
+    }
     FUsed = 0;
   }
   void Release() {
