@@ -51,6 +51,7 @@ void TDimensionState::RebuildMemberTree(TDimension *Dimension) {
 }
 
 void TDimensionState::RebuildMemberView() {
+  ++FMemberViewVersion;
   FViewMembers.clear();
   FParentAt.clear();
   FLevelAt.clear();

@@ -124,6 +124,9 @@ public:
 
   // The member view: positions 0 .. ViewSize - 1.
   int ViewSize() const { return int(FViewMembers.size()); }
+  // Changes whenever the member view is built again: a position noted under
+  // one version may name another member under the next.
+  uint64_t MemberViewVersion() const { return FMemberViewVersion; }
   TDimMember *MemberAt(int Position) const { return FViewMembers[size_t(Position)]; }
   int MemberIndexAt(int Position) const { return FViewMembers[size_t(Position)]->Index; }
   int ParentPosition(int Position) const { return FParentAt[size_t(Position)]; }
@@ -253,6 +256,7 @@ private:
   std::shared_ptr<const TMemberKeys> FKeys;
 
   std::vector<TDimMember *> FViewMembers;
+  uint64_t FMemberViewVersion = 0;
   std::vector<int32_t> FParentAt;
   std::vector<int32_t> FLevelAt;
   std::vector<int32_t> FChildStart;

@@ -372,8 +372,13 @@ void TDimValuesFRM::BeginEdit() {
 }
 
 bool TDimValuesFRM::MemberVisible(const TDimMember *M) const {
-  const size_t P = size_t(M->Position);
-  return !FEditing && P < FMarked.size() && FMarked[P] == M ? FMarkedVisible[P] != 0 : M->Visible;
+  if (FEditing || FMarked.empty())
+    return M->Visible;
+  // A member's position may have changed since its mark: then it is searched for.
+  size_t P = size_t(M->Position);
+  if ((P >= FMarked.size() || FMarked[P] != M) && FDimState && FMarkedVersion != FDimState->MemberViewVersion())
+    P = size_t(std::find(FMarked.begin(), FMarked.end(), M) - FMarked.begin());
+  return P < FMarked.size() && FMarked[P] == M ? FMarkedVisible[P] != 0 : M->Visible;
 }
 
 void TDimValuesFRM::SetMemberVisible(TTreeNode *Node, bool Visible, bool Deep) {
@@ -395,7 +400,9 @@ bool TDimValuesFRM::MarkVisible(TDimMember *M, bool Visible, bool Deep) {
   if (FMarked.empty()) {
     FMarked.assign(size_t(FDimState->ViewSize()), nullptr);
     FMarkedVisible.assign(FMarked.size(), 0);
-  }
+    FMarkedVersion = FDimState->MemberViewVersion();
+  } else if (FMarkedVersion != FDimState->MemberViewVersion())
+    return false;
   // A position names M only while the state's member view shows M there.
   const auto Mark = [&](TDimMember *X) {
     const size_t P = size_t(X->Position);
@@ -420,6 +427,10 @@ void TDimValuesFRM::MembersLost() {
 }
 
 void TDimValuesFRM::BuildTrees(const QString &Mask) {
+  // Marks noted by positions of a member view built again since go into a
+  // copy first, where each member has its own.
+  if (!FEditing && !FMarked.empty() && FDimState && FMarkedVersion != FDimState->MemberViewVersion())
+    BeginEdit();
   // Inside one update the view is told once, however many nodes it gets.
   Tr->Items().BeginUpdate();
   Tr->Items().Clear();

@@ -145,6 +145,8 @@ private:
   // all" on 100,000 members copied them all; most of the time went to fresh pages.
   std::vector<TDimMember *> FMarked;
   std::vector<uint8_t> FMarkedVisible;
+  // The member view the positions are of; built again, it sends the marks into a copy.
+  uint64_t FMarkedVersion = 0;
   std::unique_ptr<TImageList> FGroupImages;
 };
 

@@ -517,6 +517,36 @@ TEST_F(DimValuesTest, GroupTreeMarksLandOnOk) {
   EXPECT_TRUE(State()->IsMemberVisible(State()->PositionOfMember(2)));
 }
 
+// A mark waits by its member's position; when the state's member view is built
+// again in between (other positions), the marks still land on their members.
+TEST_F(DimValuesTest, MarksSurviveTheMemberViewBuiltAgain) {
+  Open();
+  const auto MemberIn = [&](const char *Text) { return static_cast<TDimMember *>(InTr(Text)->Data()); };
+  TDimMember *Carrot = MemberIn("Carrot"), *Apple = MemberIn("Apple");
+  GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, InTr("Carrot")));
+  // Fruit and Veg change places: Apple takes the position Carrot had.
+  TDimMembers &Top = State()->Members();
+  int32_t Fruit = -1, Veg = -1;
+  for (int32_t I = 0; I < Top.Count(); ++I)
+    (Top.Items(I)->Caption == u"Fruit"_qs ? Fruit : Top.Items(I)->Caption == u"Veg"_qs ? Veg : I) = I;
+  const int32_t CarrotWas = Carrot->Position;
+  Top.Exchange(Fruit, Veg);
+  State()->RebuildMemberView();
+  ASSERT_EQ(Apple->Position, CarrotWas);
+  EXPECT_FALSE(Form.MemberVisible(Carrot));
+  // Built anew, the trees show the mark.
+  Form.tbApplyFilter->click();
+  EXPECT_EQ(Shape(Form.Tr), u"Fruit(Apple Banana ) Veg(-Carrot Cabbage )"_qs);
+  GuiTest::Click(Form.Tr->viewport(), CheckPoint(Form.Tr, InTr("Apple")));
+  Form.btnOK->click();
+  ASSERT_EQ(Form.ModalResult(), mrOk);
+  QStringList Hidden;
+  for (int P = 0; P < State()->ViewSize(); ++P)
+    if (!State()->IsMemberVisible(P))
+      Hidden << State()->MemberAt(P)->Caption;
+  EXPECT_EQ(Hidden, (QStringList{u"Carrot"_qs, u"Apple"_qs}));
+}
+
 TEST_F(DimValuesTest, CancelEscapeAndClosingLeaveTheStateAsItWas) {
   const QString Before = Dump(*F.View);
   const std::function<void(TDimValuesFRM &)> Ends[] = {
