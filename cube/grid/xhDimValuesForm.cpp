@@ -364,21 +364,25 @@ void TDimValuesFRM::BeginEdit() {
   for (TxhTreeView *Tree : {Tr, GroupTree})
     for (TTreeNode *Node = Tree->Items().GetFirstNode(); Node; Node = Node->GetNext())
       Node->SetData(CopyOf(MemberOf(Node)));
-  for (size_t P = 0; P < FMarked.size(); ++P)
-    if (TDimMember *Copy = FMarked[P] ? CopyOf(FMarked[P]) : nullptr)
-      Copy->Visible = FMarkedVisible[P];
-  FMarked = {};
-  FMarkedVisible = {};
+  TakeMarks(CopyOf);
+}
+
+void TDimValuesFRM::TakeMarks(const std::function<TDimMember *(TDimMember *)> &Target) {
+  for (size_t P = 0; P < FMarks.Members.size(); ++P)
+    if (TDimMember *M = FMarks.Members[P] ? Target(FMarks.Members[P]) : nullptr)
+      M->Visible = FMarks.Visible[P];
+  FMarks = {};
 }
 
 bool TDimValuesFRM::MemberVisible(const TDimMember *M) const {
-  if (FEditing || FMarked.empty())
+  const auto &Marked = FMarks.Members;
+  if (FEditing || Marked.empty())
     return M->Visible;
   // A member's position may have changed since its mark: then it is searched for.
   size_t P = size_t(M->Position);
-  if ((P >= FMarked.size() || FMarked[P] != M) && FDimState && FMarkedVersion != FDimState->MemberViewVersion())
-    P = size_t(std::find(FMarked.begin(), FMarked.end(), M) - FMarked.begin());
-  return P < FMarked.size() && FMarked[P] == M ? FMarkedVisible[P] != 0 : M->Visible;
+  if ((P >= Marked.size() || Marked[P] != M) && FDimState && FMarks.Version != FDimState->MemberViewVersion())
+    P = size_t(std::find(Marked.begin(), Marked.end(), M) - Marked.begin());
+  return P < Marked.size() && Marked[P] == M ? FMarks.Visible[P] != 0 : M->Visible;
 }
 
 void TDimValuesFRM::SetMemberVisible(TTreeNode *Node, bool Visible, bool Deep) {
@@ -397,19 +401,19 @@ void TDimValuesFRM::SetMemberVisible(TTreeNode *Node, bool Visible, bool Deep) {
 bool TDimValuesFRM::MarkVisible(TDimMember *M, bool Visible, bool Deep) {
   if (!FDimState || FWatch.Lost())
     return false;
-  if (FMarked.empty()) {
-    FMarked.assign(size_t(FDimState->ViewSize()), nullptr);
-    FMarkedVisible.assign(FMarked.size(), 0);
-    FMarkedVersion = FDimState->MemberViewVersion();
-  } else if (FMarkedVersion != FDimState->MemberViewVersion())
+  if (FMarks.Members.empty()) {
+    FMarks.Members.assign(size_t(FDimState->ViewSize()), nullptr);
+    FMarks.Visible.assign(FMarks.Members.size(), 0);
+    FMarks.Version = FDimState->MemberViewVersion();
+  } else if (FMarks.Version != FDimState->MemberViewVersion())
     return false;
   // A position names M only while the state's member view shows M there.
   const auto Mark = [&](TDimMember *X) {
     const size_t P = size_t(X->Position);
-    if (P >= FMarked.size() || int(P) >= FDimState->ViewSize() || FDimState->MemberAt(int(P)) != X)
+    if (P >= FMarks.Members.size() || int(P) >= FDimState->ViewSize() || FDimState->MemberAt(int(P)) != X)
       return false;
-    FMarked[P] = X;
-    FMarkedVisible[P] = Visible;
+    FMarks.Members[P] = X;
+    FMarks.Visible[P] = Visible;
     return true;
   };
   if (!Mark(M))
@@ -418,8 +422,7 @@ bool TDimValuesFRM::MarkVisible(TDimMember *M, bool Visible, bool Deep) {
 }
 
 void TDimValuesFRM::MembersLost() {
-  FMarked = {};
-  FMarkedVisible = {};
+  FMarks = {};
   if (FEditing)
     return;
   Tr->Items().Clear();
@@ -429,7 +432,7 @@ void TDimValuesFRM::MembersLost() {
 void TDimValuesFRM::BuildTrees(const QString &Mask) {
   // Marks noted by positions of a member view built again since go into a
   // copy first, where each member has its own.
-  if (!FEditing && !FMarked.empty() && FDimState && FMarkedVersion != FDimState->MemberViewVersion())
+  if (!FEditing && !FMarks.Members.empty() && FDimState && FMarks.Version != FDimState->MemberViewVersion())
     BeginEdit();
   // Inside one update the view is told once, however many nodes it gets.
   Tr->Items().BeginUpdate();
@@ -776,9 +779,7 @@ void TDimValuesFRM::btnOkClick() {
   if (FEditing)
     FDimState->Members().Assign(FEditMembers);
   else
-    for (size_t P = 0; P < FMarked.size(); ++P)
-      if (FMarked[P])
-        FMarked[P]->Visible = FMarkedVisible[P];
+    TakeMarks([](TDimMember *M) { return M; });
   FDimState->RebuildMemberView();
   FDimState->ApplySortType();
   {

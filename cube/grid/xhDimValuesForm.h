@@ -140,13 +140,18 @@ private:
   }};
   TDimMembers FEditMembers;
   bool FEditing = false;
+  // Gives each waiting mark to Target(its member) and drops them all.
+  void TakeMarks(const std::function<TDimMember *(TDimMember *)> &Target);
+
   // The waiting check marks, by the member's position in the state's member
   // view (nullptr: none): the member and its new visibility. Pressing "check
   // all" on 100,000 members copied them all; most of the time went to fresh pages.
-  std::vector<TDimMember *> FMarked;
-  std::vector<uint8_t> FMarkedVisible;
-  // The member view the positions are of; built again, it sends the marks into a copy.
-  uint64_t FMarkedVersion = 0;
+  struct TWaitingMarks {
+    std::vector<TDimMember *> Members;
+    std::vector<uint8_t> Visible;
+    // The member view the positions are of; built again, it sends the marks into a copy.
+    uint64_t Version = 0;
+  } FMarks;
   std::unique_ptr<TImageList> FGroupImages;
 };
 
